@@ -1,0 +1,18 @@
+// Warnings: what the build reads differently from what the author surely
+// meant. The build reads leniently and stays so; these only tell.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "model/diagnostica.hpp"
+#include "model/stato.hpp"
+
+namespace build {
+
+// Appends the warnings for the two texts (Windows-1252 bytes, either may be
+// empty) and for the tables the faithful build compiled from them.
+void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
+                     std::vector<model::diagnostica>& out);
+
+}  // namespace build

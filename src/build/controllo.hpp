@@ -1,0 +1,44 @@
+// Checking a scenario for its author: every error and warning of both texts
+// in one run, each at its row, without writing anything. The faithful build
+// is run as it is; further rounds go on past the rows that stopped it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/diagnostica.hpp"
+#include "model/stato.hpp"
+#include "reader/compila.hpp"
+
+namespace build {
+
+// The two texts as the author wrote them (Windows-1252 bytes), with the
+// names to show for them.
+struct testi_autore {
+  std::string nome_linea, nome_treno;  // as given on the command line (UTF-8)
+  reader::testo_scenario linea, treno;
+  std::string nome = "LORVENA-CASTIRO ", codice = "R47093";  // Windows-1252
+  std::int32_t flag_tracciato = 1;
+};
+
+struct esito_controllo {
+  std::vector<model::diagnostica> diagnostiche;  // in the order of the texts
+  int errori = 0;
+  int avvisi = 0;
+  model::stato_build stato;  // the faithful build's state after compiling
+  std::int32_t fermo = 0;    // 1250 or 1251 when the faithful build stopped
+};
+
+esito_controllo controlla(const testi_autore& t);
+
+// 1-based line and column (in bytes) of `offset` in a text; CR LF, LF and CR
+// each end a line.
+struct linea_colonna {
+  int riga = 1;
+  int colonna = 1;
+};
+linea_colonna posizione_in(std::string_view testo, std::size_t offset);
+
+}  // namespace build
