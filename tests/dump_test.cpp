@@ -13,7 +13,7 @@
 
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -215,7 +215,7 @@ void confronta_record(const json& doc, const model::tabella_stazioni& t) {
     EXPECT_EQ(r["valore2"].i(), v.valore2);
     EXPECT_EQ(r["valore3"].i(), v.valore3);
     EXPECT_EQ(r["opzione"].i(), v.opzione);
-    EXPECT_EQ(r["testo"].s, reader::cp1252_a_utf8(v.testo));
+    EXPECT_EQ(r["testo"].s, model::cp1252_a_utf8(v.testo));
     EXPECT_EQ(r["intero1"].i(), v.intero1);
     EXPECT_EQ(r["intero2"].i(), v.intero2);
     EXPECT_EQ(r["intero3"].i(), v.intero3);

@@ -4,7 +4,7 @@
 #include <array>
 #include <variant>
 
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 
 namespace {
@@ -136,22 +136,22 @@ TEST(ScrittoreRighe, NonLeggeOltreLaCapienzaDellaTabella) {
 }
 
 TEST(CodePage, ConverteInEntrambiISensi) {
-  EXPECT_EQ(reader::utf8_a_cp1252("è€Ž"), "\xE8\x80\x8E");
-  EXPECT_EQ(reader::utf8_a_cp1252("日"), "?");
-  EXPECT_EQ(reader::utf8_a_cp1252("\xFF" "a"), "?a");
-  EXPECT_EQ(reader::cp1252_a_utf8("\xE8\x80"), "è€");
+  EXPECT_EQ(model::utf8_a_cp1252("è€Ž"), "\xE8\x80\x8E");
+  EXPECT_EQ(model::utf8_a_cp1252("日"), "?");
+  EXPECT_EQ(model::utf8_a_cp1252("\xFF" "a"), "?a");
+  EXPECT_EQ(model::cp1252_a_utf8("\xE8\x80"), "è€");
   // Every byte survives the round trip, the unassigned ones included.
   std::string tutti;
   for (int b = 1; b < 256; ++b) tutti += static_cast<char>(b);
-  EXPECT_EQ(reader::utf8_a_cp1252(reader::cp1252_a_utf8(tutti)), tutti);
+  EXPECT_EQ(model::utf8_a_cp1252(model::cp1252_a_utf8(tutti)), tutti);
 }
 
 TEST(CodePage, Minuscole) {
-  EXPECT_EQ(reader::minuscola('A'), 'a');
-  EXPECT_EQ(reader::minuscola(0xC8), 0xE8);  // È → è
-  EXPECT_EQ(reader::minuscola(0xD7), 0xD7);  // × stays
-  EXPECT_EQ(reader::minuscola(0x8A), 0x9A);
-  EXPECT_EQ(reader::minuscola(0x9F), 0xFF);
+  EXPECT_EQ(model::minuscola('A'), 'a');
+  EXPECT_EQ(model::minuscola(0xC8), 0xE8);  // È → è
+  EXPECT_EQ(model::minuscola(0xD7), 0xD7);  // × stays
+  EXPECT_EQ(model::minuscola(0x8A), 0x9A);
+  EXPECT_EQ(model::minuscola(0x9F), 0xFF);
   EXPECT_TRUE(reader::contiene_nc("VELOCITA", "velocit"));
   EXPECT_FALSE(reader::contiene("Progressiva", "progressiva"));
 }

@@ -2,7 +2,7 @@
 
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 
@@ -90,7 +90,7 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
 }
 
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {
-  nomi_file n = nomi(reader::cp1252_a_utf8(s.nome_scenario), reader::cp1252_a_utf8(s.codice_scenario));
+  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   platform::Errore err;
   if (s.flag_tracciato == 1 && s.piano.esiste()) {
     if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.piano),
@@ -123,7 +123,7 @@ reader::testo_scenario carica_testo(platform::FileSystem& fs, const std::string&
 
 esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
   esito e;
-  nomi_file n = nomi(reader::cp1252_a_utf8(s.nome_scenario), reader::cp1252_a_utf8(s.codice_scenario));
+  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   const std::string linea = platform::unisci(amb.cartella, n.linea_txt);
   const std::string treno = platform::unisci(amb.cartella, n.treno_txt);
   std::optional<platform::Errore> lettura;

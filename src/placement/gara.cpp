@@ -5,7 +5,7 @@
 #include <string>
 
 #include "placement/placement.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 
 namespace placement {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::size_t lunghezza_codice = 25;
 // fixed letters, cut to 25 characters (Windows-1252 bytes).
 std::string testo_codice(const model::stato_build& s) {
   std::string t = s.tabella[model::voce_segnalamento].testo + s.tabella[model::voce_scenario].testo;
-  for (char& c : t) c = static_cast<char>(reader::minuscola(static_cast<unsigned char>(c)));
+  for (char& c : t) c = static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
   t += coda;
   t.resize(lunghezza_codice);
   return t;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 
 namespace reader {
 
@@ -11,7 +11,7 @@ std::string componi_righe(std::span<const std::string_view> righe) {
   std::size_t n = std::min(righe.size(), capienza_tabella);
   for (std::size_t i = 0; i < n; ++i) {
     if (righe[i] == fine_tabella) break;
-    out += utf8_a_cp1252(righe[i]);
+    out += model::utf8_a_cp1252(righe[i]);
     out += "\r\n";
   }
   return out;
@@ -121,7 +121,7 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
   for (std::size_t i = 0; i + parte.size() <= item.size(); ++i) {
     std::size_t k = 0;
     while (k < parte.size() &&
-           minuscola(static_cast<unsigned char>(item[i + k])) == minuscola(static_cast<unsigned char>(parte[k])))
+           model::minuscola(static_cast<unsigned char>(item[i + k])) == model::minuscola(static_cast<unsigned char>(parte[k])))
       ++k;
     if (k == parte.size()) return true;
   }

@@ -8,7 +8,7 @@
 
 #include "build/build.hpp"
 #include "build/codici.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "tool/json.hpp"

@@ -4,7 +4,7 @@
 
 #include "build/codici.hpp"
 #include "build/diagnostica.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "tool/json.hpp"
 #include "tool/verbi.hpp"
 
@@ -24,8 +24,8 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err) {
   model::stato_build s;
-  s.nome_scenario = reader::utf8_a_cp1252(r.nome);
-  s.codice_scenario = reader::utf8_a_cp1252(r.codice);
+  s.nome_scenario = model::utf8_a_cp1252(r.nome);
+  s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
   std::optional<platform::Errore> lettura;
   reader::testi_scenario testi;

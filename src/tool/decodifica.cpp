@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 
 namespace tool {
 
@@ -42,7 +42,7 @@ std::string nome_breve(const std::string& percorso) {
   return k == std::string::npos ? percorso : percorso.substr(k + 1);
 }
 
-std::string utf8(std::string_view cp1252) { return reader::cp1252_a_utf8(cp1252); }
+std::string utf8(std::string_view cp1252) { return model::cp1252_a_utf8(cp1252); }
 
 std::string hms(std::int64_t h, std::int64_t m, std::int64_t s) {
   char buf[64];

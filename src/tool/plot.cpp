@@ -11,7 +11,7 @@
 
 #include "build/build.hpp"
 #include "model/lettura_binari.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/svg.hpp"

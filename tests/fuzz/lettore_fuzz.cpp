@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "comune.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 
 namespace {
@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   }
 
   // The code page loses nothing: any bytes come back from UTF-8 unchanged.
-  FUZZ_CONTROLLA(reader::utf8_a_cp1252(reader::cp1252_a_utf8(t)) == t);
+  FUZZ_CONTROLLA(model::utf8_a_cp1252(model::cp1252_a_utf8(t)) == t);
   return 0;
 }

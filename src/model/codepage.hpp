@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace reader {
+namespace model {
 
 // UTF-8 text to Windows-1252 bytes; a character the code page lacks, or a
 // malformed sequence, becomes "?".
@@ -16,4 +16,4 @@ std::string cp1252_a_utf8(std::string_view byte);
 // Lower case of one Windows-1252 byte.
 unsigned char minuscola(unsigned char c);
 
-}  // namespace reader
+}  // namespace model

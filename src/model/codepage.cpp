@@ -1,8 +1,8 @@
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 
 #include <cstdint>
 
-namespace reader {
+namespace model {
 namespace {
 
 // Characters of bytes 0x80 to 0x9F; 0 where the code page has none.
@@ -108,4 +108,4 @@ unsigned char minuscola(unsigned char c) {
   }
 }
 
-}  // namespace reader
+}  // namespace model
