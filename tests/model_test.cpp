@@ -101,3 +101,27 @@ TEST(FileTracciato, VuotoSeNonCalcolato) {
 }
 
 }  // namespace
+
+// Whatever index reaches the record table, nothing outside it is read or
+// written, and nothing throws: an index outside gives an empty record, and
+// a write through it leaves every slot and the file as they were.
+TEST(TabellaStazioni, IndiceFuoriNonToccaLaTabella) {
+  model::tabella_stazioni t;
+  t.svuota();
+  t[model::voce_treno].valore1 = 7;
+  for (int n : {-1, model::numero_voci, 1000}) {
+    model::voce_stazione& v = t[n];
+    EXPECT_EQ(v, model::voce_stazione{}) << n;
+    v.valore1 = 99;
+    v.testo = "fuori";
+    EXPECT_EQ(t[n], model::voce_stazione{}) << n;
+    const model::tabella_stazioni& c = t;
+    EXPECT_EQ(c[n], model::voce_stazione{}) << n;
+    EXPECT_EQ(t.voce(n), nullptr);
+  }
+  EXPECT_EQ(t[model::voce_treno].valore1, 7);
+  model::tabella_stazioni vuota;
+  vuota.svuota();
+  vuota[model::voce_treno].valore1 = 7;
+  EXPECT_EQ(t.voci, vuota.voci);
+}

@@ -52,8 +52,20 @@ struct tabella_stazioni {
   const voce_stazione* voce(std::int64_t n) const {
     return valida(n) ? &voci[static_cast<std::size_t>(n)] : nullptr;
   }
-  voce_stazione& operator[](int n) { return voci.at(static_cast<std::size_t>(n)); }
-  const voce_stazione& operator[](int n) const { return voci.at(static_cast<std::size_t>(n)); }
+  // Slot n, for the named slots and indices already checked. An index
+  // outside the table never reaches outside it, nor throws: it gets a spare
+  // record that is emptied on every such access and never stored in a file.
+  voce_stazione& operator[](int n) {
+    if (!valida(n)) return fuori_ = voce_stazione{};
+    return voci[static_cast<std::size_t>(n)];
+  }
+  const voce_stazione& operator[](int n) const {
+    static const voce_stazione vuota{};
+    return valida(n) ? voci[static_cast<std::size_t>(n)] : vuota;
+  }
+
+ private:
+  voce_stazione fuori_;
 };
 
 }  // namespace model
