@@ -3,6 +3,7 @@
 
 #include "model/file_binari.hpp"
 #include "model/stato.hpp"
+#include "model/valori_cella.hpp"
 
 namespace {
 
@@ -124,4 +125,50 @@ TEST(TabellaStazioni, IndiceFuoriNonToccaLaTabella) {
   vuota.svuota();
   vuota[model::voce_treno].valore1 = 7;
   EXPECT_EQ(t.voci, vuota.voci);
+}
+
+// Each packed cell value read back by its own reading, and the packings that
+// keep only the low bits or refuse a value that does not fit.
+TEST(ValoriCella, ImpaccaERilegge) {
+  model::cella c;
+  c.dato1 = model::impacca_coppia(4, 2);
+  c.dato2 = model::impacca_coppia(1, 1);
+  c.dato3 = model::impacca_coppia(0, 0);
+  c.dato4 = model::impacca_aspetto(8, 2, 1);
+  model::segnale g = model::spacchetta_segnale(c);
+  EXPECT_EQ(g.s[0], 4);
+  EXPECT_EQ(g.d[0], 2);
+  EXPECT_EQ(g.s[1], 1);
+  EXPECT_EQ(g.d[1], 1);
+  EXPECT_EQ(g.rapp, 8);
+  EXPECT_EQ(g.sx, 2);
+  EXPECT_EQ(g.dx, 1);
+  EXPECT_EQ(model::impacca_coppia(65536 + 3, 1), 31);  // the low 16 bits of each number
+
+  struct {
+    std::int64_t sinistra, destra;
+    bool entra;
+    int letta_sinistra, letta_destra;
+  } cartelli[] = {{60, 30, true, 60, 30}, {100, 0, true, 100, 0}, {2000, 0, false, 0, 0}, {-1638, 0, true, -1638, 0}};
+  for (const auto& k : cartelli) {
+    std::int16_t v = 0;
+    ASSERT_EQ(model::impacca_velocita_cartello(k.sinistra, k.destra, v), k.entra) << k.sinistra;
+    if (!k.entra) continue;
+    EXPECT_EQ(model::spacchetta_velocita_cartello(v).sinistra, k.letta_sinistra);
+    EXPECT_EQ(model::spacchetta_velocita_cartello(v).destra, k.letta_destra);
+  }
+  auto s = model::spacchetta_strisce(model::impacca_strisce(3, 2));
+  EXPECT_EQ(s.sinistra, 3);
+  EXPECT_EQ(s.destra, 2);
+
+  std::uint8_t b = 7;
+  EXPECT_TRUE(model::impacca_limite(152, b));  // R(30.4)
+  c.velocita = b;
+  EXPECT_EQ(model::kmh(c), 150);
+  EXPECT_FALSE(model::impacca_limite(1278, b));  // R(255.6) does not fit
+  EXPECT_FALSE(model::impacca_limite(-3, b));    // R(-0.6) is -1
+  EXPECT_EQ(b, 30);                              // a refused limit stores nothing
+  c.pendenza = model::impacca_pendenza(-12);
+  EXPECT_EQ(model::pendenza(c), -12);
+  EXPECT_EQ(model::impacca_pendenza(200), 44);  // 300 keeps its low 8 bits
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/arrotonda.hpp"
+#include "model/valori_cella.hpp"
 #include "placement/placement.hpp"
 
 namespace placement {
@@ -33,18 +34,6 @@ void memo_montagna(model::stato_build& s, stato_montagne& m, std::int32_t inizio
   }
 }
 
-namespace {
-
-// R(vs × 20 + vd / 5) into a 16-bit field; false when it does not fit.
-bool velocita_cartello(std::int32_t vs, std::int32_t vd, std::int16_t& out) {
-  std::int64_t v = R(static_cast<double>(static_cast<std::int64_t>(vs) * 20) + vd / 5.0);
-  if (v < INT16_MIN || v > INT16_MAX) return false;
-  out = static_cast<std::int16_t>(v);
-  return true;
-}
-
-}  // namespace
-
 esito_cartello memo_indicatori_v_max(model::stato_build& s, std::int32_t posizione, std::int32_t vas,
                                      std::int32_t vbs, std::int32_t vcs, std::int32_t strisces,
                                      std::int32_t vad, std::int32_t vbd, std::int32_t vcd,
@@ -59,10 +48,10 @@ esito_cartello memo_indicatori_v_max(model::stato_build& s, std::int32_t posizio
   c->elemento = model::el_indicatore_vmax;
   // Each value is stored as soon as it is computed: a value that does not
   // fit leaves the ones before it in place.
-  if (!velocita_cartello(vas, vad, c->dato1)) return esito_cartello::valore_fuori;
-  if (!velocita_cartello(vbs, vbd, c->dato2)) return esito_cartello::valore_fuori;
-  if (!velocita_cartello(vcs, vcd, c->dato3)) return esito_cartello::valore_fuori;
-  c->dato4 = model::basso16(model::basso16(strisces) * 10 + model::basso16(strisced));
+  if (!model::impacca_velocita_cartello(vas, vad, c->dato1)) return esito_cartello::valore_fuori;
+  if (!model::impacca_velocita_cartello(vbs, vbd, c->dato2)) return esito_cartello::valore_fuori;
+  if (!model::impacca_velocita_cartello(vcs, vcd, c->dato3)) return esito_cartello::valore_fuori;
+  c->dato4 = model::impacca_strisce(strisces, strisced);
   return esito_cartello::posato;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "model/arrotonda.hpp"
+#include "model/valori_cella.hpp"
 #include "placement/placement.hpp"
 
 namespace placement {
@@ -20,13 +21,11 @@ void memo_segnale(model::stato_build& s, std::int32_t posizione, std::int32_t sx
     s.origine.cella = i;
     return;
   }
-  // The packed values are computed on the low 16 bits of the numbers.
-  auto impacca = [](std::int32_t a, std::int32_t b) { return basso16(basso16(a) * 10 + basso16(b)); };
   c->elemento = model::el_segnale;
-  c->dato1 = impacca(s1, d1);
-  c->dato2 = impacca(s2, d2);
-  c->dato3 = impacca(s3, d3);
-  c->dato4 = basso16(basso16(rapp) * 10 + basso16(sx) * 3 + basso16(dx));
+  c->dato1 = model::impacca_coppia(s1, d1);
+  c->dato2 = model::impacca_coppia(s2, d2);
+  c->dato3 = model::impacca_coppia(s3, d3);
+  c->dato4 = model::impacca_aspetto(rapp, sx, dx);
   std::int32_t tempo_memo = (tempo >= 1 && tempo <= 100) ? 101 : tempo;
   c->tempo_segnale = sx == 2 ? basso8(tempo_memo) : 0;
   // Approach marks two, four, six and eight cells before the signal; those

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/arrotonda.hpp"
+#include "model/valori_cella.hpp"
 #include "placement/placement.hpp"
 #include "reader/compila.hpp"
 #include "reader/lettura_testo.hpp"
@@ -48,10 +49,7 @@ struct compilatore_treno : lettura_testo {
     return true;
   }
   static bool scrivi_velocita(model::cella& c, std::int64_t limite) {
-    std::int64_t v = R(static_cast<double>(limite) / 5.0);
-    if (v < 0 || v > 255) return false;
-    c.velocita = static_cast<std::uint8_t>(v);
-    return true;
+    return model::impacca_limite(limite, c.velocita);
   }
   static bool scrivi_aderenza(model::cella& c, std::int64_t valore) {
     c.aderenza = model::basso8(valore);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/arrotonda.hpp"
+#include "model/valori_cella.hpp"
 #include "reader/testo.hpp"
 
 namespace reader {
@@ -46,7 +47,7 @@ bool estendi(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, b
 }
 
 void metti_pendenza(model::stato_build& s, stato_piano& p) {
-  if (model::cella* c = s.celle.at(p.indice_pendenza)) c->pendenza = model::basso8(p.pendenza_corrente + 100);
+  if (model::cella* c = s.celle.at(p.indice_pendenza)) c->pendenza = model::impacca_pendenza(p.pendenza_corrente);
   p.indice_pendenza += 1;
 }
 

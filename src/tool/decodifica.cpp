@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "model/codepage.hpp"
+#include "model/valori_cella.hpp"
 
 namespace tool {
 
@@ -58,58 +59,16 @@ std::string orario_hms(std::int64_t secondi) {
 }
 
 const char* nome_elemento(std::uint8_t e) {
-  switch (e) {
-    case model::el_nessuno: return "none";
-    case model::el_segnale: return "signal";
-    case model::el_fine_rallentamento: return "slowdown end";
-    case model::el_inizio_rallentamento: return "slowdown start";
-    case model::el_avviso_rallentamento: return "slowdown warning";
-    case model::el_zona_avviso: return "warning zone";
-    case model::el_indicatore_vmax: return "speed indicator board";
-    case model::el_fermata: return "station stop";
-    case model::el_montagna: return "mountain marker";
-    case model::el_abbattimento: return "code reduction";
-    case model::el_abbattimento_nullo: return "code reduction <= 0";
-    case model::el_cartello: return "indicator sign";
-    default: return "";
-  }
+  const model::nome_elemento_cella* n = model::nome_elemento(e);
+  return n ? n->nome : "";
 }
 
 const char* chiave_elemento(std::uint8_t e) {
-  switch (e) {
-    case model::el_nessuno: return "none";
-    case model::el_segnale: return "signal";
-    case model::el_fine_rallentamento: return "slowdown_end";
-    case model::el_inizio_rallentamento: return "slowdown_start";
-    case model::el_avviso_rallentamento: return "slowdown_warning";
-    case model::el_zona_avviso: return "warning_zone";
-    case model::el_indicatore_vmax: return "speed_board";
-    case model::el_fermata: return "station_stop";
-    case model::el_montagna: return "mountain_marker";
-    case model::el_abbattimento: return "code_reduction";
-    case model::el_abbattimento_nullo: return "code_reduction_zero";
-    case model::el_cartello: return "indicator_sign";
-    default: return "";
-  }
+  const model::nome_elemento_cella* n = model::nome_elemento(e);
+  return n ? n->chiave : "";
 }
 
 bool cella_vuota(const model::cella& c) { return c == model::cella{}; }
-
-segnale decodifica_segnale(const model::cella& c) {
-  segnale g{};
-  const std::int16_t coppie[3] = {c.dato1, c.dato2, c.dato3};
-  for (int k = 0; k < 3; ++k) {
-    g.s[k] = coppie[k] / 10;
-    g.d[k] = coppie[k] % 10;
-  }
-  g.rapp = c.dato4 / 10;
-  g.sx = c.dato4 % 10 / 3;
-  g.dx = c.dato4 % 10 % 3;
-  return g;
-}
-
-velocita_cartello decodifica_velocita(std::int16_t dato) { return {dato / 20, dato % 20 * 5}; }
-velocita_cartello decodifica_strisce(std::int16_t dato4) { return {dato4 / 10, dato4 % 10}; }
 
 namespace {
 bool numeri_nulli(const model::voce_stazione& v) {

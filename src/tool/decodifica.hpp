@@ -1,6 +1,6 @@
 // What the values of the record and cell files mean, shared by `dump` and
-// `plot`: the kinds of point item spelled out, the packed values of signals
-// and boards taken apart, the role of each record slot, and opening a file.
+// `plot`: the role of each record slot, times, names and opening a file. The
+// packed cell values are taken apart in model/valori_cella.hpp.
 #pragma once
 
 #include <cstdint>
@@ -34,33 +34,13 @@ std::string hms(std::int64_t h, std::int64_t m, std::int64_t s);
 
 // ---- cells -------------------------------------------------------------
 
-// The kind of point item, spelled out ("signal", "slowdown start", …), and a
-// short key for JSON ("signal", "slowdown_start", …). Unknown codes give "".
+// The kind of point item spelled out ("signal", "slowdown start", …), and a
+// short key for JSON ("signal", "slowdown_start", …). Unknown kinds give "".
 const char* nome_elemento(std::uint8_t elemento);
 const char* chiave_elemento(std::uint8_t elemento);
 
 // A cell with every field 0.
 bool cella_vuota(const model::cella& c);
-
-// A signal's values: digit pairs s·10 + d in dato1 to dato3, and
-// rapp·10 + sx·3 + dx in dato4.
-struct segnale {
-  int s[3], d[3];
-  int rapp, sx, dx;
-};
-segnale decodifica_segnale(const model::cella& c);
-
-// A speed indicator board value speed·20 + right-hand speed / 5.
-struct velocita_cartello {
-  int sinistra, destra;
-};
-velocita_cartello decodifica_velocita(std::int16_t dato);
-// Stripes left·10 + right.
-velocita_cartello decodifica_strisce(std::int16_t dato4);
-
-// Speed limit in km/h and gradient in per mille from the cell fields.
-inline int kmh(const model::cella& c) { return c.velocita * 5; }
-inline int pendenza(const model::cella& c) { return static_cast<int>(c.pendenza) - 100; }
 
 // ---- records -----------------------------------------------------------
 

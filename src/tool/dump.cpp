@@ -12,6 +12,7 @@
 #include "build/build.hpp"
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
+#include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/json.hpp"
 #include "tool/opzioni.hpp"
@@ -243,7 +244,7 @@ descrizione_cella descrivi(std::int64_t i, const model::cella& c) {
   bool usati[4] = {false, false, false, false};
   switch (c.elemento) {
     case model::el_segnale: {
-      segnale g = decodifica_segnale(c);
+      model::segnale g = model::spacchetta_segnale(c);
       d.valori = fmt("sx %d: %d %d %d, dx %d: %d %d %d, rapp %d, tempo %u", g.sx, g.s[0], g.s[1], g.s[2], g.dx, g.d[0],
                      g.d[1], g.d[2], g.rapp, unsigned{c.tempo_segnale});
       usati[0] = usati[1] = usati[2] = usati[3] = true;
@@ -263,8 +264,8 @@ descrizione_cella descrivi(std::int64_t i, const model::cella& c) {
       usati[0] = usati[1] = true;
       break;
     case model::el_indicatore_vmax: {
-      auto a = decodifica_velocita(c.dato1), b = decodifica_velocita(c.dato2), k = decodifica_velocita(c.dato3);
-      auto s = decodifica_strisce(c.dato4);
+      auto a = model::spacchetta_velocita_cartello(c.dato1), b = model::spacchetta_velocita_cartello(c.dato2), k = model::spacchetta_velocita_cartello(c.dato3);
+      auto s = model::spacchetta_strisce(c.dato4);
       d.valori = fmt("%d %d %d: %d|%d %d|%d %d|%d, stripes %d|%d", c.dato1, c.dato2, c.dato3, a.sinistra, a.destra,
                      b.sinistra, b.destra, k.sinistra, k.destra, s.sinistra, s.destra);
       usati[0] = usati[1] = usati[2] = usati[3] = true;
@@ -309,11 +310,11 @@ std::string json_cella(std::int64_t i, std::uint64_t offset, const model::cella&
   o.n("dato1", c.dato1).n("dato2", c.dato2).n("dato3", c.dato3).n("dato4", c.dato4);
   o.n("tempo_segnale", c.tempo_segnale).n("preavviso", c.preavviso).n("montagna", c.montagna);
   o.n("velocita", c.velocita).n("pendenza", c.pendenza).n("aderenza", c.aderenza);
-  o.n("speed_kmh", kmh(c)).n("gradient", pendenza(c));
+  o.n("speed_kmh", model::kmh(c)).n("gradient", model::pendenza(c));
   oggetto d;
   switch (c.elemento) {
     case model::el_segnale: {
-      segnale g = decodifica_segnale(c);
+      model::segnale g = model::spacchetta_segnale(c);
       d.n("sx", g.sx).n("s1", g.s[0]).n("s2", g.s[1]).n("s3", g.s[2]);
       d.n("dx", g.dx).n("d1", g.d[0]).n("d2", g.d[1]).n("d3", g.d[2]).n("rapp", g.rapp).n("tempo", c.tempo_segnale);
       break;
@@ -326,10 +327,10 @@ std::string json_cella(std::int64_t i, std::uint64_t offset, const model::cella&
       const std::int16_t v[3] = {c.dato1, c.dato2, c.dato3};
       const char* nomi[3] = {"a", "b", "c"};
       for (int k = 0; k < 3; ++k) {
-        auto x = decodifica_velocita(v[k]);
+        auto x = model::spacchetta_velocita_cartello(v[k]);
         d.grezzo(nomi[k], oggetto().n("left", x.sinistra).n("right", x.destra).str());
       }
-      auto s = decodifica_strisce(c.dato4);
+      auto s = model::spacchetta_strisce(c.dato4);
       d.grezzo("stripes", oggetto().n("left", s.sinistra).n("right", s.destra).str());
       break;
     }
@@ -390,7 +391,7 @@ int dump_celle(const std::string& nome, std::istream& in, std::uint64_t dim, boo
     descrizione_cella d = descrivi(i, x);
     std::string metri = fmt("%lld..%lld", static_cast<long long>(50 * i), static_cast<long long>(50 * i + 49));
     out << fmt(formato_celle, static_cast<long long>(i), metri.c_str(), static_cast<unsigned long long>(offset),
-               d.item.c_str(), d.valori.c_str(), unsigned{x.preavviso}, unsigned{x.montagna}, kmh(x), pendenza(x),
+               d.item.c_str(), d.valori.c_str(), unsigned{x.preavviso}, unsigned{x.montagna}, model::kmh(x), model::pendenza(x),
                unsigned{x.aderenza});
   }
   if (json) out << (scritte ? "\n" : "") << "]}\n";

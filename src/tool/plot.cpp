@@ -12,6 +12,7 @@
 #include "build/build.hpp"
 #include "model/lettura_binari.hpp"
 #include "model/codepage.hpp"
+#include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/svg.hpp"
@@ -283,7 +284,7 @@ void disegno::disegna_piano(svg::documento& d, double top) {
       d.gruppo("", "signal at cell " + std::to_string(i) + " (" + km(static_cast<double>(m)) + " km)");
       d.cerchio(x, y, 2.6, std::string("fill=\"") + c_segnale + "\"");
     } else if (c.elemento == model::el_indicatore_vmax) {
-      auto v = decodifica_velocita(c.dato1);
+      auto v = model::spacchetta_velocita_cartello(c.dato1);
       d.gruppo("", "speed indicator board " + std::to_string(v.sinistra) + " km/h at " + km(static_cast<double>(m)) + " km");
       d.rettangolo(x - 2.6, y - 2.6, 5.2, 5.2, std::string("fill=\"") + c_cartello_v + "\"");
     } else {
@@ -441,7 +442,7 @@ void disegno::disegna_profilo(svg::documento& d, double top) {
   }
 
   // Speed limit.
-  auto velocita = serie(s_.celle, s_.fine, [](const model::cella& c) { return kmh(c); });
+  auto velocita = serie(s_.celle, s_.fine, [](const model::cella& c) { return model::kmh(c); });
   int v_max = 0;
   for (auto [i, v] : velocita) v_max = std::max(v_max, v);
   for (const auto& c : celle)
@@ -494,7 +495,7 @@ void disegno::disegna_profilo(svg::documento& d, double top) {
   }
 
   // Gradient: bars up (rising) or down (falling) from the zero line.
-  auto pendenze = serie(s_.celle, s_.fine, [](const model::cella& c) { return pendenza(c); });
+  auto pendenze = serie(s_.celle, s_.fine, [](const model::cella& c) { return model::pendenza(c); });
   int g_max = 5;
   for (auto [i, g] : pendenze) g_max = std::max(g_max, std::abs(g));
   double g_top = std::ceil(g_max / 5.0) * 5.0;

@@ -15,6 +15,7 @@
 #include "comune.hpp"
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
+#include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/dump.hpp"
 
@@ -58,9 +59,9 @@ void celle(const std::string& b) {
   FUZZ_CONTROLLA(w.svuota());
   FUZZ_CONTROLLA(w.dati == b);
   for (const model::cella& x : p.celle()) {
-    (void)tool::decodifica_segnale(x);
-    (void)tool::decodifica_velocita(x.dato1);
-    (void)tool::decodifica_strisce(x.dato4);
+    (void)model::spacchetta_segnale(x);
+    (void)model::spacchetta_velocita_cartello(x.dato1);
+    (void)model::spacchetta_strisce(x.dato4);
     (void)tool::nome_elemento(x.elemento);
   }
 }
