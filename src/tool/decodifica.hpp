@@ -8,15 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "build/build.hpp"
 #include "model/lettura_binari.hpp"
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
 
 namespace tool {
 
-// Exit statuses of the reading verbs, beside build::uscita_uso (64).
-constexpr int uscita_dati = 65;      // a file does not have its layout
-constexpr int uscita_ingresso = 66;  // a file cannot be opened
 
 // Opens a file (UTF-8 name) for binary reading and gives its size; on failure
 // `errore` says why.

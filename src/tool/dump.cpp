@@ -61,7 +61,7 @@ int errore_uso(std::ostream& err, const std::string& msg) {
 
 int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e) {
   err << "scenario-tool dump: " << nome << ": " << e.testo() << "\n";
-  return uscita_dati;
+  return build::uscita_dati;
 }
 
 std::string fmt(const char* f, auto... a) {
@@ -524,7 +524,7 @@ int dump_piano(const std::string& nome, std::istream& in, std::uint64_t dim, boo
         primo = false;
       });
       out << (primo ? "" : "\n") << "]";
-      if (!ok) return out << "}\n", uscita_dati;
+      if (!ok) return out << "}\n", build::uscita_dati;
     }
     out << "}\n";
     return 0;
@@ -548,7 +548,7 @@ int dump_piano(const std::string& nome, std::istream& in, std::uint64_t dim, boo
         out << "  (" << nome_tag(x.tipo) << ", " << nome_tag(y.tipo) << ")";
       out << "\n";
     });
-    if (!ok) return uscita_dati;
+    if (!ok) return build::uscita_dati;
     if (punti->da >= ip.punti) out << "(the file has no point " << punti->da << ")\n";
   }
   return 0;
@@ -575,7 +575,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::string perche;
   if (!apri_binario(nome, in, dim, perche)) {
     err << "scenario-tool dump: " << nome << ": " << perche << "\n";
-    return uscita_ingresso;
+    return build::uscita_ingresso;
   }
   bool json = o.ha("--json");
   switch (*tipo) {

@@ -37,7 +37,6 @@ constexpr std::string_view uso_plot =
     "Exit status: 0 written, 64 bad command line, 65 a file does not have its layout,\n"
     "66 a file cannot be opened, 73 the picture cannot be written.\n";
 
-constexpr int uscita_scrittura = 73;
 
 // ---- what is drawn ------------------------------------------------------
 
@@ -714,11 +713,11 @@ std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std
 
   auto apri = [&](const std::string& f, std::ifstream& in, std::uint64_t& dim) -> std::optional<errore_plot> {
     std::string perche;
-    if (!apri_binario(f, in, dim, perche)) return errore_plot{uscita_ingresso, f + ": " + perche};
+    if (!apri_binario(f, in, dim, perche)) return errore_plot{build::uscita_ingresso, f + ": " + perche};
     return std::nullopt;
   };
   auto dati = [](const std::string& f, const model::errore_formato& e) {
-    return errore_plot{uscita_dati, f + ": " + e.testo()};
+    return errore_plot{build::uscita_dati, f + ": " + e.testo()};
   };
 
   model::errore_formato e;
@@ -795,7 +794,7 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
   f.flush();
   if (!f) {
     err << "scenario-tool plot: " << *file << ": cannot be written\n";
-    return uscita_scrittura;
+    return build::uscita_scrittura;
   }
   return 0;
 }
