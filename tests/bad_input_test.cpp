@@ -69,10 +69,11 @@ void compila(const caso& k) {
                                    {"compile", "--line", (in / "linea.txt").string(), "--run",
                                     (in / "corsa.txt").string(), "--out", out.string(), "--json"},
                                    &sout, &serr, qui.string());
-  ASSERT_GE(uscita, 0);
-  ASSERT_LE(uscita, build::uscita_errore_file) << "status " << uscita << " (128 + n: killed by signal n)\n"
-                                               << serr.substr(0, 2000);
-  EXPECT_NE(uscita, build::uscita_errore_file) << serr.substr(0, 2000);  // no file operation may fail here
+  // Written with or without a code, or nothing written: never a crash
+  // (128 + n: killed by signal n), and no file operation may fail here.
+  ASSERT_TRUE(uscita == build::uscita_ok || uscita == build::uscita_con_codice ||
+              uscita == build::uscita_senza_uscite)
+      << "status " << uscita << "\n" << serr.substr(0, 2000);
   const std::optional<int> codice = codice_json(sout);
   ASSERT_TRUE(codice.has_value()) << sout.substr(0, 2000);
   EXPECT_NE(build::spiegazione(*codice), "unknown code") << *codice;

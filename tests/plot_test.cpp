@@ -246,8 +246,10 @@ TEST(PlotSvg, FixtureCompilata) {
     return p.first == "title" && p.second.rfind("signal at cell 31", 0) == 0;
   });
   EXPECT_EQ(segnali, 2);
-  // 12001 plan points are drawn thinned.
-  for (std::size_t n : punti_polilinee(x)) EXPECT_LE(n, 3100u);
+  // 12001 plan points are drawn thinned: lines there are, none of them whole.
+  auto n = punti_polilinee(x);
+  ASSERT_FALSE(n.empty());
+  for (std::size_t k : n) EXPECT_LE(k, 3100u);
 }
 
 TEST(PlotSvg, NomiConCaratteriDaProteggere) {
