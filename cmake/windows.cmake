@@ -46,21 +46,9 @@ if(MINGW)
   set(SB_MANIFEST_RC ${CMAKE_CURRENT_BINARY_DIR}/sb-app-manifest.rc)
   # 1 = the process manifest, 24 = RT_MANIFEST.
   file(CONFIGURE OUTPUT ${SB_MANIFEST_RC} @ONLY CONTENT "1 24 \"sb-app.manifest\"\n")
-  # The resource is compiled by a command of its own rather than through
-  # CMake's RC language: the project-wide compile options (-Wall, -ffp-...)
-  # would otherwise be handed to windres, which rejects them.
-  if(NOT CMAKE_RC_COMPILER)
-    find_program(CMAKE_RC_COMPILER NAMES ${CMAKE_CXX_COMPILER_TARGET}-windres x86_64-w64-mingw32-windres windres REQUIRED)
-  endif()
-  set(SB_MANIFEST_OBJ ${CMAKE_CURRENT_BINARY_DIR}/sb-app-manifest.res.o)
-  add_custom_command(
-    OUTPUT ${SB_MANIFEST_OBJ}
-    COMMAND ${CMAKE_RC_COMPILER} -O coff -i sb-app-manifest.rc -o ${SB_MANIFEST_OBJ}
-    DEPENDS ${SB_MANIFEST} ${SB_MANIFEST_RC}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    COMMENT "Application manifest"
-    VERBATIM)
-  set_source_files_properties(${SB_MANIFEST_OBJ} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  target_sources(R47093 PRIVATE ${SB_MANIFEST_OBJ})
-  target_sources(scenario-tool PRIVATE ${SB_MANIFEST_OBJ})
+  # The project's compile options are for C++ sources only, so windres
+  # (CMake's RC language) gets none of them.
+  enable_language(RC)
+  target_sources(R47093 PRIVATE ${SB_MANIFEST_RC})
+  target_sources(scenario-tool PRIVATE ${SB_MANIFEST_RC})
 endif()
