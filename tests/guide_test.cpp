@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "build/diagnostica.hpp"
-#include "reader/codepage.hpp"
+#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
@@ -110,7 +110,7 @@ std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, co
     if (l.find_first_of("\r\n") != std::string::npos) return std::nullopt;
   }
   if (!build::avvisi_codifica(nome, byte).empty()) return std::nullopt;
-  for (std::string& l : linee) l = reader::cp1252_a_utf8(l);
+  for (std::string& l : linee) l = model::cp1252_a_utf8(l);
   return linee;
 }
 
@@ -200,7 +200,7 @@ std::vector<std::pair<int, std::string>> righe_di_esempio(const std::vector<std:
 TEST(Guida, GliEsempiDelRiferimentoSonoRigheDelloScenarioIncluso) {
   std::set<std::string> righe;
   for (auto tabella : {scenario::tabella_linea(), scenario::tabella_treno()}) {
-    for (const std::string& l : dividi(reader::componi_righe(tabella), "\r\n")) righe.insert(reader::cp1252_a_utf8(l));
+    for (const std::string& l : dividi(reader::componi_righe(tabella), "\r\n")) righe.insert(model::cp1252_a_utf8(l));
   }
   auto esempi_guida = righe_di_esempio(guida());
   EXPECT_FALSE(esempi_guida.empty()) << "no Example paragraphs found";
