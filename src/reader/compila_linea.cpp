@@ -43,14 +43,17 @@ struct compilatore_linea : lettura_testo {
     return passo::avanti;
   }
 
-  passo terna(int slot) {
+  template <int slot>
+  passo terna() {
     model::voce_stazione& v = s.tabella[slot];
     if (!r.leggi(v.valore1) || !r.leggi(v.valore2) || !r.leggi(v.valore3)) return lettura_fallita();
     return passo::avanti;
   }
 
-  passo valore(std::int32_t& campo) {
-    if (!r.leggi(campo)) return lettura_fallita();
+  // A background value, into its field of the scenario slot.
+  template <std::int32_t model::voce_stazione::*campo>
+  passo sfondo() {
+    if (!r.leggi(s.tabella[model::voce_scenario].*campo)) return lettura_fallita();
     return passo::avanti;
   }
 
@@ -70,26 +73,10 @@ struct compilatore_linea : lettura_testo {
     return passo::avanti;
   }
 
-  // The tests of the general rows, in order, each on the current item.
-  passo riga_generale() {
-    passo p = passo::avanti;
-    auto prova = [&](bool vale, auto&& azione) {
-      if (p == passo::avanti && vale) p = azione();
-    };
-    prova(contiene_nc(item, "percorso") && contiene_nc(item, "lunghezza"), [&] { return lunghezza(); });
-    prova(contiene(item, "tre") && contiene(item, "progressiva"),
-          [&] { return terna(model::voce_progressiva_tre); });
-    prova(contiene(item, "due") && contiene(item, "progressiva"),
-          [&] { return terna(model::voce_progressiva_due); });
-    prova(contiene(item, "uno") && contiene(item, "progressiva"),
-          [&] { return terna(model::voce_progressiva_uno); });
-    model::voce_stazione& sc = s.tabella[model::voce_scenario];
-    prova(contiene(item, "sfondo") && contiene(item, "uno"), [&] { return valore(sc.valore1); });
-    prova(contiene(item, "sfondo") && contiene(item, "due"), [&] { return valore(sc.valore3); });
-    prova(contiene(item, "sfondo") && contiene(item, "tre"), [&] { return valore(sc.valore2); });
-    prova(contiene(item, "segnali") && contiene(item, "ripetizione"), [&] { return ripetizione(); });
-    return p;
-  }
+  // The general rows, in the order they are tested. Only the route length
+  // is recognised in any case; the others match case-sensitively.
+  using tipo = tipo_riga<compilatore_linea>;
+  static const std::array<tipo, 8> righe_generali;
 
   static bool fine_generale(std::string_view item) {
     std::size_t k = item.find_first_not_of(' ');
@@ -154,19 +141,9 @@ struct compilatore_linea : lettura_testo {
     return passo::avanti;
   }
 
-  passo riga_corpo() {
-    passo p = passo::avanti;
-    auto prova = [&](bool vale, auto&& azione) {
-      if (p == passo::avanti && vale) p = azione();
-    };
-    // Each test looks at the current item as it stands when its turn comes.
-    prova(contiene_nc(item, "pendenza"), [&] { return riga_pendenza(); });
-    prova(contiene_nc(item, "curva") && s.flag_tracciato != 0, [&] { return riga_curva(); });
-    prova(contiene_nc(item, "montagna"), [&] { return riga_montagna(); });
-    prova(contiene_nc(item, "indicatori_v"), [&] { return riga_indicatori(); });
-    prova(contiene_nc(item, "indicat") && contiene_nc(item, "cartello"), [&] { return riga_cartello(); });
-    return p;
-  }
+  // The body rows, in the order they are tested, in any case. Curves are
+  // read only while the plan is built.
+  static const std::array<tipo, 5> righe_corpo;
 
   // --- the whole text -----------------------------------------------------
 
@@ -196,10 +173,10 @@ struct compilatore_linea : lettura_testo {
       if (r.fine()) break;
       if (!leggi_item()) return lettura_fallita(), false;
       if (r.fine()) break;
-      for (int k = 0; k < 10; ++k) {
+      for (int k = 0; k < trattini_generale; ++k) {
         if (contiene(item, "-") && !r.leggi_stringa(item)) return lettura_fallita(), false;
       }
-      if (riga_generale() == passo::fine) return false;
+      if (smista_riga(*this, righe_generali) == passo::fine) return false;
       if (fine_generale(item)) break;
     }
     if (!tabelle_create) {
@@ -220,7 +197,7 @@ struct compilatore_linea : lettura_testo {
         if (fallita) return lettura_fallita(), false;
         break;
       }
-      p = riga_corpo();
+      p = smista_riga(*this, righe_corpo);
       if (p == passo::fine) return false;
     }
     // End-of-text step, also after code 15.
@@ -230,6 +207,49 @@ struct compilatore_linea : lettura_testo {
     return true;
   }
 };
+
+const std::array<compilatore_linea::tipo, 8> compilatore_linea::righe_generali{{
+    {"route length",
+     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); },
+     &compilatore_linea::lunghezza},
+    {"third kilometric reference",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); },
+     &compilatore_linea::terna<model::voce_progressiva_tre>},
+    {"second kilometric reference",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); },
+     &compilatore_linea::terna<model::voce_progressiva_due>},
+    {"first kilometric reference",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); },
+     &compilatore_linea::terna<model::voce_progressiva_uno>},
+    {"background one",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); },
+     &compilatore_linea::sfondo<&model::voce_stazione::valore1>},
+    {"background two",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); },
+     &compilatore_linea::sfondo<&model::voce_stazione::valore3>},
+    {"background three",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); },
+     &compilatore_linea::sfondo<&model::voce_stazione::valore2>},
+    {"signal repetition",
+     [](const compilatore_linea&, std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); },
+     &compilatore_linea::ripetizione},
+}};
+
+const std::array<compilatore_linea::tipo, 5> compilatore_linea::righe_corpo{{
+    {"gradient", [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "pendenza"); },
+     &compilatore_linea::riga_pendenza},
+    {"curve",
+     [](const compilatore_linea& c, std::string_view i) { return contiene_nc(i, "curva") && c.s.flag_tracciato != 0; },
+     &compilatore_linea::riga_curva},
+    {"mountain section", [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "montagna"); },
+     &compilatore_linea::riga_montagna},
+    {"speed indicator board",
+     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "indicatori_v"); },
+     &compilatore_linea::riga_indicatori},
+    {"indicator sign",
+     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); },
+     &compilatore_linea::riga_cartello},
+}};
 
 }  // namespace
 

@@ -112,31 +112,25 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_stazione();
 
-  passo riga() {
-    passo p = passo::avanti;
-    auto prova = [&](bool vale, auto&& azione) {
-      if (p == passo::avanti && vale) p = azione();
-    };
-    model::voce_stazione& treno = s.tabella[model::voce_treno];
+  // The general data: one or three numbers into the train's and the
+  // signalling slot's fields.
+  passo leggi_in(auto& campo) { return r.leggi(campo) ? passo::avanti : lettura_fallita(); }
+  passo riga_frenata() { return leggi_in(s.tabella[model::voce_treno].valore1); }
+  passo riga_vetture() { return leggi_in(s.tabella[model::voce_treno].valore3); }
+  passo riga_sabbia() { return leggi_in(s.tabella[model::voce_segnalamento].intero1); }
+  passo riga_orologio() {
     model::voce_stazione& segn = s.tabella[model::voce_segnalamento];
-    auto leggi_in = [&](auto& campo) { return r.leggi(campo) ? passo::avanti : lettura_fallita(); };
-    prova(contiene_nc(item, "frenata") && contiene_nc(item, "massa"), [&] { return leggi_in(treno.valore1); });
-    prova(contiene_nc(item, "vetture"), [&] { return leggi_in(treno.valore3); });
-    prova(contiene_nc(item, "velocit"), [&] { return riga_intervallo(velocita, scrivi_velocita); });
-    prova(contiene_nc(item, "aderenza"), [&] { return riga_intervallo(aderenza, scrivi_aderenza); });
-    prova(contiene_nc(item, "orologio"), [&] {
-      passo q = leggi_in(segn.intero3);
-      if (q == passo::avanti) q = leggi_in(segn.intero4);
-      if (q == passo::avanti) q = leggi_in(segn.intero5);
-      return q;
-    });
-    prova(contiene_nc(item, "sabbia"), [&] { return leggi_in(segn.intero1); });
-    prova(contiene_nc(item, "segnale"), [&] { return riga_segnale(); });
-    prova(contiene_nc(item, "rallentamento"), [&] { return riga_rallentamento(); });
-    prova(contiene_nc(item, "abbattimento"), [&] { return riga_abbattimento(); });
-    prova(contiene_nc(item, "stazione"), [&] { return riga_stazione(); });
-    return p;
+    passo q = leggi_in(segn.intero3);
+    if (q == passo::avanti) q = leggi_in(segn.intero4);
+    if (q == passo::avanti) q = leggi_in(segn.intero5);
+    return q;
   }
+  passo riga_velocita() { return riga_intervallo(velocita, scrivi_velocita); }
+  passo riga_aderenza() { return riga_intervallo(aderenza, scrivi_aderenza); }
+
+  // The rows of the train run, in the order they are tested, in any case.
+  using tipo = tipo_riga<compilatore_treno>;
+  static const std::array<tipo, 10> righe;
 
   void passo_finale() {
     t.treno.cancellato = true;
@@ -168,13 +162,37 @@ struct compilatore_treno : lettura_testo {
         if (fallita) return void(lettura_fallita());
         break;
       }
-      passo p = riga();
+      passo p = smista_riga(*this, righe);
       if (p == passo::fine) return;
       if (p == passo::fine_testo) break;
     }
     passo_finale();
   }
 };
+
+// Keywords are tested as substrings of the first item.
+template <const char* parola>
+bool ha(const compilatore_treno&, std::string_view item) {
+  return contiene_nc(item, parola);
+}
+constexpr char k_vetture[] = "vetture", k_velocit[] = "velocit", k_aderenza[] = "aderenza",
+               k_orologio[] = "orologio", k_sabbia[] = "sabbia", k_segnale[] = "segnale",
+               k_rallentamento[] = "rallentamento", k_abbattimento[] = "abbattimento", k_stazione[] = "stazione";
+
+const std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
+    {"braked mass",
+     [](const compilatore_treno&, std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); },
+     &compilatore_treno::riga_frenata},
+    {"coaches", ha<k_vetture>, &compilatore_treno::riga_vetture},
+    {"speed limit", ha<k_velocit>, &compilatore_treno::riga_velocita},
+    {"adhesion", ha<k_aderenza>, &compilatore_treno::riga_aderenza},
+    {"clock", ha<k_orologio>, &compilatore_treno::riga_orologio},
+    {"sand", ha<k_sabbia>, &compilatore_treno::riga_sabbia},
+    {"signal", ha<k_segnale>, &compilatore_treno::riga_segnale},
+    {"slowdown", ha<k_rallentamento>, &compilatore_treno::riga_rallentamento},
+    {"code reduction", ha<k_abbattimento>, &compilatore_treno::riga_abbattimento},
+    {"station", ha<k_stazione>, &compilatore_treno::riga_stazione},
+}};
 
 passo compilatore_treno::riga_stazione() {
   model::voce_stazione* rv = s.tabella.voce(stazione);

@@ -3,8 +3,11 @@
 // its row began, and the way a row ends the reading.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
@@ -18,6 +21,34 @@ enum class passo {
   fine_testo,  // code 15: stop reading, run the end-of-text step
   fine,        // the compilation of this text ends here
 };
+
+// Items holding "-" passed over before a row's keyword: in the line
+// description's general section, and in its body and the train run.
+constexpr int trattini_generale = 10;
+constexpr int trattini_corpo = 2;
+
+// One kind of row of a text: the test on its first item, and the reader that
+// takes the rest of its items.
+template <class Compilatore>
+struct tipo_riga {
+  std::string_view nome;
+  bool (*riconosce)(const Compilatore& c, std::string_view item);
+  passo (Compilatore::*leggi)();
+};
+
+// Tries a text's row kinds in the order the format tests them. Each test
+// looks at the current item as it stands when its turn comes (a reader may
+// have read further items into it), so one item can start several rows; a
+// reader that stops the reading stops the tests after it.
+template <class Compilatore, std::size_t N>
+passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& tipi) {
+  passo p = passo::avanti;
+  for (const tipo_riga<Compilatore>& t : tipi) {
+    if (p != passo::avanti) break;
+    if (t.riconosce(c, c.item)) p = (c.*t.leggi)();
+  }
+  return p;
+}
 
 struct lettura_testo {
   model::stato_build& s;
@@ -81,7 +112,7 @@ struct lettura_testo {
   // "-" are passed over. False when the text ended meanwhile.
   bool salta_trattini(bool& fallita) {
     fallita = false;
-    for (int k = 0; k < 2 && contiene(item, "-"); ++k) {
+    for (int k = 0; k < trattini_corpo && contiene(item, "-"); ++k) {
       if (!r.leggi_stringa(item)) {
         fallita = true;
         return false;
