@@ -4,6 +4,8 @@
 // of a small compiled scenario is pinned by golden files.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,129 +26,13 @@ using prova::esegui;
 const std::string tool = SB_TOOL_PATH;
 const std::string dati = SB_TESTDATA;
 
-// ---- a small JSON reader, enough for the dump's documents ----------------
+using json = nlohmann::json;
 
-struct json {
-  enum tipo_json { nullo, booleano, numero, stringa, lista, oggetto } tipo = nullo;
-  double n = 0;
-  std::string s;
-  std::vector<json> a;
-  std::vector<std::pair<std::string, json>> o;
-
-  const json& operator[](const std::string& k) const {
-    for (const auto& [chiave, v] : o)
-      if (chiave == k) return v;
-    ADD_FAILURE() << "no member " << k;
-    static const json vuoto;
-    return vuoto;
-  }
-  const json& operator[](std::size_t i) const { return a.at(i); }
-  bool ha(const std::string& k) const {
-    for (const auto& m : o)
-      if (m.first == k) return true;
-    return false;
-  }
-  std::int64_t i() const { return static_cast<std::int64_t>(n); }
-};
-
-class lettore_json {
- public:
-  explicit lettore_json(const std::string& t) : t_(t) {}
-  json documento() {
-    json v = valore();
-    spazi();
-    if (k_ != t_.size()) throw std::runtime_error("text after the document at " + std::to_string(k_));
-    return v;
-  }
-
- private:
-  void spazi() {
-    while (k_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[k_]))) ++k_;
-  }
-  char prossimo() {
-    spazi();
-    if (k_ >= t_.size()) throw std::runtime_error("document ends early");
-    return t_[k_];
-  }
-  void atteso(char c) {
-    if (prossimo() != c) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(k_));
-    ++k_;
-  }
-  json valore() {
-    json v;
-    char c = prossimo();
-    if (c == '{') {
-      v.tipo = json::oggetto;
-      ++k_;
-      if (prossimo() == '}') return ++k_, v;
-      for (;;) {
-        std::string chiave = stringa();
-        atteso(':');
-        v.o.emplace_back(chiave, valore());
-        if (prossimo() == '}') return ++k_, v;
-        atteso(',');
-      }
-    }
-    if (c == '[') {
-      v.tipo = json::lista;
-      ++k_;
-      if (prossimo() == ']') return ++k_, v;
-      for (;;) {
-        v.a.push_back(valore());
-        if (prossimo() == ']') return ++k_, v;
-        atteso(',');
-      }
-    }
-    if (c == '"') {
-      v.tipo = json::stringa;
-      v.s = stringa();
-      return v;
-    }
-    if (t_.compare(k_, 4, "null") == 0) return k_ += 4, v;
-    if (t_.compare(k_, 4, "true") == 0) return k_ += 4, v.tipo = json::booleano, v.n = 1, v;
-    if (t_.compare(k_, 5, "false") == 0) return k_ += 5, v.tipo = json::booleano, v;
-    const char* inizio = t_.c_str() + k_;
-    char* fine = nullptr;
-    v.n = std::strtod(inizio, &fine);
-    if (fine == inizio) throw std::runtime_error("not a value at " + std::to_string(k_));
-    v.tipo = json::numero;
-    k_ += static_cast<std::size_t>(fine - inizio);
-    return v;
-  }
-  std::string stringa() {
-    atteso('"');
-    std::string s;
-    while (k_ < t_.size() && t_[k_] != '"') {
-      char c = t_[k_++];
-      if (static_cast<unsigned char>(c) < 0x20) throw std::runtime_error("control character in a string");
-      if (c != '\\') {
-        s += c;
-        continue;
-      }
-      char e = t_.at(k_++);
-      switch (e) {
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
-        case 'u': s += static_cast<char>(std::stoi(t_.substr(k_, 4), nullptr, 16)); k_ += 4; break;
-        default: s += e;
-      }
-    }
-    atteso('"');
-    return s;
-  }
-
-  const std::string& t_;
-  std::size_t k_ = 0;
-};
-
+// The dump's JSON document; a malformed one fails the test.
 json leggi_json(const std::string& t) {
-  try {
-    return lettore_json(t).documento();
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "malformed JSON: " << e.what() << "\n" << t.substr(0, 400);
-    return {};
-  }
+  json j = json::parse(t, nullptr, false);
+  if (j.is_discarded()) ADD_FAILURE() << "malformed JSON:\n" << t.substr(0, 400);
+  return j;
 }
 
 // ---- writing tables into files -------------------------------------------
@@ -200,82 +86,82 @@ model::tabella_stazioni tabella_di_prova() {
 }
 
 void confronta_record(const json& doc, const model::tabella_stazioni& t) {
-  ASSERT_EQ(doc["kind"].s, "records");
-  ASSERT_EQ(doc["records"].a.size(), 87u);
+  ASSERT_EQ(doc.at("kind").get<std::string>(), "records");
+  ASSERT_EQ(doc.at("records").size(), 87u);
   std::uint64_t offset = 0;
   for (int n = 0; n < model::numero_voci; ++n) {
-    const json& r = doc["records"][static_cast<std::size_t>(n)];
+    const json& r = doc.at("records")[static_cast<std::size_t>(n)];
     const model::voce_stazione& v = t[n];
     SCOPED_TRACE("slot " + std::to_string(n));
-    EXPECT_EQ(r["slot"].i(), n);
-    EXPECT_EQ(r["offset"].i(), static_cast<std::int64_t>(offset));
+    EXPECT_EQ(r.at("slot").get<std::int64_t>(), n);
+    EXPECT_EQ(r.at("offset").get<std::int64_t>(), static_cast<std::int64_t>(offset));
     offset += 34 + v.testo.size();
-    EXPECT_EQ(r["tipo_stazione"].i(), v.tipo_stazione);
-    EXPECT_EQ(r["valore1"].i(), v.valore1);
-    EXPECT_EQ(r["valore2"].i(), v.valore2);
-    EXPECT_EQ(r["valore3"].i(), v.valore3);
-    EXPECT_EQ(r["opzione"].i(), v.opzione);
-    EXPECT_EQ(r["testo"].s, model::cp1252_a_utf8(v.testo));
-    EXPECT_EQ(r["intero1"].i(), v.intero1);
-    EXPECT_EQ(r["intero2"].i(), v.intero2);
-    EXPECT_EQ(r["intero3"].i(), v.intero3);
-    EXPECT_EQ(r["intero4"].i(), v.intero4);
-    EXPECT_EQ(r["intero5"].i(), v.intero5);
-    EXPECT_EQ(r["byte1"].i(), v.byte1);
-    EXPECT_EQ(r["byte2"].i(), v.byte2);
-    EXPECT_EQ(r["byte3"].i(), v.byte3);
-    EXPECT_EQ(r["byte4"].i(), v.byte4);
-    EXPECT_EQ(r["orario"].i(), v.orario);
+    EXPECT_EQ(r.at("tipo_stazione").get<std::int64_t>(), v.tipo_stazione);
+    EXPECT_EQ(r.at("valore1").get<std::int64_t>(), v.valore1);
+    EXPECT_EQ(r.at("valore2").get<std::int64_t>(), v.valore2);
+    EXPECT_EQ(r.at("valore3").get<std::int64_t>(), v.valore3);
+    EXPECT_EQ(r.at("opzione").get<std::int64_t>(), v.opzione);
+    EXPECT_EQ(r.at("testo").get<std::string>(), model::cp1252_a_utf8(v.testo));
+    EXPECT_EQ(r.at("intero1").get<std::int64_t>(), v.intero1);
+    EXPECT_EQ(r.at("intero2").get<std::int64_t>(), v.intero2);
+    EXPECT_EQ(r.at("intero3").get<std::int64_t>(), v.intero3);
+    EXPECT_EQ(r.at("intero4").get<std::int64_t>(), v.intero4);
+    EXPECT_EQ(r.at("intero5").get<std::int64_t>(), v.intero5);
+    EXPECT_EQ(r.at("byte1").get<std::int64_t>(), v.byte1);
+    EXPECT_EQ(r.at("byte2").get<std::int64_t>(), v.byte2);
+    EXPECT_EQ(r.at("byte3").get<std::int64_t>(), v.byte3);
+    EXPECT_EQ(r.at("byte4").get<std::int64_t>(), v.byte4);
+    EXPECT_EQ(r.at("orario").get<std::int64_t>(), v.orario);
   }
 }
 
 void confronta_celle(const json& doc, const model::percorso& p) {
-  ASSERT_EQ(doc["kind"].s, "cells");
-  EXPECT_EQ(doc["count"].i(), p.D() + 1);
-  const auto& lista = doc["cells"].a;
+  ASSERT_EQ(doc.at("kind").get<std::string>(), "cells");
+  EXPECT_EQ(doc.at("count").get<std::int64_t>(), p.D() + 1);
+  const auto& lista = doc.at("cells");
   std::size_t k = 0;
   for (std::int64_t i = 0; i <= p.D(); ++i) {
     const model::cella& c = *p.at(i);
     if (c == model::cella{}) continue;  // empty cells are left out
     SCOPED_TRACE("cell " + std::to_string(i));
     ASSERT_LT(k, lista.size());
-    const json& j = lista[k++];
-    EXPECT_EQ(j["index"].i(), i);
-    EXPECT_EQ(j["offset"].i(), 15 * i);
-    EXPECT_EQ(j["elemento"].i(), c.elemento);
-    EXPECT_EQ(j["dato1"].i(), c.dato1);
-    EXPECT_EQ(j["dato2"].i(), c.dato2);
-    EXPECT_EQ(j["dato3"].i(), c.dato3);
-    EXPECT_EQ(j["dato4"].i(), c.dato4);
-    EXPECT_EQ(j["tempo_segnale"].i(), c.tempo_segnale);
-    EXPECT_EQ(j["preavviso"].i(), c.preavviso);
-    EXPECT_EQ(j["montagna"].i(), c.montagna);
-    EXPECT_EQ(j["velocita"].i(), c.velocita);
-    EXPECT_EQ(j["pendenza"].i(), c.pendenza);
-    EXPECT_EQ(j["aderenza"].i(), c.aderenza);
-    EXPECT_EQ(j["speed_kmh"].i(), 5 * c.velocita);
-    EXPECT_EQ(j["gradient"].i(), c.pendenza - 100);
+    const json& j = lista.at(k++);
+    EXPECT_EQ(j.at("index").get<std::int64_t>(), i);
+    EXPECT_EQ(j.at("offset").get<std::int64_t>(), 15 * i);
+    EXPECT_EQ(j.at("elemento").get<std::int64_t>(), c.elemento);
+    EXPECT_EQ(j.at("dato1").get<std::int64_t>(), c.dato1);
+    EXPECT_EQ(j.at("dato2").get<std::int64_t>(), c.dato2);
+    EXPECT_EQ(j.at("dato3").get<std::int64_t>(), c.dato3);
+    EXPECT_EQ(j.at("dato4").get<std::int64_t>(), c.dato4);
+    EXPECT_EQ(j.at("tempo_segnale").get<std::int64_t>(), c.tempo_segnale);
+    EXPECT_EQ(j.at("preavviso").get<std::int64_t>(), c.preavviso);
+    EXPECT_EQ(j.at("montagna").get<std::int64_t>(), c.montagna);
+    EXPECT_EQ(j.at("velocita").get<std::int64_t>(), c.velocita);
+    EXPECT_EQ(j.at("pendenza").get<std::int64_t>(), c.pendenza);
+    EXPECT_EQ(j.at("aderenza").get<std::int64_t>(), c.aderenza);
+    EXPECT_EQ(j.at("speed_kmh").get<std::int64_t>(), 5 * c.velocita);
+    EXPECT_EQ(j.at("gradient").get<std::int64_t>(), c.pendenza - 100);
   }
   EXPECT_EQ(k, lista.size()) << "cells listed that are empty";
-  EXPECT_EQ(doc["not_empty"].i(), static_cast<std::int64_t>(lista.size()));
+  EXPECT_EQ(doc.at("not_empty").get<std::int64_t>(), static_cast<std::int64_t>(lista.size()));
 }
 
 // Compares the points a..b listed by the dump with the plan.
 void confronta_punti(const json& doc, const model::tracciato& t, std::int64_t a, std::int64_t b) {
-  const auto& lista = doc["list"].a;
+  const auto& lista = doc.at("list");
   ASSERT_EQ(static_cast<std::int64_t>(lista.size()), std::min(b, t.M()) - a + 1);
   for (std::int64_t j = a; j <= std::min(b, t.M()); ++j) {
-    const json& p = lista[static_cast<std::size_t>(j - a)];
+    const json& p = lista.at(static_cast<std::size_t>(j - a));
     SCOPED_TRACE("point " + std::to_string(j));
-    EXPECT_EQ(p["point"].i(), j);
+    EXPECT_EQ(p.at("point").get<std::int64_t>(), j);
     for (int c = 0; c < 2; ++c) {
       model::valore_tracciato v = t.valore(j, c);
-      const json& valore = p[c == 0 ? "x" : "y"];
-      EXPECT_EQ(p[c == 0 ? "x_tag" : "y_tag"].i(), static_cast<int>(v.tipo));
+      const json& valore = p.at(c == 0 ? "x" : "y");
+      EXPECT_EQ(p.at(c == 0 ? "x_tag" : "y_tag").get<std::int64_t>(), static_cast<int>(v.tipo));
       if (v.tipo == model::tipo_valore::vuoto) {
-        EXPECT_EQ(valore.tipo, json::nullo);
+        EXPECT_TRUE(valore.is_null());
       } else {
-        EXPECT_EQ(valore.n, v.valore);  // exact: the dump writes doubles so they read back the same
+        EXPECT_EQ(valore.get<double>(), v.valore);  // exact: the dump writes doubles so they read back the same
       }
     }
   }
@@ -290,23 +176,23 @@ TEST(DumpRitorno, RecordDiProvaCampoPerCampo) {
   json doc = dump_json(d.path() / "prova.sim");
   confronta_record(doc, t);
   // Roles and decoded values.
-  const auto& r = doc["records"];
-  EXPECT_EQ(r[0]["role"].s, "unused");
-  EXPECT_EQ(r[1]["role"].s, "station");
-  EXPECT_EQ(r[1]["decoded"]["time"].s, "12:30:00");
-  EXPECT_EQ(r[2]["decoded"]["name"].s, "P.C Fr\xC3\xA8jus");
-  EXPECT_EQ(r[3]["decoded"]["time"].s, "-0:00:01");
-  EXPECT_EQ(r[4]["role"].s, "unused");
-  EXPECT_EQ(r[79]["role"].s, "sign");
-  EXPECT_EQ(r[80]["decoded"]["text"].s, "(PONTE  )(DORA   )(RIPARIA)");
-  EXPECT_EQ(r[81]["role"].s, "km_reference");
-  EXPECT_EQ(r[82]["decoded"]["kilometric_value"].i(), -2000);
-  EXPECT_EQ(r[84]["decoded"]["route_length"].i(), 105500);
-  EXPECT_EQ(r[85]["decoded"]["background_two"].i(), 1);
-  EXPECT_EQ(r[85]["decoded"]["background_three"].i(), 16500);
-  EXPECT_EQ(r[85]["decoded"]["second_competition_code"].i(), 2147483647);
-  EXPECT_EQ(r[86]["decoded"]["clock"].s, "12:29:30");
-  EXPECT_EQ(r[86]["decoded"]["codes"].i(), 4);
+  const auto& r = doc.at("records");
+  EXPECT_EQ(r[0].at("role").get<std::string>(), "unused");
+  EXPECT_EQ(r[1].at("role").get<std::string>(), "station");
+  EXPECT_EQ(r[1].at("decoded").at("time").get<std::string>(), "12:30:00");
+  EXPECT_EQ(r[2].at("decoded").at("name").get<std::string>(), "P.C Fr\xC3\xA8jus");
+  EXPECT_EQ(r[3].at("decoded").at("time").get<std::string>(), "-0:00:01");
+  EXPECT_EQ(r[4].at("role").get<std::string>(), "unused");
+  EXPECT_EQ(r[79].at("role").get<std::string>(), "sign");
+  EXPECT_EQ(r[80].at("decoded").at("text").get<std::string>(), "(PONTE  )(DORA   )(RIPARIA)");
+  EXPECT_EQ(r[81].at("role").get<std::string>(), "km_reference");
+  EXPECT_EQ(r[82].at("decoded").at("kilometric_value").get<std::int64_t>(), -2000);
+  EXPECT_EQ(r[84].at("decoded").at("route_length").get<std::int64_t>(), 105500);
+  EXPECT_EQ(r[85].at("decoded").at("background_two").get<std::int64_t>(), 1);
+  EXPECT_EQ(r[85].at("decoded").at("background_three").get<std::int64_t>(), 16500);
+  EXPECT_EQ(r[85].at("decoded").at("second_competition_code").get<std::int64_t>(), 2147483647);
+  EXPECT_EQ(r[86].at("decoded").at("clock").get<std::string>(), "12:29:30");
+  EXPECT_EQ(r[86].at("decoded").at("codes").get<std::int64_t>(), 4);
 }
 
 TEST(DumpRitorno, CelleDiProvaCampoPerCampo) {
@@ -329,27 +215,27 @@ TEST(DumpRitorno, CelleDiProvaCampoPerCampo) {
   prova::scrivi_file(d.path() / "prova.dat", file_celle(p));
   json doc = dump_json(d.path() / "prova.dat");
   confronta_celle(doc, p);
-  const auto& l = doc["cells"].a;
+  const auto& l = doc.at("cells");
   ASSERT_EQ(l.size(), 12u);
-  EXPECT_EQ(l[0]["decoded"]["fixed_value"].i(), 5121);
-  EXPECT_EQ(l[0]["decoded"]["first_competition_code"].i(), 2262);
-  const json& s = l[1]["decoded"];  // cell 3, the signal
-  EXPECT_EQ(l[1]["kind"].s, "signal");
-  EXPECT_EQ(std::vector<std::int64_t>({s["sx"].i(), s["s1"].i(), s["s2"].i(), s["s3"].i(), s["rapp"].i(), s["dx"].i(),
-                                       s["d1"].i(), s["d2"].i(), s["d3"].i()}),
+  EXPECT_EQ(l[0].at("decoded").at("fixed_value").get<std::int64_t>(), 5121);
+  EXPECT_EQ(l[0].at("decoded").at("first_competition_code").get<std::int64_t>(), 2262);
+  const json& s = l[1].at("decoded");  // cell 3, the signal
+  EXPECT_EQ(l[1].at("kind").get<std::string>(), "signal");
+  EXPECT_EQ(std::vector<std::int64_t>({s.at("sx").get<std::int64_t>(), s.at("s1").get<std::int64_t>(), s.at("s2").get<std::int64_t>(), s.at("s3").get<std::int64_t>(), s.at("rapp").get<std::int64_t>(), s.at("dx").get<std::int64_t>(),
+                                       s.at("d1").get<std::int64_t>(), s.at("d2").get<std::int64_t>(), s.at("d3").get<std::int64_t>()}),
             std::vector<std::int64_t>({2, 4, 1, 0, 0, 2, 2, 1, 0}));
-  const json& b = l[2]["decoded"];  // cell 4, the board
-  EXPECT_EQ(b["a"]["left"].i(), 100);
-  EXPECT_EQ(b["a"]["right"].i(), 50);
-  EXPECT_EQ(b["b"]["left"].i(), 30);
-  EXPECT_EQ(b["b"]["right"].i(), 0);
-  EXPECT_EQ(b["stripes"]["left"].i(), 2);
-  EXPECT_EQ(b["stripes"]["right"].i(), 2);
-  EXPECT_EQ(l[3]["decoded"]["d_v"].i(), 45);
-  EXPECT_EQ(l[5]["decoded"]["station_slot"].i(), 5);
-  EXPECT_EQ(l[6]["decoded"]["code"].i(), 180);
-  EXPECT_EQ(l[8]["decoded"]["sign_slot"].i(), 80);
-  EXPECT_EQ(l[10]["kind"].s, "");
+  const json& b = l[2].at("decoded");  // cell 4, the board
+  EXPECT_EQ(b.at("a").at("left").get<std::int64_t>(), 100);
+  EXPECT_EQ(b.at("a").at("right").get<std::int64_t>(), 50);
+  EXPECT_EQ(b.at("b").at("left").get<std::int64_t>(), 30);
+  EXPECT_EQ(b.at("b").at("right").get<std::int64_t>(), 0);
+  EXPECT_EQ(b.at("stripes").at("left").get<std::int64_t>(), 2);
+  EXPECT_EQ(b.at("stripes").at("right").get<std::int64_t>(), 2);
+  EXPECT_EQ(l[3].at("decoded").at("d_v").get<std::int64_t>(), 45);
+  EXPECT_EQ(l[5].at("decoded").at("station_slot").get<std::int64_t>(), 5);
+  EXPECT_EQ(l[6].at("decoded").at("code").get<std::int64_t>(), 180);
+  EXPECT_EQ(l[8].at("decoded").at("sign_slot").get<std::int64_t>(), 80);
+  EXPECT_EQ(l[10].at("kind").get<std::string>(), "");
 }
 
 TEST(DumpRitorno, PianoDiProvaPuntoPerPunto) {
@@ -360,17 +246,17 @@ TEST(DumpRitorno, PianoDiProvaPuntoPerPunto) {
   prova::cartella_temporanea d;
   prova::scrivi_file(d.path() / "prova_linea.dat", file_piano(t));
   json doc = dump_json(d.path() / "prova_linea.dat", {"--points", "0:30"});
-  EXPECT_EQ(doc["kind"].s, "plan");
-  EXPECT_EQ(doc["points"].i(), 25);
-  EXPECT_EQ(doc["tags"]["0"].i(), 4);
-  EXPECT_EQ(doc["tags"]["2"].i(), 4);
-  EXPECT_EQ(doc["tags"]["5"].i(), 42);
-  EXPECT_EQ(doc["extent"]["x_min"].n, -1e-7 * 22 * 22);
-  EXPECT_EQ(doc["extent"]["y_max"].n, 22 + 1.0 / 3.0);
+  EXPECT_EQ(doc.at("kind").get<std::string>(), "plan");
+  EXPECT_EQ(doc.at("points").get<std::int64_t>(), 25);
+  EXPECT_EQ(doc.at("tags").at("0").get<std::int64_t>(), 4);
+  EXPECT_EQ(doc.at("tags").at("2").get<std::int64_t>(), 4);
+  EXPECT_EQ(doc.at("tags").at("5").get<std::int64_t>(), 42);
+  EXPECT_EQ(doc.at("extent").at("x_min").get<double>(), -1e-7 * 22 * 22);
+  EXPECT_EQ(doc.at("extent").at("y_max").get<double>(), 22 + 1.0 / 3.0);
   double lunghezza = 0;
   for (int j = 1; j <= 22; ++j) lunghezza += std::hypot(t.x(j) - t.x(j - 1), t.y(j) - t.y(j - 1));
-  EXPECT_NEAR(doc["length"].n, lunghezza, 1e-9);
-  EXPECT_EQ(doc["steps"].i(), 22);
+  EXPECT_NEAR(doc.at("length").get<double>(), lunghezza, 1e-9);
+  EXPECT_EQ(doc.at("steps").get<std::int64_t>(), 22);
   confronta_punti(doc, t, 0, 30);
 }
 
@@ -385,21 +271,21 @@ TEST(DumpRitorno, ScenarioIncorporatoCompilato) {
   json celle = dump_json(d.path() / "e.dat");
   confronta_celle(celle, c.s.celle);
   json piano = dump_json(d.path() / "e_linea.dat", {"--points", "400:1600"});
-  EXPECT_EQ(piano["points"].i(), c.s.piano.M() + 1);
+  EXPECT_EQ(piano.at("points").get<std::int64_t>(), c.s.piano.M() + 1);
   confronta_punti(piano, c.s.piano, 400, 1600);
 
   // The signal row at 3000 m: cell 61 at offset 915, its approach marks before it.
   const json* segnale = nullptr;
   std::map<std::int64_t, std::int64_t> preavvisi;
-  for (const json& x : celle["cells"].a) {
-    if (x["index"].i() == 61) segnale = &x;
-    preavvisi[x["index"].i()] = x["preavviso"].i();
+  for (const json& x : celle.at("cells")) {
+    if (x.at("index").get<std::int64_t>() == 61) segnale = &x;
+    preavvisi[x.at("index").get<std::int64_t>()] = x.at("preavviso").get<std::int64_t>();
   }
   ASSERT_NE(segnale, nullptr);
-  EXPECT_EQ((*segnale)["offset"].i(), 915);
-  EXPECT_EQ((*segnale)["kind"].s, "signal");
-  EXPECT_EQ(std::vector<std::int64_t>({(*segnale)["dato1"].i(), (*segnale)["dato2"].i(), (*segnale)["dato3"].i(),
-                                       (*segnale)["dato4"].i()}),
+  EXPECT_EQ((*segnale).at("offset").get<std::int64_t>(), 915);
+  EXPECT_EQ((*segnale).at("kind").get<std::string>(), "signal");
+  EXPECT_EQ(std::vector<std::int64_t>({(*segnale).at("dato1").get<std::int64_t>(), (*segnale).at("dato2").get<std::int64_t>(), (*segnale).at("dato3").get<std::int64_t>(),
+                                       (*segnale).at("dato4").get<std::int64_t>()}),
             std::vector<std::int64_t>({42, 11, 0, 8}));
   EXPECT_EQ(std::vector<std::int64_t>({preavvisi[59], preavvisi[57], preavvisi[55], preavvisi[53]}),
             std::vector<std::int64_t>({81, 82, 83, 84}));
