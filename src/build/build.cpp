@@ -80,13 +80,19 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   s.flag_tracciato = j;
   s.codice_errore = 0;
   s.origine = {};
+  s.registro = {};
   s.tabella.svuota();
   s.celle = model::percorso{};
   s.piano.elimina();
   reader::memorizza_dati(s, testi);
-  if (!s.celle.esiste()) return 0;
+  if (!s.celle.esiste()) {
+    s.registro.linea = s.registro.treno = {};
+    return 0;
+  }
   placement::validazione(s);
-  return placement::memorizza_codici(s);
+  const std::int32_t fermo = placement::memorizza_codici(s);
+  s.registro.linea = s.registro.treno = {};  // the texts are the caller's
+  return fermo;
 }
 
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {

@@ -100,6 +100,13 @@ constexpr std::array errori{
 
 std::span<const voce_codice> codici_errore() { return errori; }
 
+std::string_view chiave(std::int32_t numero) {
+  for (const voce_codice& v : codici_errore()) {
+    if (v.numero == numero) return v.chiave;
+  }
+  return {};
+}
+
 const voce_codice* cerca_codice(std::string_view chiave) {
   for (auto tabella : {codici_errore(), codici_avviso()}) {
     for (const voce_codice& v : tabella) {

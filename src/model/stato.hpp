@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "model/codici.hpp"
+#include "model/diagnostica.hpp"
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
 #include "model/tracciato.hpp"
@@ -35,6 +37,11 @@ struct stato_build {
   percorso celle;
   tracciato piano;
   origine_codice origine;
+  registro_diagnostiche registro;  // for authors' tools; never changes a table
 };
+
+// Appends to the record a diagnostic for code `c`, at the row being compiled.
+// `codice_errore` and `posizione_errore` are the caller's to set, as before.
+diagnostica& registra(stato_build& s, codice c);
 
 }  // namespace model
