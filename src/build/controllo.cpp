@@ -42,10 +42,6 @@ bool da_saltare(const model::diagnostica& d) {
 
 bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == model::chiave(c); }
 
-std::string nome_di(const testi_autore& t, testo_sorgente s) {
-  return s == testo_sorgente::linea ? t.nome_linea : s == testo_sorgente::treno ? t.nome_treno : std::string{};
-}
-
 // The notes every diagnostic of one round gets: the row that took the cell,
 // and how far the build reads.
 void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t, bool fedele) {
@@ -88,6 +84,7 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
   }
   // Notes first, then the help lines componi_messaggio wrote.
   for (auto& x : d.note) note.push_back(std::move(x));
+  std::stable_partition(note.begin(), note.end(), [](const model::nota_diagnostica& n) { return !n.aiuto; });
   d.note = std::move(note);
 }
 

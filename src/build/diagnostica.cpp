@@ -27,9 +27,14 @@ std::string tipo_di(std::uint8_t e) {
   }
 }
 
-// What the author wrote for an item, in UTF-8.
+// What the author wrote for an item, in UTF-8; a long item is cut (a row
+// may be megabytes long).
 std::string scritto(std::string_view testo, model::intervallo i) {
+  constexpr std::size_t massimo = 40;
   if (i.vuoto() || i.fine > testo.size()) return {};
+  if (i.fine - i.inizio > massimo) {
+    return reader::cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
+  }
   return reader::cp1252_a_utf8(testo.substr(i.inizio, i.fine - i.inizio));
 }
 
@@ -140,18 +145,19 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
       aiuto(d, "the stations and the indicator signs share 79 slots: remove stations or signs");
       break;
     case model::c_validazione_segnale:
-      m = "signal in cell " + std::to_string(cella) + " (" + a_p +
+      m = "signal" + (item.empty() ? std::string() : " at " + item + " m") + " (cell " + std::to_string(cella) +
           ") precedes a slowdown warning, but neither of the two cells before it is free or a code reduction";
       aiuto(d, "free one of the two cells before the signal, or move the signal or the slowdown");
       break;
     case model::c_validazione_finestra:
-      m = "slowdown starting in cell " + std::to_string(cella) + " (" + a_p +
-          "): no free cell for an automatic code reduction in one of the windows ahead of its start";
+      m = "slowdown" + (item.empty() ? std::string() : " at " + item + " m") + " (start cell " +
+          std::to_string(cella) + "): no free cell for an automatic code reduction in one of the windows ahead of its start";
       aiuto(d, "free a cell 5 to 7, 11 to 13 or 18 to 20 cells before the slowdown's start");
       break;
     case model::c_validazione_dopo:
-      m = "no free cell for an automatic code reduction near cell " + std::to_string(cella) + " (" + a_p +
-          "), inside or just after this slowdown";
+      m = "slowdown" + (item.empty() ? std::string() : " at " + item + " m") +
+          ": no free cell for an automatic code reduction near cell " + std::to_string(cella) + " (" + a_p +
+          "), inside or just after it";
       aiuto(d, "free a cell every 8 cells inside the slowdown and before the first signal after it");
       break;
     case model::c_oltre_tabella: {
@@ -166,7 +172,7 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
       aiuto(d, "move the signal to a free cell (one cell is 50 m)");
       break;
     case model::c_avviso_occupato:
-      m = "slowdown " + a_p + ": its warning cell 1200 m before " + presa;
+      m = "slowdown " + a_p + ": its warning cell " + presa;
       aiuto(d, "move the slowdown, or what lies 1200 m before it");
       break;
     case model::c_inizio_occupato:
@@ -197,7 +203,8 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
     case model::c_lettura_fallita:
       if (d.riga.vuoto() && d.item.vuoto()) {
         m = "the text is missing, empty or cannot be read";
-      } else if (item.empty()) {
+      } else if (item.empty() || item.find_first_not_of("-0123456789.") != std::string::npos) {
+        // The item shown is the row's keyword: a value was missing.
         m = "the row is cut short by the end of the text";
         aiuto(d, "complete the row: every value of its kind must be there");
       } else {

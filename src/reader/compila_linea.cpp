@@ -134,7 +134,7 @@ struct compilatore_linea : lettura_testo {
     }
     if (!posizione_valida(v[0])) return passo::fine_testo;
     auto e = placement::memo_indicatori_v_max(s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-    if (e == placement::esito_cartello::valore_fuori) return lettura_fallita(dettagli{0});
+    if (e == placement::esito_cartello::valore_fuori) return lettura_fallita(dettagli{1});
     return dopo_posa(v[0]);
   }
 

@@ -63,7 +63,9 @@ struct lettura_testo {
     if (d.altra_riga) {
       punta_riga(x, s.registro, sorgente(), *d.altra_riga, d.item);
     } else if (d.item == ultimo_item) {
-      x.item = {r.inizio_ultimo(), r.fine_ultimo()};
+      // A row cut short by the end of the text: the row's keyword is shown.
+      x.item = r.inizio_ultimo() < b.size() ? model::intervallo{r.inizio_ultimo(), r.fine_ultimo()}
+                                            : item_della_riga(b, inizio_parola, 0);
       x.riga = estensione_riga(b, inizio_riga, std::max(r.posizione(), r.fine_ultimo()));
     } else {
       x.item = item_della_riga(b, inizio_parola, d.item);
