@@ -164,11 +164,11 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fe
     tutte.push_back(std::move(d));
   }
 
+  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, tutte);
   std::stable_sort(tutte.begin(), tutte.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
     return std::pair(ordine(a.testo), a.riga.inizio) < std::pair(ordine(b.testo), b.riga.inizio);
   });
   e.diagnostiche = std::move(tutte);
-  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, e.diagnostiche);
   for (const auto& d : e.diagnostiche) {
     if (d.grav == model::gravita::errore) ++e.errori;
     if (d.grav == model::gravita::avviso) ++e.avvisi;
