@@ -1,6 +1,7 @@
 #include "build/controllo.hpp"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "build/avvisi.hpp"
@@ -62,6 +63,8 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
     std::string n;
     if (codice_e(d, model::c_posto_riservato) || codice_e(d, model::c_codice_riservato)) {
       n = "the build stops here and writes no file";
+    } else if (senza_seguito(d)) {
+      n = "without a cell table the build compiles nothing more and writes no file";
     } else if (codice_e(d, model::c_lettura_fallita)) {
       n = "the build reads no further rows of either text";
     } else if (d.testo == testo_sorgente::linea && codice_e(d, model::c_oltre_tabella)) {
@@ -120,14 +123,12 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fe
   e.fermo = fermo;
 
   std::vector<model::diagnostica> tutte;
-  std::vector<chiave_diagnostica> viste;
+  std::set<chiave_diagnostica> viste;
   std::vector<model::intervallo> salto_linea, salto_treno;
   auto raccogli = [&](std::vector<model::diagnostica>& voci, const model::stato_build& s, bool primo) {
     bool nuove = false;
     for (model::diagnostica& d : voci) {
-      chiave_diagnostica k = chiave_di(d);
-      if (std::find(viste.begin(), viste.end(), k) != viste.end()) continue;
-      viste.push_back(k);
+      if (!viste.insert(chiave_di(d)).second) continue;
       completa(d, s, t, primo);
       if (da_saltare(d)) {
         (d.testo == testo_sorgente::linea ? salto_linea : salto_treno).push_back(d.riga);
