@@ -121,7 +121,7 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
       aiuto(d, "write \"4\" or \"9\" in the keyword, for 4 or 9 codes");
       break;
     case model::c_cartello_occupato:
-      if (dentro && d.occupante == model::el_nessuno) {
+      if (dentro && (d.occupante == model::el_nessuno || d.occupante == model::el_montagna)) {
         m = "indicator sign " + a_p + ": no sign slot left (at most 80 signs, fewer with many stations)";
       } else {
         m = "indicator sign " + a_p + " " + presa;
