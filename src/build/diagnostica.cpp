@@ -4,6 +4,7 @@
 
 #include "model/codici.hpp"
 #include "reader/codepage.hpp"
+#include "reader/righe.hpp"
 
 namespace build {
 namespace {
@@ -207,6 +208,11 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
         // The item shown is the row's keyword: a value was missing.
         m = "the row is cut short by the end of the text";
         aiuto(d, "complete the row: every value of its kind must be there");
+      } else if (reader::contiene_nc(scritto(testo, {d.riga.inizio, d.item.inizio}), "velocit") &&
+                 reader::item_della_riga(testo, d.riga.inizio, 1).inizio != d.item.inizio) {
+        // A speed limit is stored in the cells as limit / 5, in one byte.
+        m = "speed limit " + item + " km/h does not fit the cells (0 to 1277 km/h)";
+        aiuto(d, "write a speed limit between 0 and 1277 km/h");
       } else {
         m = "the value " + item + " does not fit its field";
         aiuto(d, "write a smaller value");
