@@ -3,7 +3,7 @@
 # (with `scenario-tool dump`) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for SECONDS (default 600).
 #
-#   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: lettore, compila, binari
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: lettore, compila, binari, controllo
 #
 # Builds tests/fuzz with clang into out/fuzz; the corpora grow in
 # out/fuzz/corpus/<harness> from run to run, seeded from the embedded
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 secondi="${1:-600}"
 shift || true
 harness=("$@")
-[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari)
+[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo)
 
 # clang and libFuzzer (Debian: clang-14 and its compiler runtime).
 clangxx=""
@@ -44,6 +44,7 @@ if compgen -G "tests/data/bad/*" >/dev/null; then
   for f in tests/data/bad/*; do
     cp "$f" "$out/semi/lettore/bad_$(basename "$f")"
     cp "$f" "$out/semi/compila/bad_$(basename "$f")"
+    cp "$f" "$out/semi/controllo/bad_$(basename "$f")"
   done
 fi
 mkdir -p "$out/findings"
@@ -54,13 +55,14 @@ declare -A opzioni=(
   [lettore]="-max_len=65536 -timeout=10"
   [compila]="-max_len=65536 -timeout=60"
   [binari]="-max_len=16384 -timeout=10"
+  [controllo]="-max_len=65536 -timeout=60"
 )
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 falliti=()
 for h in "${harness[@]}"; do
-  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari)" >&2; exit 64; }
+  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo)" >&2; exit 64; }
   mkdir -p "$out/corpus/$h"
   echo "== fuzz_$h for ${secondi}s"
   log="$out/$h.log"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "build/build.hpp"
-#include "build/codici.hpp"
+#include "build/diagnostica.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -76,7 +76,7 @@ void compila(const caso& k) {
       << "status " << uscita << "\n" << serr.substr(0, 2000);
   const std::optional<int> codice = codice_json(sout);
   ASSERT_TRUE(codice.has_value()) << sout.substr(0, 2000);
-  EXPECT_NE(build::spiegazione(*codice), "unknown code") << *codice;
+  EXPECT_NE(build::forma_messaggio(*codice), "unknown code") << *codice;
   if (k.codice) {
     EXPECT_EQ(*codice, *k.codice);
   }

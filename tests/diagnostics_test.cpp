@@ -23,15 +23,6 @@ void PrintTo(const caso& c, std::ostream* os) { *os << c.nome; }
 
 class Diagnostica : public testing::TestWithParam<caso> {};
 
-void confronta(const fs::path& golden, const std::string& visto) {
-  if (std::getenv("SB_UPDATE_GOLDEN")) {
-    prova::scrivi_file(golden, visto);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; run with SB_UPDATE_GOLDEN=1";
-  EXPECT_EQ(visto, prova::leggi_file(golden)) << golden;
-}
-
 TEST_P(Diagnostica, MessaggiComeAttesi) {
   const caso& c = GetParam();
   const fs::path dati = fs::path(SB_TESTDATA);
@@ -40,12 +31,12 @@ TEST_P(Diagnostica, MessaggiComeAttesi) {
   std::vector<std::string> args = {"compile", "--line", c.linea, "--run", c.corsa, "--out", out.str()};
   std::string so, se;
   int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string());
-  confronta(dati / "golden" / (std::string(c.nome) + ".stderr"), "exit " + std::to_string(u) + "\n" + se);
+  prova::confronta_golden(dati / "golden" / (std::string(c.nome) + ".stderr"), "exit " + std::to_string(u) + "\n" + se);
   args.push_back("--json");
   prova::cartella_temporanea out2;
   args[6] = out2.str();
   prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string());
-  confronta(dati / "golden" / (std::string(c.nome) + ".json"), so);
+  prova::confronta_golden(dati / "golden" / (std::string(c.nome) + ".json"), so);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -498,15 +498,12 @@ TEST(DumpGolden, PiccolaLineaCompilata) {
       {"LORVENA-CASTIRO _R47093.dat", {}, "piccola.dat.txt"},
       {"LORVENA-CASTIRO _linea.dat", {"--points", "995:1010"}, "piccola_linea.dat.txt"},
   };
-  const bool aggiorna = std::getenv("SB_UPDATE_GOLDEN") != nullptr;
   for (const auto& k : casi) {
     std::vector<std::string> args = {"dump", (d.path() / k.file).string()};
     args.insert(args.end(), k.altro.begin(), k.altro.end());
     std::string out;
     ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
-    fs::path g = fs::path(dati) / "dump" / k.golden;
-    if (aggiorna) prova::scrivi_file(g, out);
-    EXPECT_EQ(out, prova::leggi_file(g)) << "differs from " << g;
+    prova::confronta_golden(fs::path(dati) / "dump" / k.golden, out);
   }
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "build/diagnostica.hpp"
+#include "build/avvisi.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -109,7 +109,12 @@ std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, co
   for (const std::string& l : linee) {
     if (l.find_first_of("\r\n") != std::string::npos) return std::nullopt;
   }
-  if (!build::avvisi_codifica(nome, byte).empty()) return std::nullopt;
+  // The warnings of the texts themselves (the encoding among them); the
+  // tables are not compiled here.
+  std::vector<model::diagnostica> avvisi;
+  const bool linea = nome.find("_linea") != std::string::npos;
+  build::aggiungi_avvisi(linea ? byte : "", linea ? "" : byte, model::stato_build{}, avvisi);
+  if (!avvisi.empty()) return std::nullopt;
   for (std::string& l : linee) l = model::cp1252_a_utf8(l);
   return linee;
 }

@@ -3,6 +3,7 @@
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
 #include "model/codepage.hpp"
+#include "reader/righe.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 
@@ -80,13 +81,26 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   s.flag_tracciato = j;
   s.codice_errore = 0;
   s.origine = {};
+  s.registro = {};
   s.tabella.svuota();
   s.celle = model::percorso{};
   s.piano.elimina();
   reader::memorizza_dati(s, testi);
-  if (!s.celle.esiste()) return 0;
+  if (!s.celle.esiste()) {
+    s.registro.linea = s.registro.treno = {};
+    return 0;
+  }
   placement::validazione(s);
-  return placement::memorizza_codici(s);
+  const std::int32_t fermo = placement::memorizza_codici(s);
+  // The validation pass and the reserved places name a row by where it
+  // starts; its items are found now, while the texts are at hand.
+  for (model::diagnostica& d : s.registro.voci) {
+    if (!d.da_puntare) continue;
+    reader::punta_riga(d, s.registro, d.da_puntare->testo, d.da_puntare->offset, 1);
+    d.da_puntare.reset();
+  }
+  s.registro.linea = s.registro.treno = {};  // the texts are the caller's
+  return fermo;
 }
 
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {

@@ -1,72 +1,175 @@
 #include "build/controllo.hpp"
 
+#include <algorithm>
+#include <set>
+#include <tuple>
+
 #include "build/avvisi.hpp"
 #include "build/build.hpp"
 #include "build/diagnostica.hpp"
+#include "reader/righe.hpp"
 
 namespace build {
 
 linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
   linea_colonna lc;
   std::size_t inizio = 0;
-  for (std::size_t i = 0; i < offset && i < testo.size(); ++i) {
+  const std::size_t fino = std::min(offset, testo.size());
+  for (std::size_t i = 0; i < fino; ++i) {
     if (testo[i] == '\n' || testo[i] == '\r') {
       if (testo[i] == '\r' && i + 1 < testo.size() && testo[i + 1] == '\n') ++i;
       ++lc.riga;
       inizio = i + 1;
     }
   }
-  lc.colonna = static_cast<int>((offset < testo.size() ? offset : testo.size()) - inizio) + 1;
+  lc.colonna = static_cast<int>(fino - std::min(inizio, fino)) + 1;
   return lc;
 }
 
 namespace {
 
-// The byte offset where 1-based line `riga` starts.
-std::size_t inizio_riga(std::string_view testo, int riga) {
-  std::size_t i = 0;
-  for (int r = 1; r < riga && i < testo.size(); ++i) {
-    if (testo[i] == '\n' || testo[i] == '\r') {
-      if (testo[i] == '\r' && i + 1 < testo.size() && testo[i + 1] == '\n') ++i;
-      ++r;
-    }
-  }
-  return i;
+using model::testo_sorgente;
+
+// Codes after which no row can be left out to go on: the line description
+// gives no cell table, or a text is not there at all.
+bool senza_seguito(const model::diagnostica& d) {
+  return d.codice == model::chiave(model::c_lunghezza_fuori) || d.codice == model::chiave(model::c_linea_mancante) ||
+         d.codice == model::chiave(model::c_senza_generale) || d.codice == model::chiave(model::c_senza_lunghezza);
 }
+
+bool da_saltare(const model::diagnostica& d) {
+  return d.ferma_testo && d.testo != testo_sorgente::nessuno && !d.riga.vuoto() && !senza_seguito(d);
+}
+
+bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == model::chiave(c); }
+
+// The notes every diagnostic of one round gets: the row that took the cell,
+// and how far the build reads.
+void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t, bool fedele) {
+  componi_messaggio(d, s, t.linea.byte, t.treno.byte);
+  std::vector<model::nota_diagnostica> note;
+  if (d.riga_occupante && d.testo_occupante != testo_sorgente::nessuno &&
+      !(d.testo_occupante == d.testo && d.riga_occupante == d.item.inizio) &&
+      !(d.testo_occupante == d.testo && *d.riga_occupante == d.riga.inizio)) {
+    std::string_view b = d.testo_occupante == testo_sorgente::linea ? t.linea.byte : t.treno.byte;
+    model::intervallo i = reader::item_della_riga(b, *d.riga_occupante, 1);
+    note.push_back({false, "cell " + std::to_string(d.cella) + " was taken by this row", d.testo_occupante, i});
+  }
+  if (codice_e(d, model::c_senza_generale) || codice_e(d, model::c_senza_lunghezza) ||
+      codice_e(d, model::c_linea_mancante)) {
+    d.riga = d.item = {};
+  }
+  if (d.ferma_testo) {
+    std::string n;
+    if (codice_e(d, model::c_posto_riservato) || codice_e(d, model::c_codice_riservato)) {
+      n = "the build stops here and writes no file";
+    } else if (senza_seguito(d)) {
+      n = "without a cell table the build compiles nothing more and writes no file";
+    } else if (codice_e(d, model::c_lettura_fallita)) {
+      n = "the build reads no further rows of either text";
+    } else if (d.testo == testo_sorgente::linea && codice_e(d, model::c_oltre_tabella)) {
+      n = "the build reads no further rows of the line description";
+      if (fedele && s.origine.fermato_treno) {
+        n += "; the train run is then read up to its row at " + std::to_string(s.posizione_errore) + " m (" +
+             t.nome_treno + ":" + std::to_string(riga_di(t.treno.byte, *s.origine.fermato_treno)) +
+             ") and stops there";
+      }
+    } else if (d.testo == testo_sorgente::linea) {
+      n = "the build reads no further rows of the line description and does not compile the train run";
+    } else {
+      n = "the build reads no further rows of the train run";
+    }
+    note.push_back({false, n, testo_sorgente::nessuno, {}});
+  }
+  if (!fedele) {
+    note.push_back({false, "found past an earlier fault: the build itself stops before it",
+                    testo_sorgente::nessuno, {}});
+  }
+  // Notes first, then the help lines componi_messaggio wrote.
+  for (auto& x : d.note) note.push_back(std::move(x));
+  std::stable_partition(note.begin(), note.end(), [](const model::nota_diagnostica& n) { return !n.aiuto; });
+  d.note = std::move(note);
+}
+
+using chiave_diagnostica = std::tuple<std::string, testo_sorgente, std::size_t, std::size_t, std::int64_t>;
+chiave_diagnostica chiave_di(const model::diagnostica& d) {
+  return {d.codice, d.testo, d.riga.inizio, d.item.inizio, d.cella};
+}
+
+// Turns a row's bytes into blanks, line ends kept: the compilers read blank
+// items there, which no row test takes up.
+void svuota(std::string& b, model::intervallo r) {
+  for (std::size_t i = r.inizio; i < r.fine && i < b.size(); ++i) {
+    if (b[i] != '\r' && b[i] != '\n') b[i] = ' ';
+  }
+}
+
+int ordine(testo_sorgente t) { return t == testo_sorgente::linea ? 0 : t == testo_sorgente::treno ? 1 : 2; }
 
 }  // namespace
 
-// A first version: the faithful build's last code at its row, and the
-// warnings pass.
 esito_controllo controlla(const testi_autore& t) {
-  esito_controllo e;
-  e.stato.nome_scenario = t.nome;
-  e.stato.codice_scenario = t.codice;
+  model::stato_build s;
+  s.nome_scenario = t.nome;
+  s.codice_scenario = t.codice;
   reader::testi_scenario testi{t.linea, t.treno};
-  e.fermo = compila(e.stato, t.flag_tracciato, testi);
-  const std::int32_t codice = e.fermo != 0 ? e.fermo : e.stato.codice_errore;
-  if (codice != 0) {
-    const sorgenti src{t.nome_linea, t.nome_treno, t.linea.byte, t.treno.byte};
-    diagnostica d = diagnostica_codice(e.stato, codice, src);
-    model::diagnostica r;
-    r.codice = std::to_string(codice);
-    r.messaggio = d.messaggio.substr(d.messaggio.find(": ") + 2);
-    if (!d.file.empty()) {
-      r.testo = d.file == t.nome_linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+  const std::int32_t fermo = compila(s, t.flag_tracciato, testi);
+  return controlla_compilato(t, std::move(s), fermo);
+}
+
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fedele, std::int32_t fermo) {
+  esito_controllo e;
+  e.stato = std::move(fedele);
+  e.fermo = fermo;
+
+  std::vector<model::diagnostica> tutte;
+  std::set<chiave_diagnostica> viste;
+  std::vector<model::intervallo> salto_linea, salto_treno;
+  auto raccogli = [&](std::vector<model::diagnostica>& voci, const model::stato_build& s, bool primo) {
+    bool nuove = false;
+    for (model::diagnostica& d : voci) {
+      if (!viste.insert(chiave_di(d)).second) continue;
+      completa(d, s, t, primo);
+      if (da_saltare(d)) {
+        (d.testo == testo_sorgente::linea ? salto_linea : salto_treno).push_back(d.riga);
+        nuove = true;
+      }
+      tutte.push_back(std::move(d));
     }
-    if (d.riga && r.testo != model::testo_sorgente::nessuno) {
-      std::string_view testo = r.testo == model::testo_sorgente::linea ? t.linea.byte : t.treno.byte;
-      std::size_t a = inizio_riga(testo, *d.riga);
-      while (a < testo.size() && testo[a] == ' ') ++a;
-      std::size_t b = testo.find_first_of("\r\n", a);
-      if (b == std::string_view::npos) b = testo.size();
-      std::size_t virgola = testo.find(',', a);
-      r.riga = {a, b};
-      r.item = {a, virgola < b ? virgola : b};
-    }
-    e.diagnostiche.push_back(std::move(r));
+    return nuove;
+  };
+  std::vector<model::diagnostica> voci = e.stato.registro.voci;
+  bool ancora = raccogli(voci, e.stato, true);
+
+  // Further rounds: the rows that stopped a text are left out, one more set
+  // each round, until no new row stops a text.
+  reader::testi_scenario testi{t.linea, t.treno};
+  int giri = 0;
+  for (; ancora && giri < giri_massimi; ++giri) {
+    for (const auto& r : salto_linea) svuota(testi.linea.byte, r);
+    for (const auto& r : salto_treno) svuota(testi.treno.byte, r);
+    reader::testi_scenario copia = testi;
+    copia.linea.cancellato = copia.treno.cancellato = false;
+    model::stato_build s;
+    s.nome_scenario = t.nome;
+    s.codice_scenario = t.codice;
+    compila(s, t.flag_tracciato, copia);
+    std::vector<model::diagnostica> nuove = std::move(s.registro.voci);
+    ancora = raccogli(nuove, s, false);
   }
-  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, e.diagnostiche);
+  if (ancora) {
+    model::diagnostica d;
+    d.grav = model::gravita::nota;
+    d.messaggio = "checking stopped after " + std::to_string(giri_massimi) +
+                  " rounds past rows that stop a text: fix these and check again";
+    tutte.push_back(std::move(d));
+  }
+
+  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, tutte);
+  std::stable_sort(tutte.begin(), tutte.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
+    return std::pair(ordine(a.testo), a.riga.inizio) < std::pair(ordine(b.testo), b.riga.inizio);
+  });
+  e.diagnostiche = std::move(tutte);
   for (const auto& d : e.diagnostiche) {
     if (d.grav == model::gravita::errore) ++e.errori;
     if (d.grav == model::gravita::avviso) ++e.avvisi;

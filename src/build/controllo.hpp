@@ -1,6 +1,8 @@
 // Checking a scenario for its author: every error and warning of both texts
 // in one run, each at its row, without writing anything. The faithful build
-// is run as it is; further rounds go on past the rows that stopped it.
+// is run as it is; further rounds go on past the rows that stopped it, each
+// such row blanked (its bytes turned to blanks, so every offset and line
+// stays where it was).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,14 @@ struct esito_controllo {
   std::int32_t fermo = 0;    // 1250 or 1251 when the faithful build stopped
 };
 
+// At most this many rounds past rows that stop a text.
+constexpr int giri_massimi = 64;
+
 esito_controllo controlla(const testi_autore& t);
+
+// The same, on a faithful build the caller already made of these texts
+// (`fedele` and `fermo` as `compila` left them): what `compile` reports.
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fedele, std::int32_t fermo);
 
 // 1-based line and column (in bytes) of `offset` in a text; CR LF, LF and CR
 // each end a line.

@@ -2,14 +2,12 @@
 
 #include <cstdlib>
 
-#include "build/codici.hpp"
-#include "model/arrotonda.hpp"
-#include "reader/testo.hpp"
+#include "model/codici.hpp"
+#include "model/codepage.hpp"
+#include "reader/righe.hpp"
 
 namespace build {
 namespace {
-
-using model::R;
 
 std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
 
@@ -25,55 +23,32 @@ std::string tipo_di(std::uint8_t e) {
     case model::el_abbattimento:
     case model::el_abbattimento_nullo: return "a code reduction";
     case model::el_cartello: return "an indicator sign";
+    case model::el_nessuno: return "nothing";
     default: return "item " + std::to_string(e);
   }
 }
 
-// "(cell 61) falls on a cell already taken by a station stop", or "(cell −3)
-// lies outside the cell table".
-std::string occupata(const model::stato_build& s, std::int64_t cella) {
-  std::string c = "(cell " + std::to_string(cella) + ")";
-  if (!s.celle.valida(cella)) return c + " lies outside the cell table (cells 0 to " + std::to_string(s.celle.D()) + ")";
-  return c + " falls on a cell already taken by " + tipo_di(s.celle.elemento(cella));
-}
-
-// One row per line: the line's first item and its first number.
-struct riga_testo {
-  std::size_t offset;
-  std::string parola;
-  std::int64_t primo;
-};
-
-std::vector<riga_testo> righe_di(std::string_view t) {
-  std::vector<riga_testo> v;
-  std::size_t i = 0;
-  while (i < t.size()) {
-    std::size_t fine = t.find_first_of("\r\n", i);
-    if (fine == std::string_view::npos) fine = t.size();
-    std::string_view l = t.substr(i, fine - i);
-    reader::lettore r(l);
-    riga_testo rt{i, "", 0};
-    r.leggi_stringa(rt.parola);
-    std::int64_t n = 0;
-    if (!r.fine() && r.leggi_numero(INT64_MIN, INT64_MAX, n)) rt.primo = n;
-    v.push_back(rt);
-    i = fine;
-    if (i < t.size()) i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
+// What the author wrote for an item, in UTF-8; a long item is cut (a row
+// may be megabytes long).
+std::string scritto(std::string_view testo, model::intervallo i) {
+  constexpr std::size_t massimo = 40;
+  if (i.vuoto() || i.fine > testo.size()) return {};
+  if (i.fine - i.inizio > massimo) {
+    return model::cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
   }
-  return v;
+  return model::cp1252_a_utf8(testo.substr(i.inizio, i.fine - i.inizio));
 }
 
-// The line of the first row whose keyword holds `parola` and whose point
-// item lands in `cella` (cell = R(p / 50 + scarto)).
-std::optional<int> riga_per_cella(std::string_view t, std::string_view parola, std::int64_t cella, double scarto) {
-  for (const riga_testo& r : righe_di(t)) {
-    if (reader::contiene_nc(r.parola, parola) && R(static_cast<double>(r.primo) / 50.0 + scarto) == cella)
-      return riga_di(t, r.offset);
-  }
-  return std::nullopt;
-}
+void nota(model::diagnostica& d, std::string t) { d.note.push_back({false, std::move(t), {}, {}}); }
+void aiuto(model::diagnostica& d, std::string t) { d.note.push_back({true, std::move(t), {}, {}}); }
 
 }  // namespace
+
+std::string_view forma_messaggio(std::int32_t codice) {
+  if (codice == 0) return "";
+  const model::voce_codice* v = model::cerca_codice(model::chiave(codice));
+  return v ? v->messaggio : "unknown code";
+}
 
 int riga_di(std::string_view testo, std::size_t offset) {
   int riga = 1;
@@ -106,176 +81,170 @@ std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std:
   return segno + std::to_string(a / 1000) + "+" + std::string(3 - m.size(), '0') + m;
 }
 
-std::string diagnostica::testo() const {
-  std::string t;
-  if (!file.empty()) {
-    t += file;
-    if (riga) {
-      t += ':';
-      t += std::to_string(*riga);
-    }
-    t += ": ";
-  }
-  return t + messaggio;
-}
-
-diagnostica diagnostica_codice(const model::stato_build& s, std::int32_t codice, const sorgenti& src) {
-  diagnostica d;
-  d.codice = codice;
-  if (codice == 0) return d;
-  const std::int64_t p = s.posizione_errore;
-  const std::int64_t cella = s.origine.cella;
-  std::string km;
-  if (auto k = progressiva_km(s.tabella, p)) km = ", km " + *k;
-  const std::string a_p = "at " + metri(p) + km;
-
-  // Which text, and which line.
-  std::string_view testo;
-  switch (s.origine.fonte) {
-    case model::fonte_codice::linea:
-      d.file = src.nome_linea;
-      testo = src.linea;
-      break;
-    case model::fonte_codice::treno:
-      d.file = src.nome_treno;
-      testo = src.treno;
-      break;
-    default:
-      break;
-  }
-  if (!testo.empty()) d.riga = riga_di(testo, s.origine.offset);
-
+void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::string_view linea,
+                       std::string_view treno) {
+  const std::string_view testo = d.testo == model::testo_sorgente::linea   ? linea
+                                 : d.testo == model::testo_sorgente::treno ? treno
+                                                                           : std::string_view{};
+  const std::string item = scritto(testo, d.item);
+  const std::int64_t p = d.posizione.value_or(0);
+  const std::int64_t cella = d.cella;
+  const std::string a_p = "at " + metri(p);
+  const std::string c = "(cell " + std::to_string(cella) + ")";
+  // "(cell 61) falls on a cell already taken by a station stop"
+  const std::string presa =
+      !s.celle.valida(cella)
+          ? c + " lies outside the cell table (cells 0 to " + std::to_string(s.celle.D()) + ")"
+          : c + " falls on a cell already taken by " + tipo_di(d.occupante);
+  const bool dentro = s.celle.valida(cella);
   std::string m;
-  switch (codice) {
-    case 1: {
+  switch (d.codice.empty() ? 0 : std::atoi(d.codice.c_str())) {
+    case model::c_lunghezza_fuori: {
       std::int64_t l = s.tabella[model::voce_treno].valore2;
       m = "route length " + metri(l) + (l < 0 ? " is negative" : " is above the maximum of 1000000 m");
+      aiuto(d, "write a route length between 0 and 1000000 m");
       break;
     }
-    case 2: {
-      d.file = src.nome_linea;
-      d.riga.reset();
-      for (const riga_testo& r : righe_di(src.linea)) {
-        if (!reader::contiene(r.parola, "progressiva")) continue;
-        reader::lettore l(src.linea.substr(r.offset));
-        std::string w;
-        std::int32_t pp = 0, kk = 0;
-        l.leggi_stringa(w);
-        if (l.leggi(pp) && l.leggi(kk) && (pp % 50 != 0 || kk % 50 != 0)) {
-          d.riga = riga_di(src.linea, r.offset);
-          m = "kilometric reference at " + metri(pp) + " with value " + metri(kk) + ": ";
-          break;
-        }
-      }
-      m += "position and kilometric value must be multiples of 50 m";
+    case model::c_progressiva_non_multipla: {
+      m = "kilometric reference: " + (item.empty() ? std::string("a value") : item + " m") +
+          " is not a multiple of 50 m (position and kilometric value must be)";
+      aiuto(d, "round the position and the kilometric value to a multiple of 50 m");
       break;
     }
-    case 3: m = "first signal repetition position " + metri(s.tabella[86].valore1) + " is not a multiple of 50 m"; break;
-    case 4: m = "second signal repetition position " + metri(s.tabella[86].valore2) + " is not a multiple of 50 m"; break;
-    case 5: m = "signal repetition keyword holds neither \"4\" nor \"9\" (the number of codes)"; break;
-    case 6:
-      m = s.celle.valida(cella) && s.celle.libera(cella)
-              ? "indicator sign " + a_p + ": no sign slot left (at most 80 signs)"
-              : "indicator sign " + a_p + " " + occupata(s, cella);
+    case model::c_ripetizione_uno:
+    case model::c_ripetizione_due:
+      m = std::string(d.codice == "3" ? "first" : "second") + " signal repetition position " + item +
+          " m is not a multiple of 50 m";
+      aiuto(d, "round the position to a multiple of 50 m");
       break;
-    case 7: m = "code reduction " + a_p + " " + occupata(s, cella); break;
-    case 8: m = "station " + a_p + ": its position is not a multiple of 50 m"; break;
-    case 9: m = "station " + a_p + ": its length is not a multiple of 100 m"; break;
-    case 10: m = "too many stations: the next one would reach the slots of the indicator signs"; break;
-    case 11:
-      d.file = src.nome_treno;
-      d.riga = riga_per_cella(src.treno, "segnale", p / 50, 1.0);
-      m = "signal in cell " + std::to_string(p / 50) + " (" + a_p +
-          ") precedes a slowdown warning, but neither of the two cells before it is free or a code reduction";
+    case model::c_ripetizione_codici:
+      m = "signal repetition keyword \"" + item + "\" holds neither \"4\" nor \"9\" (the number of codes)";
+      aiuto(d, "write \"4\" or \"9\" in the keyword, for 4 or 9 codes");
       break;
-    case 12:
-      d.file = src.nome_treno;
-      d.riga = riga_per_cella(src.treno, "rallentamento", p / 50, 1.0);
-      m = "slowdown starting in cell " + std::to_string(p / 50) + " (" + a_p +
-          "): no free cell for an automatic code reduction in one of the windows ahead of its start";
-      break;
-    case 13:
-      d.file = src.nome_treno;
-      m = "no free cell for an automatic code reduction near cell " + std::to_string(p / 50) + " (" + a_p +
-          "), inside or just after a slowdown";
-      break;
-    case 15: {
-      std::int64_t fino = (s.celle.D() * 50) - 100;
-      std::string dove = a_p;
-      if (s.origine.fermato_treno && !testo.empty()) {
-        // The position recorded is the train run row that stopped; the cause
-        // is the row the origin points at.
-        reader::lettore l(testo.substr(std::min(s.origine.offset, testo.size())));
-        std::string w;
-        std::int32_t q = 0;
-        l.leggi_stringa(w);
-        l.leggi(q);
-        dove = "at " + metri(q);
-      }
-      m = "row " + dove + " lies beyond the cell table (positions up to " + metri(fino) +
-          " for this route length; stations up to " + metri(fino - 700) + ")";
-      if (s.origine.fermato_treno) {
-        m += "; the train run was then read up to its row at " + metri(p) + " (" + src.nome_treno + ":" +
-             std::to_string(riga_di(src.treno, *s.origine.fermato_treno)) + ") and stopped there";
-      }
-      break;
-    }
-    case 16: m = "signal " + a_p + " " + occupata(s, cella); break;
-    case 17: m = "slowdown " + a_p + ": its warning cell " + occupata(s, cella); break;
-    case 18: m = "slowdown " + a_p + ": its start cell " + occupata(s, cella); break;
-    case 19: m = "slowdown " + a_p + ": its end cell " + occupata(s, cella); break;
-    case 20: m = "slowdown " + a_p + ": its warning zone " + occupata(s, cella); break;
-    case 21: m = "speed indicator board " + a_p + " " + occupata(s, cella); break;
-    case 22: m = "station " + a_p + " begins less than 350 m after the previous station's end"; break;
-    case 24: m = "station: its stop cell would be cell " + std::to_string(cella) + ", which is not between cell 2 and the last cell"; break;
-    case 25:
-      if (testo.empty()) {
-        d.riga.reset();
-        m = "the text is missing, empty or cannot be read";
+    case model::c_cartello_occupato:
+      if (dentro && (d.occupante == model::el_nessuno || d.occupante == model::el_montagna)) {
+        m = "indicator sign " + a_p + ": no sign slot left (at most 80 signs, fewer with many stations)";
       } else {
-        m = "a row is cut short by the end of the text, or a number does not fit its field";
+        m = "indicator sign " + a_p + " " + presa;
+        aiuto(d, "move the sign to a free cell (one cell is 50 m)");
       }
       break;
-    case 101: d.file = src.nome_linea; m = "the line description does not exist"; break;
-    case 102: m = "no \"[generale]\" item: the general section was not found"; break;
-    case 103: m = "curve row: its keyword holds none of the digits 1 to 6, or the plan passes point 1000000"; break;
-    case 104: m = "the general section has no route length row (\"lunghezza percorso, L\")"; break;
-    case 1250:
-    case 1251: {
+    case model::c_abbattimento_occupato:
+      m = "code reduction " + a_p + " " + presa;
+      aiuto(d, "move the code reduction to a free cell (one cell is 50 m)");
+      break;
+    case model::c_stazione_passo:
+      m = "station " + a_p + ": its position is not a multiple of 50 m";
+      aiuto(d, "round the station's position to a multiple of 50 m");
+      break;
+    case model::c_stazione_lunghezza:
+      m = "station " + a_p + ": its length " + item + " m is not a multiple of 100 m";
+      aiuto(d, "round the station's length to a multiple of 100 m");
+      break;
+    case model::c_stazioni_troppe:
+      m = "too many stations: this one would reach the slots of the indicator signs";
+      aiuto(d, "the stations and the indicator signs share 79 slots: remove stations or signs");
+      break;
+    case model::c_validazione_segnale:
+      m = "signal" + (item.empty() ? std::string() : " at " + item + " m") + " (cell " + std::to_string(cella) +
+          ") precedes a slowdown warning, but neither of the two cells before it is free or a code reduction";
+      aiuto(d, "free one of the two cells before the signal, or move the signal or the slowdown");
+      break;
+    case model::c_validazione_finestra:
+      m = "slowdown" + (item.empty() ? std::string() : " at " + item + " m") + " (start cell " +
+          std::to_string(cella) + "): no free cell for an automatic code reduction in one of the windows ahead of its start";
+      aiuto(d, "free a cell 5 to 7, 11 to 13 or 18 to 20 cells before the slowdown's start");
+      break;
+    case model::c_validazione_dopo:
+      m = "slowdown" + (item.empty() ? std::string() : " at " + item + " m") +
+          ": no free cell for an automatic code reduction near cell " + std::to_string(cella) + " (" + a_p +
+          "), inside or just after it";
+      aiuto(d, "free a cell every 8 cells inside the slowdown and before the first signal after it");
+      break;
+    case model::c_oltre_tabella: {
+      const std::int64_t fino = s.celle.D() * 50 - 100;
+      m = "row " + a_p + " lies beyond the cell table (positions up to " + metri(fino) +
+          " for this route length; stations up to " + metri(fino - 700) + ")";
+      aiuto(d, "move the row within the route, or lengthen the route");
+      break;
+    }
+    case model::c_segnale_occupato:
+      m = "signal " + a_p + " " + presa;
+      aiuto(d, "move the signal to a free cell (one cell is 50 m)");
+      break;
+    case model::c_avviso_occupato:
+      m = "slowdown " + a_p + ": its warning cell " + presa;
+      aiuto(d, "move the slowdown, or what lies 1200 m before it");
+      break;
+    case model::c_inizio_occupato:
+      m = "slowdown " + a_p + ": its start cell " + presa;
+      aiuto(d, "move the slowdown to a free cell");
+      break;
+    case model::c_fine_occupata:
+      m = "slowdown " + a_p + ": its end cell " + presa;
+      aiuto(d, "change the slowdown's length so that it ends on a free cell");
+      break;
+    case model::c_zona_occupata:
+      m = "slowdown " + a_p + ": its warning zone " + presa;
+      aiuto(d, "free the four cells before the warning cell, or move the slowdown");
+      break;
+    case model::c_indicatore_occupato:
+      m = "speed indicator board " + a_p + " " + presa;
+      aiuto(d, "move the board to a free cell (one cell is 50 m)");
+      break;
+    case model::c_stazioni_vicine:
+      m = "station " + a_p + " begins less than 350 m after the previous station's end";
+      aiuto(d, "move the station, or shorten one of the two");
+      break;
+    case model::c_fermata_fuori:
+      m = "station " + a_p + ": its stop cell would be cell " + std::to_string(cella) +
+          ", which is not between cell 2 and the last cell";
+      aiuto(d, "move the station within the route");
+      break;
+    case model::c_lettura_fallita:
+      if (d.riga.vuoto() && d.item.vuoto()) {
+        m = "the text is missing, empty or cannot be read";
+      } else if (item.empty() || item.find_first_not_of("-0123456789.") != std::string::npos) {
+        // The item shown is the row's keyword: a value was missing.
+        m = "the row is cut short by the end of the text";
+        aiuto(d, "complete the row: every value of its kind must be there");
+      } else if (reader::contiene_nc(scritto(testo, {d.riga.inizio, d.item.inizio}), "velocit") &&
+                 reader::item_della_riga(testo, d.riga.inizio, 1).inizio != d.item.inizio) {
+        // A speed limit is stored in the cells as limit / 5, in one byte.
+        m = "speed limit " + item + " km/h does not fit the cells (0 to 1277 km/h)";
+        aiuto(d, "write a speed limit between 0 and 1277 km/h");
+      } else {
+        m = "the value " + item + " does not fit its field";
+        aiuto(d, "write a smaller value");
+      }
+      break;
+    case model::c_linea_mancante: m = "the line description does not exist"; break;
+    case model::c_senza_generale:
+      m = "no \"[generale]\" item: the general section was not found";
+      aiuto(d, "begin the general section with a row \"[generale]\"");
+      break;
+    case model::c_curva_storta:
+      m = "curve row: its keyword \"" + item + "\" holds none of the digits 1 to 6, or the plan passes point 1000000";
+      aiuto(d, "write the curve's kind, a digit 1 to 6, in its keyword");
+      break;
+    case model::c_senza_lunghezza:
+      m = "the general section has no route length row (\"lunghezza percorso, L\")";
+      aiuto(d, "add a row \"lunghezza percorso, L\" to the general section");
+      break;
+    case model::c_posto_riservato:
+    case model::c_codice_riservato: {
       m = "something lies in cell 1 (positions 0 to 49 m), where the build stores its fixed values and codes";
       std::uint8_t e = s.celle.elemento(1);
       if (e != 0) m += ": cell 1 holds " + tipo_di(e);
+      aiuto(d, "move what lies in the first 50 m of the route further on");
       break;
     }
-    default: m = std::string(spiegazione(codice)); break;
+    default: m = std::string(forma_messaggio(std::atoi(d.codice.c_str()))); break;
   }
-  d.messaggio = "code " + std::to_string(codice) + ": " + m;
-  return d;
-}
-
-std::vector<diagnostica> avvisi_codifica(std::string_view nome, std::string_view t) {
-  std::vector<diagnostica> v;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    auto b = static_cast<unsigned char>(t[i]);
-    bool utf8 = false;
-    if (b >= 0xC2 && b <= 0xF4 && i + 1 < t.size()) {
-      int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-      utf8 = i + static_cast<std::size_t>(n) < t.size();
-      for (int k = 1; utf8 && k <= n; ++k) utf8 = (static_cast<unsigned char>(t[i + static_cast<std::size_t>(k)]) & 0xC0) == 0x80;
-    }
-    bool non_assegnato = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-    if (utf8 || non_assegnato) {
-      diagnostica d;
-      d.file = std::string(nome);
-      d.riga = riga_di(t, i);
-      d.messaggio = utf8 ? "warning: the text looks like UTF-8 (a character written as several bytes); texts are "
-                           "read as Windows-1252, so names would be stored wrong"
-                         : "warning: byte " + std::to_string(b) + " has no character in Windows-1252";
-      v.push_back(d);
-      break;  // one warning per text is enough
-    }
+  if (d.posizione) {
+    if (auto k = progressiva_km(s.tabella, *d.posizione)) nota(d, "kilometre post " + *k);
   }
-  return v;
+  d.messaggio = std::move(m);
 }
 
 }  // namespace build

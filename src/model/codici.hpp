@@ -61,6 +61,8 @@ struct voce_codice {
 std::span<const voce_codice> codici_errore();
 // The warnings, in key order.
 std::span<const voce_codice> codici_avviso();
+// The key of an error code ("16"); empty for a number not in the table.
+std::string_view chiave(std::int32_t numero);
 // The entry for a key ("16", "W4"), or nullptr.
 const voce_codice* cerca_codice(std::string_view chiave);
 

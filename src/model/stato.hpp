@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "model/codici.hpp"
+#include "model/diagnostica.hpp"
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
 #include "model/tracciato.hpp"
@@ -35,6 +37,14 @@ struct stato_build {
   percorso celle;
   tracciato piano;
   origine_codice origine;
+  registro_diagnostiche registro;  // for authors' tools; never changes a table
 };
+
+// Appends to the record a diagnostic for code `c`, at the row being compiled.
+// `codice_errore` and `posizione_errore` are the caller's to set, as before.
+diagnostica& registra(stato_build& s, codice c);
+
+// What occupied cell `i` when a code arose, and which row put it there.
+void occupante(diagnostica& x, const stato_build& s, std::int64_t i);
 
 }  // namespace model

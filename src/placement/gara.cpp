@@ -23,6 +23,18 @@ std::string testo_codice(const model::stato_build& s) {
   return t;
 }
 
+// A reserved place taken: the build stops. The diagnostic points at the row
+// that put something into cell 1, where one did.
+std::int32_t registra_fermo(model::stato_build& s, model::codice c) {
+  model::diagnostica& x = model::registra(s, c);
+  x.testo = model::testo_sorgente::nessuno;
+  x.riga = x.item = {};
+  x.ferma_testo = true;
+  model::occupante(x, s, 1);
+  x.da_puntare = s.registro.proprietario(1);
+  return c;
+}
+
 }  // namespace
 
 std::int32_t codice_gara_og(const model::stato_build& s) {
@@ -43,11 +55,11 @@ std::int32_t codice_gara_st(const model::stato_build& s) {
 std::int32_t memorizza_codici(model::stato_build& s) {
   model::voce_stazione& scenario = s.tabella[model::voce_scenario];
   model::cella* prima = s.celle.at(1);
-  if (prima == nullptr) return 1250;  // no cell 1 to hold the fixed value
-  if (scenario.intero1 != 0 || prima->dato1 != 0) return 1250;
+  if (prima == nullptr) return registra_fermo(s, model::c_posto_riservato);  // no cell 1 for the fixed value
+  if (scenario.intero1 != 0 || prima->dato1 != 0) return registra_fermo(s, model::c_posto_riservato);
   scenario.intero1 = 610;
   prima->dato1 = 5121;
-  if (scenario.orario != 0 || prima->dato2 != 0) return 1251;
+  if (scenario.orario != 0 || prima->dato2 != 0) return registra_fermo(s, model::c_codice_riservato);
   scenario.orario = codice_gara_st(s);
   prima->dato2 = static_cast<std::int16_t>(codice_gara_og(s));
   return 0;

@@ -41,11 +41,12 @@ esito_cartello memo_indicatori_v_max(model::stato_build& s, std::int32_t posizio
   std::int64_t i = R(posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
-    s.codice_errore = 21;
+    s.codice_errore = model::c_indicatore_occupato;
     s.origine.cella = i;
     return esito_cartello::occupato;
   }
   c->elemento = model::el_indicatore_vmax;
+  s.registro.prendi(i);
   // Each value is stored as soon as it is computed: a value that does not
   // fit leaves the ones before it in place.
   if (!model::impacca_velocita_cartello(vas, vad, c->dato1)) return esito_cartello::valore_fuori;
@@ -61,12 +62,13 @@ bool memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo
   model::cella* c = s.celle.at(i);
   model::voce_stazione* v = posto_cartello >= 1 ? s.tabella.voce(posto_cartello) : nullptr;
   if (c == nullptr || !c->libera() || v == nullptr) {
-    s.codice_errore = 6;
+    s.codice_errore = model::c_cartello_occupato;
     s.posizione_errore = p;
     s.origine.cella = i;
     return false;
   }
   c->elemento = model::el_cartello;
+  s.registro.prendi(i);
   c->dato1 = model::basso16(posto_cartello);
   v->testo.assign(testo);
   posto_cartello -= 1;

@@ -17,11 +17,12 @@ void memo_segnale(model::stato_build& s, std::int32_t posizione, std::int32_t sx
   std::int64_t i = R(posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
-    s.codice_errore = 16;
+    s.codice_errore = model::c_segnale_occupato;
     s.origine.cella = i;
     return;
   }
   c->elemento = model::el_segnale;
+  s.registro.prendi(i);
   c->dato1 = model::impacca_coppia(s1, d1);
   c->dato2 = model::impacca_coppia(s2, d2);
   c->dato3 = model::impacca_coppia(s3, d3);
@@ -41,18 +42,20 @@ void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, s
   const std::int64_t fine = R((static_cast<double>(x) + l) / 50.0 + 1.0);
   const std::int64_t inizio = R(x / 50.0 + 1.0);
   const std::int64_t avviso = R((x - 1200.0) / 50.0 + 1.0);
-  auto guasto = [&](std::int32_t codice, std::int64_t cella) {
+  auto guasto = [&](model::codice codice, std::int64_t cella) {
     s.codice_errore = codice;
     s.origine.cella = cella;
   };
   if (x > 1500) {
-    if (!s.celle.libera(avviso)) return guasto(17, avviso);
+    if (!s.celle.libera(avviso)) return guasto(model::c_avviso_occupato, avviso);
   } else {
     f_ta = 0;  // no warning cell and no warning zone this close to the origin
   }
-  if (!s.celle.libera(inizio)) return guasto(18, inizio);
-  if (!s.celle.libera(fine)) return guasto(19, fine);
+  if (!s.celle.libera(inizio)) return guasto(model::c_inizio_occupato, inizio);
+  if (!s.celle.libera(fine)) return guasto(model::c_fine_occupata, fine);
 
+  s.registro.prendi(fine);
+  s.registro.prendi(inizio);
   model::cella& cf = *s.celle.at(fine);
   cf.elemento = model::el_fine_rallentamento;
   if (d_v != 0) cf.dato2 = basso16(d_v);
@@ -60,6 +63,7 @@ void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, s
   ci.elemento = model::el_inizio_rallentamento;
   if (d_v != 0) ci.dato2 = basso16(d_v);
   if (x > 1500) {
+    s.registro.prendi(avviso);
     model::cella& ca = *s.celle.at(avviso);
     ca.elemento = model::el_avviso_rallentamento;
     if (d_v != 0) ca.dato2 = basso16(d_v);
@@ -74,9 +78,10 @@ void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, s
   const std::int64_t g = R((x - 1200.0) / 50.0);
   if (f_ta == 0) return;
   for (std::int64_t n = 0; n < 4; ++n) {
-    if (!s.celle.libera(g - n)) return guasto(20, g - n);
+    if (!s.celle.libera(g - n)) return guasto(model::c_zona_occupata, g - n);
   }
   for (std::int64_t n = 0; n < 4; ++n) {
+    s.registro.prendi(g - n);
     model::cella& z = *s.celle.at(g - n);
     z.elemento = model::el_zona_avviso;
     z.dato1 = basso16(n + 1);
@@ -88,11 +93,12 @@ bool memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {
   std::int64_t i = R(p / 50.0);
   model::cella* z = s.celle.at(i);
   if (z == nullptr || !z->libera()) {
-    s.codice_errore = 7;
+    s.codice_errore = model::c_abbattimento_occupato;
     s.posizione_errore = p;
     s.origine.cella = i;
     return false;
   }
+  s.registro.prendi(i);
   if (c > 0) {
     z->elemento = model::el_abbattimento;
     z->dato1 = basso16(c);

@@ -13,6 +13,7 @@ constexpr std::int16_t valore_automatico = 180;
 
 struct passaggio {
   model::stato_build& s;
+  std::int64_t causa = -1;  // the cell of the signal or slowdown start the rule serves
 
   model::cella* cella(std::int64_t i) { return s.celle.at(i); }
   bool libera(std::int64_t i) { return s.celle.libera(i); }
@@ -20,13 +21,23 @@ struct passaggio {
 
   void posa(std::int64_t i) {
     model::cella* c = cella(i);
+    if (auto o = s.registro.proprietario(causa)) s.registro.prendi(i, *o);
     c->elemento = model::el_abbattimento;
     c->dato1 = valore_automatico;
   }
-  void codice(std::int32_t c, std::int64_t i) {
+  // Records a code; the diagnostic points at the row of the signal or
+  // slowdown the rule serves, and the pass goes on.
+  void codice(model::codice c, std::int64_t i) {
     s.codice_errore = c;
     s.posizione_errore = static_cast<std::int32_t>(i * 50);
     s.origine = {model::fonte_codice::validazione, 0, i, std::nullopt};
+    model::diagnostica& x = model::registra(s, c);
+    x.testo = model::testo_sorgente::nessuno;
+    x.riga = x.item = {};
+    x.posizione = i * 50;
+    x.ferma_testo = false;
+    model::occupante(x, s, i);
+    x.da_puntare = s.registro.proprietario(causa);
   }
 
   // Rule A: every signal in the 20 cells before a warning cell gets a code
@@ -36,6 +47,7 @@ struct passaggio {
       std::int64_t a = i - k;
       if (a < 3) return;
       if (elemento(a) != model::el_segnale) continue;
+      causa = a;
       std::int64_t p = a - 1, q = a - 2;
       if (libera(p)) {
         posa(p);
@@ -46,7 +58,7 @@ struct passaggio {
       } else if (elemento(q) == model::el_abbattimento) {
         cella(q)->dato1 = static_cast<std::int16_t>(minimo(valore_automatico, cella(q)->dato1));
       } else {
-        codice(11, a);
+        codice(model::c_validazione_segnale, a);
       }
     }
   }
@@ -64,7 +76,7 @@ struct passaggio {
           break;
         }
       }
-      if (!posato) codice(12, i);
+      if (!posato) codice(model::c_validazione_finestra, i);
     }
   }
 
@@ -88,7 +100,7 @@ struct passaggio {
           posa(j + 1);
           spazio = -1;
         } else {
-          codice(13, j);
+          codice(model::c_validazione_dopo, j);
         }
       }
       if (elemento(j) == model::el_fine_rallentamento || j >= d) return j;
@@ -112,7 +124,7 @@ struct passaggio {
     } else if (libera(t - 1)) {
       posa(t - 1);
     } else {
-      codice(13, j);
+      codice(model::c_validazione_dopo, j);
     }
   }
 
@@ -122,6 +134,7 @@ struct passaggio {
       std::uint8_t e = elemento(i);
       if (e == model::el_avviso_rallentamento) regola_a(i);
       if (e != model::el_inizio_rallentamento) continue;
+      causa = i;
       regola_b(i);
       if (cella(i)->dato1 < 110) {
         regola_d(regola_c(i));

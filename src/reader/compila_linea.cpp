@@ -36,7 +36,7 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(l)) return lettura_fallita();
     s.tabella[model::voce_treno].valore2 = l;
     // A negative length would leave no cell 1 and no plan point 1.
-    if (l > lunghezza_massima || l < 0) return chiudi_con(1);
+    if (l > lunghezza_massima || l < 0) return chiudi_con(model::c_lunghezza_fuori, dettagli{1});
     s.celle.crea(model::ultima_cella_per(l));
     if (s.flag_tracciato != 0) s.piano.crea(static_cast<std::int64_t>(l) + 7000);
     tabelle_create = true;
@@ -47,6 +47,10 @@ struct compilatore_linea : lettura_testo {
   passo terna() {
     model::voce_stazione& v = s.tabella[slot];
     if (!r.leggi(v.valore1) || !r.leggi(v.valore2) || !r.leggi(v.valore3)) return lettura_fallita();
+    if (slot != model::voce_progressiva_tre && slot != model::voce_progressiva_due &&
+        slot != model::voce_progressiva_uno)
+      return passo::avanti;
+    s.registro.progressive.push_back({inizio_parola, v.valore1, v.valore2});
     return passo::avanti;
   }
 
@@ -60,14 +64,14 @@ struct compilatore_linea : lettura_testo {
   passo ripetizione() {
     model::voce_stazione& v = s.tabella[model::voce_segnalamento];
     if (!r.leggi(v.valore1) || !r.leggi(v.valore2)) return lettura_fallita();
-    if (v.valore1 % 50 != 0) return chiudi_con(3);
-    if (v.valore2 % 50 != 0) return chiudi_con(4);
+    if (v.valore1 % 50 != 0) return chiudi_con(model::c_ripetizione_uno, dettagli{1});
+    if (v.valore2 % 50 != 0) return chiudi_con(model::c_ripetizione_due, dettagli{2});
     if (contiene(item, "4")) {
       v.valore3 = 4;
     } else if (contiene(item, "9")) {
       v.valore3 = 9;
     } else {
-      return chiudi_con(5);
+      return chiudi_con(model::c_ripetizione_codici);
     }
     if (v.valore2 == 0) v.valore3 = 0;
     return passo::avanti;
@@ -98,7 +102,7 @@ struct compilatore_linea : lettura_testo {
     std::int32_t inizio, lunghezza;
     if (!r.leggi(inizio) || !r.leggi(lunghezza)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
-    if (!curva(s, piano, item, inizio, lunghezza)) return chiudi_con(103);
+    if (!curva(s, piano, item, inizio, lunghezza)) return chiudi_con(model::c_curva_storta);
     return passo::avanti;
   }
 
@@ -117,7 +121,7 @@ struct compilatore_linea : lettura_testo {
     }
     if (!posizione_valida(v[0])) return passo::fine_testo;
     auto e = placement::memo_indicatori_v_max(s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-    if (e == placement::esito_cartello::valore_fuori) return lettura_fallita();
+    if (e == placement::esito_cartello::valore_fuori) return lettura_fallita(dettagli{1});
     return dopo_posa(v[0]);
   }
 
@@ -126,7 +130,7 @@ struct compilatore_linea : lettura_testo {
     if (s.codice_errore > 0) {
       t.linea.cancellato = true;
       s.posizione_errore = posizione;
-      segna(s.codice_errore);
+      segna(static_cast<model::codice>(s.codice_errore), {1, posizione, s.origine.cella});
       return passo::fine;
     }
     return passo::avanti;
@@ -137,7 +141,8 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(p)) return lettura_fallita();
     if (!r.leggi_stringa(item)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
-    if (!placement::memo_cartello(s, p, item, posto_cartello)) return chiudi_con(6);
+    if (!placement::memo_cartello(s, p, item, posto_cartello))
+      return chiudi_con(model::c_cartello_occupato, {1, p, s.origine.cella});
     return passo::avanti;
   }
 
@@ -149,7 +154,7 @@ struct compilatore_linea : lettura_testo {
 
   bool esegui() {
     if (!t.linea.presente) {
-      segna(101);
+      segna(model::c_linea_mancante);
       return false;
     }
     if (!t.linea.leggibile) {
@@ -163,7 +168,7 @@ struct compilatore_linea : lettura_testo {
         return false;
       }
       if (r.fine()) {
-        chiudi_con(102);
+        chiudi_con(model::c_senza_generale);
         return false;
       }
       if (contiene_nc(item, "[generale]")) break;
@@ -176,12 +181,13 @@ struct compilatore_linea : lettura_testo {
       for (int k = 0; k < trattini_generale; ++k) {
         if (contiene(item, "-") && !r.leggi_stringa(item)) return lettura_fallita(), false;
       }
+      parola_letta();
       if (smista_riga(*this, righe_generali) == passo::fine) return false;
       if (fine_generale(item)) break;
     }
     if (!tabelle_create) {
       // Without a route length there is no table to compile into.
-      chiudi_con(104);
+      chiudi_con(model::c_senza_lunghezza);
       return false;
     }
     progressive_ordina(s.tabella);
@@ -197,6 +203,7 @@ struct compilatore_linea : lettura_testo {
         if (fallita) return lettura_fallita(), false;
         break;
       }
+      parola_letta();
       p = smista_riga(*this, righe_corpo);
       if (p == passo::fine) return false;
     }
@@ -263,6 +270,8 @@ bool compila_linea(model::stato_build& s, testi_scenario& t, std::int32_t& posto
 void memorizza_dati(model::stato_build& s, testi_scenario& t) {
   s.tabella[model::voce_scenario].testo = s.nome_scenario;
   s.tabella[model::voce_segnalamento].testo = s.codice_scenario;
+  s.registro.linea = t.linea.byte;
+  s.registro.treno = t.treno.byte;
   std::int32_t posto_cartello = model::primo_cartello;
   if (compila_linea(s, t, posto_cartello)) compila_treno(s, t, posto_cartello);
 }

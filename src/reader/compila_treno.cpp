@@ -3,6 +3,7 @@
 // and the end step with the kilometric reference check.
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "model/arrotonda.hpp"
 #include "model/valori_cella.hpp"
@@ -21,6 +22,7 @@ using model::R;
 struct riempimento {
   std::int64_t tenuto = 0;
   std::int64_t indice = 0;
+  std::optional<std::size_t> riga;  // keyword of the row that gave `tenuto`
 };
 
 bool in_32(std::int64_t v) {
@@ -62,8 +64,10 @@ struct compilatore_treno : lettura_testo {
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
-    if (n > 0 && !riempi(f, n, scrivi)) return lettura_fallita();
+    // A value that does not fit its cell field is the fault of the row that gave it.
+    if (n > 0 && !riempi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.riga});
     f.tenuto = v;
+    f.riga = inizio_parola;
     return passo::avanti;
   }
 
@@ -99,18 +103,34 @@ struct compilatore_treno : lettura_testo {
       s.origine.fermato_treno = inizio_riga;
       return passo::fine;
     }
-    return chiudi_con(s.codice_errore, posizione);
+    return chiudi_con(static_cast<model::codice>(s.codice_errore), posizione, {1, {}, s.origine.cella});
   }
 
   passo riga_abbattimento() {
     std::int32_t p, c;
     if (!r.leggi(p) || !r.leggi(c)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
-    if (!placement::memo_abbattimento(s, p, c)) return chiudi_con(7, p);
+    if (!placement::memo_abbattimento(s, p, c))
+      return chiudi_con(model::c_abbattimento_occupato, p, {1, {}, s.origine.cella});
     return passo::avanti;
   }
 
   passo riga_stazione();
+
+  // Code 2, found at the end: the kilometric reference row that gave the
+  // slot's values (the last such row, as the last one read wins).
+  void registra_progressiva(const model::voce_stazione& v) {
+    model::diagnostica& x = model::registra(s, model::c_progressiva_non_multipla);
+    x.testo = model::testo_sorgente::linea;
+    x.posizione = v.valore1;
+    const auto& righe = s.registro.progressive;
+    for (auto it = righe.rbegin(); it != righe.rend(); ++it) {
+      if (it->valore1 == v.valore1 && it->valore2 == v.valore2) {
+        punta_riga(x, s.registro, model::testo_sorgente::linea, it->offset, v.valore1 % 50 != 0 ? 1 : 2);
+        break;
+      }
+    }
+  }
 
   // The general data: one or three numbers into the train's and the
   // signalling slot's fields.
@@ -135,13 +155,15 @@ struct compilatore_treno : lettura_testo {
   void passo_finale() {
     t.treno.cancellato = true;
     const std::int64_t limite = s.celle.D() - 2;
-    if (!riempi(velocita, limite, scrivi_velocita, true)) return void(lettura_fallita());
+    if (!riempi(velocita, limite, scrivi_velocita, true))
+      return void(lettura_fallita(dettagli{2, {}, {}, velocita.riga}));
     riempi(aderenza, limite, scrivi_aderenza, true);
     for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
       const model::voce_stazione& v = s.tabella[slot];
       if (v.valore1 % 50 != 0 || v.valore2 % 50 != 0) {
-        s.codice_errore = 2;
+        s.codice_errore = model::c_progressiva_non_multipla;
         s.origine = {model::fonte_codice::linea, 0, -1, std::nullopt};
+        registra_progressiva(v);
       }
     }
   }
@@ -162,6 +184,7 @@ struct compilatore_treno : lettura_testo {
         if (fallita) return void(lettura_fallita());
         break;
       }
+      parola_letta();
       passo p = smista_riga(*this, righe);
       if (p == passo::fine) return;
       if (p == passo::fine_testo) break;
@@ -196,17 +219,17 @@ const std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
 
 passo compilatore_treno::riga_stazione() {
   model::voce_stazione* rv = s.tabella.voce(stazione);
-  if (rv == nullptr) return chiudi_con(10);
+  if (rv == nullptr) return chiudi_con(model::c_stazioni_troppe);
   model::voce_stazione& v = *rv;
   const std::int64_t j = stazione;
 
   if (!r.leggi(v.valore3)) return lettura_fallita();
   const std::int32_t p = v.valore3;
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
-  if (p % 50 != 0) return chiudi_con(8, p);
+  if (p % 50 != 0) return chiudi_con(model::c_stazione_passo, p);
   std::int32_t lunghezza;
   if (!r.leggi(v.tipo_stazione) || !r.leggi(lunghezza)) return lettura_fallita();
-  if (lunghezza % 100 != 0) return chiudi_con(9, p);
+  if (lunghezza % 100 != 0) return chiudi_con(model::c_stazione_lunghezza, p, {3});
   if (!r.leggi(v.opzione) || !r.leggi(v.byte4) || !r.leggi(v.byte3) || !r.leggi(v.intero1) ||
       !r.leggi(v.intero2) || !r.leggi(v.byte1) || !r.leggi(v.intero3) || !r.leggi(v.intero4) ||
       !r.leggi(v.intero5) || !r.leggi(v.byte2))
@@ -255,17 +278,18 @@ passo compilatore_treno::riga_stazione() {
     model::cella* c = u > 1 ? s.celle.at(u) : nullptr;
     if (c == nullptr) {
       s.origine.cella = u;
-      return chiudi_con(24);
+      return chiudi_con(model::c_fermata_fuori, {1, p, u});
     }
     c->elemento = model::el_fermata;
+    s.registro.prendi(u);
     c->dato1 = model::basso16(j);
   }
   if (j > 1) {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
-    if (inizio - 350 < prima.valore2) return chiudi_con(22, p);
+    if (inizio - 350 < prima.valore2) return chiudi_con(model::c_stazioni_vicine, p);
   }
   stazione = j + 1;
-  if (stazione >= posto_cartello) return chiudi_con(10);
+  if (stazione >= posto_cartello) return chiudi_con(model::c_stazioni_troppe);
   return passo::avanti;
 }
 

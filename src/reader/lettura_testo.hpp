@@ -3,14 +3,18 @@
 // its row began, and the way a row ends the reading.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
+#include "reader/righe.hpp"
 #include "reader/testo.hpp"
 
 namespace reader {
@@ -50,6 +54,21 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   return p;
 }
 
+// How a code is recorded for authors: the item of the row at fault (0 the
+// keyword, k the k-th value after it, `ultimo_item` the last item read), the
+// position and the cell where the code concerns one, and the row at fault
+// where it is not the one being read.
+struct dettagli {
+  int item;
+  std::optional<std::int64_t> posizione;
+  std::optional<std::int64_t> cella;
+  std::optional<std::size_t> altra_riga;
+
+  dettagli(int k = 0, std::optional<std::int64_t> p = {}, std::optional<std::int64_t> c = {},
+           std::optional<std::size_t> altra = {})
+      : item(k), posizione(p), cella(c), altra_riga(altra) {}
+};
+
 struct lettura_testo {
   model::stato_build& s;
   testi_scenario& t;
@@ -58,33 +77,62 @@ struct lettura_testo {
   lettore r;
   std::string item;
   std::size_t inizio_riga = 0;
+  std::size_t inizio_parola = 0;  // the row's keyword, past any dashes
 
   lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p, model::fonte_codice f)
       : s(st), t(ts), proprio(p), fonte(f), r(p.byte) {}
 
+  model::testo_sorgente sorgente() const {
+    return fonte == model::fonte_codice::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+  }
+
+  // Appends the diagnostic of a code at this row; the tables stay as they are.
+  model::diagnostica& registra(model::codice c, const dettagli& d) {
+    model::diagnostica& x = model::registra(s, c);
+    const std::string_view b = proprio.byte;
+    x.testo = sorgente();
+    if (d.altra_riga) {
+      punta_riga(x, s.registro, sorgente(), *d.altra_riga, d.item);
+    } else if (d.item == ultimo_item) {
+      // A row cut short by the end of the text: the row's keyword is shown.
+      x.item = r.inizio_ultimo() < b.size() ? model::intervallo{r.inizio_ultimo(), r.fine_ultimo()}
+                                            : item_della_riga(b, inizio_parola, 0);
+      x.riga = estensione_riga(b, inizio_riga, std::max(r.posizione(), r.fine_ultimo()));
+    } else {
+      x.item = item_della_riga(b, inizio_parola, d.item);
+      x.riga = estensione_riga(b, inizio_riga, std::max({r.posizione(), r.fine_ultimo(), x.item.fine}));
+    }
+    x.posizione = d.posizione;
+    if (d.cella) model::occupante(x, s, *d.cella);
+    x.ferma_testo = true;
+    return x;
+  }
+
   // Records a code, and the row it came from.
-  void segna(std::int32_t codice) {
+  void segna(model::codice codice, const dettagli& d = {}) {
     s.codice_errore = codice;
     s.origine.fonte = fonte;
     s.origine.offset = inizio_riga;
+    registra(codice, d);
   }
   // Closes and deletes this text and records the code.
-  passo chiudi_con(std::int32_t codice) {
+  passo chiudi_con(model::codice codice, const dettagli& d = {}) {
     proprio.cancellato = true;
-    segna(codice);
+    segna(codice, d);
     return passo::fine;
   }
-  passo chiudi_con(std::int32_t codice, std::int32_t posizione) {
+  passo chiudi_con(model::codice codice, std::int32_t posizione, dettagli d = {1}) {
     s.posizione_errore = posizione;
-    return chiudi_con(codice);
+    d.posizione = posizione;
+    return chiudi_con(codice, d);
   }
   // A failed file or item operation: both texts are deleted where they
   // still exist, and the compilation ends with code 25.
-  passo lettura_fallita() {
+  passo lettura_fallita(const dettagli& d = {ultimo_item}) {
     t.linea.cancellato = true;
     t.treno.cancellato = true;
     s.origine.cella = -1;
-    segna(25);
+    segna(model::c_lettura_fallita, d);
     return passo::fine;
   }
 
@@ -94,6 +142,8 @@ struct lettura_testo {
     bool ok = r.leggi_stringa(item);
     // The row starts where its first item does, past any blanks.
     while (inizio_riga < proprio.byte.size() && proprio.byte[inizio_riga] == ' ') ++inizio_riga;
+    inizio_parola = inizio_riga;
+    s.registro.riga_corrente = {sorgente(), inizio_riga};
     return ok;
   }
 
@@ -101,11 +151,17 @@ struct lettura_testo {
   // pass the last cell index; otherwise code 15 with the row's position.
   bool posizione_valida(std::int32_t p, double margine = 100.0) {
     if ((static_cast<double>(p) + margine) / 50.0 > static_cast<double>(s.celle.D())) {
-      segna(15);
       s.posizione_errore = p;
+      segna(model::c_oltre_tabella, {1, p});
       return false;
     }
     return true;
+  }
+
+  // The row's keyword is the item just read.
+  void parola_letta() {
+    inizio_parola = r.inizio_ultimo();
+    s.registro.riga_corrente = {sorgente(), inizio_parola};
   }
 
   // The dash rule of the body and of the train run: up to two items holding

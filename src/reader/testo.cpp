@@ -31,12 +31,14 @@ void lettore::consuma_a_capo() {
 }
 
 bool lettore::leggi_stringa(std::string& item) {
-  if (fine()) return false;
+  if (fine()) return inizio_ultimo_ = fine_ultimo_ = testo_.size(), false;
   salta_blank();
   std::size_t inizio = pos_;
   while (pos_ < testo_.size() && testo_[pos_] != ',' && !a_capo(pos_)) ++pos_;
   std::size_t fine_item = pos_;
   while (fine_item > inizio && testo_[fine_item - 1] == ' ') --fine_item;
+  inizio_ultimo_ = inizio;
+  fine_ultimo_ = fine_item;
   item.assign(testo_.substr(inizio, fine_item - inizio));
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
@@ -74,10 +76,12 @@ std::int64_t valore_numero(std::string_view t, bool& fuori) {
 }
 
 bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64_t& valore) {
-  if (fine()) return false;
+  if (fine()) return inizio_ultimo_ = fine_ultimo_ = testo_.size(), false;
   salta_blank();
   std::size_t inizio = pos_;
   while (pos_ < testo_.size() && testo_[pos_] != ' ' && testo_[pos_] != ',' && !a_capo(pos_)) ++pos_;
+  inizio_ultimo_ = inizio;
+  fine_ultimo_ = pos_;
   std::string_view t = testo_.substr(inizio, pos_ - inizio);
   salta_blank();
   if (pos_ < testo_.size()) {

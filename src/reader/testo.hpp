@@ -26,6 +26,10 @@ class lettore {
   // True exactly when every byte of the text has been consumed.
   bool fine() const { return pos_ >= testo_.size(); }
   std::size_t posizione() const { return pos_; }
+  // The bytes of the last item attempted, without its blanks; both at the
+  // text's end when no byte remained for it.
+  std::size_t inizio_ultimo() const { return inizio_ultimo_; }
+  std::size_t fine_ultimo() const { return fine_ultimo_; }
 
   // One text item: up to the next comma or line end, without the blanks
   // before and after it. Fails only when no byte remains.
@@ -45,6 +49,7 @@ class lettore {
 
   std::string_view testo_;
   std::size_t pos_ = 0;
+  std::size_t inizio_ultimo_ = 0, fine_ultimo_ = 0;
 };
 
 // The value of a number item's text: an optional "-" and decimal digits give

@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "build/build.hpp"
-#include "build/codici.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "tool/json.hpp"
 #include "tool/opzioni.hpp"
+#include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
 
 namespace tool {
@@ -25,6 +25,8 @@ constexpr std::string_view uso_generale =
     "  build     write the embedded scenario into a folder and build it there\n"
     "  example   write the embedded scenario's texts and documents into a folder\n"
     "  compile   compile a line description and a train run into the three binary files\n"
+    "  check     report every error and warning of a line description and a train run\n"
+    "  explain   explain a diagnostic code\n"
     "  dump      decode a record (.sim), cell (.dat) or plan (_linea.dat) file\n"
     "  plot      draw a compiled scenario as an SVG picture\n"
     "\n"
@@ -47,7 +49,7 @@ constexpr std::string_view uso_example =
 
 constexpr std::string_view uso_compile =
     "usage: scenario-tool compile --line FILE --run FILE --out DIR [--name TEXT] [--code TEXT]\n"
-    "                             [--no-plan] [--json]\n"
+    "                             [--no-plan] [--json] [--color auto|always|never]\n"
     "\n"
     "Compiles a line description and a train run (never deleting them), validates the\n"
     "cells, stores the competition codes and writes the three binary files into DIR.\n"
@@ -55,6 +57,7 @@ constexpr std::string_view uso_compile =
     "  --code TEXT   scenario code (default \"R47093\")\n"
     "  --no-plan     do not build the plan nor write the plan file\n"
     "  --json        print one JSON object with the outcome on stdout\n"
+    "  --color WHEN  colour the diagnostics: auto, always or never\n"
     "\n"
     "Exit status: 0 written with no code, 1 written with a code recorded, 2 no outputs\n"
     "written, 3 a file operation failed, 64 bad command line.\n";
@@ -118,7 +121,13 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   build::nomi_file n = build::nomi(build::nome_predefinito, build::codice_predefinito);
   std::string linea = reader::componi_righe(scenario::tabella_linea());
   std::string treno = reader::componi_righe(scenario::tabella_treno());
-  riporta_compilazione(s, e, build::sorgenti{n.linea_txt, n.treno_txt, linea, treno}, out, err);
+  build::testi_autore t;
+  t.nome_linea = n.linea_txt;
+  t.nome_treno = n.treno_txt;
+  t.linea = {true, true, std::move(linea), false};
+  t.treno = {true, true, std::move(treno), false};
+  const bool colore = usa_colore(scelta_colore::automatico, stderr_terminale());
+  riporta_compilazione(build::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err, colore);
   return e.uscita;
 }
 
@@ -135,7 +144,7 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
 }
 
 int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code"},
+  opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color"},
                        {"--no-plan", "--json", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_compile, 0;
   if (!o.errore.empty()) return errore_uso(err, "compile", o.errore);
@@ -150,6 +159,8 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   r.codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
   r.piano = !o.ha("--no-plan");
   r.json = o.ha("--json");
+  r.colore = o.valore("--color").value_or("auto");
+  if (!colore_da(r.colore)) return errore_uso(err, "compile", "--color takes auto, always or never");
   if (!prepara_cartella(r.cartella, err)) return build::uscita_errore_file;
   return compila_scenario(r, out, err);
 }

@@ -1,18 +1,19 @@
 // `scenario-tool compile`: an author's texts through the same compilation,
 // validation and competition codes as the builder, into a folder of choice.
+#include <algorithm>
 #include <ostream>
 
-#include "build/codici.hpp"
 #include "build/diagnostica.hpp"
 #include "model/codepage.hpp"
 #include "tool/json.hpp"
+#include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
 
 namespace tool {
 
-void riporta_compilazione(const model::stato_build& s, const build::esito& e, const build::sorgenti& src,
-                          std::ostream& out, std::ostream& err) {
-  if (s.codice_errore != 0) err << build::diagnostica_codice(s, s.codice_errore, src).testo() << "\n";
+void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
+                          std::ostream& out, std::ostream& err, bool colore) {
+  rendi_tutte(c, t, resa{colore}, err);
   for (const std::string& f : e.scritti) out << "wrote " << f << "\n";
 }
 
@@ -33,13 +34,6 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   testi.treno = build::carica_testo(fs, r.treno, lettura);
   if (lettura) err << "scenario-tool: " << lettura->testo() << "\n";
 
-  const build::sorgenti src{r.linea, r.treno, testi.linea.byte, testi.treno.byte};
-  std::vector<build::diagnostica> avvisi = build::avvisi_codifica(r.linea, testi.linea.byte);
-  for (auto& a : build::avvisi_codifica(r.treno, testi.treno.byte)) avvisi.push_back(a);
-  if (!r.json) {
-    for (const auto& a : avvisi) err << a.testo() << "\n";
-  }
-
   std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
 
   build::esito e;
@@ -54,34 +48,55 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   } else if (fermo != 0) {
     e.fermo = fermo;
     e.uscita = build::uscita_senza_uscite;
-    if (!r.json) {
-      err << build::messaggio_errore(fermo) << "\n";
-      err << build::diagnostica_codice(s, fermo, src).testo() << "\n";
-    }
+    if (!r.json) err << build::messaggio_errore(fermo) << "\n";
   } else if (build::scrivi_uscite(s, amb, e)) {
     e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;
   }
   if (e.errore) err << "scenario-tool: " << e.errore->testo() << "\n";
 
-  std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
+  // The diagnostics: this build's own, then those past the rows that stopped it.
+  const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
+  const std::int32_t posizione = s.posizione_errore;
+  const bool celle = s.celle.esiste();
+  std::optional<model::diagnostica> ultima;  // the record of the code the build left
+  for (const model::diagnostica& d : s.registro.voci) {
+    if (d.codice == model::chiave(codice)) ultima = d;
+  }
+  build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, s.nome_scenario, s.codice_scenario,
+                        r.piano ? 1 : 0};
+  const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
+
   if (r.json) {
-    build::diagnostica d = build::diagnostica_codice(s, codice, src);
-    out << "{\"codice_errore\": " << codice << ", \"posizione_errore\": " << s.posizione_errore
-        << ", \"message\": " << json_stringa(build::spiegazione(codice)) << ", \"written\": [";
+    const model::diagnostica* d = nullptr;
+    for (const model::diagnostica& x : c.diagnostiche) {
+      if (ultima && x.codice == ultima->codice && x.testo == ultima->testo && x.riga.inizio == ultima->riga.inizio &&
+          x.item.inizio == ultima->item.inizio)
+        d = &x;
+    }
+    out << "{\"codice_errore\": " << codice << ", \"posizione_errore\": " << posizione
+        << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
     for (std::size_t i = 0; i < e.scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(e.scritti[i]);
     out << "]";
-    if (!d.file.empty()) out << ", \"file\": " << json_stringa(d.file);
-    if (d.riga) out << ", \"line\": " << *d.riga;
-    if (codice != 0) out << ", \"diagnostic\": " << json_stringa(d.testo());
+    if (d) {
+      const luogo l = luogo_di(*d, t);
+      if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
+      if (l.in_testo) out << ", \"line\": " << l.riga;
+      out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
+    }
+    std::vector<std::string> avvisi;
+    for (const model::diagnostica& x : c.diagnostiche) {
+      if (x.grav == model::gravita::avviso) avvisi.push_back(riga_breve(x, t));
+    }
     if (!avvisi.empty()) {
       out << ", \"warnings\": [";
-      for (std::size_t i = 0; i < avvisi.size(); ++i) out << (i ? ", " : "") << json_stringa(avvisi[i].testo());
+      for (std::size_t i = 0; i < avvisi.size(); ++i) out << (i ? ", " : "") << json_stringa(avvisi[i]);
       out << "]";
     }
-    out << "}\n";
+    out << ", \"diagnostics\": " << json_diagnostiche(c.diagnostiche, t) << "}\n";
   } else {
-    if (fermo == 0) riporta_compilazione(s, e, src, out, err);
-    if (!s.celle.esiste()) err << "no cell table: nothing written\n";
+    const bool colore = usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
+    riporta_compilazione(c, t, e, out, err, colore);
+    if (!celle) err << "no cell table: nothing written\n";
   }
   return e.uscita;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build/build.hpp"
-#include "build/diagnostica.hpp"
+#include "build/controllo.hpp"
 
 namespace tool {
 
@@ -14,6 +14,7 @@ struct richiesta_compilazione {
   std::string linea, treno, cartella, nome, codice;  // UTF-8
   bool piano = true;
   bool json = false;
+  std::string colore = "auto";
 };
 
 // Compiles an author's two texts into the folder and reports the outcome.
@@ -22,9 +23,13 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err);
 
-// Reports the code a build recorded (stderr) and the files written (stdout).
-void riporta_compilazione(const model::stato_build& s, const build::esito& e, const build::sorgenti& src,
-                          std::ostream& out, std::ostream& err);
+// Reports the diagnostics of a build (stderr) and the files written (stdout).
+void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
+                          std::ostream& out, std::ostream& err, bool colore);
+
+// `check` and `explain`; -1 when `verbo` is neither.
+int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
+                    std::ostream& err);
 
 // Verbs added beside the core ones; -1 when `verbo` is none of them.
 int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args, std::ostream& out,

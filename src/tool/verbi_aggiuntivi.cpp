@@ -9,6 +9,7 @@ int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args
                      std::ostream& err) {
   if (verbo == "dump") return verbo_dump(args, out, err);
   if (verbo == "plot") return verbo_plot(args, out, err);
+  if (int r = verbi_controllo(verbo, args, out, err); r >= 0) return r;
   return -1;
 }
 

@@ -1,8 +1,8 @@
 // The whole compilation of a line description and a train run given as bytes
 // (split at fuzz::separatore), with the plan and without it, as `scenario-tool
-// compile` makes it: the encoding warnings, the compilation, the diagnostic of
-// the code recorded, and the three output files, written into memory. Every
-// code recorded must be one the tool can explain; what is written must have
+// compile` makes it: the compilation, the record of the code left, and the
+// three output files, written into memory. Every code recorded must be one
+// the tool can explain, recorded where it arose; what is written must have
 // the size the tables promise and must read back, through the tools'
 // decoders, into the very tables it was written from.
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "build/build.hpp"
-#include "build/codici.hpp"
 #include "build/diagnostica.hpp"
 #include "comune.hpp"
 #include "model/file_binari.hpp"
@@ -96,22 +95,17 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   reader::testi_scenario testi;
   testi.linea = {true, true, std::string(t.linea), false};
   testi.treno = {true, true, std::string(t.treno), false};
-  const build::sorgenti src{"linea.txt", "corsa.txt", t.linea, t.treno};
-  for (std::string_view testo : {t.linea, t.treno}) {
-    for (const build::diagnostica& d : build::avvisi_codifica("testo.txt", testo)) {
-      FUZZ_CONTROLLA(d.riga && *d.riga >= 1);
-      (void)d.testo();
-    }
-  }
   const std::int32_t fermo = build::compila(s, piano, testi);
   FUZZ_CONTROLLA(fermo == 0 || fermo == 1250 || fermo == 1251);
   FUZZ_CONTROLLA(s.codice_errore >= 0);
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
-  FUZZ_CONTROLLA(build::spiegazione(codice) != "unknown code");
-  const build::diagnostica d = build::diagnostica_codice(s, codice, src);
-  FUZZ_CONTROLLA(d.codice == codice);
-  if (d.riga) FUZZ_CONTROLLA(*d.riga >= 1);
-  if (codice != 0) FUZZ_CONTROLLA(!d.testo().empty());
+  FUZZ_CONTROLLA(build::forma_messaggio(codice) != "unknown code");
+  // The code left is the last one recorded with that key.
+  if (codice != 0) {
+    bool registrato = false;
+    for (const model::diagnostica& d : s.registro.voci) registrato |= d.codice == model::chiave(codice);
+    FUZZ_CONTROLLA(registrato);
+  }
   if (!s.celle.esiste()) return;  // nothing to write: the run reports it
   FUZZ_CONTROLLA(s.celle.D() >= 140 && s.celle.D() <= 20140);
   if (piano == 0) FUZZ_CONTROLLA(!s.piano.esiste());

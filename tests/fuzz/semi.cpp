@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   const fs::path out = argv[1];
-  for (const char* d : {"lettore", "compila", "binari"}) fs::create_directories(out / d);
+  for (const char* d : {"lettore", "compila", "binari", "controllo"}) fs::create_directories(out / d);
 
   std::vector<testo> linee, corse;
   const std::string linea_inclusa = reader::componi_righe(scenario::tabella_linea());
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   // Each line description with each of the first two train runs, and each
   // train run with each of the first two line descriptions.
   auto unisci = [&](const testo& l, const testo& c) {
-    scrivi(out / "compila" / (l.nome + "+" + c.nome),
-           l.byte + std::string(fuzz::separatore) + c.byte);
+    for (const char* h : {"compila", "controllo"})
+      scrivi(out / h / (l.nome + "+" + c.nome), l.byte + std::string(fuzz::separatore) + c.byte);
     ++n;
   };
   for (std::size_t i = 0; i < linee.size(); ++i)

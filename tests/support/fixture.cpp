@@ -1,5 +1,6 @@
 #include "support/fixture.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,15 @@ int esegui(const std::string& programma, const std::vector<std::string>& args, s
   if (out) *out = leggi_file(fo);
   if (err) *err = leggi_file(fe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void confronta_golden(const std::filesystem::path& golden, const std::string& visto) {
+  if (std::getenv("SB_UPDATE_GOLDEN")) {
+    scrivi_file(golden, visto);
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; run with SB_UPDATE_GOLDEN=1";
+  EXPECT_EQ(visto, leggi_file(golden)) << golden;
 }
 
 }  // namespace prova

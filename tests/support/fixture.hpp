@@ -47,6 +47,9 @@ class cartella_temporanea {
 
 std::string leggi_file(const std::filesystem::path& p);
 void scrivi_file(const std::filesystem::path& p, const std::string& byte);
+// Compares what a test saw with its golden file; with SB_UPDATE_GOLDEN=1 in
+// the environment the golden file is written afresh instead.
+void confronta_golden(const std::filesystem::path& golden, const std::string& visto);
 
 // Runs a program with arguments; captures stdout and stderr; returns its exit status.
 int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,

@@ -1,0 +1,57 @@
+// Where a row and its items lie in a scenario text, for diagnostics: the
+// row read again from its keyword the way the compilers read it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "model/stato.hpp"
+#include "reader/testo.hpp"
+
+namespace reader {
+
+// The last item the compiler read (for a failed read: the item at fault).
+constexpr int ultimo_item = -1;
+
+// From `inizio` to the end of the line holding byte `letto - 1` (the last
+// byte read of the row), without the line end.
+inline model::intervallo estensione_riga(std::string_view b, std::size_t inizio, std::size_t letto) {
+  const std::size_t a = std::min(inizio, b.size());
+  std::size_t z = std::min(std::max(letto, a), b.size());
+  if (z > a && (b[z - 1] == '\n' || b[z - 1] == '\r')) {
+    --z;
+    if (z > a && b[z] == '\n' && b[z - 1] == '\r') --z;
+  } else {
+    while (z < b.size() && b[z] != '\r' && b[z] != '\n') ++z;
+  }
+  return {a, z};
+}
+
+// The k-th item after the keyword that starts at `parola` (0: the keyword).
+inline model::intervallo item_della_riga(std::string_view b, std::size_t parola, int k) {
+  if (parola >= b.size()) return {b.size(), b.size()};
+  lettore l(b.substr(parola));
+  std::string w;
+  l.leggi_stringa(w);
+  for (int i = 0; i < k; ++i) {
+    if (l.fine()) return {b.size(), b.size()};
+    std::int64_t v;
+    l.leggi_numero(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), v);
+  }
+  return {parola + l.inizio_ultimo(), parola + l.fine_ultimo()};
+}
+
+// Points a diagnostic at the row whose keyword starts at `parola` in text
+// `t`, and at its k-th item; the row ends with the line of its k-th item.
+inline void punta_riga(model::diagnostica& x, const model::registro_diagnostiche& reg, model::testo_sorgente t,
+                       std::size_t parola, int k) {
+  const std::string_view b = reg.testo(t);
+  x.testo = t;
+  x.item = item_della_riga(b, parola, k);
+  x.riga = estensione_riga(b, parola, x.item.fine);
+}
+
+}  // namespace reader

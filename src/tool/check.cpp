@@ -1,0 +1,129 @@
+// `scenario-tool check`: every error and warning of a scenario's two texts
+// in one run, each at its row, with nothing written; and `scenario-tool
+// explain`: what a code means, from the codes table.
+#include <ostream>
+
+#include "build/build.hpp"
+#include "model/codici.hpp"
+#include "tool/json.hpp"
+#include "tool/opzioni.hpp"
+#include "tool/rendering.hpp"
+#include "tool/verbi.hpp"
+
+namespace tool {
+namespace {
+
+constexpr std::string_view uso_check =
+    "usage: scenario-tool check --line FILE --run FILE [--json] [--color auto|always|never]\n"
+    "\n"
+    "Reports every error and warning of a line description and a train run in one run,\n"
+    "each at its line and column, and writes nothing. Past a fault that ends a text's\n"
+    "compilation, checking goes on with the rows after it.\n"
+    "  --json          print one JSON object with the diagnostics on stdout\n"
+    "  --color WHEN    colour the report: auto (on a terminal, unless NO_COLOR is set),\n"
+    "                  always or never\n"
+    "\n"
+    "Exit status: 0 no error and no warning, 1 any error or warning, 64 bad command\n"
+    "line, 66 an input that cannot be read.\n";
+
+constexpr std::string_view uso_explain =
+    "usage: scenario-tool explain CODE\n"
+    "       scenario-tool explain --list\n"
+    "\n"
+    "Explains a code (\"16\", \"W1\", or its name): what the author wrote, what the build\n"
+    "does with it, how to fix it. --list lists every code.\n";
+
+constexpr int uscita_ingresso = 66;  // an input that cannot be read
+
+int uso(std::ostream& err, std::string_view verbo, const std::string& msg) {
+  err << "scenario-tool " << verbo << ": " << msg << " (see 'scenario-tool " << verbo << " --help')\n";
+  return build::uscita_uso;
+}
+
+// Reads one text; false (and the reason on `err`) when it cannot be read.
+bool leggi_testo(platform::FileSystem& fs, const std::string& percorso, reader::testo_scenario& t,
+                 std::ostream& err) {
+  t.presente = fs.esiste(percorso);
+  platform::Errore e;
+  if (!t.presente) {
+    err << "scenario-tool check: " << percorso << ": no such file\n";
+    return false;
+  }
+  t.leggibile = fs.leggi(percorso, t.byte, e);
+  if (!t.leggibile) {
+    err << "scenario-tool check: " << e.testo() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--help", "-h"});
+  if (o.ha("--help") || o.ha("-h")) return out << uso_check, 0;
+  if (!o.errore.empty()) return uso(err, "check", o.errore);
+  for (const char* richiesta : {"--line", "--run"}) {
+    if (!o.valore(richiesta)) return uso(err, "check", std::string("missing ") + richiesta);
+  }
+  auto colore = colore_da(o.valore("--color").value_or("auto"));
+  if (!colore) return uso(err, "check", "--color takes auto, always or never");
+
+  build::testi_autore t;
+  t.nome_linea = *o.valore("--line");
+  t.nome_treno = *o.valore("--run");
+  t.nome = std::string(build::nome_predefinito);
+  t.codice = std::string(build::codice_predefinito);
+  auto fs = platform::file_system_nativo();
+  if (!leggi_testo(*fs, t.nome_linea, t.linea, err) || !leggi_testo(*fs, t.nome_treno, t.treno, err))
+    return uscita_ingresso;
+
+  const build::esito_controllo e = build::controlla(t);
+  if (o.ha("--json")) {
+    out << "{\"diagnostics\": " << json_diagnostiche(e.diagnostiche, t) << ", \"errors\": " << e.errori
+        << ", \"warnings\": " << e.avvisi << "}\n";
+  } else {
+    rendi_tutte(e, t, resa{usa_colore(*colore, stderr_terminale())}, err);
+  }
+  return e.errori + e.avvisi > 0 ? 1 : 0;
+}
+
+void elenca(std::ostream& out) {
+  for (auto tabella : {model::codici_errore(), model::codici_avviso()}) {
+    for (const model::voce_codice& v : tabella) {
+      std::string k(v.chiave), n(v.nome);
+      out << k << std::string(k.size() < 6 ? 6 - k.size() : 1, ' ') << n
+          << std::string(n.size() < 24 ? 24 - n.size() : 1, ' ') << v.messaggio << "\n";
+    }
+  }
+}
+
+int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o = analizza(args, {}, {"--list", "--help", "-h"}, 1);
+  if (o.ha("--help") || o.ha("-h")) return out << uso_explain, 0;
+  if (!o.errore.empty()) return uso(err, "explain", o.errore);
+  if (o.ha("--list")) return elenca(out), 0;
+  if (o.posizionali.empty()) return uso(err, "explain", "missing CODE");
+  std::string chiave = o.posizionali[0];
+  if (!chiave.empty() && chiave[0] == 'w') chiave[0] = 'W';
+  const model::voce_codice* v = model::cerca_codice(chiave);
+  for (auto tabella : {model::codici_errore(), model::codici_avviso()}) {
+    for (const model::voce_codice& x : tabella) {
+      if (!v && x.nome == o.posizionali[0]) v = &x;
+    }
+  }
+  if (!v) return uso(err, "explain", "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
+  out << (v->grav == model::gravita::avviso ? "warning" : "error") << "[" << v->chiave << "] " << v->nome << ": "
+      << v->messaggio << "\n\n"
+      << v->spiegazione << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
+                    std::ostream& err) {
+  if (verbo == "check") return verbo_check(args, out, err);
+  if (verbo == "explain") return verbo_explain(args, out, err);
+  return -1;
+}
+
+}  // namespace tool

@@ -1,0 +1,194 @@
+#include "tool/rendering.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "model/codepage.hpp"
+#include "tool/json.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tool {
+namespace {
+
+using model::testo_sorgente;
+
+std::string_view testo_di(const build::testi_autore& t, testo_sorgente s) {
+  return s == testo_sorgente::linea ? std::string_view(t.linea.byte)
+         : s == testo_sorgente::treno ? std::string_view(t.treno.byte)
+                                      : std::string_view{};
+}
+std::string nome_di(const build::testi_autore& t, testo_sorgente s) {
+  return s == testo_sorgente::linea ? t.nome_linea : s == testo_sorgente::treno ? t.nome_treno : std::string{};
+}
+
+std::string_view parola_grav(model::gravita g) {
+  return g == model::gravita::errore ? "error" : g == model::gravita::avviso ? "warning" : "note";
+}
+
+// Where a diagnostic's caret goes: the item, or the row where the item is
+// not known.
+model::intervallo punto(const model::diagnostica& d) {
+  if (d.item.vuoto() && d.item.inizio == 0 && d.item.fine == 0) return {d.riga.inizio, d.riga.inizio};
+  return d.item;
+}
+
+luogo luogo_in(std::string_view b, std::string file, model::intervallo i, bool ha_riga) {
+  luogo l;
+  l.file = std::move(file);
+  const build::linea_colonna a = build::posizione_in(b, i.inizio);
+  l.riga = a.riga;
+  l.colonna = a.colonna;
+  l.fine_colonna = a.colonna + static_cast<int>(std::min(i.fine, b.size()) - std::min(i.inizio, std::min(i.fine, b.size())));
+  l.in_testo = ha_riga;
+  return l;
+}
+
+std::string prefisso(const luogo& l) {
+  if (l.file.empty()) return {};
+  if (!l.in_testo) return l.file + ": ";
+  return l.file + ":" + std::to_string(l.riga) + ":" + std::to_string(l.colonna) + ": ";
+}
+
+// One byte of a source line as shown: its Windows-1252 character, blanks for
+// control characters (so that the caret stays under its column).
+std::string mostra(unsigned char b) {
+  if (b < 0x20 || b == 0x7F) return " ";
+  std::string u = model::cp1252_a_utf8(std::string_view(reinterpret_cast<const char*>(&b), 1));
+  if (b >= 0x80 && b < 0xA0 && u.size() == 2) return "?";  // no character in Windows-1252
+  return u;
+}
+
+struct colori {
+  bool attivi;
+  std::string operator()(std::string_view codice, std::string_view t) const {
+    if (!attivi) return std::string(t);
+    return "\x1b[" + std::string(codice) + "m" + std::string(t) + "\x1b[0m";
+  }
+};
+
+std::string_view colore_grav(model::gravita g) {
+  return g == model::gravita::errore ? "1;31" : g == model::gravita::avviso ? "1;33" : "1;36";
+}
+
+}  // namespace
+
+std::optional<scelta_colore> colore_da(std::string_view s) {
+  if (s == "auto") return scelta_colore::automatico;
+  if (s == "always") return scelta_colore::sempre;
+  if (s == "never") return scelta_colore::mai;
+  return std::nullopt;
+}
+
+bool usa_colore(scelta_colore c, bool terminale) {
+  if (c != scelta_colore::automatico) return c == scelta_colore::sempre;
+  const char* no = std::getenv("NO_COLOR");
+  if (no != nullptr && *no != '\0') return false;
+  return terminale;
+}
+
+bool stderr_terminale() {
+#ifdef _WIN32
+  return false;  // the console would need its escape sequences switched on
+#else
+  return isatty(2) != 0;
+#endif
+}
+
+luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
+  if (d.testo == testo_sorgente::nessuno) return {};
+  const bool ha_riga = !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
+  luogo l = luogo_in(testo_di(t, d.testo), nome_di(t, d.testo), punto(d), ha_riga);
+  if (!ha_riga) l.riga = l.colonna = l.fine_colonna = 1;
+  return l;
+}
+
+std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
+  std::string s = prefisso(luogo_di(d, t));
+  s += parola_grav(d.grav);
+  if (!d.codice.empty()) s += "[" + d.codice + "]";
+  return s + ": " + d.messaggio;
+}
+
+std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
+  const colori c{r.colore};
+  const luogo l = luogo_di(d, t);
+  std::string out = c("1", prefisso(l));
+  std::string g(parola_grav(d.grav));
+  if (!d.codice.empty()) g += "[" + d.codice + "]";
+  out += c(colore_grav(d.grav), g) + c("1", ": " + d.messaggio) + "\n";
+
+  std::string margine = "   ";
+  if (l.in_testo) {
+    // The source line, cut around the item when it is longer than fits.
+    const std::string_view b = testo_di(t, d.testo);
+    const model::intervallo p = punto(d);
+    const std::size_t at = std::min(p.inizio, b.size());
+    std::size_t a = at, z = at;
+    while (a > 0 && b[a - 1] != '\n' && b[a - 1] != '\r') --a;
+    while (z < b.size() && b[z] != '\n' && b[z] != '\r') ++z;
+    std::size_t da = a, a_fine = z;
+    const std::size_t w = std::max<std::size_t>(r.larghezza, 40);
+    if (z - a > w) {
+      da = at - a > w / 3 ? at - w / 3 : a;
+      a_fine = std::min(z, da + w);
+    }
+    const std::string numero = std::to_string(l.riga);
+    margine = std::string(numero.size() + 1, ' ');
+    std::string riga = da > a ? "..." : "";
+    for (std::size_t i = da; i < a_fine; ++i) riga += mostra(static_cast<unsigned char>(b[i]));
+    if (a_fine < z) riga += "...";
+    out += c("1;34", margine + "|") + "\n";
+    out += c("1;34", numero + " |") + " " + riga + "\n";
+    std::string sotto((da > a ? 3 : 0) + (at - da), ' ');
+    const std::size_t fine = std::min(std::max(p.fine, at), a_fine);
+    std::string segno = "^";
+    if (fine > at + 1) segno += std::string(fine - at - 1, '~');
+    out += c("1;34", margine + "|") + " " + sotto + c(colore_grav(d.grav), segno) + "\n";
+  }
+  for (const model::nota_diagnostica& n : d.note) {
+    std::string dove;
+    if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(testo_di(t, n.dove), nome_di(t, n.dove), n.item, true));
+    out += c("1;34", margine + "=") + " " + c("1", n.aiuto ? "help:" : "note:") + " " + dove + n.testo + "\n";
+  }
+  return out;
+}
+
+std::string riassunto(int errori, int avvisi) {
+  return std::to_string(errori) + (errori == 1 ? " error, " : " errors, ") + std::to_string(avvisi) +
+         (avvisi == 1 ? " warning" : " warnings");
+}
+
+void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out) {
+  for (const auto& d : e.diagnostiche) out << rendi(d, t, r) << "\n";
+  if (e.errori + e.avvisi > 0) out << colori{r.colore}("1", riassunto(e.errori, e.avvisi)) << "\n";
+}
+
+std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t) {
+  std::string s = "[";
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const model::diagnostica& d = v[k];
+    const luogo l = luogo_di(d, t);
+    s += k ? ",\n  " : "\n  ";
+    s += "{\"severity\": " + json_stringa(parola_grav(d.grav)) + ", \"code\": " + json_stringa(d.codice) +
+         ", \"file\": " + json_stringa(l.file) + ", \"line\": " + std::to_string(l.riga) +
+         ", \"column\": " + std::to_string(l.colonna) + ", \"end_column\": " + std::to_string(l.fine_colonna) +
+         ", \"message\": " + json_stringa(d.messaggio) + ", \"notes\": [";
+    for (std::size_t i = 0; i < d.note.size(); ++i) {
+      const model::nota_diagnostica& n = d.note[i];
+      std::string dove;
+      if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(testo_di(t, n.dove), nome_di(t, n.dove), n.item, true));
+      s += (i ? ", " : "") + json_stringa(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
+    }
+    s += "]}";
+  }
+  return s + (v.empty() ? "]" : "\n]");
+}
+
+}  // namespace tool

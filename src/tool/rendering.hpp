@@ -1,0 +1,52 @@
+// Diagnostics shown to authors in a compiler's style: the place, the
+// severity and code, the message, the source line with a caret under the
+// item at fault, then the notes and help lines; or the same as JSON.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build/controllo.hpp"
+
+namespace tool {
+
+enum class scelta_colore { automatico, sempre, mai };
+
+// "auto", "always", "never".
+std::optional<scelta_colore> colore_da(std::string_view s);
+// Colour is used with `sempre`, or with `automatico` on a terminal when
+// NO_COLOR is not set; `terminale` says whether the output is one.
+bool usa_colore(scelta_colore c, bool terminale);
+// Whether standard error is a terminal.
+bool stderr_terminale();
+
+struct resa {
+  bool colore = false;
+  std::size_t larghezza = 120;  // at most this many characters of a source line
+};
+
+// Where a diagnostic points: the file as given, 1-based line and columns
+// (columns in bytes; `fine_colonna` is one past the item's last byte). Line
+// 0 when it points into no text, no line when at a whole text.
+struct luogo {
+  std::string file;
+  int riga = 0, colonna = 0, fine_colonna = 0;
+  bool in_testo = false;  // at a row, not only at a file
+};
+luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t);
+
+// "run.txt:87:10: error[16]: signal at 3000 m ..." (no colour).
+std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t);
+// The whole block of one diagnostic, lines ending with "\n".
+std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r);
+// Every diagnostic, then "2 errors, 3 warnings" when there is any.
+void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out);
+std::string riassunto(int errori, int avvisi);
+
+// The JSON array of the diagnostics: [{"severity": ..., "code": ..., ...}].
+std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t);
+
+}  // namespace tool

@@ -1,0 +1,259 @@
+// scenario-tool check: every fault of both texts in one run, each at its
+// line; nothing at all on clean scenarios; the faithful build's code and
+// position untouched. Golden cases are the folders of tests/data/check: each
+// holds linea.txt and corsa.txt, and the expected report of `check` (exit
+// status and stderr in check.txt, --json in check.json); SB_UPDATE_GOLDEN=1
+// writes them anew. A new case is a new folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "../bench/scenario_sintetico.hpp"
+#include "build/build.hpp"
+#include "build/controllo.hpp"
+#include "model/codici.hpp"
+#include "reader/testo.hpp"
+#include "scenario/scenario.hpp"
+#include "support/fixture.hpp"
+#include "tool/rendering.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path dati = SB_TESTDATA;
+
+build::testi_autore testi(const std::string& linea, const std::string& treno) {
+  build::testi_autore t;
+  t.nome_linea = "linea.txt";
+  t.nome_treno = "corsa.txt";
+  t.linea = {true, true, linea, false};
+  t.treno = {true, true, treno, false};
+  return t;
+}
+
+// "corsa.txt:8 error 16" for each diagnostic: what an author looks at first.
+std::vector<std::string> riassunto(const build::esito_controllo& e, const build::testi_autore& t) {
+  std::vector<std::string> v;
+  for (const auto& d : e.diagnostiche) {
+    const tool::luogo l = tool::luogo_di(d, t);
+    v.push_back(l.file + ":" + std::to_string(l.riga) + " " +
+                (d.grav == model::gravita::errore ? "error " : "other ") + d.codice);
+  }
+  return v;
+}
+
+std::vector<std::string> casi_golden() {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(dati / "check")) {
+    if (e.is_directory()) v.push_back(e.path().filename().string());
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class Controllo : public testing::TestWithParam<std::string> {};
+
+TEST_P(Controllo, RapportoComeAtteso) {
+  const fs::path d = dati / "check" / GetParam();
+  std::string so, se;
+  std::vector<std::string> args = {"check", "--line", "linea.txt", "--run", "corsa.txt", "--color", "never"};
+  int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string());
+  EXPECT_EQ(so, "");
+  prova::confronta_golden(d / "check.txt", "exit " + std::to_string(u) + "\n" + se);
+  args.push_back("--json");
+  u = prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string());
+  EXPECT_EQ(se, "");
+  prova::confronta_golden(d / "check.json", so);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, Controllo, testing::ValuesIn(casi_golden()),
+                         [](const auto& i) { return i.param; });
+
+// Faults planted in both texts: every one at its line, in one run.
+TEST(Controlla, OgniErroreAllaSuaRiga) {
+  struct caso {
+    const char* cartella;
+    std::vector<std::string> attesi;
+  } casi[] = {
+      {"quattro_errori",
+       {"linea.txt:6 error 103", "linea.txt:10 error 21", "corsa.txt:7 error 16", "corsa.txt:8 error 8"}},
+      {"validazione_multipla", {"corsa.txt:3 error 11", "corsa.txt:6 error 12", "corsa.txt:6 error 13"}},
+      // A row beyond the table stops the line description and, through it,
+      // the train run at its first signal: the run is checked all the same.
+      {"linea_oltre_e_corsa", {"linea.txt:5 error 15", "corsa.txt:4 error 16", "corsa.txt:5 error 9"}},
+  };
+  for (const caso& c : casi) {
+    SCOPED_TRACE(c.cartella);
+    const fs::path d = dati / "check" / c.cartella;
+    const auto t = testi(prova::leggi_file(d / "linea.txt"), prova::leggi_file(d / "corsa.txt"));
+    const build::esito_controllo e = build::controlla(t);
+    EXPECT_EQ(riassunto(e, t), c.attesi);
+    EXPECT_EQ(e.errori, static_cast<int>(c.attesi.size()));
+  }
+}
+
+// The build that writes the package is the faithful one: its code and
+// position, and every table, are those of build::compila on the same texts.
+TEST(Controlla, LaBuildFedeleNonCambia) {
+  std::vector<std::pair<fs::path, fs::path>> coppie;
+  for (const auto& c : casi_golden()) coppie.push_back({dati / "check" / c / "linea.txt", dati / "check" / c / "corsa.txt"});
+  for (const auto& e : fs::directory_iterator(dati / "diag")) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("linea", 0) == 0) coppie.push_back({e.path(), dati / "piccola_corsa.txt"});
+    if (n.rfind("corsa", 0) == 0) coppie.push_back({dati / "piccola_linea.txt", e.path()});
+  }
+  for (const auto& [l, r] : coppie) {
+    SCOPED_TRACE(l.string() + " " + r.string());
+    const auto t = testi(prova::leggi_file(l), prova::leggi_file(r));
+    const prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
+    const build::esito_controllo e = build::controlla(t);
+    EXPECT_EQ(e.stato.codice_errore, c.s.codice_errore);
+    EXPECT_EQ(e.stato.posizione_errore, c.s.posizione_errore);
+    EXPECT_EQ(e.fermo, c.fermo);
+    EXPECT_TRUE(e.stato.tabella.voci == c.s.tabella.voci);
+    EXPECT_TRUE(e.stato.celle.celle() == c.s.celle.celle());
+    // The code the build left is among the errors reported.
+    const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
+    if (codice != 0) {
+      bool trovato = false;
+      for (const auto& d : e.diagnostiche) trovato |= d.codice == model::chiave(codice);
+      EXPECT_TRUE(trovato) << codice;
+    }
+  }
+}
+
+std::string solo_lf(std::string s) { return std::regex_replace(s, std::regex("\r\n"), "\n"); }
+std::string solo_cr(std::string s) { return std::regex_replace(s, std::regex("\r\n"), "\r"); }
+
+// Clean scenarios give no diagnostic at all, whatever their line ends and length.
+TEST(Controlla, NienteSuScenariPuliti) {
+  const std::string linea = reader::componi_righe(scenario::tabella_linea());
+  const std::string treno = reader::componi_righe(scenario::tabella_treno());
+  std::vector<std::pair<std::string, build::testi_autore>> casi = {
+      {"embedded", testi(linea, treno)},
+      {"embedded, LF only", testi(solo_lf(linea), solo_lf(treno))},
+      {"embedded, CR only", testi(solo_cr(linea), solo_cr(treno))},
+  };
+  for (auto [l, passo] : {std::pair{1000000, 1}, std::pair{200000, 1}, std::pair{1000000, 7}}) {
+    const banco::scenario_sintetico g = banco::genera(l, passo);
+    casi.push_back({"generated " + std::to_string(l), testi(g.linea, g.treno)});
+  }
+  for (const auto& [nome, t] : casi) {
+    SCOPED_TRACE(nome);
+    const build::esito_controllo e = build::controlla(t);
+    EXPECT_TRUE(e.diagnostiche.empty()) << (e.diagnostiche.empty() ? "" : tool::riga_breve(e.diagnostiche[0], t));
+    EXPECT_EQ(e.errori + e.avvisi, 0);
+  }
+}
+
+// Every faulty row of a long run would take a round: the rounds are bounded,
+// and the report says so.
+TEST(Controlla, GiriLimitati) {
+  std::vector<std::string> r = {"velocita, 0, 60"};
+  for (int k = 0; k < build::giri_massimi + 10; ++k) r.push_back("stazione, " + std::to_string(1025 + 100 * k) + ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
+  const auto t = testi(prova::linea_minima(20000), prova::treno_minimo(r));
+  const build::esito_controllo e = build::controlla(t);
+  EXPECT_EQ(e.errori, build::giri_massimi + 1);
+  ASSERT_FALSE(e.diagnostiche.empty());
+  EXPECT_EQ(e.diagnostiche.back().grav, model::gravita::nota);
+}
+
+TEST(PosizioneIn, OgniFineRiga) {
+  struct {
+    std::string testo;
+    std::size_t offset;
+    int riga, colonna;
+  } casi[] = {{"ab\r\ncd\r\nef", 9, 3, 2}, {"ab\ncd\nef", 7, 3, 2}, {"ab\rcd\ref", 7, 3, 2},
+              {"a\n\n\nb", 4, 4, 1},       {"abc", 2, 1, 3},         {"abc", 99, 1, 4}};
+  for (const auto& k : casi) {
+    const build::linea_colonna lc = build::posizione_in(k.testo, k.offset);
+    EXPECT_EQ(lc.riga, k.riga) << k.testo;
+    EXPECT_EQ(lc.colonna, k.colonna) << k.testo;
+  }
+}
+
+// A row of megabytes is shown cut around the item, never whole.
+TEST(Resa, RigaLungaTagliata) {
+  const std::string lunga = "segnale," + std::string(2 << 20, ' ') + "300, 1, 5, 6, 0, 1, 0, 0,0,0, 0" + std::string(2 << 20, ' ');
+  const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
+                       prova::treno_minimo({"velocita, 0, 60", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A", lunga}));
+  const build::esito_controllo e = build::controlla(t);
+  ASSERT_EQ(e.errori, 1);
+  const std::string r = tool::rendi(e.diagnostiche[0], t, tool::resa{});
+  EXPECT_LT(r.size(), 1000u) << r.substr(0, 300);
+  const auto riga = r.find("| ...");
+  ASSERT_NE(riga, std::string::npos) << r;
+  const auto voce = r.find("300, 1, 5", riga);
+  ASSERT_NE(voce, std::string::npos) << r;
+  // The caret stands under the item.
+  const auto caret = r.find('^');
+  ASSERT_NE(caret, std::string::npos);
+  EXPECT_EQ(caret - r.rfind('\n', caret), voce - r.rfind('\n', voce));
+}
+
+TEST(Resa, Colore) {
+  EXPECT_TRUE(tool::usa_colore(tool::scelta_colore::sempre, false));
+  EXPECT_FALSE(tool::usa_colore(tool::scelta_colore::mai, true));
+  EXPECT_FALSE(tool::usa_colore(tool::scelta_colore::automatico, false));
+  ::unsetenv("NO_COLOR");
+  EXPECT_TRUE(tool::usa_colore(tool::scelta_colore::automatico, true));
+  ::setenv("NO_COLOR", "1", 1);
+  EXPECT_FALSE(tool::usa_colore(tool::scelta_colore::automatico, true));
+  ::unsetenv("NO_COLOR");
+  std::string so, se;
+  const fs::path d = dati / "check" / "quattro_errori";
+  prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--color", "always"}, &so, &se, d.string());
+  EXPECT_NE(se.find("\x1b[1;31merror[103]"), std::string::npos) << se;
+}
+
+TEST(Check, StatiDiUscita) {
+  const std::string l = (dati / "piccola_linea.txt").string(), r = (dati / "piccola_corsa.txt").string();
+  struct {
+    std::vector<std::string> args;
+    int uscita;
+  } casi[] = {
+      {{"check", "--line", l, "--run", r}, 0},
+      {{"check", "--line", l, "--run", r, "--json"}, 0},
+      {{"check", "--line", l}, 64},
+      {{"check", "--line", l, "--run", r, "--color", "sometimes"}, 64},
+      {{"check", "--line", l, "--run", r, "--out", "x"}, 64},
+      {{"check", "--line", (dati / "manca.txt").string(), "--run", r}, 66},
+      {{"check", "--line", l, "--run", dati.string()}, 66},
+      {{"check", "--line", l, "--run", (dati / "corsa_segnale_occupato.txt").string()}, 1},
+      {{"explain", "16"}, 0},
+      {{"explain", "segnale_occupato"}, 0},
+      {{"explain", "--list"}, 0},
+      {{"explain", "14"}, 64},
+      {{"explain"}, 64},
+  };
+  for (const auto& k : casi) {
+    std::string so, se;
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, k.args, &so, &se), k.uscita) << k.args[1] << " " << se;
+  }
+  std::string so;
+  prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--json"}, &so);
+  EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0}\n");
+}
+
+// One table: every code the build records has a name, a message and a long
+// explanation of its own; explain --list shows each.
+TEST(Codici, TabellaCompleta) {
+  std::string elenco;
+  prova::esegui(SB_TOOL_PATH, {"explain", "--list"}, &elenco);
+  elenco = "\n" + elenco;
+  for (const model::voce_codice& v : model::codici_errore()) {
+    SCOPED_TRACE(std::string(v.chiave));
+    EXPECT_EQ(model::chiave(v.numero), v.chiave);
+    EXPECT_FALSE(v.nome.empty());
+    EXPECT_GT(v.spiegazione.size(), 2 * v.messaggio.size());
+    EXPECT_NE(elenco.find("\n" + std::string(v.chiave) + " "), std::string::npos);
+  }
+  std::string so;
+  prova::esegui(SB_TOOL_PATH, {"explain", "16"}, &so);
+  EXPECT_EQ(so.rfind("error[16] segnale_occupato: ", 0), 0u) << so;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// `scenario-tool check` on a line description and a train run given as bytes
+// (split at fuzz::separatore): the faithful build, the rounds past the rows
+// that stop a text, the messages, the rendering and the JSON. The faithful
+// build must be exactly the build's own; every diagnostic must name a code
+// of the table and point inside its text; what is shown of a row must stay
+// short whatever the row's length.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "build/build.hpp"
+#include "build/controllo.hpp"
+#include "comune.hpp"
+#include "model/codici.hpp"
+#include "tool/rendering.hpp"
+
+namespace {
+
+bool dentro(model::intervallo i, std::string_view t) { return i.inizio <= i.fine && i.fine <= t.size(); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
+  const fuzz::testi f = fuzz::dividi(std::string_view(reinterpret_cast<const char*>(dati), n));
+  build::testi_autore t;
+  t.nome_linea = "linea.txt";
+  t.nome_treno = "corsa.txt";
+  t.linea = {true, true, std::string(f.linea), false};
+  t.treno = {true, true, std::string(f.treno), false};
+
+  const build::esito_controllo e = build::controlla(t);
+
+  // The faithful build, alone.
+  model::stato_build s;
+  s.nome_scenario = t.nome;
+  s.codice_scenario = t.codice;
+  reader::testi_scenario testi{t.linea, t.treno};
+  const std::int32_t fermo = build::compila(s, t.flag_tracciato, testi);
+  FUZZ_CONTROLLA(e.fermo == fermo);
+  FUZZ_CONTROLLA(e.stato.codice_errore == s.codice_errore);
+  FUZZ_CONTROLLA(e.stato.posizione_errore == s.posizione_errore);
+  FUZZ_CONTROLLA(e.stato.celle.celle() == s.celle.celle());
+
+  int errori = 0, avvisi = 0;
+  bool codice_visto = false;
+  const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
+  for (const model::diagnostica& d : e.diagnostiche) {
+    if (d.grav == model::gravita::errore) ++errori;
+    if (d.grav == model::gravita::avviso) ++avvisi;
+    if (d.grav != model::gravita::nota) FUZZ_CONTROLLA(model::cerca_codice(d.codice) != nullptr);
+    codice_visto |= codice != 0 && d.codice == model::chiave(codice);
+    FUZZ_CONTROLLA(!d.messaggio.empty());
+    const std::string_view testo = d.testo == model::testo_sorgente::linea   ? f.linea
+                                   : d.testo == model::testo_sorgente::treno ? f.treno
+                                                                             : std::string_view{};
+    FUZZ_CONTROLLA(dentro(d.riga, testo) && dentro(d.item, testo));
+    const tool::luogo l = tool::luogo_di(d, t);
+    if (d.testo != model::testo_sorgente::nessuno) FUZZ_CONTROLLA(l.riga >= 1 && l.colonna >= 1);
+    const std::string r = tool::rendi(d, t, tool::resa{});
+    FUZZ_CONTROLLA(r.size() < 4096);
+  }
+  FUZZ_CONTROLLA(errori == e.errori && avvisi == e.avvisi);
+  FUZZ_CONTROLLA(codice == 0 || codice_visto);
+  FUZZ_CONTROLLA(!tool::json_diagnostiche(e.diagnostiche, t).empty());
+  return 0;
+}
