@@ -257,3 +257,17 @@ TEST(Codici, TabellaCompleta) {
 }
 
 }  // namespace
+
+// docs/codes.md is the codes table as `explain --markdown` prints it;
+// scripts/update-codes.sh writes it anew.
+TEST(Codici, LaPaginaDeiCodiciSegueLaTabella) {
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"explain", "--markdown"}, &out, &err), 0) << err;
+  EXPECT_EQ(out, prova::leggi_file(fs::path(SB_DOCS) / "codes.md"))
+      << "docs/codes.md differs from the codes table: run scripts/update-codes.sh";
+  for (auto tabella : {model::codici_errore(), model::codici_avviso()}) {
+    for (const model::voce_codice& v : tabella) {
+      EXPECT_NE(out.find("### " + std::string(v.chiave) + " `"), std::string::npos) << v.chiave;
+    }
+  }
+}

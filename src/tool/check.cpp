@@ -5,6 +5,7 @@
 
 #include "build/build.hpp"
 #include "model/codici.hpp"
+#include "tool/codici_md.hpp"
 #include "tool/json.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
@@ -29,11 +30,11 @@ constexpr std::string_view uso_check =
 constexpr std::string_view uso_explain =
     "usage: scenario-tool explain CODE\n"
     "       scenario-tool explain --list\n"
+    "       scenario-tool explain --markdown\n"
     "\n"
     "Explains a code (\"16\", \"W1\", or its name): what the author wrote, what the build\n"
-    "does with it, how to fix it. --list lists every code.\n";
-
-constexpr int uscita_ingresso = 66;  // an input that cannot be read
+    "does with it, how to fix it. --list lists every code; --markdown prints every\n"
+    "code with its explanation as the page docs/codes.md.\n";
 
 int uso(std::ostream& err, std::string_view verbo, const std::string& msg) {
   err << "scenario-tool " << verbo << ": " << msg << " (see 'scenario-tool " << verbo << " --help')\n";
@@ -74,7 +75,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.codice = std::string(build::codice_predefinito);
   auto fs = platform::file_system_nativo();
   if (!leggi_testo(*fs, t.nome_linea, t.linea, err) || !leggi_testo(*fs, t.nome_treno, t.treno, err))
-    return uscita_ingresso;
+    return build::uscita_ingresso;
 
   const build::esito_controllo e = build::controlla(t);
   if (o.ha("--json")) {
@@ -97,10 +98,11 @@ void elenca(std::ostream& out) {
 }
 
 int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {}, {"--list", "--help", "-h"}, 1);
+  opzioni o = analizza(args, {}, {"--list", "--markdown", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_explain, 0;
   if (!o.errore.empty()) return uso(err, "explain", o.errore);
   if (o.ha("--list")) return elenca(out), 0;
+  if (o.ha("--markdown")) return out << codici_in_markdown(), 0;
   if (o.posizionali.empty()) return uso(err, "explain", "missing CODE");
   std::string chiave = o.posizionali[0];
   if (!chiave.empty() && chiave[0] == 'w') chiave[0] = 'W';
