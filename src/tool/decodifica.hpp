@@ -3,6 +3,7 @@
 // packed cell values are taken apart in model/valori_cella.hpp.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/lettura_binari.hpp"
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
+#include "model/tracciato.hpp"
 
 namespace tool {
 
@@ -49,5 +51,12 @@ enum class ruolo { inutilizzata, stazione, cartello, progressiva, treno, scenari
 ruolo ruolo_voce(int n, const model::voce_stazione& v);
 const char* nome_ruolo(ruolo r);   // "station", "indicator sign", …
 const char* chiave_ruolo(ruolo r); // "station", "sign", …
+
+// ---- plan --------------------------------------------------------------
+
+// A coordinate of the plan that holds a number (not empty, not NaN or infinite).
+inline bool valore_presente(const model::valore_tracciato& v) {
+  return v.tipo != model::tipo_valore::vuoto && std::isfinite(v.valore);
+}
 
 }  // namespace tool

@@ -1,5 +1,7 @@
 #include "tool/json.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace tool {
@@ -25,6 +27,21 @@ std::string json_stringa(std::string_view s) {
     }
   }
   return out + "\"";
+}
+
+std::string numero_json(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+oggetto_json& oggetto_json::grezzo(std::string_view k, std::string_view v) {
+  if (!t_.empty()) t_ += ", ";
+  t_ += json_stringa(k);
+  t_ += ": ";
+  t_ += v;
+  return *this;
 }
 
 }  // namespace tool

@@ -1,0 +1,66 @@
+// The decoded values of records and cells written out, as a table's text and
+// as JSON, and the data error message of `dump`.
+#include "tool/dump_interno.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include "build/build.hpp"
+#include "tool/json.hpp"
+
+namespace tool::dump {
+
+int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e) {
+  err << "scenario-tool dump: " << nome << ": " << e.testo() << "\n";
+  return build::uscita_dati;
+}
+
+bool descrizione::usa(std::string_view campo) const {
+  return std::find(campi.begin(), campi.end(), campo) != campi.end();
+}
+
+std::string testo_descrizione(const descrizione& d) {
+  if (!d.in_tabella) return "";
+  std::string t;
+  for (const valore_decodificato& v : d.valori) {
+    t += v.prima;
+    if (const auto* n = std::get_if<std::int64_t>(&v.valore)) {
+      t += std::to_string(*n);
+    } else {
+      t += std::get<std::string>(v.valore);
+    }
+    t += v.dopo;
+  }
+  return t;
+}
+
+namespace {
+void aggiungi(oggetto_json& o, const valore_decodificato& v) {
+  if (const auto* n = std::get_if<std::int64_t>(&v.valore)) {
+    o.n(v.chiave, *n);
+  } else {
+    o.s(v.chiave, std::get<std::string>(v.valore));
+  }
+}
+}  // namespace
+
+std::string json_descrizione(const descrizione& d) {
+  oggetto_json o;
+  const auto& vv = d.valori;
+  for (std::size_t k = 0; k < vv.size();) {
+    if (vv[k].chiave.empty()) {
+      ++k;
+    } else if (vv[k].gruppo.empty()) {
+      aggiungi(o, vv[k++]);
+    } else {  // the values of one group together, as an object of their own
+      oggetto_json g;
+      std::string_view nome = vv[k].gruppo;
+      for (; k < vv.size() && vv[k].gruppo == nome; ++k)
+        if (!vv[k].chiave.empty()) aggiungi(g, vv[k]);
+      o.grezzo(nome, g.str());
+    }
+  }
+  return o.str();
+}
+
+}  // namespace tool::dump
