@@ -3,6 +3,7 @@
 // panels (plan, profile, legend) are drawn each in a file of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -58,6 +59,11 @@ struct rettangolo {
   double x0, y0, x1, y1;
   bool tocca(const rettangolo& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
+
+// Whether a label's box covers none of those already placed.
+inline bool libero(const std::vector<rettangolo>& occupati, const rettangolo& r) {
+  return std::none_of(occupati.begin(), occupati.end(), [&](const rettangolo& o) { return o.tocca(r); });
+}
 
 // A "nice" step (1, 2 or 5 times a power of ten) near `grezzo`.
 double passo_tondo(double grezzo);

@@ -20,10 +20,6 @@ struct vista_piano {
   double Y(double y) const { return oy + (s.pn.y_max - y) * scala; }
 };
 
-bool libero(const std::vector<rettangolo>& occupati, const rettangolo& r) {
-  return std::none_of(occupati.begin(), occupati.end(), [&](const rettangolo& o) { return o.tocca(r); });
-}
-
 // The route, solid up to its length and dashed over the margin beyond.
 void disegna_linea(svg::documento& d, const vista_piano& v) {
   std::string solido, margine;

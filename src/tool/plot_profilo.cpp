@@ -216,7 +216,7 @@ void disegna_abbattimento(svg::documento& d, const strisce& f, std::size_t i, st
                          "\" fill=\"" + c_abbattimento + "\"");
   double w = svg::larghezza_testo(v, 10);
   rettangolo r{x - w / 2 - 2, f.b_seg - 12, x + w / 2 + 2, f.b_seg - 1};
-  if (std::none_of(etichette.begin(), etichette.end(), [&](const rettangolo& o) { return o.tocca(r); })) {
+  if (libero(etichette, r)) {
     etichette.push_back(r);
     d.testo(x, f.b_seg - 3, v, std::string("class=\"piccolo\" text-anchor=\"middle\" fill=\"") + c_abbattimento + "\"");
   }
