@@ -13,6 +13,10 @@
 namespace tool {
 namespace {
 
+// One entry point per kind of file (dump_interno.hpp).
+using dump::dump_celle;
+using dump::dump_piano;
+using dump::dump_record;
 using dump::intervallo;
 
 constexpr std::string_view uso_dump =
@@ -93,9 +97,9 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   }
   bool json = o.ha("--json");
   switch (*tipo) {
-    case tipo_file::record: return dump::dump_record(nome, in, dim, json, out, err);
-    case tipo_file::celle: return dump::dump_celle(nome, in, dim, json, out, err);
-    case tipo_file::piano: return dump::dump_piano(nome, in, dim, json, punti, out, err);
+    case tipo_file::record: return dump_record(nome, in, dim, json, out, err);
+    case tipo_file::celle: return dump_celle(nome, in, dim, json, out, err);
+    case tipo_file::piano: return dump_piano(nome, in, dim, json, punti, out, err);
   }
   return 0;
 }

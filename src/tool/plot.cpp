@@ -13,8 +13,18 @@
 #include "tool/opzioni.hpp"
 #include "tool/plot_interno.hpp"
 
-namespace tool::plot {
+namespace tool {
 namespace {
+
+// The picture and what it is drawn from (plot_interno.hpp).
+using plot::disegno;
+using plot::marcata_su_piano;
+using plot::metri_cella;
+using plot::passo_tondo;
+using plot::piano;
+using plot::punto;
+using plot::scenario_letto;
+using plot::stazione;
 
 constexpr std::string_view uso_plot =
     "usage: scenario-tool plot --dir DIR [--name TEXT] [--code TEXT] --out FILE.svg\n"
@@ -91,20 +101,6 @@ bool leggi_piano(std::istream& in, std::uint64_t dim, std::int64_t fine, std::ve
 
 // ---- reading ------------------------------------------------------------
 
-// The metres the plan keeps a point for: the stations, the items marked on
-// it, the kilometre marks and the route's end.
-std::vector<std::int64_t> metri_voluti(const scenario_letto& s) {
-  std::vector<std::int64_t> volute;
-  for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
-  const auto& cc = s.celle.celle();
-  for (std::size_t i = 0; i < cc.size(); ++i)
-    if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
-  double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
-  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
-  volute.push_back(s.fine);
-  return volute;
-}
-
 struct errore_plot {
   int uscita = 0;
   std::string testo;
@@ -158,10 +154,18 @@ std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std
 
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::u8path(piano_f), ec)) {
+    std::vector<std::int64_t> volute;
+    for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
+    const auto& cc = s.celle.celle();
+    for (std::size_t i = 0; i < cc.size(); ++i)
+      if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
+    double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
+    for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
+    volute.push_back(s.fine);
     std::ifstream in;
     std::uint64_t dim = 0;
     if (auto r = apri(piano_f, in, dim)) return r;
-    if (!leggi_piano(in, dim, s.fine, metri_voluti(s), s.pn, e)) return dati(piano_f, e);
+    if (!leggi_piano(in, dim, s.fine, std::move(volute), s.pn, e)) return dati(piano_f, e);
   }
   return std::nullopt;
 }
@@ -172,27 +176,24 @@ int errore_uso(std::ostream& err, const std::string& msg) {
 }
 
 }  // namespace
-}  // namespace tool::plot
-
-namespace tool {
 
 int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << plot::uso_plot, 0;
-  if (!o.errore.empty()) return plot::errore_uso(err, o.errore);
+  if (o.ha("--help") || o.ha("-h")) return out << uso_plot, 0;
+  if (!o.errore.empty()) return errore_uso(err, o.errore);
   auto dir = o.valore("--dir");
   auto file = o.valore("--out");
-  if (!dir) return plot::errore_uso(err, "missing --dir DIR");
-  if (!file) return plot::errore_uso(err, "missing --out FILE.svg");
+  if (!dir) return errore_uso(err, "missing --dir DIR");
+  if (!file) return errore_uso(err, "missing --out FILE.svg");
   std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
   std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
 
-  plot::scenario_letto s;
-  if (auto e = plot::leggi_scenario(*dir, nome, codice, s)) {
+  scenario_letto s;
+  if (auto e = leggi_scenario(*dir, nome, codice, s)) {
     err << "scenario-tool plot: " << e->testo << "\n";
     return e->uscita;
   }
-  std::string testo = plot::disegno(s).svg();
+  std::string testo = disegno(s).svg();
   std::ofstream f(std::filesystem::u8path(*file), std::ios::binary | std::ios::trunc);
   f << testo;
   f.flush();
