@@ -1,8 +1,102 @@
 #include "build/avvisi.hpp"
 
+#include <algorithm>
+#include <tuple>
+
+#include "build/avvisi_interno.hpp"
+#include "reader/codepage.hpp"
+#include "reader/testo.hpp"
+
 namespace build {
 
-void aggiungi_avvisi(std::string_view, std::string_view, const model::stato_build&,
-                     std::vector<model::diagnostica>&) {}
+namespace avvisi {
+
+model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
+                          std::string messaggio) {
+  model::diagnostica d;
+  d.codice = std::string(codice);
+  d.grav = model::gravita::avviso;
+  d.testo = l.testo;
+  d.riga = riga;
+  d.item = item;
+  d.messaggio = std::move(messaggio);
+  return d;
+}
+
+void aiuto(model::diagnostica& d, std::string testo) { d.note.push_back({true, std::move(testo), {}, {}}); }
+
+void nota(model::diagnostica& d, std::string testo, const lettura* l, model::intervallo item) {
+  d.note.push_back({false, std::move(testo), l ? l->testo : model::testo_sorgente::nessuno, item});
+}
+
+model::intervallo riga_da(const lettura& l, std::size_t offset) {
+  std::size_t fine = l.linee.fine[l.linee.di(offset)];
+  while (fine > offset && (l.byte[fine - 1] == ' ' || l.byte[fine - 1] == '\t')) --fine;
+  return {offset, fine};
+}
+
+std::string cita(std::string_view byte) {
+  std::string s;
+  for (char c : byte) {
+    if (c == '\t') {
+      s += "\\t";
+    } else {
+      s += c;
+    }
+  }
+  return "'" + reader::cp1252_a_utf8(s) + "'";
+}
+
+bool intero_semplice(std::string_view t) {
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string minuscolo(std::string_view t) {
+  std::string s;
+  for (char c : t) s += static_cast<char>(reader::minuscola(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::size_t distanza(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size(), m = b.size();
+  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
+  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t costo = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + costo});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[n][m];
+}
+
+}  // namespace avvisi
+
+void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
+                     std::vector<model::diagnostica>& out) {
+  using namespace avvisi;
+  const bool piano = compilato.flag_tracciato != 0;
+  std::vector<model::diagnostica> v;
+
+  avviso_codifica(model::testo_sorgente::linea, linea, v);
+  avviso_codifica(model::testo_sorgente::treno, treno, v);
+
+  const lettura l = leggi_linea(linea, piano);
+  avvisi_ordine(l, avvisi_forma(l, piano, v), v);
+
+  const lettura t = leggi_treno(treno);
+  avviso_senza_generale(t, v);
+  avvisi_ordine(t, avvisi_forma(t, piano, v), v);
+  avvisi_tabelle(t, compilato, v);
+
+  // In the order of the texts: the line description first, then the train run.
+  std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
+    return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
+  });
+  out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+}
 
 }  // namespace build

@@ -91,12 +91,6 @@ struct compilatore_linea : lettura_testo {
     return p;
   }
 
-  static bool fine_generale(std::string_view item) {
-    std::size_t k = item.find_first_not_of(' ');
-    bool trattino = k != std::string_view::npos && item[k] == '-';
-    return !trattino && contiene(item, "[") && contiene(item, "]");
-  }
-
   // --- body ---------------------------------------------------------------
 
   passo riga_pendenza() {
@@ -200,7 +194,7 @@ struct compilatore_linea : lettura_testo {
         if (contiene(item, "-") && !r.leggi_stringa(item)) return lettura_fallita(), false;
       }
       if (riga_generale() == passo::fine) return false;
-      if (fine_generale(item)) break;
+      if (chiude_generale(item)) break;
     }
     if (!tabelle_create) {
       // Without a route length there is no table to compile into.

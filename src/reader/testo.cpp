@@ -38,6 +38,8 @@ bool lettore::leggi_stringa(std::string& item) {
   std::size_t fine_item = pos_;
   while (fine_item > inizio && testo_[fine_item - 1] == ' ') --fine_item;
   item.assign(testo_.substr(inizio, fine_item - inizio));
+  inizio_ultimo_ = inizio;
+  fine_ultimo_ = fine_item;
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
       ++pos_;
@@ -79,6 +81,8 @@ bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64
   std::size_t inizio = pos_;
   while (pos_ < testo_.size() && testo_[pos_] != ' ' && testo_[pos_] != ',' && !a_capo(pos_)) ++pos_;
   std::string_view t = testo_.substr(inizio, pos_ - inizio);
+  inizio_ultimo_ = inizio;
+  fine_ultimo_ = pos_;
   salta_blank();
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
@@ -126,6 +130,12 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
     if (k == parte.size()) return true;
   }
   return false;
+}
+
+bool chiude_generale(std::string_view item) {
+  std::size_t k = item.find_first_not_of(' ');
+  bool trattino = k != std::string_view::npos && item[k] == '-';
+  return !trattino && contiene(item, "[") && contiene(item, "]");
 }
 
 }  // namespace reader

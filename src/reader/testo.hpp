@@ -38,6 +38,11 @@ class lettore {
   bool leggi(std::int16_t& v);
   bool leggi(std::uint8_t& v);
 
+  // The bytes of the last item read, as it was taken: [inizio, fine) of the
+  // text, without the blanks around it. Authors' tools point at it.
+  std::size_t inizio_ultimo() const { return inizio_ultimo_; }
+  std::size_t fine_ultimo() const { return fine_ultimo_; }
+
  private:
   bool a_capo(std::size_t i) const { return testo_[i] == '\r' || testo_[i] == '\n'; }
   void salta_blank();
@@ -45,6 +50,7 @@ class lettore {
 
   std::string_view testo_;
   std::size_t pos_ = 0;
+  std::size_t inizio_ultimo_ = 0, fine_ultimo_ = 0;
 };
 
 // The value of a number item's text: an optional "-" and decimal digits give
@@ -55,5 +61,9 @@ std::int64_t valore_numero(std::string_view t, bool& fuori);
 // Text tests the compilers use on items (substring tests).
 bool contiene(std::string_view item, std::string_view parte);
 bool contiene_nc(std::string_view item, std::string_view parte);  // any case
+
+// True when an item ends the line description's general section: it holds
+// "[" and "]" and, past its leading blanks, does not begin with "-".
+bool chiude_generale(std::string_view item);
 
 }  // namespace reader
