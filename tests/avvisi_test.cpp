@@ -61,4 +61,15 @@ TEST(AvvisiPrecisione, ScenarioIncorporatoSenzaAvvisi) {
   }
 }
 
+TEST(AvvisiPrecisione, PercorsiSinteticiSenzaAvvisi) {
+  for (auto [lunghezza, passo] : {std::pair{20000, 1}, std::pair{200000, 1}, std::pair{1000000, 7}}) {
+    const banco::scenario_sintetico sc = banco::genera(lunghezza, passo);
+    prova::compilato c = prova::compila(sc.linea, sc.treno);
+    ASSERT_EQ(c.s.codice_errore, 0) << lunghezza;
+    std::vector<model::diagnostica> v;
+    build::aggiungi_avvisi(sc.linea, sc.treno, c.s, v);
+    EXPECT_TRUE(v.empty()) << lunghezza << "\n" << descrivi(v, sc.linea, sc.treno);
+  }
+}
+
 }  // namespace

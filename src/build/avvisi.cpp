@@ -47,6 +47,11 @@ std::string cita(std::string_view byte) {
   return "'" + reader::cp1252_a_utf8(s) + "'";
 }
 
+std::string nome_riga(const lettura& l, const riga_letta& r) {
+  const model::intervallo i = l.esaminati[r.esame].dove;
+  return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
+}
+
 bool intero_semplice(std::string_view t) {
   if (!t.empty() && t[0] == '-') t.remove_prefix(1);
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });

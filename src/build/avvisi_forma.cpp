@@ -3,6 +3,7 @@
 // the next line is reported at its own line; what it swallowed there is not
 // reported again.
 #include <algorithm>
+#include <optional>
 
 #include "build/avvisi_interno.hpp"
 #include "reader/testo.hpp"
@@ -77,6 +78,11 @@ struct forma {
   std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
   std::vector<bool> segnalata;  // per line: a warning already points here
   esito_forma esito;
+  // Body rows in the general section are told once, with their count; a
+  // header without its closing bracket is the usual cause.
+  std::optional<model::intervallo> intestazione_rotta;
+  std::optional<std::size_t> gruppo;
+  std::size_t righe_gruppo = 0, prima_gruppo = 0, ultima_gruppo = 0;
 
   forma(const lettura& lt, bool p, std::vector<model::diagnostica>& o)
       : l(lt), piano(p), out(o), cascata(lt.linee.numero(), false), segnalata(lt.linee.numero(), false) {
@@ -194,13 +200,35 @@ struct forma {
     }
     if (e.sez == sezione::corpo && !piano && reader::contiene_nc(item, "curva"))
       return;  // without a plan, curve rows are not read on purpose
+    if (const descrizione_genere* g = altrove(item, e.sez); g && g->sez == sezione::corpo && e.sez == sezione::generale) {
+      segnalata[ln] = true;
+      ultima_gruppo = ln;
+      ++righe_gruppo;
+      if (gruppo) return;
+      prima_gruppo = ln;
+      gruppo = out.size();
+      if (intestazione_rotta) {
+        const std::string_view h = testo(*intestazione_rotta);
+        const bool apre = h.find('[') != std::string_view::npos;
+        auto d = avviso("W1", l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
+                        "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
+                            "\": the general section goes on past it, and the body rows after it are passed over");
+        aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
+        out.push_back(std::move(d));
+      } else {
+        auto d = avviso("W1", l, riga, e.dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
+        aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
+        out.push_back(std::move(d));
+      }
+      return;
+    }
     if (const descrizione_genere* g = altrove(item, e.sez)) {
       std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
                          : g->sez == sezione::corpo  ? (e.sez == sezione::generale
                                                             ? "belongs after the general section"
                                                             : "belongs in the line description")
                                                      : "belongs in the train run";
-      auto d = avviso("W1", l, riga, e.dove, "'" + std::string(g->parola) + "' row " + dove + ": here the build passes over it");
+      auto d = avviso("W1", l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it");
       if (g->sez == sezione::corpo && e.sez == sezione::generale)
         aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
       return emetti(std::move(d), ln);
@@ -218,15 +246,13 @@ struct forma {
     return g == genere::indicatori && k >= 5 && k <= 7;
   }
 
-  void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri) {
+  void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
-    const model::intervallo dove = r.item[k].dove.vuoto() ? model::intervallo{r.item[k].dove.inizio, r.item[k].dove.inizio}
-                                                         : r.item[k].dove;
-    const descrizione_genere& g = descrivi(r.g);
-    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), dove,
-                    std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this '" + std::string(g.parola) +
-                        "' row " + perche(t) + ": the build reads it as 0");
+    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[k].dove,
+                    std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
+                        " row " + perche(t) + ": the build reads it as 0");
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
+    if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     aiuto(d, aiuto_numero(t));
     emetti(std::move(d), ln);
   }
@@ -254,7 +280,7 @@ struct forma {
     const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
     model::intervallo punto{riga.fine, riga.fine};
     auto d = avviso("W5", l, riga, punto,
-                    "this '" + std::string(g.parola) + "' row gives " + std::to_string(dati) + " of the " +
+                    "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
                         std::to_string(n) + " items it takes: the build reads on into the next line");
     if (dati < r.item.size()) {
       const item_letto& it = r.item[dati];
@@ -280,7 +306,7 @@ struct forma {
                "' row of its own";
     }
     auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
-                    "this '" + std::string(g.parola) + "' row has " + std::to_string(n + extra.size()) +
+                    "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
                         " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
     if (g.letture.back() == 'T')
       aiuto(d, "the " + std::string(campo(r.g, n - 1)) + " ends at the first comma: write it without commas");
@@ -321,7 +347,7 @@ struct forma {
       if (tab) {
         auto k = *std::find_if(storti.begin(), storti.end(),
                                [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
-        return non_numero(r, k, ln, 0);
+        return non_numero(r, k, ln, 0, manca);
       }
       if (a.size() == n) {
         for (std::size_t k = 0; k < n; ++k) {
@@ -339,7 +365,7 @@ struct forma {
       esito.pulita[ri] = false;
       const std::size_t k = storti.back();
       auto d = avviso("W5", l, riga_da(l, e.dove.inizio), r.item[k].dove,
-                      "this '" + std::string(g.parola) + "' row has " + std::to_string(a.size()) +
+                      "this " + nome_riga(l, r) + " row has " + std::to_string(a.size()) +
                           " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
                           cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
       aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
@@ -351,6 +377,11 @@ struct forma {
   void esamina(const item_esaminato& e) {
     const std::size_t ln = l.linee.di(e.dove.inizio);
     const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
+    if (e.sez == sezione::generale && primo && !e.trattino) {
+      const std::string_view t = testo(e.dove);
+      const bool apre = t.find('[') != std::string_view::npos, chiude = t.find(']') != std::string_view::npos;
+      if (apre != chiude && (t.front() == '[' || t.back() == ']')) intestazione_rotta = e.dove;
+    }
     if (e.righe.empty()) {
       if (primo) senza_riga(e, ln);
       return;
@@ -382,6 +413,12 @@ struct forma {
     }
     riga_sola(e, e.righe[0], ln);
   }
+
+  void chiudi() {
+    if (!gruppo || righe_gruppo < 2) return;
+    nota(out[*gruppo], std::to_string(righe_gruppo) + " body rows, lines " + std::to_string(prima_gruppo + 1) + " to " +
+                           std::to_string(ultima_gruppo + 1) + ", are passed over");
+  }
 };
 
 }  // namespace
@@ -389,6 +426,7 @@ struct forma {
 esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
   forma f(l, piano, out);
   for (const item_esaminato& e : l.esaminati) f.esamina(e);
+  f.chiudi();
   return std::move(f.esito);
 }
 
@@ -420,7 +458,7 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
     for (genere g : generi_di(sezione::treno)) {
       if (!descrivi(g).prova(item)) continue;
       auto d = avviso("W6", l, riga_da(l, i.inizio), i,
-                      "no \"[generale]\" line in the train run: the build reads none of its rows, this one the first");
+                      "no \"[generale]\" line in the train run: the build reads none of its rows, from this first one on");
       aiuto(d, "add a line \"[generale]\" before the first row");
       out.push_back(std::move(d));
       return;

@@ -118,6 +118,8 @@ void nota(model::diagnostica& d, std::string testo, const lettura* l = nullptr, 
 model::intervallo riga_da(const lettura& l, std::size_t offset);
 // Text bytes quoted for a message: UTF-8, tabs shown as "\t".
 std::string cita(std::string_view byte);
+// A row named by its first item as the author wrote it: "'velocita'".
+std::string nome_riga(const lettura& l, const riga_letta& r);
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
 // "-"? digits: the only numbers the item reader reads as written.

@@ -32,13 +32,13 @@ struct ordine {
   model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
 
   void fuori_ordine(const riga_letta& r, const precedente& p, std::string cosa, std::string effetto) {
-    const std::string parola(descrivi(r.g).parola);
-    auto d = avviso("W7", l, riga(r), r.item[0].dove, "this '" + parola + "' row " + cosa + ": " + effetto);
+    auto d = avviso("W7", l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
     d.posizione = r.item[0].valore;
     const riga_letta& q = l.righe[p.riga];
     nota(d, "the row before, at " + metri(p.posizione) + ", is on line " + std::to_string(linea_num(l, q.item[0].dove.inizio)),
          &l, q.item[0].dove);
-    aiuto(d, "put the '" + parola + "' rows in ascending order of position");
+    aiuto(d, r.g == genere::curva ? "put the curve rows in ascending order, each beginning where the one before ends or later"
+                                  : "put the '" + std::string(descrivi(r.g).parola) + "' rows in ascending order of position");
     out.push_back(std::move(d));
   }
 
