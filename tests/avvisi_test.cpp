@@ -51,6 +51,96 @@ std::string con_fine(const std::string& crlf, const std::string& fine) {
   return s;
 }
 
+// One author's mistake per fixture: the build compiles it without a word, and
+// the warnings pass names it at its line and column. The other text is the
+// small clean one.
+struct caso {
+  const char* file;
+  std::vector<std::string> attesi;  // "W4 4:19", in order
+  // What the build silently made of the mistake.
+  void (*lettura)(const prova::compilato& c);
+};
+
+void PrintTo(const caso& c, std::ostream* os) { *os << c.file; }
+
+const std::string dati = SB_TESTDATA;
+
+std::vector<caso> casi() {
+  using C = const prova::compilato&;
+  return {
+      {"treno_segnale_storpiato.txt", {"W1 8:1"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(31)->elemento, 0);  /* no signal at 1500 m */ }},
+      {"linea_pendenza_storpiata.txt", {"W1 8:1"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(100)->pendenza, 100);  /* the gradient 5 never comes */ }},
+      {"linea_intestazione_rotta.txt", {"W1 4:1"},
+       [](C c) { EXPECT_EQ(c.s.piano.x(1300), 0.0);  /* the curve at 1000 m is not bent */ }},
+      {"linea_progressiva_maiuscola.txt", {"W2 3:1"},
+       [](C c) {
+         for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno})
+           EXPECT_EQ(c.s.tabella[slot].valore2, 0);
+       }},
+      {"treno_due_parole.txt", {"W3 4:1", "W8 4:1"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(10)->aderenza, 0); }},
+      {"treno_lettere.txt", {"W4 4:19", "W8 4:19"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 0); }},
+      {"linea_decimale.txt", {"W4 8:12"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(10)->pendenza, 105);  /* the gradient holds from 0 m */ }},
+      {"treno_tab.txt", {"W4 4:10", "W8 4:13"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 0); }},
+      {"linea_spazio_dentro.txt", {"W4 8:12"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(10)->pendenza, 100 + 0); }},
+      {"treno_stazione_corta.txt", {"W5 6:70"},
+       [](C c) {
+         EXPECT_EQ(c.s.tabella[1].testo, "stazione");  // the next row's keyword became the name
+         EXPECT_EQ(c.s.tabella[2].testo, "");          // and the second station vanished
+       }},
+      {"treno_stazione_nome_diviso.txt", {"W5 7:68"}, [](C c) { EXPECT_EQ(c.s.tabella[2].testo, "CORSA"); }},
+      {"treno_riga_lunga.txt", {"W5 4:24"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 12); }},
+      {"treno_riga_dentro_linea.txt", {"W5 8:47"},
+       [](C c) { EXPECT_EQ(c.fermo, 1250);  /* a signal read from the next line lands at 0 m */ }},
+      {"treno_generale_storpiato.txt", {"W6 2:1"},
+       [](C c) {
+         EXPECT_EQ(c.s.codice_errore, 0);
+         EXPECT_EQ(c.s.tabella[1].testo, "");  // no station compiled
+       }},
+      {"treno_velocita_fuori_ordine.txt", {"W7 6:13"},
+       [](C c) {
+         EXPECT_EQ(c.s.celle.at(50)->velocita, 12);  // 60 km/h up to 3000 m: the 80 from 2000 m is lost
+         EXPECT_EQ(c.s.celle.at(70)->velocita, 16);  // and 80 km/h after it: the 100 is lost
+       }},
+      {"linea_curve_fuori_ordine.txt", {"W7 6:11"}, [](C) {}},
+      {"treno_prima_velocita_oltre_zero.txt", {"W8 4:13"},
+       [](C c) {
+         EXPECT_EQ(c.s.celle.at(39)->velocita, 0);
+         EXPECT_EQ(c.s.celle.at(40)->velocita, 12);
+       }},
+      {"linea_pendenza_fuori_byte.txt", {"W10 8:20"}, [](C c) { EXPECT_EQ(c.s.celle.at(45)->pendenza, 44); }},
+  };
+}
+
+class AvvisiFixture : public testing::TestWithParam<caso> {};
+
+TEST_P(AvvisiFixture, LetturaMutaEAvvisoAllaSuaRiga) {
+  const caso& k = GetParam();
+  const bool di_linea = std::string(k.file).rfind("linea", 0) == 0;
+  const std::string testo = prova::leggi_file(dati + "/avvisi/" + k.file);
+  const std::string linea = di_linea ? testo : prova::leggi_file(dati + "/piccola_linea.txt");
+  const std::string treno = di_linea ? prova::leggi_file(dati + "/piccola_corsa.txt") : testo;
+  const prova::compilato c = prova::compila(linea, treno);
+  k.lettura(c);
+  std::vector<model::diagnostica> v;
+  build::aggiungi_avvisi(linea, treno, c.s, v);
+  std::vector<std::string> visti;
+  for (const auto& d : v) {
+    EXPECT_EQ(d.grav, model::gravita::avviso);
+    EXPECT_EQ(d.testo, di_linea && d.codice != "W8" ? model::testo_sorgente::linea : model::testo_sorgente::treno);
+    EXPECT_NE(model::cerca_codice(d.codice), nullptr) << d.codice;
+    auto lc = build::posizione_in(d.testo == model::testo_sorgente::linea ? linea : treno, d.item.inizio);
+    visti.push_back(d.codice + " " + std::to_string(lc.riga) + ":" + std::to_string(lc.colonna));
+  }
+  EXPECT_EQ(visti, k.attesi) << descrivi(v, linea, treno);
+}
+
+INSTANTIATE_TEST_SUITE_P(Avvisi, AvvisiFixture, testing::ValuesIn(casi()));
+
 TEST(AvvisiPrecisione, ScenarioIncorporatoSenzaAvvisi) {
   const std::string linea = reader::componi_righe(scenario::tabella_linea());
   const std::string treno = reader::componi_righe(scenario::tabella_treno());

@@ -32,10 +32,13 @@ std::string km(std::int64_t m) {
 }  // namespace
 
 void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<model::diagnostica>& out) {
-  // Only a train run read to its end step has its fills to the end.
+  // Only a train run read to its end step has its fills to the end: codes
+  // 11 to 13 come after it, code 2 from it, and code 15 lets it run unless
+  // the line description left it and a signal or slowdown row stopped on it.
   constexpr std::array finiti{0, 2, 11, 12, 13, 15};
   bool finito = false;
   for (int c : finiti) finito = finito || s.codice_errore == c;
+  if (s.codice_errore == 15 && s.origine.fermato_treno) finito = false;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
 
