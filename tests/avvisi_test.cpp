@@ -141,6 +141,39 @@ TEST_P(AvvisiFixture, LetturaMutaEAvvisoAllaSuaRiga) {
 
 INSTANTIATE_TEST_SUITE_P(Avvisi, AvvisiFixture, testing::ValuesIn(casi()));
 
+// The three files' bytes for a compiled state.
+std::string uscite(const model::stato_build& s) {
+  model::scrittore_memoria w;
+  model::scrivi_record(s.tabella, w);
+  model::scrivi_celle(s.celle, w);
+  model::scrivi_tracciato(s.piano, w);
+  w.svuota();
+  return w.dati;
+}
+
+// The check runs the warnings pass on the state the build left: the package's
+// bytes are those of a build without any check.
+TEST(AvvisiPrecisione, UsciteIdenticheConESenzaControllo) {
+  std::vector<std::pair<std::string, std::string>> coppie = {
+      {reader::componi_righe(scenario::tabella_linea()), reader::componi_righe(scenario::tabella_treno())}};
+  for (const auto& e : fs::directory_iterator(dati + "/avvisi")) {
+    const std::string t = prova::leggi_file(e.path());
+    if (e.path().filename().string().rfind("linea", 0) == 0)
+      coppie.emplace_back(t, prova::leggi_file(dati + "/piccola_corsa.txt"));
+    else
+      coppie.emplace_back(prova::leggi_file(dati + "/piccola_linea.txt"), t);
+  }
+  for (const auto& [linea, treno] : coppie) {
+    const prova::compilato senza = prova::compila(linea, treno);
+    build::testi_autore ta;
+    ta.linea = {true, true, linea, false};
+    ta.treno = {true, true, treno, false};
+    const build::esito_controllo con = build::controlla(ta);
+    EXPECT_EQ(uscite(con.stato), uscite(senza.s));
+    EXPECT_EQ(con.fermo, senza.fermo);
+  }
+}
+
 TEST(AvvisiPrecisione, ScenarioIncorporatoSenzaAvvisi) {
   const std::string linea = reader::componi_righe(scenario::tabella_linea());
   const std::string treno = reader::componi_righe(scenario::tabella_treno());
