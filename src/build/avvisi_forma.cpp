@@ -140,15 +140,18 @@ struct forma {
     }
     std::string scelta;
     std::size_t migliore = 3;
+    // Keywords are short: a long item is nobody's misspelt keyword.
+    constexpr std::size_t al_piu = 64;
+    if (basso.size() > 4 * al_piu) return {};
     for (const std::string& p : parole) {
-      std::size_t d = distanza(basso, p);
+      std::size_t d = basso.size() <= al_piu ? distanza(basso, p) : al_piu;
       if (p.find(' ') == std::string::npos) {
         // A one-word keyword is also looked for among the item's words.
         std::size_t i = 0;
         while (i < basso.size()) {
           std::size_t j = basso.find(' ', i);
           if (j == std::string::npos) j = basso.size();
-          if (j > i) d = std::min(d, distanza(std::string_view(basso).substr(i, j - i), p));
+          if (j > i && j - i <= al_piu) d = std::min(d, distanza(std::string_view(basso).substr(i, j - i), p));
           i = j + 1;
         }
       }
@@ -292,7 +295,12 @@ struct forma {
     } else {
       nota(d, "the text ends inside the row");
     }
-    aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    const std::string_view chiave = testo(l.esaminati[r.esame].dove);
+    const std::size_t spazio = chiave.find_last_of(' ');
+    if (spazio != std::string_view::npos && intero_semplice(chiave.substr(spazio + 1)))
+      aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) + " as the keyword");
+    else
+      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
     emetti(std::move(d), ln);
   }
 
@@ -300,11 +308,12 @@ struct forma {
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     std::string cosa = "passes over " + cita(testo(extra[0]));
-    for (const item_esaminato& e : l.esaminati) {
-      if (e.dove.inizio == extra[0].inizio && !e.righe.empty())
-        cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e.righe[0]].g).parola) +
-               "' row of its own";
-    }
+    // The items examined stand in text order.
+    auto e = std::lower_bound(l.esaminati.begin(), l.esaminati.end(), extra[0].inizio,
+                              [](const item_esaminato& x, std::size_t o) { return x.dove.inizio < o; });
+    if (e != l.esaminati.end() && e->dove.inizio == extra[0].inizio && !e->righe.empty())
+      cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e->righe[0]].g).parola) +
+             "' row of its own";
     auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
                     "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
                         " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
@@ -439,8 +448,12 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
     std::size_t virgola = t.substr(i.inizio, i.fine - i.inizio).find(',');
     if (virgola != std::string_view::npos) i = spoglia(t, {i.inizio, i.inizio + virgola});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
-    if (item.empty() || item[0] != '[') continue;
-    if (distanza(minuscolo(item), "[generale]") <= 3) {
+    // The word between whatever brackets or marks stand around it.
+    std::size_t a = 0, b = item.size();
+    while (a < b && !lettera(item[a])) ++a;
+    while (b > a && !lettera(item[b - 1])) --b;
+    if (b - a < 6 || b - a > 12 || virgola != std::string_view::npos) continue;
+    if (distanza(minuscolo(item.substr(a, b - a)), "generale") <= 2) {
       auto d = avviso("W6", l, riga_da(l, i.inizio), i,
                       "no \"[generale]\" line in the train run: the build reads none of its rows");
       aiuto(d, "did you mean '[generale]'?");

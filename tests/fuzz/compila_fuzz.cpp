@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "build/avvisi.hpp"
 #include "build/build.hpp"
 #include "build/codici.hpp"
 #include "build/diagnostica.hpp"
 #include "comune.hpp"
+#include "model/codici.hpp"
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
 
@@ -108,6 +110,15 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   FUZZ_CONTROLLA(s.codice_errore >= 0);
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
   FUZZ_CONTROLLA(build::spiegazione(codice) != "unknown code");
+  // The warnings point inside their texts and name a warning of the table.
+  std::vector<model::diagnostica> avvisi;
+  build::aggiungi_avvisi(t.linea, t.treno, s, avvisi);
+  for (const model::diagnostica& a : avvisi) {
+    const std::string_view testo = a.testo == model::testo_sorgente::linea ? t.linea : t.treno;
+    FUZZ_CONTROLLA(a.grav == model::gravita::avviso && model::cerca_codice(a.codice) != nullptr);
+    FUZZ_CONTROLLA(a.riga.inizio <= a.riga.fine && a.riga.fine <= testo.size());
+    FUZZ_CONTROLLA(a.item.inizio <= a.item.fine && a.item.fine <= testo.size());
+  }
   const build::diagnostica d = build::diagnostica_codice(s, codice, src);
   FUZZ_CONTROLLA(d.codice == codice);
   if (d.riga) FUZZ_CONTROLLA(*d.riga >= 1);
