@@ -9,6 +9,7 @@
 #include "build/controllo.hpp"
 #include "model/codici.hpp"
 #include "model/file_binari.hpp"
+#include "reader/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario_sintetico.hpp"
@@ -112,6 +113,9 @@ std::vector<caso> casi() {
          EXPECT_EQ(c.s.celle.at(39)->velocita, 0);
          EXPECT_EQ(c.s.celle.at(40)->velocita, 12);
        }},
+      {"linea_utf8.txt", {"W9 4:34"},
+       [](C c) { EXPECT_EQ(c.s.tabella[80].testo, "(Fr\xC3\xA8jus)");  /* two characters where one was meant */ }},
+      {"treno_byte_non_assegnato.txt", {"W9 7:73"}, [](C c) { EXPECT_EQ(c.s.tabella[2].testo, "FI\x81NE"); }},
       {"linea_pendenza_fuori_byte.txt", {"W10 8:20"}, [](C c) { EXPECT_EQ(c.s.celle.at(45)->pendenza, 44); }},
   };
 }
@@ -171,6 +175,50 @@ TEST(AvvisiPrecisione, UsciteIdenticheConESenzaControllo) {
     const build::esito_controllo con = build::controlla(ta);
     EXPECT_EQ(uscite(con.stato), uscite(senza.s));
     EXPECT_EQ(con.fermo, senza.fermo);
+  }
+}
+
+// What the format allows on purpose gives no warning: free text with commas
+// and numbers before "[generale]", headers of any name, blank lines, the
+// clock's numbers separated by blanks, empty right-hand speeds of a board,
+// blanks at the ends of rows, a trailing comma, a row put aside with a
+// leading "-", names with inner blanks and dots.
+TEST(AvvisiPrecisione, QuelCheIlFormatoAmmetteNonDaAvvisi) {
+  const std::string linea = prova::righe({
+      "Linea di prova, 5 km, 2 gallerie",
+      "[generale]",
+      "lunghezza percorso,    5000",
+      "",
+      "progressiva chilometrica uno,    0,    -2000,    0",
+      "[curve]",
+      "curvad4,  1000,  200",
+      "[qualsiasi intestazione]",
+      "pendenza,   0,    0   ",
+      "pendenza,  2000,   -5,",
+      "-pendenza,  2500,   7",
+      "[cartelli]",
+      "indicatori_vmax,  800,  30,  30,  30,  0,  ,  ,  ,  0",
+      "cartello_indicatore,  1600,   (PONTE  )(DORA   )",
+      "[fine]",
+  });
+  const std::string treno = reader::utf8_a_cp1252(prova::righe({
+      "Corsa di prova, partenza alle 8:00, 2 fermate;",
+      ", che si trova a 3 km",
+      "[generale]",
+      "orologio,    8              0            0 ",
+      "",
+      "velocita,   0,    60",
+      "aderenza,   0,    100",
+      "[stazioni]",
+      "stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, P.C Frèjus",
+      "stazione,   4000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, S ANTONINO VAIE",
+      "--segnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0",
+      "[fine]",
+  }));
+  for (const char* fine : {"\r\n", "\n", "\r"}) {
+    const std::string l = con_fine(linea, fine), t = con_fine(treno, fine);
+    auto v = avvisi(l, t);
+    EXPECT_TRUE(v.empty()) << descrivi(v, l, t);
   }
 }
 

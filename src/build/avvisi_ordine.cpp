@@ -69,6 +69,10 @@ struct ordine {
           if (p <= q.posizione)
             fuori_ordine(r, q, dopo, "stations are numbered in row order and must ascend; the build stops at this row");
           break;
+        case genere::cartello:
+          if (p < q.posizione)
+            fuori_ordine(r, q, dopo, "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
+          break;
         case genere::montagna:
           if (p < q.posizione)
             fuori_ordine(r, q, dopo, "each section is set against the one before it, so this one becomes type 3");

@@ -56,7 +56,8 @@ constexpr std::array avvisi{
                 "spread over the cells in row order, each from where the row before ended, so a row with a smaller "
                 "position than the one before (or the same) loses a stretch. Curves extend the plan in order: one "
                 "that begins before the curve before it ends is bent only in part, or not at all. Stations are "
-                "numbered in row order; mountain sections are set against the one before. Put the rows of each "
+                "numbered in row order, indicator signs take their text slots in row order, and each mountain "
+                "section is set against the one before. Put the rows of each "
                 "kind in ascending order of position."},
     voce_codice{"W8", 0, gravita::avviso, "tratto_a_zero",
                 "a stretch of the route with speed limit 0 or adhesion 0",
