@@ -176,6 +176,30 @@ struct forma {
     return nullptr;
   }
 
+  // A body row in the general section: told once for the whole run of them,
+  // at the header that failed to end the section when there is one.
+  void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove, std::size_t ln) {
+    segnalata[ln] = true;
+    ultima_gruppo = ln;
+    ++righe_gruppo;
+    if (gruppo) return;
+    prima_gruppo = ln;
+    gruppo = out.size();
+    if (intestazione_rotta) {
+      const std::string_view h = testo(*intestazione_rotta);
+      const bool apre = h.find('[') != std::string_view::npos;
+      auto d = avviso("W1", l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
+                      "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
+                          "\": the general section goes on past it, and the body rows after it are passed over");
+      aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
+      out.push_back(std::move(d));
+      return;
+    }
+    auto d = avviso("W1", l, riga, dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
+    aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
+    out.push_back(std::move(d));
+  }
+
   void senza_riga(const item_esaminato& e, std::size_t ln) {
     const std::string_view item = testo(e.dove);
     if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos) return;
@@ -203,38 +227,13 @@ struct forma {
     }
     if (e.sez == sezione::corpo && !piano && reader::contiene_nc(item, "curva"))
       return;  // without a plan, curve rows are not read on purpose
-    if (const descrizione_genere* g = altrove(item, e.sez); g && g->sez == sezione::corpo && e.sez == sezione::generale) {
-      segnalata[ln] = true;
-      ultima_gruppo = ln;
-      ++righe_gruppo;
-      if (gruppo) return;
-      prima_gruppo = ln;
-      gruppo = out.size();
-      if (intestazione_rotta) {
-        const std::string_view h = testo(*intestazione_rotta);
-        const bool apre = h.find('[') != std::string_view::npos;
-        auto d = avviso("W1", l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
-                        "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
-                            "\": the general section goes on past it, and the body rows after it are passed over");
-        aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
-        out.push_back(std::move(d));
-      } else {
-        auto d = avviso("W1", l, riga, e.dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
-        aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
-        out.push_back(std::move(d));
-      }
-      return;
-    }
-    if (const descrizione_genere* g = altrove(item, e.sez)) {
-      std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
-                         : g->sez == sezione::corpo  ? (e.sez == sezione::generale
-                                                            ? "belongs after the general section"
-                                                            : "belongs in the line description")
-                                                     : "belongs in the train run";
-      auto d = avviso("W1", l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it");
-      if (g->sez == sezione::corpo && e.sez == sezione::generale)
-        aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
-      return emetti(std::move(d), ln);
+    const descrizione_genere* g = altrove(item, e.sez);
+    if (g && g->sez == sezione::corpo && e.sez == sezione::generale) return corpo_in_generale(item, riga, e.dove, ln);
+    if (g) {
+      const std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
+                               : g->sez == sezione::corpo  ? "belongs in the line description"
+                                                           : "belongs in the train run";
+      return emetti(avviso("W1", l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it"), ln);
     }
     auto d = avviso("W1", l, riga, e.dove, "unknown row " + cita(item) + ": the build passes over it and its items");
     const std::string p = vicina(item, e.sez);
