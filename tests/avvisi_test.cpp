@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<model::diagnostica> avvisi(const std::string& linea, const std::string& treno) {
-  prova::compilato c = prova::compila(linea, treno);
+std::vector<model::diagnostica> avvisi(const std::string& linea, const std::string& treno, std::int32_t piano = 1) {
+  prova::compilato c = prova::compila(linea, treno, piano);
   std::vector<model::diagnostica> v;
   build::aggiungi_avvisi(linea, treno, c.s, v);
   return v;
@@ -230,6 +230,9 @@ TEST(AvvisiPrecisione, ScenarioIncorporatoSenzaAvvisi) {
     auto v = avvisi(l, t);
     EXPECT_TRUE(v.empty()) << descrivi(v, l, t);
   }
+  // Without a plan the curve rows are not read, on purpose.
+  auto v = avvisi(linea, treno, 0);
+  EXPECT_TRUE(v.empty()) << descrivi(v, linea, treno);
 }
 
 TEST(AvvisiPrecisione, PercorsiSinteticiSenzaAvvisi) {

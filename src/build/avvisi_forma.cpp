@@ -289,7 +289,10 @@ struct forma {
       std::string s = "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
                       std::string(campo(r.g, dati));
       const std::size_t q = l.linee.di(it.dove.inizio);
-      if (it.dove.inizio == primo_item(q)) s += ", so the row written there is not read";
+      const std::string_view preso = testo(it.dove);
+      const auto generi = generi_di(l.esaminati[r.esame].sez);
+      const bool chiave = std::any_of(generi.begin(), generi.end(), [&](genere x) { return descrivi(x).prova(preso); });
+      if (it.dove.inizio == primo_item(q) && chiave) s += ", so the row written there is not read";
       nota(d, s, &l, it.dove);
     } else {
       nota(d, "the text ends inside the row");
