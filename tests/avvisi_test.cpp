@@ -182,7 +182,7 @@ TEST(AvvisiPrecisione, UsciteIdenticheConESenzaControllo) {
 // and numbers before "[generale]", headers of any name, blank lines, the
 // clock's numbers separated by blanks, empty right-hand speeds of a board,
 // blanks at the ends of rows, a trailing comma, a row put aside with a
-// leading "-", names with inner blanks and dots.
+// leading "-", names with inner blanks and dots, a byte order mark.
 TEST(AvvisiPrecisione, QuelCheIlFormatoAmmetteNonDaAvvisi) {
   const std::string linea = prova::righe({
       "Linea di prova, 5 km, 2 gallerie",
@@ -201,7 +201,7 @@ TEST(AvvisiPrecisione, QuelCheIlFormatoAmmetteNonDaAvvisi) {
       "cartello_indicatore,  1600,   (PONTE  )(DORA   )",
       "[fine]",
   });
-  const std::string treno = reader::utf8_a_cp1252(prova::righe({
+  const std::string treno = "\xEF\xBB\xBF" + reader::utf8_a_cp1252(prova::righe({
       "Corsa di prova, partenza alle 8:00, 2 fermate;",
       ", che si trova a 3 km",
       "[generale]",

@@ -33,7 +33,10 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, std::vecto
   model::diagnostica d;
   bool trovato = false;
   std::size_t altre = 0, ultima_linea = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  // A byte order mark alone changes nothing the build reads: the texts'
+  // first items are found by substring tests.
+  const std::size_t da = t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (std::size_t i = da; i < t.size(); ++i) {
     const auto b = static_cast<unsigned char>(t[i]);
     if (b < 0x80) continue;
     const std::size_t n = sequenza_utf8(t, i);

@@ -43,6 +43,17 @@ bool numerico(std::string_view s) {
   return !s.empty() && cifra(s[0]);
 }
 
+// Numbers separated by blanks or tabs, and nothing else ("10 500").
+bool solo_numeri(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    const std::size_t j = std::min(t.find_first_of(" \t", i), t.size());
+    if (j > i && !intero_semplice(t.substr(i, j - i))) return false;
+    i = j + 1;
+  }
+  return true;
+}
+
 // Why a number item's text is not a whole number.
 std::string perche(std::string_view t) {
   if (t.empty()) return "is empty";
@@ -363,7 +374,8 @@ struct forma {
       if (a.size() == n) {
         for (std::size_t k = 0; k < n; ++k) {
           const std::string_view t = testo(a[k]);
-          if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos) return spazio_dentro(r, k, a[k], ln);
+          if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos && solo_numeri(t))
+            return spazio_dentro(r, k, a[k], ln);
         }
       }
       return manca ? corto(r, ln, sulla_linea) : lungo(r, ln, extra);
