@@ -85,10 +85,11 @@ std::vector<caso> casi() {
       {"treno_lettere.txt", {"W4 4:19", "W8 4:19"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 0); }},
       {"linea_decimale.txt", {"W4 8:12"},
        [](C c) { EXPECT_EQ(c.s.celle.at(10)->pendenza, 105);  /* the gradient holds from 0 m */ }},
+      {"treno_vuoto.txt", {"W4 4:18", "W8 4:1"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 0); }},
       {"treno_tab.txt", {"W4 4:10", "W8 4:13"}, [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 0); }},
       {"linea_spazio_dentro.txt", {"W4 8:12"},
        [](C c) { EXPECT_EQ(c.s.celle.at(10)->pendenza, 100 + 0); }},
-      {"treno_stazione_corta.txt", {"W5 6:70"},
+      {"treno_stazione_corta.txt", {"W5 6:64"},
        [](C c) {
          EXPECT_EQ(c.s.tabella[1].testo, "stazione");  // the next row's keyword became the name
          EXPECT_EQ(c.s.tabella[2].testo, "");          // and the second station vanished

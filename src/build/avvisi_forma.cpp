@@ -113,6 +113,14 @@ struct forma {
   }
   std::string linea_di(std::size_t offset) const { return "line " + std::to_string(linea_num(l, offset)); }
 
+  // An empty item is shown at the comma or line end that closes it (an empty
+  // range would stand for the row's first item).
+  model::intervallo visibile(model::intervallo i) const {
+    if (!i.vuoto()) return i;
+    if (i.inizio < l.byte.size()) return {i.inizio, i.inizio + 1};
+    return {i.inizio > 0 ? i.inizio - 1 : 0, i.inizio};
+  }
+
   // The lines past its own that a row took items from.
   void segna_cascata(const riga_letta& r, std::size_t ln) {
     for (const item_letto& it : r.item) {
@@ -261,7 +269,7 @@ struct forma {
 
   void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
-    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[k].dove,
+    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
                     std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
                         " row " + perche(t) + ": the build reads it as 0");
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
@@ -291,7 +299,8 @@ struct forma {
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
-    model::intervallo punto{riga.fine, riga.fine};
+    // The last item the row found on its line: the missing ones belong after it.
+    const model::intervallo punto = dati > 0 ? visibile(r.item[dati - 1].dove) : l.esaminati[r.esame].dove;
     auto d = avviso("W5", l, riga, punto,
                     "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
                         std::to_string(n) + " items it takes: the build reads on into the next line");

@@ -102,7 +102,7 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
         const model::intervallo it = r.item[1].dove;
         // A value taken from the next line is shown at the row's own keyword.
         const bool altrove = t.linee.di(it.inizio) != t.linee.di(chiave.inizio);
-        d = avviso("W8", t, riga_da(t, chiave.inizio), altrove ? chiave : it,
+        d = avviso("W8", t, riga_da(t, chiave.inizio), altrove || it.vuoto() ? chiave : it,
                    tratto + ": this row's " + cosa + " " + cita(t.byte.substr(it.inizio, it.fine - it.inizio)) +
                        (altrove ? ", taken from line " + std::to_string(linea_num(t, it.inizio)) + "," : "") +
                        (v ? " is 0 in steps of 5 km/h" : " is 0 in its byte"));
