@@ -76,8 +76,8 @@ constexpr std::array avvisi{
                 "Some values are stored in fields of 8 or 16 bits and keep only their low bits: a gradient outside "
                 "-100 to 155, an adhesion outside 0 to 255, a code value above 32767, a slowdown speed outside 16 "
                 "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
-                "outside 0 to 255 stops the build with code 25 at the next speed-limit row. The message says what "
-                "the package holds."},
+                "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
+                "at the end of the train run). The message says what the package holds."},
 };
 
 }  // namespace
