@@ -65,17 +65,20 @@ std::string minuscolo(std::string_view t) {
 
 std::size_t distanza(std::string_view a, std::string_view b) {
   const std::size_t n = a.size(), m = b.size();
-  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+  // Three rows of the table: two back, one back, this one.
+  std::vector<std::size_t> r2(m + 1), r1(m + 1), r0(m + 1);
+  for (std::size_t j = 0; j <= m; ++j) r1[j] = j;
   for (std::size_t i = 1; i <= n; ++i) {
+    r0[0] = i;
     for (std::size_t j = 1; j <= m; ++j) {
       const std::size_t costo = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + costo});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      r0[j] = std::min({r1[j] + 1, r0[j - 1] + 1, r1[j - 1] + costo});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) r0[j] = std::min(r0[j], r2[j - 2] + 1);
     }
+    std::swap(r2, r1);
+    std::swap(r1, r0);
   }
-  return d[n][m];
+  return r1[m];
 }
 
 }  // namespace avvisi

@@ -138,8 +138,17 @@ struct forma {
 
   // A comma after the first item, and numbers after it.
   bool ha_forma_di_riga(const item_esaminato& e, std::size_t ln) const {
-    auto v = dopo_chiave(e, ln);
-    return std::any_of(v.begin(), v.end(), [&](model::intervallo i) { return numerico(testo(i)); });
+    std::size_t p = e.dove.fine;
+    const std::size_t fine = fine_linea(ln);
+    while (p < fine && l.byte[p] == ' ') ++p;
+    if (p >= fine || l.byte[p] != ',') return false;
+    while (p < fine) {
+      std::size_t c = p + 1;
+      while (c < fine && l.byte[c] != ',') ++c;
+      if (numerico(testo(spoglia(l.byte, {p + 1, c})))) return true;
+      p = c;
+    }
+    return false;
   }
 
   // --- W1, W2: a line that looks like a row and reads as none --------------
@@ -163,14 +172,17 @@ struct forma {
     constexpr std::size_t al_piu = 64;
     if (basso.size() > 4 * al_piu) return {};
     for (const std::string& p : parole) {
-      std::size_t d = basso.size() <= al_piu ? distanza(basso, p) : al_piu;
+      // Only keywords within two edits are offered: lengths tell most apart.
+      auto vicino = [&](std::string_view w) { return w.size() + 2 >= p.size() && w.size() <= p.size() + 2; };
+      std::size_t d = basso.size() <= al_piu && vicino(basso) ? distanza(basso, p) : al_piu;
       if (p.find(' ') == std::string::npos) {
         // A one-word keyword is also looked for among the item's words.
         std::size_t i = 0;
         while (i < basso.size()) {
           std::size_t j = basso.find(' ', i);
           if (j == std::string::npos) j = basso.size();
-          if (j > i && j - i <= al_piu) d = std::min(d, distanza(std::string_view(basso).substr(i, j - i), p));
+          const std::string_view w = std::string_view(basso).substr(i, j - i);
+          if (j > i && vicino(w)) d = std::min(d, distanza(w, p));
           i = j + 1;
         }
       }

@@ -38,7 +38,7 @@ struct descrizione_genere {
 
 const descrizione_genere& descrivi(genere g);
 // Every kind of a section, in test order.
-std::vector<genere> generi_di(sezione s);
+const std::vector<genere>& generi_di(sezione s);
 // The name of item k of a row kind ("speed limit").
 std::string_view campo(genere g, std::size_t k);
 

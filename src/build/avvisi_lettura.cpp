@@ -107,14 +107,27 @@ struct lettore_testo {
 
   lettore_testo(lettura& out) : l(out), r(out.byte) {}
 
-  // Reads the rows the current item starts, each test on the same item.
+  // Whether an item starts its line, past the blanks before it.
+  bool primo_della_linea(std::size_t o) const {
+    while (o > 0 && l.byte[o - 1] == ' ') --o;
+    return o == 0 || l.byte[o - 1] == '\r' || l.byte[o - 1] == '\n';
+  }
+
+  // Reads the rows the current item starts, each test on the same item. Only
+  // items that start rows or lines are kept: the others are numbers of rows
+  // the build did not know, or free text, and a text of commas holds millions.
   void esamina(sezione s, bool piano) {
+    std::vector<genere> generi;
+    for (genere g : generi_di(s)) {
+      if (g == genere::curva && !piano) continue;
+      if (descrivi(g).prova(item)) generi.push_back(g);
+    }
+    if (generi.empty() && !primo_della_linea(r.ultimo().inizio)) return;
     l.esaminati.push_back({r.ultimo(), s, false, {}});
     const std::size_t e = l.esaminati.size() - 1;
-    for (genere g : generi_di(s)) {
+    for (genere g : generi) {
       if (fermo) return;
-      if (g == genere::curva && !piano) continue;
-      if (descrivi(g).prova(item)) leggi_riga(g, e);
+      leggi_riga(g, e);
     }
   }
 
@@ -142,7 +155,9 @@ struct lettore_testo {
     l.righe.push_back(std::move(rl));
   }
 
-  void passa(sezione s) { l.esaminati.push_back({r.ultimo(), s, true, {}}); }
+  void passa(sezione s) {
+    if (primo_della_linea(r.ultimo().inizio)) l.esaminati.push_back({r.ultimo(), s, true, {}});
+  }
 
   // Rows up to the end of the text, with the dash rule that passes over up
   // to two items holding "-".
@@ -168,12 +183,13 @@ struct lettore_testo {
 
 const descrizione_genere& descrivi(genere g) { return generi[static_cast<std::size_t>(g)]; }
 
-std::vector<genere> generi_di(sezione s) {
-  std::vector<genere> v;
-  for (const descrizione_genere& d : generi) {
-    if (d.sez == s) v.push_back(d.g);
-  }
-  return v;
+const std::vector<genere>& generi_di(sezione s) {
+  static const std::array<std::vector<genere>, 3> per_sezione = [] {
+    std::array<std::vector<genere>, 3> a;
+    for (const descrizione_genere& d : generi) a[static_cast<std::size_t>(d.sez)].push_back(d.g);
+    return a;
+  }();
+  return per_sezione[static_cast<std::size_t>(s)];
 }
 
 std::string_view campo(genere g, std::size_t k) {
