@@ -52,6 +52,17 @@ std::string nome_riga(const lettura& l, const riga_letta& r) {
   return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
 }
 
+bool lettera(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
+}
+
+model::intervallo spoglia(std::string_view t, model::intervallo i) {
+  while (i.inizio < i.fine && (t[i.inizio] == ' ' || t[i.inizio] == '\t')) ++i.inizio;
+  while (i.fine > i.inizio && (t[i.fine - 1] == ' ' || t[i.fine - 1] == '\t')) --i.fine;
+  return i;
+}
+
 bool intero_semplice(std::string_view t) {
   if (!t.empty() && t[0] == '-') t.remove_prefix(1);
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -122,6 +122,10 @@ std::string cita(std::string_view byte);
 std::string nome_riga(const lettura& l, const riga_letta& r);
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
+// A letter of Windows-1252, accented ones included.
+bool lettera(char c);
+// An item without the blanks and tabs around it, as an author sees it.
+model::intervallo spoglia(std::string_view t, model::intervallo i);
 // "-"? digits: the only numbers the item reader reads as written.
 bool intero_semplice(std::string_view t);
 std::string minuscolo(std::string_view t);
