@@ -79,7 +79,11 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
        "percentuale massa frenata, 80",
        "numero vetture, 8",
        "orologio, 8, 0, 0",
-       "sabbia, 1"};
+       "sabbia, 1",
+       // Speed limit and adhesion from the origin: no stretch is left at 0.
+       "velocita, 0, 100",
+       "aderenza, 0, 100"};
+  s.righe += 2;
   contati = 0;
   for (std::int64_t k : usati) {
     const std::int64_t b = 2000 * k;

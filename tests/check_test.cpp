@@ -80,7 +80,9 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
   } casi[] = {
       {"quattro_errori",
        {"linea.txt:6 error 103", "linea.txt:10 error 21", "corsa.txt:7 error 16", "corsa.txt:8 error 8"}},
-      {"validazione_multipla", {"corsa.txt:3 error 11", "corsa.txt:6 error 12", "corsa.txt:6 error 13"}},
+      // No speed limit row: the warning of a limit 0 comes with the errors.
+      {"validazione_multipla",
+       {"corsa.txt:1 other W8", "corsa.txt:3 error 11", "corsa.txt:6 error 12", "corsa.txt:6 error 13"}},
       // A row beyond the table stops the line description and, through it,
       // the train run at its first signal: the run is checked all the same.
       {"linea_oltre_e_corsa", {"linea.txt:5 error 15", "corsa.txt:4 error 16", "corsa.txt:5 error 9"}},
@@ -91,7 +93,7 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
     const auto t = testi(prova::leggi_file(d / "linea.txt"), prova::leggi_file(d / "corsa.txt"));
     const build::esito_controllo e = build::controlla(t);
     EXPECT_EQ(riassunto(e, t), c.attesi);
-    EXPECT_EQ(e.errori, static_cast<int>(c.attesi.size()));
+    EXPECT_EQ(e.errori + e.avvisi, static_cast<int>(c.attesi.size()));
   }
 }
 

@@ -1,8 +1,121 @@
 #include "build/avvisi.hpp"
 
+#include <algorithm>
+#include <tuple>
+
+#include "build/avvisi_interno.hpp"
+#include "model/codepage.hpp"
+#include "reader/testo.hpp"
+
 namespace build {
 
-void aggiungi_avvisi(std::string_view, std::string_view, const model::stato_build&,
-                     std::vector<model::diagnostica>&) {}
+namespace avvisi {
+
+model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
+                          std::string messaggio) {
+  model::diagnostica d;
+  d.codice = std::string(codice);
+  d.grav = model::gravita::avviso;
+  d.testo = l.testo;
+  d.riga = riga;
+  d.item = item;
+  d.messaggio = std::move(messaggio);
+  return d;
+}
+
+void aiuto(model::diagnostica& d, std::string testo) { d.note.push_back({true, std::move(testo), {}, {}}); }
+
+void nota(model::diagnostica& d, std::string testo, const lettura* l, model::intervallo item) {
+  d.note.push_back({false, std::move(testo), l ? l->testo : model::testo_sorgente::nessuno, item});
+}
+
+model::intervallo riga_da(const lettura& l, std::size_t offset) {
+  std::size_t fine = l.linee.fine[l.linee.di(offset)];
+  while (fine > offset && (l.byte[fine - 1] == ' ' || l.byte[fine - 1] == '\t')) --fine;
+  return {offset, fine};
+}
+
+std::string cita(std::string_view byte) {
+  std::string s;
+  for (char c : byte) {
+    if (c == '\t') {
+      s += "\\t";
+    } else {
+      s += c;
+    }
+  }
+  return "'" + model::cp1252_a_utf8(s) + "'";
+}
+
+std::string nome_riga(const lettura& l, const riga_letta& r) {
+  const model::intervallo i = l.esaminati[r.esame].dove;
+  return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
+}
+
+bool lettera(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
+}
+
+model::intervallo spoglia(std::string_view t, model::intervallo i) {
+  while (i.inizio < i.fine && (t[i.inizio] == ' ' || t[i.inizio] == '\t')) ++i.inizio;
+  while (i.fine > i.inizio && (t[i.fine - 1] == ' ' || t[i.fine - 1] == '\t')) --i.fine;
+  return i;
+}
+
+bool intero_semplice(std::string_view t) {
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string minuscolo(std::string_view t) {
+  std::string s;
+  for (char c : t) s += static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::size_t distanza(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size(), m = b.size();
+  // Three rows of the table: two back, one back, this one.
+  std::vector<std::size_t> r2(m + 1), r1(m + 1), r0(m + 1);
+  for (std::size_t j = 0; j <= m; ++j) r1[j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    r0[0] = i;
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t costo = a[i - 1] == b[j - 1] ? 0 : 1;
+      r0[j] = std::min({r1[j] + 1, r0[j - 1] + 1, r1[j - 1] + costo});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) r0[j] = std::min(r0[j], r2[j - 2] + 1);
+    }
+    std::swap(r2, r1);
+    std::swap(r1, r0);
+  }
+  return r1[m];
+}
+
+}  // namespace avvisi
+
+void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
+                     std::vector<model::diagnostica>& out) {
+  using namespace avvisi;
+  const bool piano = compilato.flag_tracciato != 0;
+  std::vector<model::diagnostica> v;
+
+  avviso_codifica(model::testo_sorgente::linea, linea, v);
+  avviso_codifica(model::testo_sorgente::treno, treno, v);
+
+  const lettura l = leggi_linea(linea, piano);
+  avvisi_ordine(l, avvisi_forma(l, piano, v), v);
+
+  const lettura t = leggi_treno(treno);
+  avviso_senza_generale(t, v);
+  avvisi_ordine(t, avvisi_forma(t, piano, v), v);
+  avvisi_tabelle(t, compilato, v);
+
+  // In the order of the texts: the line description first, then the train run.
+  std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
+    return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
+  });
+  out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+}
 
 }  // namespace build

@@ -1,8 +1,87 @@
-// The warnings of the authors' tools: keys "W1", "W2", … in order.
+// The warnings of the authors' tools: keys "W1", "W2", … in order. A warning
+// tells what the build reads differently from what the author surely meant;
+// the build itself reads as it always has.
+#include <array>
+
 #include "model/codici.hpp"
 
 namespace model {
+namespace {
 
-std::span<const voce_codice> codici_avviso() { return {}; }
+constexpr std::array avvisi{
+    voce_codice{"W1", 0, gravita::avviso, "riga_sconosciuta",
+                "unknown row: the build passes over it and its items",
+                "A line after \"[generale]\" has the shape of a row (a first item, a comma, numbers) but its first "
+                "item holds no keyword the build looks for there: a misspelt keyword (\"segnlae\"), a missing "
+                "keyword, a keyword with a \"-\" inside, or a row of another section or text (a \"pendenza\" row "
+                "in the general section, a general row after it, a line description row in the train run). The "
+                "build passes over the first item and then over each number as an item of its own, so the row is "
+                "lost without a word. Fix the keyword (the help line names the nearest one) or move the row."},
+    voce_codice{"W2", 0, gravita::avviso, "maiuscole",
+                "keyword not read: the general section matches it in lower case only",
+                "In the line description's general section the kilometric references (\"progressiva chilometrica "
+                "uno\", \"due\", \"tre\"), the background values (\"sfondo uno\", \"due\", \"tre\") and the signal "
+                "repetition (\"ripetizione segnali 4 codici\") are recognised only with their letters in lower "
+                "case. \"Progressiva chilometrica uno\" is passed over and its values stay 0. Write the keyword in "
+                "lower case."},
+    voce_codice{"W3", 0, gravita::avviso, "due_righe",
+                "one first item holds the keywords of two rows",
+                "The build tests a row's first item against every keyword in turn and reads a row for each one it "
+                "holds, one after the other. An item such as \"velocita aderenza\" therefore reads a speed-limit "
+                "row and then an adhesion row, taking the second row's items from the lines that follow. Keep one "
+                "keyword in each row's first item."},
+    voce_codice{"W4", 0, gravita::avviso, "non_numero",
+                "a number item is not a whole number: the build reads it as 0",
+                "A number item is read as written only when it is an optional \"-\" and decimal digits. Anything "
+                "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a plus sign, a "
+                "tab (only blanks and commas separate items), an empty item. A blank inside a number (\"10 500\") "
+                "makes two numbers of it. The help line says what the build read. The three right-hand speeds of "
+                "a speed indicator board may be left empty on purpose and give no warning."},
+    voce_codice{"W5", 0, gravita::avviso, "item_e_righe",
+                "a row's items and its line disagree",
+                "Each row reads a fixed number of items after its keyword, whatever the line ends. A row with too "
+                "few items reads on into the next line: the next row's keyword becomes this row's number (0) or "
+                "name, and the next row is lost. A row with too many leaves the extra items to be passed over, or "
+                "read as a row of their own when one holds a keyword; a keyword inside a line starts a row there. "
+                "The message names the count the row takes; give it exactly that many items, on its own line."},
+    voce_codice{"W6", 0, gravita::avviso, "treno_senza_generale",
+                "the train run has no \"[generale]\" line: none of its rows is read",
+                "The train run compiler passes over everything up to the first item holding \"[generale]\" (any "
+                "case). Without it, or with it misspelt, no train data, speed limit, adhesion, station, signal, "
+                "slowdown or code reduction is compiled, and the build records no code. Add the line "
+                "\"[generale]\" before the first row."},
+    voce_codice{"W7", 0, gravita::avviso, "fuori_ordine",
+                "rows out of order: a later row with a smaller position",
+                "The build relies on the order of some rows. Speed limits, adhesion values and gradients are "
+                "spread over the cells in row order, each from where the row before ended, so a row with a smaller "
+                "position than the one before (or the same) loses a stretch. Curves extend the plan in order: one "
+                "that begins before the curve before it ends is bent only in part, or not at all. Stations are "
+                "numbered in row order, indicator signs take their text slots in row order, and each mountain "
+                "section is set against the one before. Put the rows of each "
+                "kind in ascending order of position."},
+    voce_codice{"W8", 0, gravita::avviso, "tratto_a_zero",
+                "a stretch of the route with speed limit 0 or adhesion 0",
+                "Read off the compiled cells (up to the last three, which always hold 0): a stretch where the "
+                "speed limit or the adhesion is 0. The message names the row responsible: a first speed-limit or "
+                "adhesion row above position 0 (the cells before it keep 0), a row whose value is 0 as stored (a "
+                "speed below 3 km/h, an adhesion of 256, a value that is not a number), or no such row at all."},
+    voce_codice{"W9", 0, gravita::avviso, "codifica",
+                "the text is not Windows-1252 as written",
+                "Scenario texts are read as Windows-1252, one byte per character. A text saved in UTF-8 writes "
+                "\"è\" as two bytes, which the build takes as two characters (\"Ã¨\") in station names and sign "
+                "texts; five bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) have no character at all. Save the file in "
+                "Windows-1252 (iconv -f UTF-8 -t WINDOWS-1252)."},
+    voce_codice{"W10", 0, gravita::avviso, "valore_tagliato",
+                "a value does not fit its field and is cut",
+                "Some values are stored in fields of 8 or 16 bits and keep only their low bits: a gradient outside "
+                "-100 to 155, an adhesion outside 0 to 255, a code value above 32767, a slowdown speed outside 16 "
+                "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
+                "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
+                "at the end of the train run). The message says what the package holds."},
+};
+
+}  // namespace
+
+std::span<const voce_codice> codici_avviso() { return avvisi; }
 
 }  // namespace model

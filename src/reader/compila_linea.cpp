@@ -82,12 +82,6 @@ struct compilatore_linea : lettura_testo {
   using tipo = tipo_riga<compilatore_linea>;
   static const std::array<tipo, 8> righe_generali;
 
-  static bool fine_generale(std::string_view item) {
-    std::size_t k = item.find_first_not_of(' ');
-    bool trattino = k != std::string_view::npos && item[k] == '-';
-    return !trattino && contiene(item, "[") && contiene(item, "]");
-  }
-
   // --- body ---------------------------------------------------------------
 
   passo riga_pendenza() {
@@ -183,7 +177,7 @@ struct compilatore_linea : lettura_testo {
       }
       parola_letta();
       if (smista_riga(*this, righe_generali) == passo::fine) return false;
-      if (fine_generale(item)) break;
+      if (chiude_generale(item)) break;
     }
     if (!tabelle_create) {
       // Without a route length there is no table to compile into.

@@ -132,4 +132,10 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
   return false;
 }
 
+bool chiude_generale(std::string_view item) {
+  std::size_t k = item.find_first_not_of(' ');
+  bool trattino = k != std::string_view::npos && item[k] == '-';
+  return !trattino && contiene(item, "[") && contiene(item, "]");
+}
+
 }  // namespace reader

@@ -61,4 +61,8 @@ std::int64_t valore_numero(std::string_view t, bool& fuori);
 bool contiene(std::string_view item, std::string_view parte);
 bool contiene_nc(std::string_view item, std::string_view parte);  // any case
 
+// True when an item ends the line description's general section: it holds
+// "[" and "]" and, past its leading blanks, does not begin with "-".
+bool chiude_generale(std::string_view item);
+
 }  // namespace reader

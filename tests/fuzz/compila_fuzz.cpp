@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "build/avvisi.hpp"
 #include "build/build.hpp"
 #include "build/diagnostica.hpp"
 #include "comune.hpp"
+#include "model/codici.hpp"
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
 
@@ -105,6 +107,15 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
     bool registrato = false;
     for (const model::diagnostica& d : s.registro.voci) registrato |= d.codice == model::chiave(codice);
     FUZZ_CONTROLLA(registrato);
+  }
+  // The warnings point inside their texts and name a warning of the table.
+  std::vector<model::diagnostica> avvisi;
+  build::aggiungi_avvisi(t.linea, t.treno, s, avvisi);
+  for (const model::diagnostica& a : avvisi) {
+    const std::string_view testo = a.testo == model::testo_sorgente::linea ? t.linea : t.treno;
+    FUZZ_CONTROLLA(a.grav == model::gravita::avviso && model::cerca_codice(a.codice) != nullptr);
+    FUZZ_CONTROLLA(a.riga.inizio <= a.riga.fine && a.riga.fine <= testo.size());
+    FUZZ_CONTROLLA(a.item.inizio <= a.item.fine && a.item.fine <= testo.size());
   }
   if (!s.celle.esiste()) return;  // nothing to write: the run reports it
   FUZZ_CONTROLLA(s.celle.D() >= 140 && s.celle.D() <= 20140);

@@ -1,0 +1,466 @@
+// W1 to W5: each item the build took as a row's first item, and each row it
+// read, set against the line the author wrote it on. A row that reads on into
+// the next line is reported at its own line; what it swallowed there is not
+// reported again.
+#include <algorithm>
+#include <optional>
+
+#include "build/avvisi_interno.hpp"
+#include "reader/testo.hpp"
+
+namespace build::avvisi {
+namespace {
+
+bool cifra(char c) { return c >= '0' && c <= '9'; }
+
+// The items of [a, b) between commas, as an author counts them.
+std::vector<model::intervallo> tra_virgole(std::string_view t, std::size_t a, std::size_t b) {
+  std::vector<model::intervallo> v;
+  std::size_t i = a;
+  for (;;) {
+    std::size_t c = i;
+    while (c < b && t[c] != ',') ++c;
+    v.push_back(spoglia(t, {i, c}));
+    if (c >= b) break;
+    i = c + 1;
+  }
+  return v;
+}
+
+bool numerico(std::string_view s) {
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+  return !s.empty() && cifra(s[0]);
+}
+
+// Numbers separated by blanks or tabs, and nothing else ("10 500").
+bool solo_numeri(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    const std::size_t j = std::min(t.find_first_of(" \t", i), t.size());
+    if (j > i && !intero_semplice(t.substr(i, j - i))) return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+// Why a number item's text is not a whole number.
+std::string perche(std::string_view t) {
+  if (t.empty()) return "is empty";
+  if (t.find('\t') != std::string_view::npos) return "holds a tab";
+  if (t.find(' ') != std::string_view::npos) return "has a blank inside";
+  if (t.find('.') != std::string_view::npos && std::any_of(t.begin(), t.end(), cifra)) return "has a decimal point";
+  if (t[0] == '+') return "has a plus sign";
+  if (std::any_of(t.begin(), t.end(), lettera)) return "holds letters";
+  return "is not a whole number";
+}
+
+// What the author probably meant by a number the build cannot read.
+std::string aiuto_numero(std::string_view t) {
+  const std::string letto = "the build read 0";
+  if (t.empty()) return letto + "; write the number (0, if that is what is meant)";
+  if (t.find('\t') != std::string_view::npos) return letto + "; only blanks and commas separate items: replace the tab";
+  std::string s;
+  for (char c : t) {
+    if (c == 'o' || c == 'O') c = '0';
+    if (c == 'l' || c == 'I') c = '1';
+    if (c == '+' && s.empty()) continue;
+    if (c == '.') break;
+    s += c;
+  }
+  if (intero_semplice(s)) return letto + "; did you mean " + s + "?";
+  return letto + "; write a whole number";
+}
+
+struct forma {
+  const lettura& l;
+  bool piano;
+  std::vector<model::diagnostica>& out;
+  std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
+  std::vector<bool> segnalata;  // per line: a warning already points here
+  esito_forma esito;
+  // Body rows in the general section are told once, with their count; a
+  // header without its closing bracket is the usual cause.
+  std::optional<model::intervallo> intestazione_rotta;
+  std::optional<std::size_t> gruppo;
+  std::size_t righe_gruppo = 0, prima_gruppo = 0, ultima_gruppo = 0;
+
+  forma(const lettura& lt, bool p, std::vector<model::diagnostica>& o)
+      : l(lt), piano(p), out(o), cascata(lt.linee.numero(), false), segnalata(lt.linee.numero(), false) {
+    esito.pulita.assign(l.righe.size(), false);
+  }
+
+  std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
+  std::size_t fine_linea(std::size_t ln) const { return l.linee.fine[ln]; }
+  std::size_t primo_item(std::size_t ln) const {
+    std::size_t a = l.linee.inizio[ln];
+    while (a < fine_linea(ln) && l.byte[a] == ' ') ++a;
+    return a;
+  }
+  void emetti(model::diagnostica d, std::size_t ln) {
+    segnalata[ln] = true;
+    out.push_back(std::move(d));
+  }
+  std::string linea_di(std::size_t offset) const { return "line " + std::to_string(linea_num(l, offset)); }
+
+  // An empty item is shown at the comma or line end that closes it (an empty
+  // range would stand for the row's first item).
+  model::intervallo visibile(model::intervallo i) const {
+    if (!i.vuoto()) return i;
+    if (i.inizio < l.byte.size()) return {i.inizio, i.inizio + 1};
+    return {i.inizio > 0 ? i.inizio - 1 : 0, i.inizio};
+  }
+
+  // The lines past its own that a row took items from.
+  void segna_cascata(const riga_letta& r, std::size_t ln) {
+    for (const item_letto& it : r.item) {
+      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata[q] = true;
+    }
+  }
+
+  // The items after a first item on its line, split at the commas.
+  std::vector<model::intervallo> dopo_chiave(const item_esaminato& e, std::size_t ln) const {
+    std::size_t p = e.dove.fine;
+    while (p < fine_linea(ln) && l.byte[p] == ' ') ++p;
+    if (p >= fine_linea(ln) || l.byte[p] != ',') return {};
+    return tra_virgole(l.byte, p + 1, fine_linea(ln));
+  }
+
+  // A comma after the first item, and numbers after it.
+  bool ha_forma_di_riga(const item_esaminato& e, std::size_t ln) const {
+    std::size_t p = e.dove.fine;
+    const std::size_t fine = fine_linea(ln);
+    while (p < fine && l.byte[p] == ' ') ++p;
+    if (p >= fine || l.byte[p] != ',') return false;
+    while (p < fine) {
+      std::size_t c = p + 1;
+      while (c < fine && l.byte[c] != ',') ++c;
+      if (numerico(testo(spoglia(l.byte, {p + 1, c})))) return true;
+      p = c;
+    }
+    return false;
+  }
+
+  // --- W1, W2: a line that looks like a row and reads as none --------------
+
+  // The keyword nearest to an unknown first item, when it is near enough.
+  std::string vicina(std::string_view item, sezione s) const {
+    const std::string basso = minuscolo(item);
+    std::vector<std::string> parole;
+    for (genere g : generi_di(s)) {
+      if (g == genere::curva) {
+        for (char lato : {'s', 'd'}) {
+          for (char c = '1'; c <= '6'; ++c) parole.push_back(std::string("curva") + lato + c);
+        }
+      } else {
+        parole.emplace_back(descrivi(g).parola);
+      }
+    }
+    std::string scelta;
+    std::size_t migliore = 3;
+    // Keywords are short: a long item is nobody's misspelt keyword.
+    constexpr std::size_t al_piu = 64;
+    if (basso.size() > 4 * al_piu) return {};
+    for (const std::string& p : parole) {
+      // Only keywords within two edits are offered: lengths tell most apart.
+      auto vicino = [&](std::string_view w) { return w.size() + 2 >= p.size() && w.size() <= p.size() + 2; };
+      std::size_t d = basso.size() <= al_piu && vicino(basso) ? distanza(basso, p) : al_piu;
+      if (p.find(' ') == std::string::npos) {
+        // A one-word keyword is also looked for among the item's words.
+        std::size_t i = 0;
+        while (i < basso.size()) {
+          std::size_t j = basso.find(' ', i);
+          if (j == std::string::npos) j = basso.size();
+          const std::string_view w = std::string_view(basso).substr(i, j - i);
+          if (j > i && vicino(w)) d = std::min(d, distanza(w, p));
+          i = j + 1;
+        }
+      }
+      if (d < migliore && d * 3 <= p.size()) {
+        migliore = d;
+        scelta = p;
+      }
+    }
+    return scelta;
+  }
+
+  // The kind an item would be read as in another section or text.
+  const descrizione_genere* altrove(std::string_view item, sezione qui) const {
+    const std::string basso = minuscolo(item);
+    for (sezione s : {sezione::generale, sezione::corpo, sezione::treno}) {
+      if (s == qui) continue;
+      for (genere g : generi_di(s)) {
+        if (g == genere::curva && !piano) continue;
+        if (descrivi(g).prova(basso)) return &descrivi(g);
+      }
+    }
+    return nullptr;
+  }
+
+  // A body row in the general section: told once for the whole run of them,
+  // at the header that failed to end the section when there is one.
+  void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove, std::size_t ln) {
+    segnalata[ln] = true;
+    ultima_gruppo = ln;
+    ++righe_gruppo;
+    if (gruppo) return;
+    prima_gruppo = ln;
+    gruppo = out.size();
+    if (intestazione_rotta) {
+      const std::string_view h = testo(*intestazione_rotta);
+      const bool apre = h.find('[') != std::string_view::npos;
+      auto d = avviso("W1", l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
+                      "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
+                          "\": the general section goes on past it, and the body rows after it are passed over");
+      aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
+      out.push_back(std::move(d));
+      return;
+    }
+    auto d = avviso("W1", l, riga, dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
+    aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
+    out.push_back(std::move(d));
+  }
+
+  void senza_riga(const item_esaminato& e, std::size_t ln) {
+    const std::string_view item = testo(e.dove);
+    if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos) return;
+    if (!ha_forma_di_riga(e, ln)) return;
+    const model::intervallo riga = riga_da(l, e.dove.inizio);
+    if (e.trattino) {
+      // A "-" at the front is a way to put a row aside; one inside a word is a slip.
+      std::size_t k = item.find('-');
+      if (k == 0 || k == std::string_view::npos || !lettera(item[k - 1])) return;
+      auto d = avviso("W1", l, riga, e.dove, "first item " + cita(item) + " holds \"-\": the build passes over it and reads no row here");
+      aiuto(d, "write the keyword without \"-\"");
+      return emetti(std::move(d), ln);
+    }
+    if (e.sez == sezione::generale) {
+      for (genere g : generi_di(sezione::generale)) {
+        if (!descrivi(g).prova(minuscolo(item))) continue;
+        auto d = avviso("W2", l, riga, e.dove,
+                        "keyword " + cita(item) + " is not read: the general section matches it in lower case only");
+        nota(d, g == genere::ripetizione ? "the signal repetition stays 0, 0, 0"
+                : g <= genere::progressiva_uno ? "this kilometric reference stays 0, 0, 0"
+                                               : "this background value stays 0");
+        aiuto(d, "write " + cita(minuscolo(item)));
+        return emetti(std::move(d), ln);
+      }
+    }
+    if (e.sez == sezione::corpo && !piano && reader::contiene_nc(item, "curva"))
+      return;  // without a plan, curve rows are not read on purpose
+    const descrizione_genere* g = altrove(item, e.sez);
+    if (g && g->sez == sezione::corpo && e.sez == sezione::generale) return corpo_in_generale(item, riga, e.dove, ln);
+    if (g) {
+      const std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
+                               : g->sez == sezione::corpo  ? "belongs in the line description"
+                                                           : "belongs in the train run";
+      return emetti(avviso("W1", l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it"), ln);
+    }
+    auto d = avviso("W1", l, riga, e.dove, "unknown row " + cita(item) + ": the build passes over it and its items");
+    const std::string p = vicina(item, e.sez);
+    if (!p.empty()) aiuto(d, "did you mean '" + p + "'?");
+    emetti(std::move(d), ln);
+  }
+
+  // --- W3, W4, W5: the rows ------------------------------------------------
+
+  bool vuoto_ammesso(genere g, std::size_t k) const {
+    // The right-hand speeds of a speed indicator board are left empty on purpose.
+    return g == genere::indicatori && k >= 5 && k <= 7;
+  }
+
+  void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
+    const std::string_view t = testo(r.item[k].dove);
+    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
+                    std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
+                        " row " + perche(t) + ": the build reads it as 0");
+    if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
+    if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
+    aiuto(d, aiuto_numero(t));
+    emetti(std::move(d), ln);
+  }
+
+  void spazio_dentro(const riga_letta& r, std::size_t k, model::intervallo a, std::size_t ln) {
+    const std::string_view t = testo(a);
+    std::size_t b = t.find_first_of(" \t");
+    std::size_t c = t.find_first_not_of(" \t", b);
+    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), a,
+                    std::string(campo(r.g, k)) + " " + cita(t) + " has a blank inside: the build reads it as two numbers");
+    aiuto(d, "the build read " + cita(t.substr(0, b)) + " here and " + cita(t.substr(c)) +
+                 " as the next item; remove the blank");
+    emetti(std::move(d), ln);
+  }
+
+  std::string elenco_campi(genere g) const {
+    std::string s;
+    for (std::size_t k = 0; k < descrivi(g).letture.size(); ++k) s += (k ? ", " : "") + std::string(campo(g, k));
+    return s;
+  }
+
+  void corto(const riga_letta& r, std::size_t ln, std::size_t dati) {
+    const descrizione_genere& g = descrivi(r.g);
+    const std::size_t n = g.letture.size();
+    const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
+    // The last item the row found on its line: the missing ones belong after it.
+    const model::intervallo punto = dati > 0 ? visibile(r.item[dati - 1].dove) : l.esaminati[r.esame].dove;
+    auto d = avviso("W5", l, riga, punto,
+                    "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
+                        std::to_string(n) + " items it takes: the build reads on into the next line");
+    if (dati < r.item.size()) {
+      const item_letto& it = r.item[dati];
+      std::string s = "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
+                      std::string(campo(r.g, dati));
+      const std::size_t q = l.linee.di(it.dove.inizio);
+      const std::string_view preso = testo(it.dove);
+      const auto generi = generi_di(l.esaminati[r.esame].sez);
+      const bool chiave = std::any_of(generi.begin(), generi.end(), [&](genere x) { return descrivi(x).prova(preso); });
+      if (it.dove.inizio == primo_item(q) && chiave) s += ", so the row written there is not read";
+      nota(d, s, &l, it.dove);
+    } else {
+      nota(d, "the text ends inside the row");
+    }
+    const std::string_view chiave = testo(l.esaminati[r.esame].dove);
+    const std::size_t spazio = chiave.find_last_of(' ');
+    if (spazio != std::string_view::npos && intero_semplice(chiave.substr(spazio + 1)))
+      aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) + " as the keyword");
+    else
+      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    emetti(std::move(d), ln);
+  }
+
+  void lungo(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& extra) {
+    const descrizione_genere& g = descrivi(r.g);
+    const std::size_t n = g.letture.size();
+    std::string cosa = "passes over " + cita(testo(extra[0]));
+    // The items examined stand in text order.
+    auto e = std::lower_bound(l.esaminati.begin(), l.esaminati.end(), extra[0].inizio,
+                              [](const item_esaminato& x, std::size_t o) { return x.dove.inizio < o; });
+    if (e != l.esaminati.end() && e->dove.inizio == extra[0].inizio && !e->righe.empty())
+      cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e->righe[0]].g).parola) +
+             "' row of its own";
+    auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
+                    "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
+                        " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
+    if (g.letture.back() == 'T')
+      aiuto(d, "the " + std::string(campo(r.g, n - 1)) + " ends at the first comma: write it without commas");
+    else
+      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    emetti(std::move(d), ln);
+  }
+
+  void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
+    const riga_letta& r = l.righe[ri];
+    const descrizione_genere& g = descrivi(r.g);
+    const std::size_t n = g.letture.size();
+    const std::size_t fl = fine_linea(ln);
+    segna_cascata(r, ln);
+    std::size_t sulla_linea = 0;
+    while (sulla_linea < r.item.size() && r.item[sulla_linea].dove.inizio <= fl) ++sulla_linea;
+    const bool manca = r.tronca || sulla_linea < r.item.size();
+    std::vector<model::intervallo> extra;
+    if (!manca && r.dopo <= fl) {
+      for (model::intervallo i : tra_virgole(l.byte, r.dopo, fl)) {
+        if (!i.vuoto()) extra.push_back(i);
+      }
+    }
+    const auto a = dopo_chiave(e, ln);
+    // The items on the row's own line that are not whole numbers.
+    std::vector<std::size_t> storti;
+    bool fuori = false, tab = false;
+    for (std::size_t k = 0; k < sulla_linea; ++k) {
+      const item_letto& it = r.item[k];
+      fuori = fuori || it.fuori;
+      const std::string_view t = testo(it.dove);
+      if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
+      storti.push_back(k);
+      tab = tab || t.find('\t') != std::string_view::npos;
+    }
+    if (fuori) return;  // the build stops there with a code of its own
+    if (manca || !extra.empty()) {
+      if (tab) {
+        auto k = *std::find_if(storti.begin(), storti.end(),
+                               [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
+        return non_numero(r, k, ln, 0, manca);
+      }
+      if (a.size() == n) {
+        for (std::size_t k = 0; k < n; ++k) {
+          const std::string_view t = testo(a[k]);
+          if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos && solo_numeri(t))
+            return spazio_dentro(r, k, a[k], ln);
+        }
+      }
+      return manca ? corto(r, ln, sulla_linea) : lungo(r, ln, extra);
+    }
+    esito.pulita[ri] = true;
+    if (storti.empty()) return;
+    if (g.letture.back() == 'T' && a.size() < n) {
+      // A name of several words where an item is missing: its first word is
+      // read as the last number.
+      esito.pulita[ri] = false;
+      const std::size_t k = storti.back();
+      auto d = avviso("W5", l, riga_da(l, e.dove.inizio), r.item[k].dove,
+                      "this " + nome_riga(l, r) + " row has " + std::to_string(a.size()) +
+                          " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
+                          cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
+      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+      return emetti(std::move(d), ln);
+    }
+    non_numero(r, storti[0], ln, storti.size() - 1);
+  }
+
+  void esamina(const item_esaminato& e) {
+    const std::size_t ln = l.linee.di(e.dove.inizio);
+    const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
+    if (e.sez == sezione::generale && primo && !e.trattino) {
+      const std::string_view t = testo(e.dove);
+      const bool apre = t.find('[') != std::string_view::npos, chiude = t.find(']') != std::string_view::npos;
+      if (apre != chiude && (t.front() == '[' || t.back() == ']')) intestazione_rotta = e.dove;
+    }
+    if (e.righe.empty()) {
+      if (primo) senza_riga(e, ln);
+      return;
+    }
+    for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+    const model::intervallo riga = riga_da(l, e.dove.inizio);
+    const std::string_view item = testo(e.dove);
+    if (!primo) {
+      if (cascata[ln] || segnalata[ln]) return;
+      const std::string_view parola = descrivi(l.righe[e.righe[0]].g).parola;
+      auto d = avviso("W5", l, riga, e.dove,
+                      cita(item) + " is not the first item of its line, but holds '" + std::string(parola) +
+                          "': the build reads a '" + std::string(parola) + "' row from here");
+      aiuto(d, "give each row a line of its own, with its keyword first");
+      return emetti(std::move(d), ln);
+    }
+    if (e.righe.size() > 1) {
+      std::string nomi, conti;
+      for (std::size_t ri : e.righe) {
+        const descrizione_genere& g = descrivi(l.righe[ri].g);
+        nomi += std::string(nomi.empty() ? "'" : " and '") + std::string(g.parola) + "'";
+        conti += (conti.empty() ? "" : " + ") + std::to_string(g.letture.size());
+      }
+      auto d = avviso("W3", l, riga, e.dove,
+                      "first item " + cita(item) + " holds the keywords of " + nomi + ": the build reads one row after the other from here (" +
+                          conti + " items)");
+      aiuto(d, "keep one keyword in the first item");
+      return emetti(std::move(d), ln);
+    }
+    riga_sola(e, e.righe[0], ln);
+  }
+
+  void chiudi() {
+    if (!gruppo || righe_gruppo < 2) return;
+    nota(out[*gruppo], std::to_string(righe_gruppo) + " body rows, lines " + std::to_string(prima_gruppo + 1) + " to " +
+                           std::to_string(ultima_gruppo + 1) + ", are passed over");
+  }
+};
+
+}  // namespace
+
+esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
+  forma f(l, piano, out);
+  for (const item_esaminato& e : l.esaminati) f.esamina(e);
+  f.chiudi();
+  return std::move(f.esito);
+}
+
+}  // namespace build::avvisi

@@ -1,0 +1,265 @@
+// The texts read again as the two compilers read them: the same item reader,
+// the same search for "[generale]", the same dash rules and keyword tests in
+// the same order, each row reading its fixed number of items whatever the
+// line ends. Nothing is compiled: every item is kept with its bytes. Unlike
+// the build, the reading goes on past rows that a placement or a position
+// check would stop at, so that the whole text is looked at.
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "build/avvisi_interno.hpp"
+#include "reader/testo.hpp"
+
+namespace build::avvisi {
+namespace {
+
+using reader::contiene;
+using reader::contiene_nc;
+
+constexpr std::array<descrizione_genere, 23> generi{{
+    {genere::lunghezza, sezione::generale, "lunghezza percorso", "L", "route length",
+     [](std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); }},
+    {genere::progressiva_tre, sezione::generale, "progressiva chilometrica tre", "LLL", "position|kilometric value|flag",
+     [](std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); }},
+    {genere::progressiva_due, sezione::generale, "progressiva chilometrica due", "LLL", "position|kilometric value|flag",
+     [](std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); }},
+    {genere::progressiva_uno, sezione::generale, "progressiva chilometrica uno", "LLL", "position|kilometric value|flag",
+     [](std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); }},
+    {genere::sfondo_uno, sezione::generale, "sfondo uno", "L", "background value",
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); }},
+    {genere::sfondo_due, sezione::generale, "sfondo due", "L", "background value",
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); }},
+    {genere::sfondo_tre, sezione::generale, "sfondo tre", "L", "background value",
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); }},
+    {genere::ripetizione, sezione::generale, "ripetizione segnali 4 codici", "LL", "first position|second position",
+     [](std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); }},
+    {genere::pendenza, sezione::corpo, "pendenza", "LL", "position|gradient",
+     [](std::string_view i) { return contiene_nc(i, "pendenza"); }},
+    {genere::curva, sezione::corpo, "curvad3", "LL", "start|length",
+     [](std::string_view i) { return contiene_nc(i, "curva"); }},
+    {genere::montagna, sezione::corpo, "montagna", "LLL", "start|end|type",
+     [](std::string_view i) { return contiene_nc(i, "montagna"); }},
+    {genere::indicatori, sezione::corpo, "indicatori_vmax", "LLLLLLLLL",
+     "position|left speed a|left speed b|left speed c|left stripes|right speed a|right speed b|right speed c|right stripes",
+     [](std::string_view i) { return contiene_nc(i, "indicatori_v"); }},
+    {genere::cartello, sezione::corpo, "cartello_indicatore", "LT", "position|sign text",
+     [](std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); }},
+    {genere::massa, sezione::treno, "percentuale massa frenata", "L", "braked-mass percentage",
+     [](std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); }},
+    {genere::vetture, sezione::treno, "numero vetture", "L", "number of coaches",
+     [](std::string_view i) { return contiene_nc(i, "vetture"); }},
+    {genere::velocita, sezione::treno, "velocita", "LL", "position|speed limit",
+     [](std::string_view i) { return contiene_nc(i, "velocit"); }},
+    {genere::aderenza, sezione::treno, "aderenza", "LL", "position|adhesion",
+     [](std::string_view i) { return contiene_nc(i, "aderenza"); }},
+    {genere::orologio, sezione::treno, "orologio", "SSS", "hours|minutes|seconds",
+     [](std::string_view i) { return contiene_nc(i, "orologio"); }},
+    {genere::sabbia, sezione::treno, "sabbia", "S", "sand value",
+     [](std::string_view i) { return contiene_nc(i, "sabbia"); }},
+    {genere::segnale, sezione::treno, "segnale", "LLLLLLLLLLL",
+     "position|first kind|first digit|second digit|third digit|packed digit|second kind|first digit|second digit|"
+     "third digit|time",
+     [](std::string_view i) { return contiene_nc(i, "segnale"); }},
+    {genere::rallentamento, sezione::treno, "rallentamento", "LLLLLL",
+     "start|speed|length|start and end value|warning-zone flag|value in the cells",
+     [](std::string_view i) { return contiene_nc(i, "rallentamento"); }},
+    {genere::abbattimento, sezione::treno, "abbattimento", "LL", "position|code value",
+     [](std::string_view i) { return contiene_nc(i, "abbattimento"); }},
+    {genere::stazione, sezione::treno, "stazione", "LBLBBBSSBSSSBLLLT",
+     "position|type|length|option|layout flag|end extension flag|layout number|layout number|layout number|"
+     "layout number|layout number|layout number|layout number|hours|minutes|seconds|name",
+     [](std::string_view i) { return contiene_nc(i, "stazione"); }},
+}};
+
+// The item reader with the bytes of every item kept.
+class lettore_segnato {
+ public:
+  explicit lettore_segnato(std::string_view t) : r_(t) {}
+  bool fine() const { return r_.fine(); }
+  std::size_t posizione() const { return r_.posizione(); }
+  model::intervallo ultimo() const { return {r_.inizio_ultimo(), r_.fine_ultimo()}; }
+
+  bool stringa(std::string& item) { return r_.leggi_stringa(item); }
+  // A number into a field of the width `w` (L, S or B). False only when no
+  // byte remains; a value that does not fit is marked and read as 0.
+  bool numero(char w, item_letto& it) {
+    if (r_.fine()) return false;
+    std::int64_t minimo = std::numeric_limits<std::int32_t>::min(), massimo = std::numeric_limits<std::int32_t>::max();
+    if (w == 'S') minimo = std::numeric_limits<std::int16_t>::min(), massimo = std::numeric_limits<std::int16_t>::max();
+    if (w == 'B') minimo = 0, massimo = 255;
+    std::int64_t v = 0;
+    it.fuori = !r_.leggi_numero(minimo, massimo, v);
+    it.valore = it.fuori ? 0 : v;
+    it.dove = ultimo();
+    return true;
+  }
+
+ private:
+  reader::lettore r_;
+};
+
+struct lettore_testo {
+  lettura& l;
+  lettore_segnato r;
+  std::string item;
+  bool fermo = false;  // the text ended inside a row or a dash read
+
+  lettore_testo(lettura& out) : l(out), r(out.byte) {}
+
+  // Whether an item starts its line, past the blanks before it.
+  bool primo_della_linea(std::size_t o) const {
+    while (o > 0 && l.byte[o - 1] == ' ') --o;
+    return o == 0 || l.byte[o - 1] == '\r' || l.byte[o - 1] == '\n';
+  }
+
+  // Reads the rows the current item starts, each test on the same item. Only
+  // items that start rows or lines are kept: the others are numbers of rows
+  // the build did not know, or free text, and a text of commas holds millions.
+  void esamina(sezione s, bool piano) {
+    std::vector<genere> generi;
+    for (genere g : generi_di(s)) {
+      if (g == genere::curva && !piano) continue;
+      if (descrivi(g).prova(item)) generi.push_back(g);
+    }
+    if (generi.empty() && !primo_della_linea(r.ultimo().inizio)) return;
+    l.esaminati.push_back({r.ultimo(), s, false, {}});
+    const std::size_t e = l.esaminati.size() - 1;
+    for (genere g : generi) {
+      if (fermo) return;
+      leggi_riga(g, e);
+    }
+  }
+
+  void leggi_riga(genere g, std::size_t e) {
+    riga_letta rl{g, e, {}, false, 0};
+    for (char w : descrivi(g).letture) {
+      item_letto it;
+      if (w == 'T') {
+        std::string testo;
+        if (!r.stringa(testo)) {
+          rl.tronca = true;
+          break;
+        }
+        it.numero = false;
+        it.dove = r.ultimo();
+      } else if (!r.numero(w, it)) {
+        rl.tronca = true;
+        break;
+      }
+      rl.item.push_back(it);
+    }
+    rl.dopo = r.posizione();
+    if (rl.tronca) fermo = true;
+    l.esaminati[e].righe.push_back(l.righe.size());
+    l.righe.push_back(std::move(rl));
+  }
+
+  void passa(sezione s) {
+    if (primo_della_linea(r.ultimo().inizio)) l.esaminati.push_back({r.ultimo(), s, true, {}});
+  }
+
+  // Rows up to the end of the text, with the dash rule that passes over up
+  // to two items holding "-".
+  void righe(sezione s, bool piano) {
+    while (!fermo) {
+      if (r.fine()) return;
+      if (!r.stringa(item) || r.fine()) return;
+      bool finito = false;
+      for (int k = 0; k < 2 && contiene(item, "-"); ++k) {
+        passa(s);
+        if (!r.stringa(item) || r.fine()) {
+          finito = true;
+          break;
+        }
+      }
+      if (finito) return;
+      esamina(s, piano);
+    }
+  }
+};
+
+}  // namespace
+
+const descrizione_genere& descrivi(genere g) { return generi[static_cast<std::size_t>(g)]; }
+
+const std::vector<genere>& generi_di(sezione s) {
+  static const std::array<std::vector<genere>, 3> per_sezione = [] {
+    std::array<std::vector<genere>, 3> a;
+    for (const descrizione_genere& d : generi) a[static_cast<std::size_t>(d.sez)].push_back(d.g);
+    return a;
+  }();
+  return per_sezione[static_cast<std::size_t>(s)];
+}
+
+std::string_view campo(genere g, std::size_t k) {
+  std::string_view c = descrivi(g).campi;
+  for (std::size_t i = 0; i < k; ++i) {
+    std::size_t p = c.find('|');
+    if (p == std::string_view::npos) return "item";
+    c.remove_prefix(p + 1);
+  }
+  return c.substr(0, c.find('|'));
+}
+
+linee_testo::linee_testo(std::string_view t) {
+  std::size_t i = 0;
+  inizio.push_back(0);
+  while (i < t.size()) {
+    if (t[i] == '\r' || t[i] == '\n') {
+      fine.push_back(i);
+      i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
+      inizio.push_back(i);
+    } else {
+      ++i;
+    }
+  }
+  fine.push_back(t.size());
+}
+
+std::size_t linee_testo::di(std::size_t offset) const {
+  auto it = std::upper_bound(inizio.begin(), inizio.end(), offset);
+  return static_cast<std::size_t>(it - inizio.begin()) - 1;
+}
+
+lettura leggi_linea(std::string_view byte, bool piano) {
+  lettura l(model::testo_sorgente::linea, byte);
+  lettore_testo t(l);
+  // The search for the general section.
+  for (;;) {
+    if (!t.r.stringa(t.item) || t.r.fine()) return l;
+    if (contiene_nc(t.item, "[generale]")) break;
+  }
+  l.generale = true;
+  l.item_generale = t.r.ultimo();
+  // The general section, with its dash rule of ten items.
+  for (;;) {
+    if (t.r.fine()) break;
+    if (!t.r.stringa(t.item) || t.r.fine()) return l;
+    for (int k = 0; k < 10; ++k) {
+      if (!contiene(t.item, "-")) continue;
+      t.passa(sezione::generale);
+      if (!t.r.stringa(t.item)) return l;
+    }
+    t.esamina(sezione::generale, piano);
+    if (t.fermo) return l;
+    if (reader::chiude_generale(t.item)) break;
+  }
+  t.righe(sezione::corpo, piano);
+  return l;
+}
+
+lettura leggi_treno(std::string_view byte) {
+  lettura l(model::testo_sorgente::treno, byte);
+  lettore_testo t(l);
+  do {
+    if (!t.r.stringa(t.item)) return l;
+  } while (!t.r.fine() && !contiene_nc(t.item, "[generale]"));
+  if (!contiene_nc(t.item, "[generale]")) return l;
+  l.generale = true;
+  l.item_generale = t.r.ultimo();
+  t.righe(sezione::treno, true);
+  return l;
+}
+
+}  // namespace build::avvisi

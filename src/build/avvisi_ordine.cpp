@@ -1,0 +1,167 @@
+// W7 and W10: rows whose order the build relies on, and values that the
+// package cannot hold as written. Only rows read as written are looked at.
+#include <limits>
+#include <map>
+
+#include "build/avvisi_interno.hpp"
+#include "model/arrotonda.hpp"
+
+namespace build::avvisi {
+namespace {
+
+std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
+
+// The row before of the same kind: its position and, for curves, its end.
+struct precedente {
+  std::size_t riga;
+  std::int64_t posizione;
+  std::int64_t fine;
+};
+
+struct ordine {
+  const lettura& l;
+  const esito_forma& f;
+  std::vector<model::diagnostica>& out;
+  std::map<genere, precedente> prima;
+
+  std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
+  // Item k of row r, when the build read it as the author wrote it.
+  bool intero(const riga_letta& r, std::size_t k) const {
+    return k < r.item.size() && r.item[k].numero && intero_semplice(testo(r.item[k].dove));
+  }
+  model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
+
+  void fuori_ordine(const riga_letta& r, const precedente& p, std::string cosa, std::string effetto) {
+    auto d = avviso("W7", l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
+    d.posizione = r.item[0].valore;
+    const riga_letta& q = l.righe[p.riga];
+    nota(d, "the row before, at " + metri(p.posizione) + ", is on line " + std::to_string(linea_num(l, q.item[0].dove.inizio)),
+         &l, q.item[0].dove);
+    aiuto(d, r.g == genere::curva ? "put the curve rows in ascending order, each beginning where the one before ends or later"
+                                  : "put the '" + std::string(descrivi(r.g).parola) + "' rows in ascending order of position");
+    out.push_back(std::move(d));
+  }
+
+  void posizioni(const riga_letta& r, std::size_t ri) {
+    if (!intero(r, 0)) return;
+    const std::int64_t p = r.item[0].valore;
+    std::int64_t fine = p;
+    if (r.g == genere::curva) {
+      if (!intero(r, 1)) return;
+      fine = p + r.item[1].valore;
+    }
+    auto it = prima.find(r.g);
+    if (it != prima.end()) {
+      const precedente& q = it->second;
+      const std::string dopo = "at " + metri(p) + " comes after the row at " + metri(q.posizione);
+      switch (r.g) {
+        case genere::velocita:
+        case genere::aderenza:
+        case genere::pendenza: {
+          const std::string valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
+          if (p < q.posizione)
+            fuori_ordine(r, q, dopo, "the build spreads each " + valore + " in row order, so this one holds only from where the row before ends");
+          else if (p == q.posizione)
+            fuori_ordine(r, q, "repeats the position " + metri(p), "the " + valore + " of the row before is lost");
+          break;
+        }
+        case genere::stazione:
+          if (p <= q.posizione)
+            fuori_ordine(r, q, dopo, "stations are numbered in row order and must ascend; the build stops at this row");
+          break;
+        case genere::cartello:
+          if (p < q.posizione)
+            fuori_ordine(r, q, dopo, "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
+          break;
+        case genere::montagna:
+          if (p < q.posizione)
+            fuori_ordine(r, q, dopo, "each section is set against the one before it, so this one becomes type 3");
+          break;
+        case genere::curva:
+          if (p < q.fine)
+            fuori_ordine(r, q, "at " + metri(p) + " begins before the curve before it ends, at " + metri(q.fine),
+                         fine <= q.fine ? "the build bends nothing for it"
+                                        : "the build bends it only from " + metri(q.fine));
+          break;
+        default:
+          break;
+      }
+    }
+    prima[r.g] = {ri, p, fine};
+  }
+
+  void tagliato(const riga_letta& r, std::size_t k, std::string messaggio, std::string consiglio) {
+    auto d = avviso("W10", l, riga(r), r.item[k].dove, std::move(messaggio));
+    aiuto(d, std::move(consiglio));
+    out.push_back(std::move(d));
+  }
+
+  void valori(const riga_letta& r) {
+    auto v = [&](std::size_t k) { return r.item[k].valore; };
+    switch (r.g) {
+      case genere::pendenza:
+        if (intero(r, 1) && (v(1) + 100 < 0 || v(1) + 100 > 255))
+          tagliato(r, 1,
+                   "gradient " + std::to_string(v(1)) + " does not fit its byte: the package holds the gradient " +
+                       std::to_string(((v(1) + 100) & 255) - 100),
+                   "gradients from -100 to 155 are stored as written");
+        break;
+      case genere::aderenza:
+        if (intero(r, 1) && (v(1) < 0 || v(1) > 255))
+          tagliato(r, 1,
+                   "adhesion " + std::to_string(v(1)) + " is cut to its low 8 bits: the package holds " +
+                       std::to_string(v(1) & 255),
+                   "adhesion values from 0 to 255 are stored as written");
+        break;
+      case genere::velocita:
+        if (intero(r, 1)) {
+          const std::int64_t passi = model::R(static_cast<double>(v(1)) / 5.0);
+          if (passi < 0 || passi > 255)
+            tagliato(r, 1,
+                     "speed limit " + std::to_string(v(1)) + " km/h is " + std::to_string(passi) +
+                         " in steps of 5 km/h, outside its byte: the build stops with code 25 where it stores it",
+                     "speed limits from 0 to 1277 km/h fit");
+        }
+        break;
+      case genere::abbattimento:
+        if (intero(r, 1) && v(1) > std::numeric_limits<std::int16_t>::max())
+          tagliato(r, 1,
+                   "code value " + std::to_string(v(1)) + " is cut to 16 bits: the package holds " +
+                       std::to_string(static_cast<std::int16_t>(v(1) & 0xFFFF)),
+                   "code values up to 32767 are stored as written");
+        break;
+      case genere::rallentamento:
+        if (intero(r, 1) && (v(1) < std::numeric_limits<std::int16_t>::min() || v(1) > std::numeric_limits<std::int16_t>::max()))
+          tagliato(r, 1,
+                   "slowdown speed " + std::to_string(v(1)) + " is cut to 16 bits: the package holds " +
+                       std::to_string(static_cast<std::int16_t>(v(1) & 0xFFFF)),
+                   "speeds from -32768 to 32767 are stored as written");
+        break;
+      case genere::montagna:
+        if (intero(r, 2)) {
+          const std::int64_t tipo = v(2) > 10 ? v(2) - 10 : v(2);
+          if (tipo < 0 || tipo > 255)
+            tagliato(r, 2,
+                     "section type " + std::to_string(v(2)) + " is cut to its low 8 bits: the package holds type " +
+                         std::to_string(tipo & 255),
+                     "types 0 to 10, and 11 to 265 with markers, are stored as written");
+        }
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::diagnostica>& out) {
+  ordine o{l, f, out, {}};
+  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+    if (ri >= f.pulita.size() || !f.pulita[ri]) continue;
+    o.posizioni(l.righe[ri], ri);
+    o.valori(l.righe[ri]);
+  }
+}
+
+}  // namespace build::avvisi
