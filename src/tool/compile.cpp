@@ -5,10 +5,29 @@
 #include "build/codici.hpp"
 #include "build/diagnostica.hpp"
 #include "reader/codepage.hpp"
+#include "tool/decodifica.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 #include "tool/verbi.hpp"
 
 namespace tool {
+namespace {
+
+std::string json_errore(const platform::Errore& e) {
+  return "\"error\": {\"file\": " + json_stringa(e.file) + ", \"reason\": " + json_stringa(e.motivo) + "}";
+}
+
+// A run that ends before it compiles: the reason on stderr and, with --json,
+// in the object on stdout.
+int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
+            std::ostream& err) {
+  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  if (r.json) out << "{" << json_errore(e) << ", \"written\": []}\n";
+  return uscita;
+}
+
+}  // namespace
 
 void riporta_compilazione(const model::stato_build& s, const build::esito& e, const build::sorgenti& src,
                           std::ostream& out, std::ostream& err) {
@@ -23,15 +42,23 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err) {
+  reader::testi_scenario testi;
+  platform::Errore problema;
+  if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
+    return rifiuta(r, problema, uscita_ingresso, out, err);
+  if (r.crea_cartella && !prepara_cartella(r.cartella, problema))
+    return rifiuta(r, problema, build::uscita_errore_file, out, err);
+  // The folder is this run's until it ends: another run waits for it.
+  auto blocco = fs.blocca_cartella(
+      r.cartella,
+      [&] { err << "scenario-tool: waiting for another run in " << per_terminale(r.cartella) << " to finish\n"
+                << std::flush; },
+      problema);
+  if (!blocco) return rifiuta(r, problema, build::uscita_errore_file, out, err);
+
   model::stato_build s;
   s.nome_scenario = reader::utf8_a_cp1252(r.nome);
   s.codice_scenario = reader::utf8_a_cp1252(r.codice);
-
-  std::optional<platform::Errore> lettura;
-  reader::testi_scenario testi;
-  testi.linea = build::carica_testo(fs, r.linea, lettura);
-  testi.treno = build::carica_testo(fs, r.treno, lettura);
-  if (lettura) err << "scenario-tool: " << lettura->testo() << "\n";
 
   const build::sorgenti src{r.linea, r.treno, testi.linea.byte, testi.treno.byte};
   std::vector<build::diagnostica> avvisi = build::avvisi_codifica(r.linea, testi.linea.byte);
@@ -61,7 +88,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   } else if (build::scrivi_uscite(s, amb, e)) {
     e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;
   }
-  if (e.errore) err << "scenario-tool: " << e.errore->testo() << "\n";
+  if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
 
   std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
   if (r.json) {
@@ -70,6 +97,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
         << ", \"message\": " << json_stringa(build::spiegazione(codice)) << ", \"written\": [";
     for (std::size_t i = 0; i < e.scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(e.scritti[i]);
     out << "]";
+    if (e.errore) out << ", " << json_errore(*e.errore);
     if (!d.file.empty()) out << ", \"file\": " << json_stringa(d.file);
     if (d.riga) out << ", \"line\": " << *d.riga;
     if (codice != 0) out << ", \"diagnostic\": " << json_stringa(d.testo());

@@ -14,6 +14,7 @@
 #include "model/lettura_binari.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 
 namespace tool {
@@ -54,12 +55,12 @@ std::optional<tipo_file> tipo_da_nome(std::string_view nome) {
 }
 
 int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool dump: " << msg << " (see 'scenario-tool dump --help')\n";
+  err << "scenario-tool dump: " << per_terminale(msg) << " (see 'scenario-tool dump --help')\n";
   return build::uscita_uso;
 }
 
 int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e) {
-  err << "scenario-tool dump: " << nome << ": " << e.testo() << "\n";
+  err << "scenario-tool dump: " << per_terminale(nome) << ": " << e.testo() << "\n";
   return uscita_dati;
 }
 
@@ -573,7 +574,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::uint64_t dim = 0;
   std::string perche;
   if (!apri_binario(nome, in, dim, perche)) {
-    err << "scenario-tool dump: " << nome << ": " << perche << "\n";
+    err << "scenario-tool dump: " << per_terminale(nome) << ": " << perche << "\n";
     return uscita_ingresso;
   }
   bool json = o.ha("--json");

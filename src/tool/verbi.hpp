@@ -14,6 +14,7 @@ struct richiesta_compilazione {
   std::string linea, treno, cartella, nome, codice;  // UTF-8
   bool piano = true;
   bool json = false;
+  bool crea_cartella = false;  // make the folder when missing, once the texts are read
 };
 
 // Compiles an author's two texts into the folder and reports the outcome.
