@@ -556,7 +556,75 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
         EXPECT_TRUE(fs::is_empty(d.path() / colpito));
       }
       controlla_cartella(prima, dopo, nuovo, colpito);
+      // Every one of these is found before the package is replaced: all of
+      // it stays as it was.
+      for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
     }
+  }
+}
+
+// `plot` writes its picture the same way: beside the target, then in its
+// place. Whatever fails, the earlier picture stays whole, the report names the
+// file and the reason, and no temporary file is left; a symbolic link at the
+// target is replaced, never written through.
+TEST(GuastoEseguibili, PlotComeIlPacchetto) {
+  prova::cartella_temporanea costruito;
+  ASSERT_EQ(avvia(programma::tool_build, costruito.path()).uscita, 0);
+  struct caso {
+    const char* nome;
+    void (*prepara)(const fs::path& svg);
+    const char* motivo;  // nullptr: the picture is written
+    long limite = 0;
+    bool serve_non_root = false;
+  };
+  const caso casi[] = {
+      {"a disk that fills up", [](const fs::path&) {}, "File too large", 100},
+      {"a folder at the picture's name", [](const fs::path& svg) {
+         fs::remove(svg);
+         fs::create_directory(svg);
+       }, "Is a directory"},
+      {"a read-only earlier picture", [](const fs::path& svg) { fs::permissions(svg, fs::perms::owner_read); },
+       "read-only file: Permission denied"},
+      {"a read-only folder", [](const fs::path& svg) {
+         fs::permissions(svg.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+       }, "Permission denied", 0, true},
+      {"a link to a file elsewhere", [](const fs::path& svg) {
+         fs::remove(svg);
+         fs::create_symlink(svg.parent_path().parent_path() / "altrove.txt", svg);
+       }, nullptr},
+  };
+  for (const caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    if (k.serve_non_root && !prova::come_utente_normale()) continue;
+    prova::cartella_temporanea base;
+    const fs::path d = base.path() / "disegni";
+    fs::create_directory(d);
+    const fs::path svg = d / "route.svg";
+    prova::scrivi_file(svg, "earlier picture");
+    prova::scrivi_file(base.path() / "altrove.txt", "not ours");
+    prova::cedi_a_utente(base.path());
+    k.prepara(svg);
+    const istantanea prima = fotografa(d);
+    std::vector<std::string> args = {"plot", "--dir", costruito.str(), "--out", svg.string()};
+    std::string err;
+    int uscita;
+    if (k.limite > 0) {
+      args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && shift && exec \"$@\"", "sh", std::to_string(k.limite), SB_TOOL_PATH});
+      uscita = prova::esegui("/bin/sh", args, nullptr, &err);
+    } else {
+      uscita = prova::esegui_come_utente(SB_TOOL_PATH, args, nullptr, &err);
+    }
+    fs::permissions(d, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(prova::leggi_file(base.path() / "altrove.txt"), "not ours");
+    if (k.motivo == nullptr) {
+      EXPECT_EQ(uscita, 0) << err;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(svg)));
+      EXPECT_EQ(prova::leggi_file(svg).rfind("<?xml", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(uscita, 73) << err;
+    EXPECT_EQ(err, "scenario-tool plot: " + svg.string() + ": " + k.motivo + "\n");
+    EXPECT_EQ(fotografa(d), prima);
   }
 }
 

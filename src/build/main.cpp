@@ -20,7 +20,7 @@ int main() {
     e = build::form_load(s, amb);
   } catch (const std::bad_alloc&) {
     // Every file being written has been dropped on the way here.
-    finestra->messaggio(amb.titolo, "not enough memory to build the scenario: nothing written");
+    finestra->messaggio(amb.titolo, "not enough memory: the build stopped, no file was left half-written");
     return build::uscita_memoria;
   }
   if (e.errore) {

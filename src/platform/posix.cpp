@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/temporanei.hpp"
 
 namespace platform {
 namespace {
@@ -29,16 +30,12 @@ std::string motivo_da_errno(int e) { return std::strerror(e); }
 // ---------------------------------------------------------------------------
 // The temporary files being written, for the signal handler: when the
 // program is told to end (Ctrl+C, a termination request, a closed terminal)
-// it removes them before it goes. Plain C strings in a fixed table, so that
-// the handler reads them without taking a lock or allocating.
+// it removes them before it goes.
 
-constexpr int posti_temporanei = 64;
-std::atomic<char*> temporanei[posti_temporanei];
+registro_temporanei<char> temporanei;
 
 void togli_temporanei() noexcept {
-  for (auto& posto : temporanei) {
-    if (char* p = posto.load()) ::unlink(p);
-  }
+  temporanei.per_ognuno([](const char* p) { ::unlink(p); });
 }
 
 extern "C" void al_segnale(int sig) {
@@ -95,27 +92,6 @@ class segnali_trattenuti {
   sigset_t prima_;
 };
 
-// Enters a copy of `percorso` in the table; nullptr when the table is full.
-char* registra_temporaneo(const std::string& percorso) {
-  char* copia = ::strdup(percorso.c_str());
-  if (copia == nullptr) return nullptr;
-  for (auto& posto : temporanei) {
-    char* vuoto = nullptr;
-    if (posto.compare_exchange_strong(vuoto, copia)) return copia;
-  }
-  std::free(copia);
-  return nullptr;
-}
-
-void cancella_registrazione(char* copia) {
-  if (copia == nullptr) return;
-  for (auto& posto : temporanei) {
-    char* atteso = copia;
-    if (posto.compare_exchange_strong(atteso, nullptr)) break;
-  }
-  std::free(copia);
-}
-
 // The folder part of a file name, separator included ("" for a bare name).
 std::string prefisso_cartella(const std::string& percorso) {
   const auto k = percorso.rfind('/');
@@ -134,7 +110,7 @@ class FilePosix final : public FileInScrittura {
   ~FilePosix() override {
     if (fd_ >= 0) ::close(fd_);
     if (!sostituito_) ::unlink(temporaneo_.c_str());
-    cancella_registrazione(registrato_);
+    temporanei.togli(registrato_);
   }
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
@@ -166,7 +142,7 @@ class FilePosix final : public FileInScrittura {
     if (!completato_ || sostituito_) return fallito(EBADF, err);
     if (::rename(temporaneo_.c_str(), destinazione_.c_str()) != 0) return fallito(errno, err);
     sostituito_ = true;
-    cancella_registrazione(registrato_);
+    temporanei.togli(registrato_);
     registrato_ = nullptr;
     return true;
   }
@@ -277,7 +253,7 @@ class FileSystemPosix final : public FileSystem {
       err = {percorso, motivo_da_errno(errno)};
       return nullptr;
     }
-    char* registrato = registra_temporaneo(modello);
+    char* registrato = temporanei.registra(modello);
     if (registrato == nullptr) {
       ::close(fd);
       ::unlink(modello.c_str());

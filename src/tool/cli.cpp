@@ -192,7 +192,7 @@ int esegui(std::span<const std::string> args, std::ostream& out, std::ostream& e
   } catch (const std::bad_alloc&) {
     // Every file being written has been dropped on the way here: the earlier
     // files are as they were.
-    err << "scenario-tool: not enough memory: the run stopped, earlier files are as they were\n";
+    err << "scenario-tool: not enough memory: the run stopped, no file was left half-written\n";
     return build::uscita_memoria;
   }
 }
