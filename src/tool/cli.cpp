@@ -58,8 +58,12 @@ constexpr std::string_view uso_compile =
     "  --no-plan     do not build the plan nor write the plan file\n"
     "  --json        print one JSON object with the outcome on stdout\n"
     "\n"
+    "--name and --code are names, not paths: no '/', '\\', '..', control characters\n"
+    "or characters a Windows file name may not hold.\n"
+    "\n"
     "Exit status: 0 written with no code, 1 written with a code recorded, 2 no outputs\n"
-    "written, 3 a file operation failed, 64 bad command line.\n";
+    "written, 3 a file operation failed, 64 bad command line, 66 a text cannot be read\n"
+    "(nothing written), 71 out of memory.\n";
 
 // The build's messages go to stderr; there is no window.
 class finestra_console final : public platform::Finestra {
