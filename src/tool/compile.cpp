@@ -31,7 +31,7 @@ int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int usci
 
 void riporta_compilazione(const model::stato_build& s, const build::esito& e, const build::sorgenti& src,
                           std::ostream& out, std::ostream& err) {
-  if (s.codice_errore != 0) err << build::diagnostica_codice(s, s.codice_errore, src).testo() << "\n";
+  if (s.codice_errore != 0) err << per_terminale(build::diagnostica_codice(s, s.codice_errore, src).testo()) << "\n";
   for (const std::string& f : e.scritti) out << "wrote " << f << "\n";
 }
 
@@ -64,7 +64,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   std::vector<build::diagnostica> avvisi = build::avvisi_codifica(r.linea, testi.linea.byte);
   for (auto& a : build::avvisi_codifica(r.treno, testi.treno.byte)) avvisi.push_back(a);
   if (!r.json) {
-    for (const auto& a : avvisi) err << a.testo() << "\n";
+    for (const auto& a : avvisi) err << per_terminale(a.testo()) << "\n";
   }
 
   std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
@@ -83,7 +83,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
     e.uscita = build::uscita_senza_uscite;
     if (!r.json) {
       err << build::messaggio_errore(fermo) << "\n";
-      err << build::diagnostica_codice(s, fermo, src).testo() << "\n";
+      err << per_terminale(build::diagnostica_codice(s, fermo, src).testo()) << "\n";
     }
   } else if (build::scrivi_uscite(s, amb, e)) {
     e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;

@@ -216,7 +216,7 @@ int dump_record(const std::string& nome, std::istream& in, std::uint64_t dim, bo
     out << "]}\n";
     return 0;
   }
-  out << "record file \"" << nome_breve(nome) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
+  out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
   out << "slot  offset  role            details\n";
   for (int n = 0; n < model::numero_voci; ++n) {
     ruolo r = ruolo_voce(n, t[n]);
@@ -374,7 +374,7 @@ int dump_celle(const std::string& nome, std::istream& in, std::uint64_t dim, boo
     out << "{\"file\": " << json_stringa(nome_breve(nome)) << ", \"kind\": \"cells\", \"size\": " << dim
         << ", \"count\": " << numero << ", \"not_empty\": " << piene << ", \"cells\": [";
   } else {
-    out << "cell file \"" << nome_breve(nome) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
+    out << "cell file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
         << "), " << piene << " not empty\n";
     out << fmt(formato_celle_testa, "cell", "metres", "offset", "item", "values", "appr", "mtn", "km/h", "grad",
                "adh");
@@ -530,7 +530,7 @@ int dump_piano(const std::string& nome, std::istream& in, std::uint64_t dim, boo
     return 0;
   }
 
-  out << "plan file \"" << nome_breve(nome) << "\": " << dim << " bytes, " << ip.punti << " points (0.."
+  out << "plan file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << ip.punti << " points (0.."
       << ip.punti - 1 << "), " << ip.valori << " values\n";
   out << "tags: " << ip.per_tag[0] << " empty (0), " << ip.per_tag[1] << " 16-bit integer (2), " << ip.per_tag[2]
       << " 64-bit float (5)\n";
