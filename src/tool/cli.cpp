@@ -95,13 +95,6 @@ int riporta_errore_file(const build::esito& e, std::ostream& err) {
   return e.uscita;
 }
 
-// Says on stderr that the run waits for another one in the same folder.
-std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
-  return [&cartella, &err] {
-    err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;
-  };
-}
-
 // The options of a verb that takes only --out DIR. Returns the exit status
 // when the verb is done already: help shown, bad usage, folder not made.
 std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo, std::string_view uso,

@@ -49,11 +49,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   if (r.crea_cartella && !prepara_cartella(r.cartella, problema))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
   // The folder is this run's until it ends: another run waits for it.
-  auto blocco = fs.blocca_cartella(
-      r.cartella,
-      [&] { err << "scenario-tool: waiting for another run in " << per_terminale(r.cartella) << " to finish\n"
-                << std::flush; },
-      problema);
+  auto blocco = fs.blocca_cartella(r.cartella, avviso_attesa(r.cartella, err), problema);
   if (!blocco) return rifiuta(r, problema, build::uscita_errore_file, out, err);
 
   model::stato_build s;

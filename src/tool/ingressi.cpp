@@ -1,7 +1,10 @@
 #include "tool/ingressi.hpp"
 
 #include <filesystem>
+#include <ostream>
 #include <system_error>
+
+#include "tool/nomi.hpp"
 
 namespace tool {
 
@@ -24,6 +27,12 @@ bool prepara_cartella(const std::string& cartella, platform::Errore& err) {
     return false;
   }
   return true;
+}
+
+std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
+  return [&cartella, &err] {
+    err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;
+  };
 }
 
 }  // namespace tool

@@ -2,6 +2,8 @@
 // and the folder the outputs go to.
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -18,5 +20,8 @@ bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, con
 
 // Makes the folder `cartella` (and the folders above it) when missing.
 bool prepara_cartella(const std::string& cartella, platform::Errore& err);
+
+// What a run says on `err` when another run holds `cartella` and it waits.
+std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err);
 
 }  // namespace tool
