@@ -459,7 +459,7 @@ struct corsa {
 // Runs one of them on folder `d`; `limite` > 0 caps the size of any file it
 // writes (512-byte blocks), as a full disk would, with SIGXFSZ ignored so a
 // write past it fails instead of killing the program.
-corsa avvia(programma p, const fs::path& d, long limite = 0) {
+corsa avvia(programma p, const fs::path& d, long limite = 0, bool come_utente = false) {
   std::vector<std::string> args;
   switch (p) {
     case programma::builder: args = {(d / "R47093").string()}; break;
@@ -477,7 +477,8 @@ corsa avvia(programma p, const fs::path& d, long limite = 0) {
   } else {
     const std::string prog = args.front();
     args.erase(args.begin());
-    c.uscita = prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
+    c.uscita = come_utente ? prova::esegui_come_utente(prog, args, nullptr, &c.err)
+                           : prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
   }
   return c;
 }
@@ -538,15 +539,17 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
     const istantanea& nuovo = nuovo_di(p);
     for (const caso& k : casi) {
       SCOPED_TRACE(std::string(nome_programma(p)) + ": " + k.nome);
-      if (k.serve_non_root && ::geteuid() == 0) continue;  // root writes into read-only folders
+      // Root writes into read-only folders: run as an ordinary user.
+      if (k.serve_non_root && !prova::come_utente_normale()) continue;
       prova::cartella_temporanea d;
       prepara(p, d.path());
+      if (k.serve_non_root) prova::cedi_a_utente(d.path());
       // In a read-only folder the first file written fails.
       const std::string colpito =
           !k.colpito.empty() ? k.colpito : p == programma::tool_compile ? nomi.piano : nomi.linea_txt;
       k.prepara(d.path(), colpito);
       const istantanea prima = fotografa(d.path());
-      corsa c = avvia(p, d.path(), k.limite);
+      corsa c = avvia(p, d.path(), k.limite, k.serve_non_root);
       fs::permissions(d.path(), fs::perms::owner_all, fs::perm_options::add);
       EXPECT_EQ(c.uscita, build::uscita_errore_file) << c.err;
       EXPECT_NE(c.err.find(platform::unisci(d.str(), colpito) + ": "), std::string::npos) << c.err;

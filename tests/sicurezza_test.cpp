@@ -197,7 +197,6 @@ TEST(Interruzioni, InterrottoNonLasciaTemporanei) {
     prova::scrivi_file(d.path() / "a.dat", "earlier a");
     pid_t pid = ::fork();
     if (pid == 0) {
-      ::signal(sig, SIG_DFL);
       auto sys = platform::file_system_nativo();
       platform::Errore err;
       auto a = sys->crea((d.path() / "a.dat").string(), err);
