@@ -67,23 +67,26 @@ class fs_registrato final : public platform::FileSystem {
     auto f = fs_.crea(p, e);
     if (!f) return nullptr;
     operazioni.push_back({p, {}, false});
-    return std::make_unique<file_registrato>(std::move(f), operazioni.back().scritture);
+    // By index: several files are open at once, and the list grows meanwhile.
+    return std::make_unique<file_registrato>(std::move(f), operazioni, operazioni.size() - 1);
   }
 
  private:
   class file_registrato final : public platform::FileInScrittura {
    public:
-    file_registrato(std::unique_ptr<platform::FileInScrittura> f, std::vector<std::size_t>& s)
-        : f_(std::move(f)), s_(s) {}
+    file_registrato(std::unique_ptr<platform::FileInScrittura> f, std::vector<operazione_file>& ops, std::size_t k)
+        : f_(std::move(f)), ops_(ops), k_(k) {}
     bool scrivi(const void* d, std::size_t n, platform::Errore& e) override {
-      s_.push_back(n);
+      ops_[k_].scritture.push_back(n);
       return f_->scrivi(d, n, e);
     }
-    bool conferma(platform::Errore& e) override { return f_->conferma(e); }
+    bool completa(platform::Errore& e) override { return f_->completa(e); }
+    bool sostituisci(platform::Errore& e) override { return f_->sostituisci(e); }
 
    private:
     std::unique_ptr<platform::FileInScrittura> f_;
-    std::vector<std::size_t>& s_;
+    std::vector<operazione_file>& ops_;
+    std::size_t k_;
   };
   platform::FileSystem& fs_;
 };

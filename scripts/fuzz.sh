@@ -4,16 +4,30 @@
 # UndefinedBehaviorSanitizer, each for SECONDS (default 600).
 #
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: lettore, compila, binari, controllo
+#   scripts/fuzz.sh --minimise [HARNESS...]
 #
 # Builds tests/fuzz with clang into out/fuzz; the corpora grow in
 # out/fuzz/corpus/<harness> from run to run, seeded from the embedded
-# scenario, tests/data and tests/data/bad. A finding is saved as
+# scenario, tests/data, tests/data/bad and the minimised corpus kept in the
+# repository (tests/fuzz/corpus/<harness>), so that a short run starts where
+# the longer ones got. A finding is saved as
 # out/fuzz/findings/<harness>-crash-… (or leak-, timeout-, oom-) and makes
 # the script fail; replay one with out/fuzz/fuzz_<harness> FILE.
+#
+# --minimise merges what the local runs found into the repository's corpus:
+# tests/fuzz/corpus/<harness> becomes the smallest set of inputs that covers
+# everything the two together cover (commit it afterwards).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-secondi="${1:-600}"
-shift || true
+minimizza=""
+if [ "${1:-}" = "--minimise" ]; then
+  minimizza=1
+  shift
+  secondi=0
+else
+  secondi="${1:-600}"
+  shift || true
+fi
 harness=("$@")
 [ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo)
 
@@ -60,14 +74,36 @@ declare -A opzioni=(
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+if [ -n "$minimizza" ]; then
+  for h in "${harness[@]}"; do
+    [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari)" >&2; exit 64; }
+    tenuto="tests/fuzz/corpus/$h"
+    nuovo="$out/minimo-$h"
+    rm -rf "$nuovo"
+    mkdir -p "$nuovo" "$tenuto" "$out/corpus/$h"
+    echo "== minimising the corpus of fuzz_$h"
+    # shellcheck disable=SC2086
+    "$out/fuzz_$h" -merge=1 "$nuovo" "$tenuto" "$out/corpus/$h" "$out/semi/$h" -dict=tests/fuzz/scenario.dict \
+      -rss_limit_mb=2048 ${opzioni[$h]} >"$out/$h-minimo.log" 2>&1
+    rm -rf "$tenuto"
+    mv "$nuovo" "$tenuto"
+    echo "   $tenuto: $(ls "$tenuto" | wc -l) files, $(du -sh "$tenuto" | cut -f1)"
+  done
+  exit 0
+fi
+
 falliti=()
 for h in "${harness[@]}"; do
   [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo)" >&2; exit 64; }
   mkdir -p "$out/corpus/$h"
   echo "== fuzz_$h for ${secondi}s"
   log="$out/$h.log"
+  # The repository's corpus is read, never written: new inputs go to out/fuzz.
+  tenuto=()
+  [ -d "tests/fuzz/corpus/$h" ] && tenuto=("tests/fuzz/corpus/$h")
   # shellcheck disable=SC2086
-  if "$out/fuzz_$h" "$out/corpus/$h" "$out/semi/$h" -dict=tests/fuzz/scenario.dict \
+  if "$out/fuzz_$h" "$out/corpus/$h" "${tenuto[@]}" "$out/semi/$h" -dict=tests/fuzz/scenario.dict \
       -max_total_time="$secondi" -rss_limit_mb=2048 ${opzioni[$h]} -print_final_stats=1 \
       -artifact_prefix="$out/findings/$h-" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")

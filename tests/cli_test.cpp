@@ -77,14 +77,20 @@ TEST(ToolExample, ScriveITestiComeIlBuilder) {
   EXPECT_TRUE(fs::exists(d.path() / testi[0]));  // the author's texts stay
 }
 
-TEST(Compile, CorsaMancanteECodice25) {
+// A text that is missing ends compile before it writes anything: not even the
+// output folder is made.
+TEST(Compile, UnTestoMancanteNonScriveNulla) {
   prova::cartella_temporanea d;
-  std::string out;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", dati + "/piccola_linea.txt", "--run", dati + "/manca.txt", "--out", d.str(),
+  const std::string dentro = (d.path() / "uscite").string();
+  std::string out, err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", dati + "/piccola_linea.txt", "--run", dati + "/manca.txt", "--out", dentro,
                           "--json"},
-                   &out),
-            1);
-  EXPECT_NE(out.find("\"codice_errore\": 25"), std::string::npos);
+                   &out, &err),
+            66);
+  EXPECT_EQ(err, "scenario-tool: " + dati + "/manca.txt: No such file or directory\n");
+  EXPECT_EQ(out, "{\"error\": {\"file\": \"" + dati + "/manca.txt\", \"reason\": \"No such file or directory\"}, "
+                 "\"written\": []}\n");
+  EXPECT_TRUE(fs::is_empty(d.path()));
 }
 
 TEST(Compile, IlFermoLasciaIntatteLeUscitePrecedenti) {

@@ -26,6 +26,7 @@
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
+#include "tool/decodifica.hpp"
 #include "tool/verbi.hpp"
 
 namespace {
@@ -98,13 +99,14 @@ void controlla_cartella(const istantanea& prima, const istantanea& dopo, const i
 
 // ---- a file system that fails on request -----------------------------------
 
-enum class operazione { crea, scrivi, conferma, cancella, leggi };
+enum class operazione { crea, scrivi, completa, sostituisci, cancella, leggi };
 
 const char* nome_operazione(operazione o) {
   switch (o) {
     case operazione::crea: return "create";
     case operazione::scrivi: return "write";
-    case operazione::conferma: return "rename";
+    case operazione::completa: return "sync";
+    case operazione::sostituisci: return "rename";
     case operazione::cancella: return "delete";
     case operazione::leggi: return "read";
   }
@@ -135,10 +137,12 @@ class fs_con_guasto final : public platform::FileSystem {
   std::size_t operazioni = 0;  // all operations so far
   std::optional<std::size_t> quando;  // the ordinal of the one that failed
   std::string colpito;  // full name of the file whose operation failed
+  std::vector<std::pair<operazione, std::string>> dopo;  // the operations after it
 
   // True when this operation is to fail here and now (then `err` says why).
   bool scatta(operazione op, const std::string& percorso, platform::Errore& err) {
     ++operazioni;
+    if (quando) dopo.emplace_back(op, percorso);
     if (++conta[op] != g_.n || op != g_.op) return false;
     quando = operazioni;
     colpito = percorso;
@@ -179,8 +183,11 @@ class file_con_guasto final : public platform::FileInScrittura {
   bool scrivi(const void* dati, std::size_t n, platform::Errore& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi(dati, n, err);
   }
-  bool conferma(platform::Errore& err) override {
-    return !fs_.scatta(operazione::conferma, percorso_, err) && f_->conferma(err);
+  bool completa(platform::Errore& err) override {
+    return !fs_.scatta(operazione::completa, percorso_, err) && f_->completa(err);
+  }
+  bool sostituisci(platform::Errore& err) override {
+    return !fs_.scatta(operazione::sostituisci, percorso_, err) && f_->sostituisci(err);
   }
 
  private:
@@ -207,14 +214,14 @@ struct esito_build {
   build::esito e;
   std::string colpito;
   std::map<operazione, int> conta;
-  bool ultima = false;  // the failed operation was the run's last
+  std::vector<std::pair<operazione, std::string>> dopo;  // what the run did after the failure
 };
 esito_build costruisci(const fs::path& d, guasto g) {
   fs_con_guasto sys(g, d);
   finestra_muta f;
   build::ambiente amb{sys, f, d.string()};
   model::stato_build s;
-  esito_build r{build::form_load(s, amb, false), sys.colpito, sys.conta, sys.quando == sys.operazioni};
+  esito_build r{build::form_load(s, amb, false), sys.colpito, sys.conta, sys.dopo};
   return r;
 }
 
@@ -285,10 +292,14 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
     totali = costruisci(d.path(), {}).conta;
   }
   ASSERT_EQ(totali[operazione::crea], 8);
-  ASSERT_EQ(totali[operazione::conferma], 8);
+  ASSERT_EQ(totali[operazione::completa], 8);
+  ASSERT_EQ(totali[operazione::sostituisci], 8);
   ASSERT_EQ(totali[operazione::cancella], 2);
   ASSERT_GE(totali[operazione::scrivi], 8);
-  for (operazione op : {operazione::crea, operazione::scrivi, operazione::conferma, operazione::cancella}) {
+  const std::set<std::string> testi = {nomi.linea_txt, nomi.treno_txt};
+  const std::set<std::string> documenti = {nomi.note, nomi.rallentamenti, nomi.scheda};
+  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
+                        operazione::cancella}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
@@ -299,11 +310,24 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
       ASSERT_TRUE(r.e.errore.has_value());
       EXPECT_EQ(r.e.errore->file, r.colpito);
       EXPECT_EQ(r.e.errore->motivo, motivo_iniettato);
-      EXPECT_TRUE(r.ultima) << "the run went on after the failure";
+      // After the failure the run only removes the scenario texts it wrote.
+      for (const auto& [dopo_op, percorso] : r.dopo) {
+        EXPECT_EQ(dopo_op, operazione::cancella) << "the run went on after the failure: " << percorso;
+        EXPECT_TRUE(testi.count(fs::path(percorso).filename().string())) << percorso;
+      }
       const std::string colpito = fs::path(r.colpito).filename().string();
+      const istantanea dopo = fotografa(d.path());
       // A text is deleted only after it has been written whole: a failed
       // delete leaves this run's text, not the earlier one.
-      controlla_cartella(prima, fotografa(d.path()), nuovo, op == operazione::cancella ? "" : colpito);
+      controlla_cartella(prima, dopo, nuovo, op == operazione::cancella ? "" : colpito);
+      // Stopped at a document: neither scenario text stays behind.
+      if (documenti.count(colpito)) {
+        for (const auto& t : testi) EXPECT_FALSE(dopo.count(t)) << t << " left behind";
+      }
+      // Stopped before the package is replaced: all of it as it was.
+      if (op != operazione::sostituisci && op != operazione::cancella) {
+        for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
+      }
     }
   }
 }
@@ -317,7 +341,7 @@ TEST(GuastoInProcesso, CompileOgniOperazioneCheFallisce) {
   }
   ASSERT_EQ(totali[operazione::crea], 3);
   ASSERT_EQ(totali[operazione::cancella], 0);  // an author's texts are never deleted
-  for (operazione op : {operazione::crea, operazione::scrivi, operazione::conferma}) {
+  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
@@ -326,28 +350,30 @@ TEST(GuastoInProcesso, CompileOgniOperazioneCheFallisce) {
       esito_compile r = compila(d.path(), {op, n, effetto::fallisce});
       EXPECT_EQ(r.uscita, build::uscita_errore_file);
       EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
-      controlla_cartella(prima, fotografa(d.path()), nuovo, fs::path(r.colpito).filename().string());
+      const istantanea dopo = fotografa(d.path());
+      controlla_cartella(prima, dopo, nuovo, fs::path(r.colpito).filename().string());
+      // A failure before the renames, between the package's writes
+      // included, leaves the whole earlier package.
+      if (op != operazione::sostituisci) {
+        EXPECT_EQ(dopo, prima);
+      }
     }
   }
 }
 
-// A text that cannot be read is a compilation failure (code 25), not a file
-// failure: the report names the file, and the line description alone still
-// builds its tables.
+// A text that cannot be read ends `compile` before anything is written: status
+// 66 and a report that names the file, the earlier package untouched.
 TEST(GuastoInProcesso, CompileUnTestoIlleggibile) {
-  struct {
-    int n;
-    const char* file;
-    int uscita;
-  } casi[] = {{1, "piccola_linea.txt", build::uscita_senza_uscite}, {2, "piccola_corsa.txt", build::uscita_con_codice}};
-  for (const auto& k : casi) {
-    SCOPED_TRACE(k.file);
+  for (const auto& [n, file] : {std::pair{1, "piccola_linea.txt"}, std::pair{2, "piccola_corsa.txt"}}) {
+    SCOPED_TRACE(file);
     prova::cartella_temporanea d;
-    esito_compile r = compila(d.path(), {operazione::leggi, k.n, effetto::fallisce});
-    EXPECT_EQ(r.uscita, k.uscita);
-    EXPECT_NE(r.err.find(dati + "/" + k.file + ": " + motivo_iniettato), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("25"), std::string::npos) << r.err;
-    for (const auto& [nome, byte] : fotografa(d.path())) EXPECT_EQ(nome.find(".tmp-"), std::string::npos);
+    semina(d.path(), nomi_uscite());
+    const istantanea prima = fotografa(d.path());
+    esito_compile r = compila(d.path(), {operazione::leggi, n, effetto::fallisce});
+    EXPECT_EQ(r.uscita, build::uscita_ingresso);
+    EXPECT_EQ(r.err, "scenario-tool: " + dati + "/" + file + ": " + motivo_iniettato + "\n");
+    EXPECT_EQ(r.conta[operazione::crea], 0);
+    EXPECT_EQ(fotografa(d.path()), prima);
   }
 }
 
@@ -361,11 +387,11 @@ TEST(GuastoInProcesso, LaCartellaSparisceOCambia) {
   } casi[] = {
       {"folder gone before the first text", {operazione::crea, 1, effetto::toglie_cartella}, "No such file"},
       {"folder gone before the plan file", {operazione::crea, 6, effetto::toglie_cartella}, "No such file"},
-      {"folder gone before the cell file is renamed", {operazione::conferma, 8, effetto::toglie_cartella},
+      {"folder gone before the cell file is renamed", {operazione::sostituisci, 8, effetto::toglie_cartella},
        "No such file"},
       {"folder gone before a text is deleted", {operazione::cancella, 1, effetto::toglie_cartella}, "No such file"},
       {"a folder at the record file's name", {operazione::crea, 7, effetto::cartella_al_posto}, "Is a directory"},
-      {"a folder at the plan file's name as it is renamed", {operazione::conferma, 6, effetto::cartella_al_posto},
+      {"a folder at the plan file's name as it is renamed", {operazione::sostituisci, 6, effetto::cartella_al_posto},
        "directory"},
   };
   for (const auto& k : casi) {
@@ -433,7 +459,7 @@ struct corsa {
 // Runs one of them on folder `d`; `limite` > 0 caps the size of any file it
 // writes (512-byte blocks), as a full disk would, with SIGXFSZ ignored so a
 // write past it fails instead of killing the program.
-corsa avvia(programma p, const fs::path& d, long limite = 0) {
+corsa avvia(programma p, const fs::path& d, long limite = 0, bool come_utente = false) {
   std::vector<std::string> args;
   switch (p) {
     case programma::builder: args = {(d / "R47093").string()}; break;
@@ -451,7 +477,8 @@ corsa avvia(programma p, const fs::path& d, long limite = 0) {
   } else {
     const std::string prog = args.front();
     args.erase(args.begin());
-    c.uscita = prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
+    c.uscita = come_utente ? prova::esegui_come_utente(prog, args, nullptr, &c.err)
+                           : prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
   }
   return c;
 }
@@ -512,15 +539,17 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
     const istantanea& nuovo = nuovo_di(p);
     for (const caso& k : casi) {
       SCOPED_TRACE(std::string(nome_programma(p)) + ": " + k.nome);
-      if (k.serve_non_root && ::geteuid() == 0) continue;  // root writes into read-only folders
+      // Root writes into read-only folders: run as an ordinary user.
+      if (k.serve_non_root && !prova::come_utente_normale()) continue;
       prova::cartella_temporanea d;
       prepara(p, d.path());
+      if (k.serve_non_root) prova::cedi_a_utente(d.path());
       // In a read-only folder the first file written fails.
       const std::string colpito =
           !k.colpito.empty() ? k.colpito : p == programma::tool_compile ? nomi.piano : nomi.linea_txt;
       k.prepara(d.path(), colpito);
       const istantanea prima = fotografa(d.path());
-      corsa c = avvia(p, d.path(), k.limite);
+      corsa c = avvia(p, d.path(), k.limite, k.serve_non_root);
       fs::permissions(d.path(), fs::perms::owner_all, fs::perm_options::add);
       EXPECT_EQ(c.uscita, build::uscita_errore_file) << c.err;
       EXPECT_NE(c.err.find(platform::unisci(d.str(), colpito) + ": "), std::string::npos) << c.err;
@@ -530,7 +559,75 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
         EXPECT_TRUE(fs::is_empty(d.path() / colpito));
       }
       controlla_cartella(prima, dopo, nuovo, colpito);
+      // Every one of these is found before the package is replaced: all of
+      // it stays as it was.
+      for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
     }
+  }
+}
+
+// `plot` writes its picture the same way: beside the target, then in its
+// place. Whatever fails, the earlier picture stays whole, the report names the
+// file and the reason, and no temporary file is left; a symbolic link at the
+// target is replaced, never written through.
+TEST(GuastoEseguibili, PlotComeIlPacchetto) {
+  prova::cartella_temporanea costruito;
+  ASSERT_EQ(avvia(programma::tool_build, costruito.path()).uscita, 0);
+  struct caso {
+    const char* nome;
+    void (*prepara)(const fs::path& svg);
+    const char* motivo;  // nullptr: the picture is written
+    long limite = 0;
+    bool serve_non_root = false;
+  };
+  const caso casi[] = {
+      {"a disk that fills up", [](const fs::path&) {}, "File too large", 100},
+      {"a folder at the picture's name", [](const fs::path& svg) {
+         fs::remove(svg);
+         fs::create_directory(svg);
+       }, "Is a directory"},
+      {"a read-only earlier picture", [](const fs::path& svg) { fs::permissions(svg, fs::perms::owner_read); },
+       "read-only file: Permission denied"},
+      {"a read-only folder", [](const fs::path& svg) {
+         fs::permissions(svg.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+       }, "Permission denied", 0, true},
+      {"a link to a file elsewhere", [](const fs::path& svg) {
+         fs::remove(svg);
+         fs::create_symlink(svg.parent_path().parent_path() / "altrove.txt", svg);
+       }, nullptr},
+  };
+  for (const caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    if (k.serve_non_root && !prova::come_utente_normale()) continue;
+    prova::cartella_temporanea base;
+    const fs::path d = base.path() / "disegni";
+    fs::create_directory(d);
+    const fs::path svg = d / "route.svg";
+    prova::scrivi_file(svg, "earlier picture");
+    prova::scrivi_file(base.path() / "altrove.txt", "not ours");
+    prova::cedi_a_utente(base.path());
+    k.prepara(svg);
+    const istantanea prima = fotografa(d);
+    std::vector<std::string> args = {"plot", "--dir", costruito.str(), "--out", svg.string()};
+    std::string err;
+    int uscita;
+    if (k.limite > 0) {
+      args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && shift && exec \"$@\"", "sh", std::to_string(k.limite), SB_TOOL_PATH});
+      uscita = prova::esegui("/bin/sh", args, nullptr, &err);
+    } else {
+      uscita = prova::esegui_come_utente(SB_TOOL_PATH, args, nullptr, &err);
+    }
+    fs::permissions(d, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(prova::leggi_file(base.path() / "altrove.txt"), "not ours");
+    if (k.motivo == nullptr) {
+      EXPECT_EQ(uscita, 0) << err;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(svg)));
+      EXPECT_EQ(prova::leggi_file(svg).rfind("<?xml", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(uscita, 73) << err;
+    EXPECT_EQ(err, "scenario-tool plot: " + svg.string() + ": " + k.motivo + "\n");
+    EXPECT_EQ(fotografa(d), prima);
   }
 }
 

@@ -1,5 +1,6 @@
 // File replacement: nothing lost when a write fails, nothing left behind.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,18 +34,24 @@ TEST(FileNativo, SostituisceUnFilePiuLungo) {
   EXPECT_EQ(nomi_in(d.path()), std::vector<std::string>{"a.txt"});
 }
 
+// Run by an ordinary user: under root the write is done in a child process
+// that gives up its privileges first (root ignores folder permissions).
 TEST(FileNativo, UnaScritturaFallitaLasciaIntattoIlFilePrecedente) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   prova::cartella_temporanea d;
   auto f = d.path() / "a.txt";
   prova::scrivi_file(f, "vecchio");
+  prova::cedi_a_utente(d.path());
   fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  auto sys = platform::file_system_nativo();
-  platform::Errore err;
-  std::array<std::string_view, 2> righe = {"nuovo", "riferimento fine del file"};
-  EXPECT_FALSE(build::scrivi_righe(*sys, f.string(), righe, err));
-  EXPECT_EQ(err.file, f.string());
-  EXPECT_FALSE(err.motivo.empty());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    auto sys = platform::file_system_nativo();
+    platform::Errore err;
+    std::array<std::string_view, 2> righe = {"nuovo", "riferimento fine del file"};
+    const bool scritto = build::scrivi_righe(*sys, f.string(), righe, err);
+    ::_exit(!scritto && err.file == f.string() && err.motivo == "Permission denied" ? 0 : 1);
+  }
+  EXPECT_EQ(prova::aspetta(pid), 0) << "the write did not fail as it should, or failed without its reason";
   fs::permissions(d.path(), fs::perms::owner_all);
   EXPECT_EQ(prova::leggi_file(f), "vecchio");
   EXPECT_EQ(nomi_in(d.path()), std::vector<std::string>{"a.txt"});

@@ -216,6 +216,30 @@ TEST(Stazioni, TipiEFlag) {
   }
 }
 
+// A start or end beyond 32 bits stops the row (code 25) with the values stored
+// before it: the start once computed, the end extension flag as read.
+TEST(Stazioni, EstremiOltre32Bit) {
+  struct {
+    const char* nome;
+    int p, tipo, l;
+    std::int32_t inizio, fine;
+  } casi[] = {
+      {"end of a type 7 beyond", 100, 7, 2147483600, -2147483500, 0},
+      {"start of a type 5 beyond", -2147483600, 5, 100, 0, 0},
+      {"start of a type 12 beyond", -2147483600, 12, 200, 0, 0},
+  };
+  for (const auto& k : casi) {
+    auto c = treno({stazione(k.p, k.tipo, k.l, 1, 1)});
+    const auto& v = c.s.tabella[1];
+    EXPECT_EQ(c.s.codice_errore, 25) << k.nome;
+    EXPECT_EQ(v.valore3, k.p) << k.nome;
+    EXPECT_EQ(v.valore1, k.inizio) << k.nome;
+    EXPECT_EQ(v.valore2, k.fine) << k.nome;
+    EXPECT_EQ(v.byte3, 1) << k.nome;
+    EXPECT_EQ(v.byte4, 1) << k.nome;
+  }
+}
+
 TEST(Stazioni, Codici) {
   struct {
     const char* nome;

@@ -20,7 +20,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,42 @@ int controlli_file() {
     bool ok = f && f->scrivi("x", 1, err) && f->conferma(err);
     verifica(ok && fs->esiste(lontano) && fs->leggi(lontano, letto, err) && letto == "x",
              "a path longer than 260 characters", err.testo());
+  }
+
+  // The package: files completed first and put in place afterwards; a target
+  // of the longest name the file system takes (the temporary name is short
+  // of its own); inputs that are not files refused; a folder held by one run,
+  // another one waiting for it.
+  {
+    const std::string pacchetto = platform::unisci(dir, "pacchetto");
+    CreateDirectoryW(w16(pacchetto).c_str(), nullptr);
+    const std::string massimo = platform::unisci(pacchetto, std::string(255, 'n'));
+    auto f = fs->crea(massimo, err);
+    bool ok = f && f->scrivi("pieno", 5, err) && f->completa(err);
+    verifica(ok && !fs->esiste(massimo), "completa leaves the target alone", err.testo());
+    ok = ok && f->sostituisci(err);
+    f.reset();
+    verifica(ok && fs->leggi(massimo, letto, err) && letto == "pieno", "a 255-character name is written",
+             err.testo());
+    platform::Errore e8;
+    verifica(!fs->leggi(pacchetto, letto, e8) && e8.file == pacchetto, "leggi refuses a folder", e8.testo());
+    platform::Errore e9;
+    verifica(!fs->leggi("NUL", letto, e9) && e9.motivo.find("not a regular file") != std::string::npos,
+             "leggi refuses a device", e9.testo());
+
+    auto blocco = fs->blocca_cartella(pacchetto, {}, err);
+    verifica(blocco != nullptr, "blocca_cartella", err.testo());
+    std::atomic<bool> in_attesa{false}, preso{false};
+    std::thread secondo([&] {
+      platform::Errore e10;
+      auto b = fs->blocca_cartella(platform::unisci(dir, "pacchetto\\"), [&] { in_attesa = true; }, e10);
+      preso = b != nullptr;
+    });
+    for (int i = 0; i < 500 && !in_attesa; ++i) Sleep(10);
+    verifica(in_attesa && !preso, "a second run waits for the folder");
+    blocco.reset();
+    secondo.join();
+    verifica(preso, "and takes it once it is given back");
   }
 
   std::printf("platform-check: %d passed, %d failed\n", superati, falliti);

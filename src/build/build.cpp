@@ -1,5 +1,8 @@
 #include "build/build.hpp"
 
+#include <functional>
+#include <memory>
+
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
 #include "model/codepage.hpp"
@@ -58,7 +61,11 @@ bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
   return f && f->scrivi(byte.data(), byte.size(), err) && f->conferma(err);
 }
 
-bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codice, esito& e) {
+namespace {
+
+// The texts and documents in order, the two scenario texts first; `scritti`
+// counts the files written whole.
+bool scrivi_tabelle(ambiente& amb, std::string_view nome, std::string_view codice, esito& e, int& scritti) {
   nomi_file n = nomi(nome, codice);
   const struct {
     const std::string& file;
@@ -70,11 +77,41 @@ bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codi
       {n.rallentamenti, scenario::tabella_rallentamenti()},
       {n.scheda, scenario::tabella_scheda()},
   };
+  scritti = 0;
   for (const auto& t : testi) {
     platform::Errore err;
     if (!scrivi_righe(amb.fs, platform::unisci(amb.cartella, t.file), t.righe, err)) return fallito(e, err);
+    ++scritti;
   }
   return true;
+}
+
+// The scenario texts a run wrote, removed when it stops before the
+// compilation has read them (and so would delete them itself).
+class testi_provvisori {
+ public:
+  explicit testi_provvisori(ambiente& amb) : amb_(amb) {}
+  testi_provvisori(const testi_provvisori&) = delete;
+  testi_provvisori& operator=(const testi_provvisori&) = delete;
+  ~testi_provvisori() {
+    for (const std::string& p : percorsi_) {
+      platform::Errore ignorato;
+      if (amb_.fs.esiste(p)) amb_.fs.cancella(p, ignorato);
+    }
+  }
+  void aggiungi(std::string percorso) { percorsi_.push_back(std::move(percorso)); }
+  void lascia() { percorsi_.clear(); }
+
+ private:
+  ambiente& amb_;
+  std::vector<std::string> percorsi_;
+};
+
+}  // namespace
+
+bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codice, esito& e) {
+  int scritti = 0;
+  return scrivi_tabelle(amb, nome, codice, e, scritti);
 }
 
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi) {
@@ -105,21 +142,32 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
 
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {
   nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  struct uscita {
+    const std::string& nome;
+    std::function<void(model::scrittore_byte&)> scrivi;
+    std::unique_ptr<platform::FileInScrittura> file = nullptr;
+  };
+  std::vector<uscita> uscite;
+  if (s.flag_tracciato == 1 && s.piano.esiste())
+    uscite.push_back({n.piano, [&](model::scrittore_byte& w) { model::scrivi_tracciato(s.piano, w); }});
+  uscite.push_back({n.record, [&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }});
+  uscite.push_back({n.celle, [&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }});
+
   platform::Errore err;
-  if (s.flag_tracciato == 1 && s.piano.esiste()) {
-    if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.piano),
-                        [&](model::scrittore_byte& w) { model::scrivi_tracciato(s.piano, w); }, err))
-      return fallito(e, err);
-    e.scritti.push_back(n.piano);
+  // A target that cannot be replaced is found before anything is written.
+  for (uscita& u : uscite) {
+    u.file = amb.fs.crea(platform::unisci(amb.cartella, u.nome), err);
+    if (!u.file) return fallito(e, err);
   }
-  if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.record),
-                      [&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }, err))
-    return fallito(e, err);
-  e.scritti.push_back(n.record);
-  if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.celle),
-                      [&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }, err))
-    return fallito(e, err);
-  e.scritti.push_back(n.celle);
+  for (uscita& u : uscite) {
+    scrittore_file w(*u.file, err);
+    u.scrivi(w);
+    if (!w.svuota() || !u.file->completa(err)) return fallito(e, err);
+  }
+  for (uscita& u : uscite) {
+    if (!u.file->sostituisci(err)) return fallito(e, err);
+    e.scritti.push_back(u.nome);
+  }
   return true;
 }
 
@@ -172,6 +220,13 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
   return e;
 }
 
+std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
+  platform::Errore err;
+  auto blocco = amb.fs.blocca_cartella(amb.cartella, amb.in_attesa, err);
+  if (!blocco) fallito(e, err);
+  return blocco;
+}
+
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
   s.nome_scenario = std::string(nome_predefinito);
   s.codice_scenario = std::string(codice_predefinito);
@@ -181,8 +236,20 @@ esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
     amb.finestra.mostra_attesa(titolo + " " + s.codice_scenario);
   }
   esito e;
-  if (!scrivi_scenario(amb, s.nome_scenario, s.codice_scenario, e)) return e;
-  e = memorizza_percorso(s, 1, amb);
+  auto blocco = blocca_cartella(amb, e);
+  if (!blocco) return e;
+  {
+    testi_provvisori provvisori(amb);
+    int scritti = 0;
+    const bool ok = scrivi_tabelle(amb, s.nome_scenario, s.codice_scenario, e, scritti);
+    const nomi_file n = nomi(s.nome_scenario, s.codice_scenario);
+    if (scritti >= 1) provvisori.aggiungi(platform::unisci(amb.cartella, n.linea_txt));
+    if (scritti >= 2) provvisori.aggiungi(platform::unisci(amb.cartella, n.treno_txt));
+    if (!ok) return e;
+    e = memorizza_percorso(s, 1, amb);
+    // The compilation has read the texts and said which to delete.
+    provvisori.lascia();
+  }
   if (finestra) amb.finestra.chiudi();
   return e;
 }

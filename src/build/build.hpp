@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,7 @@ enum stato_uscita : int {
   uscita_uso = 64,        // bad command line
   uscita_dati = 65,       // a file read does not have its layout
   uscita_ingresso = 66,   // an input cannot be opened or read
+  uscita_memoria = 71,    // the system gave no more memory: nothing written
   uscita_scrittura = 73,  // a file the tool makes (not the package) cannot be written
 };
 
@@ -50,6 +52,8 @@ struct ambiente {
   platform::Finestra& finestra;
   std::string cartella;       // UTF-8
   std::string titolo = "R47093";
+  // Called once when another run holds the folder and this one waits for it.
+  std::function<void()> in_attesa = {};
 };
 
 // Writes one line table as a text file, replacing any earlier one.
@@ -64,7 +68,11 @@ bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codi
 // Returns 0, 1250 or 1251 (a reserved place taken: the run stops there).
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi);
 
-// Writes the plan (when flag_tracciato is 1), record and cell files.
+// Writes the plan (when flag_tracciato is 1), record and cell files, as one
+// package: every target is taken before anything is written, all are written
+// and put on the disk, and only then does each replace its earlier file, in
+// that order. A failure before the replacing leaves every earlier file as it
+// was and no temporary file.
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e);
 
 // The build step: reads the two texts from the folder (and deletes them, as
@@ -72,7 +80,13 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e);
 // outputs. `s` carries the name, the code and the tables afterwards.
 esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
 
-// The whole start-up sequence: window, texts and documents, build step.
+// Takes the folder for one run (waiting for another run that holds it); an
+// empty result and the failure in `e` when the folder cannot be taken.
+std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e);
+
+// The whole start-up sequence: window, the folder taken for the run, texts
+// and documents, build step. A run that stops before the compilation has read
+// the two scenario texts removes those it wrote.
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra = true);
 
 // The message of codes 1250 and 1251.

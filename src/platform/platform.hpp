@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,26 +20,62 @@ struct Errore {
   std::string testo() const { return file + ": " + motivo; }
 };
 
-// A file being written. The bytes go to a temporary file beside the target;
-// `conferma` puts it in the target's place in one step, so an earlier file of
-// that name is either replaced whole or left as it was. A file dropped without
-// `conferma` leaves no trace.
+// The largest file `leggi` reads: far above any scenario text, and low enough
+// that a wrong file named as a text is refused instead of filling the memory.
+constexpr std::uint64_t limite_lettura = std::uint64_t{64} << 20;
+
+// A file being written. The bytes go to a temporary file beside the target,
+// with a short name of its own (any target name the file system accepts can
+// be written). `completa` puts the bytes on the disk, the temporary file
+// staying; `sostituisci` then puts it in the target's place in one step, so
+// an earlier file of that name is either replaced whole or left as it was.
+// Several files can be completed first and replaced afterwards, one after
+// another. A file dropped before `sostituisci` leaves no trace, and neither
+// does one whose program is interrupted (Ctrl+C, a termination request, a
+// closed terminal) while it is being written.
 class FileInScrittura {
  public:
   virtual ~FileInScrittura() = default;
   virtual bool scrivi(const void* dati, std::size_t n, Errore& err) = 0;
-  virtual bool conferma(Errore& err) = 0;
+  virtual bool completa(Errore& err) = 0;
+  virtual bool sostituisci(Errore& err) = 0;
+  // Both steps at once.
+  virtual bool conferma(Errore& err) { return completa(err) && sostituisci(err); }
+};
+
+// A folder taken for one run; given back when dropped, or by the system when
+// the program ends in any way.
+class Blocco {
+ public:
+  virtual ~Blocco() = default;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // True for a file (not a folder) at `percorso`.
   virtual bool esiste(const std::string& percorso) = 0;
-  // Reads the whole file into `byte`.
+  // Reads the whole file into `byte`. Only a regular file of at most
+  // `limite_lettura` bytes is read: a folder, a device or a pipe is refused
+  // at once, with the reason.
   virtual bool leggi(const std::string& percorso, std::string& byte, Errore& err) = 0;
   // Starts replacing the file at `percorso`; nullptr (and `err`) on failure.
+  // A target that cannot be replaced (a folder, a file marked read-only) is
+  // refused here, before anything is written. A symbolic link at the target
+  // is replaced by the file, never written through.
   virtual std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) = 0;
   virtual bool cancella(const std::string& percorso, Errore& err) = 0;
+  // Takes `cartella` for this run alone: a second run asking for the same
+  // folder waits until the first gives it back (calling `in_attesa` once
+  // before it starts waiting). The folder gets no file of its own for it.
+  // A file system with no folders of its own (one in memory) has nothing to
+  // take: the default gives an empty hold.
+  virtual std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella,
+                                                  const std::function<void()>& in_attesa,
+                                                  Errore& err) {
+    (void)cartella, (void)in_attesa, (void)err;
+    return std::make_unique<Blocco>();
+  }
 };
 
 // The waiting window and the message box.

@@ -2,40 +2,125 @@
 // the message box is the message on stderr, waited for with Enter only when
 // someone is at the terminal.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/temporanei.hpp"
 
 namespace platform {
 namespace {
 
 std::string motivo_da_errno(int e) { return std::strerror(e); }
 
+// ---------------------------------------------------------------------------
+// The temporary files being written, for the signal handler: when the
+// program is told to end (Ctrl+C, a termination request, a closed terminal)
+// it removes them before it goes.
+
+registro_temporanei<char> temporanei;
+
+void togli_temporanei() noexcept {
+  temporanei.per_ognuno([](const char* p) { ::unlink(p); });
+}
+
+extern "C" void al_segnale(int sig) {
+  const int salvato = errno;
+  togli_temporanei();
+  // Then the signal's own effect: the program ends as it would have.
+  struct sigaction predefinita {};
+  predefinita.sa_handler = SIG_DFL;
+  sigemptyset(&predefinita.sa_mask);
+  ::sigaction(sig, &predefinita, nullptr);
+  ::raise(sig);  // delivered as soon as the handler returns
+  errno = salvato;
+}
+
+constexpr int segnali_di_fine[] = {SIGINT, SIGTERM, SIGHUP};
+
+void prepara_segnali() {
+  static std::once_flag una_volta;
+  std::call_once(una_volta, [] {
+    // A write beyond the file-size limit fails (EFBIG), like a full disk,
+    // instead of killing the program half-way.
+    struct sigaction prima {};
+    if (::sigaction(SIGXFSZ, nullptr, &prima) == 0 && prima.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    for (int sig : segnali_di_fine) {
+      // A signal the program's starter chose to ignore (nohup) stays ignored,
+      // and a handler of the program's own stays in place.
+      if (::sigaction(sig, nullptr, &prima) != 0 || prima.sa_handler != SIG_DFL ||
+          (prima.sa_flags & SA_SIGINFO) != 0)
+        continue;
+      struct sigaction sa {};
+      sa.sa_handler = al_segnale;
+      sigemptyset(&sa.sa_mask);
+      for (int altro : segnali_di_fine) sigaddset(&sa.sa_mask, altro);
+      ::sigaction(sig, &sa, nullptr);
+    }
+  });
+}
+
+// Holds back the signals of the end while a temporary file is being made and
+// entered in the table, so none can come between the two.
+class segnali_trattenuti {
+ public:
+  segnali_trattenuti() {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : segnali_di_fine) sigaddset(&s, sig);
+    ::pthread_sigmask(SIG_BLOCK, &s, &prima_);
+  }
+  ~segnali_trattenuti() { ::pthread_sigmask(SIG_SETMASK, &prima_, nullptr); }
+  segnali_trattenuti(const segnali_trattenuti&) = delete;
+  segnali_trattenuti& operator=(const segnali_trattenuti&) = delete;
+
+ private:
+  sigset_t prima_;
+};
+
+// The folder part of a file name, separator included ("" for a bare name).
+std::string prefisso_cartella(const std::string& percorso) {
+  const auto k = percorso.rfind('/');
+  return k == std::string::npos ? std::string() : percorso.substr(0, k + 1);
+}
+
 class FilePosix final : public FileInScrittura {
  public:
-  FilePosix(std::string destinazione, std::string temporaneo, int fd)
-      : destinazione_(std::move(destinazione)), temporaneo_(std::move(temporaneo)), fd_(fd) {}
+  FilePosix(std::string destinazione, std::string temporaneo, char* registrato, int fd)
+      : destinazione_(std::move(destinazione)),
+        temporaneo_(std::move(temporaneo)),
+        registrato_(registrato),
+        fd_(fd) {}
+  FilePosix(const FilePosix&) = delete;
+  FilePosix& operator=(const FilePosix&) = delete;
   ~FilePosix() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!confermato_) ::unlink(temporaneo_.c_str());
+    if (!sostituito_) ::unlink(temporaneo_.c_str());
+    temporanei.togli(registrato_);
   }
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
+    if (fd_ < 0) return fallito(EBADF, err);
     const char* p = static_cast<const char*>(dati);
     while (n > 0) {
       ssize_t w = ::write(fd_, p, n);
       if (w < 0) {
         if (errno == EINTR) continue;
-        err = {destinazione_, motivo_da_errno(errno)};
-        return false;
+        return fallito(errno, err);
       }
       p += w;
       n -= static_cast<std::size_t>(w);
@@ -43,30 +128,50 @@ class FilePosix final : public FileInScrittura {
     return true;
   }
 
-  bool conferma(Errore& err) override {
-    if (::fsync(fd_) != 0 && errno != EINVAL) {
-      err = {destinazione_, motivo_da_errno(errno)};
-      return false;
-    }
-    int rc = ::close(fd_);
+  bool completa(Errore& err) override {
+    if (fd_ < 0) return fallito(EBADF, err);
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fallito(errno, err);
+    const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0) {
-      err = {destinazione_, motivo_da_errno(errno)};
-      return false;
-    }
-    if (::rename(temporaneo_.c_str(), destinazione_.c_str()) != 0) {
-      err = {destinazione_, motivo_da_errno(errno)};
-      return false;
-    }
-    confermato_ = true;
+    if (rc != 0) return fallito(errno, err);
+    completato_ = true;
+    return true;
+  }
+
+  bool sostituisci(Errore& err) override {
+    if (!completato_ || sostituito_) return fallito(EBADF, err);
+    if (::rename(temporaneo_.c_str(), destinazione_.c_str()) != 0) return fallito(errno, err);
+    sostituito_ = true;
+    temporanei.togli(registrato_);
+    registrato_ = nullptr;
     return true;
   }
 
  private:
+  bool fallito(int e, Errore& err) const {
+    err = {destinazione_, motivo_da_errno(e)};
+    return false;
+  }
+
   std::string destinazione_;
   std::string temporaneo_;
+  char* registrato_;
   int fd_;
-  bool confermato_ = false;
+  bool completato_ = false;
+  bool sostituito_ = false;
+};
+
+class BloccoPosix final : public Blocco {
+ public:
+  explicit BloccoPosix(int fd) : fd_(fd) {}
+  BloccoPosix(const BloccoPosix&) = delete;
+  BloccoPosix& operator=(const BloccoPosix&) = delete;
+  ~BloccoPosix() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
 };
 
 class FileSystemPosix final : public FileSystem {
@@ -77,51 +182,89 @@ class FileSystemPosix final : public FileSystem {
   }
 
   bool leggi(const std::string& percorso, std::string& byte, Errore& err) override {
-    int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a pipe with no writer is refused below
+    // instead of holding the program for ever.
+    int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       err = {percorso, motivo_da_errno(errno)};
       return false;
     }
-    byte.clear();
-    char buf[65536];
-    for (;;) {
-      ssize_t r = ::read(fd, buf, sizeof buf);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        err = {percorso, motivo_da_errno(errno)};
-        ::close(fd);
-        return false;
+    auto fallito = [&](std::string motivo) {
+      err = {percorso, std::move(motivo)};
+      ::close(fd);
+      return false;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fallito(motivo_da_errno(errno));
+    if (S_ISDIR(st.st_mode)) return fallito(motivo_da_errno(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fallito("not a regular file (a device, a pipe or a socket)");
+    const auto troppo = [&](std::uint64_t n) {
+      return fallito("too large: " + std::to_string(n) + " bytes, more than the " +
+                     std::to_string(limite_lettura >> 20) + " MiB an input file may have");
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > limite_lettura) return troppo(static_cast<std::uint64_t>(st.st_size));
+    const int flag = ::fcntl(fd, F_GETFL);
+    if (flag >= 0) ::fcntl(fd, F_SETFL, flag & ~O_NONBLOCK);
+    try {
+      byte.clear();
+      byte.reserve(static_cast<std::size_t>(st.st_size));
+      char buf[65536];
+      for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          return fallito(motivo_da_errno(errno));
+        }
+        if (r == 0) break;
+        byte.append(buf, static_cast<std::size_t>(r));
+        // A file that grows while it is read is held to the same limit.
+        if (byte.size() > limite_lettura) return troppo(byte.size());
       }
-      if (r == 0) break;
-      byte.append(buf, static_cast<std::size_t>(r));
+    } catch (const std::bad_alloc&) {
+      byte = std::string();
+      return fallito(motivo_da_errno(ENOMEM));
     }
     ::close(fd);
     return true;
   }
 
   std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) override {
+    prepara_segnali();
+    // The target as it is, not what a symbolic link there points to: the
+    // link is replaced by the new file.
     struct stat st;
-    if (::stat(percorso.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      err = {percorso, motivo_da_errno(EISDIR)};
-      return nullptr;
+    if (::lstat(percorso.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        err = {percorso, motivo_da_errno(EISDIR)};
+        return nullptr;
+      }
+      // A file marked read-only (no write permission for anyone) is not
+      // replaced, as on Windows, whoever runs the build: root included.
+      if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        err = {percorso, "read-only file: " + motivo_da_errno(EACCES)};
+        return nullptr;
+      }
     }
-    // A file marked read-only (no write permission for anyone) is not
-    // replaced, as on Windows, whoever runs the build: root included.
-    if (::stat(percorso.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      err = {percorso, "read-only file: " + motivo_da_errno(EACCES)};
-      return nullptr;
-    }
-    std::string modello = percorso + ".tmp-XXXXXX";
+    // A short name of its own beside the target, whatever the target's length.
+    std::string modello = prefisso_cartella(percorso) + ".tmp-XXXXXX";
+    segnali_trattenuti trattenuti;
     int fd = ::mkostemp(modello.data(), O_CLOEXEC);
     if (fd < 0) {
       err = {percorso, motivo_da_errno(errno)};
+      return nullptr;
+    }
+    char* registrato = temporanei.registra(modello);
+    if (registrato == nullptr) {
+      ::close(fd);
+      ::unlink(modello.c_str());
+      err = {percorso, "too many files being written at once"};
       return nullptr;
     }
     // mkostemp makes the file private; give it the usual permissions.
     mode_t maschera = ::umask(0);
     ::umask(maschera);
     ::fchmod(fd, 0666 & ~maschera);
-    return std::make_unique<FilePosix>(percorso, modello, fd);
+    return std::make_unique<FilePosix>(percorso, std::move(modello), registrato, fd);
   }
 
   bool cancella(const std::string& percorso, Errore& err) override {
@@ -130,6 +273,37 @@ class FileSystemPosix final : public FileSystem {
       return false;
     }
     return true;
+  }
+
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, const std::function<void()>& in_attesa,
+                                          Errore& err) override {
+    // An advisory lock on the folder itself: the system gives it back when
+    // the program ends however it ends, and the folder gets no lock file.
+    const std::string nome = cartella.empty() ? "." : cartella;
+    int fd = ::open(nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = {cartella, motivo_da_errno(errno)};
+      return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) {
+        if (in_attesa) in_attesa();
+        int rc;
+        do rc = ::flock(fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+          err = {cartella, motivo_da_errno(errno)};
+          ::close(fd);
+          return nullptr;
+        }
+      } else if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+        err = {cartella, motivo_da_errno(errno)};
+        ::close(fd);
+        return nullptr;
+      }
+      // A file system without locks (some network shares): the run goes on.
+    }
+    return std::make_unique<BloccoPosix>(fd);
   }
 };
 

@@ -17,12 +17,17 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
+#include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/temporanei.hpp"
 
 namespace platform {
 namespace {
@@ -117,21 +122,52 @@ bool percorso_nativo(const std::string& percorso, std::wstring& w) {
 }
 
 // ---------------------------------------------------------------------------
+// The temporary files being written, for the console's control handler: when
+// the program is told to end (Ctrl+C, Ctrl+Break, its console closed, the
+// user logging off) it removes them before it goes. The handler runs in a
+// thread of its own: once the program is ending no new temporary file is kept.
+
+registro_temporanei<wchar_t> temporanei;
+std::atomic<bool> in_chiusura{false};
+
+BOOL WINAPI al_controllo(DWORD evento) {
+  (void)evento;
+  in_chiusura.store(true);
+  // Opened for deletion by anyone (FILE_SHARE_DELETE): a file still being
+  // written goes as soon as the program's handle to it is closed.
+  temporanei.per_ognuno([](const wchar_t* p) { DeleteFileW(p); });
+  return FALSE;  // then the system's own handling: the program ends
+}
+
+void prepara_controllo() {
+  static std::once_flag una_volta;
+  std::call_once(una_volta, [] { SetConsoleCtrlHandler(al_controllo, TRUE); });
+}
+
+// The folder part of a native path, separator included ("" for a bare name).
+std::wstring prefisso_cartella(const std::wstring& w) {
+  const auto k = w.find_last_of(L"\\/:");
+  return k == std::wstring::npos ? std::wstring() : w.substr(0, k + 1);
+}
+
+// ---------------------------------------------------------------------------
 // Files.
 
 class FileWin32 final : public FileInScrittura {
  public:
   FileWin32(std::string destinazione, std::wstring destinazione_w, std::wstring temporaneo,
-            HANDLE h)
+            wchar_t* registrato, HANDLE h)
       : destinazione_(std::move(destinazione)),
         destinazione_w_(std::move(destinazione_w)),
         temporaneo_(std::move(temporaneo)),
+        registrato_(registrato),
         h_(h) {}
   FileWin32(const FileWin32&) = delete;
   FileWin32& operator=(const FileWin32&) = delete;
   ~FileWin32() override {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    if (!confermato_) DeleteFileW(temporaneo_.c_str());
+    if (!sostituito_) DeleteFileW(temporaneo_.c_str());
+    temporanei.togli(registrato_);
   }
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
@@ -157,7 +193,7 @@ class FileWin32 final : public FileInScrittura {
     return true;
   }
 
-  bool conferma(Errore& err) override {
+  bool completa(Errore& err) override {
     if (h_ == INVALID_HANDLE_VALUE) {
       err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
       return false;
@@ -172,12 +208,23 @@ class FileWin32 final : public FileInScrittura {
       err = errore_di_sistema(destinazione_, GetLastError());
       return false;
     }
+    completato_ = true;
+    return true;
+  }
+
+  bool sostituisci(Errore& err) override {
+    if (!completato_ || sostituito_) {
+      err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
+      return false;
+    }
     if (!MoveFileExW(temporaneo_.c_str(), destinazione_w_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       err = errore_di_sistema(destinazione_, GetLastError());
       return false;
     }
-    confermato_ = true;
+    sostituito_ = true;
+    temporanei.togli(registrato_);
+    registrato_ = nullptr;
     return true;
   }
 
@@ -185,8 +232,10 @@ class FileWin32 final : public FileInScrittura {
   std::string destinazione_;
   std::wstring destinazione_w_;
   std::wstring temporaneo_;
+  wchar_t* registrato_;
   HANDLE h_;
-  bool confermato_ = false;
+  bool completato_ = false;
+  bool sostituito_ = false;
 };
 
 std::wstring esadecimale(std::uint32_t v) {
@@ -194,6 +243,55 @@ std::wstring esadecimale(std::uint32_t v) {
   std::wstring s(8, L'0');
   for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = cifre[v & 0xF];
   return s;
+}
+
+// A folder held through a named mutex, whose name comes from the folder's
+// full path: the system gives it back when the program ends in any way.
+class BloccoWin32 final : public Blocco {
+ public:
+  explicit BloccoWin32(HANDLE h) : h_(h) {}
+  BloccoWin32(const BloccoWin32&) = delete;
+  BloccoWin32& operator=(const BloccoWin32&) = delete;
+  ~BloccoWin32() override {
+    ReleaseMutex(h_);
+    CloseHandle(h_);
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// The name of a folder's mutex: its full path, as the system resolves it
+// (links and letter case included where it can), hashed.
+std::wstring nome_mutex(const std::wstring& cartella) {
+  std::wstring pieno = cartella;
+  HANDLE h = CreateFileW(cartella.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (n > 0) {
+      std::wstring finale(n, L'\0');
+      n = GetFinalPathNameByHandleW(h, finale.data(), n, FILE_NAME_NORMALIZED);
+      if (n > 0 && n < finale.size()) pieno = finale.substr(0, n);
+    }
+    CloseHandle(h);
+  } else {
+    DWORD n = GetFullPathNameW(cartella.c_str(), 0, nullptr, nullptr);
+    if (n > 0) {
+      std::wstring p(n, L'\0');
+      n = GetFullPathNameW(cartella.c_str(), n, p.data(), nullptr);
+      if (n > 0 && n < p.size()) pieno = p.substr(0, n);
+    }
+  }
+  while (pieno.size() > 1 && (pieno.back() == L'\\' || pieno.back() == L'/')) pieno.pop_back();
+  if (!pieno.empty()) CharUpperBuffW(pieno.data(), static_cast<DWORD>(pieno.size()));
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (wchar_t c : pieno) {
+    hash ^= static_cast<std::uint16_t>(c);
+    hash *= 1099511628211ull;
+  }
+  return L"Local\\scenario-builder-cartella-" + esadecimale(static_cast<std::uint32_t>(hash >> 32)) +
+         esadecimale(static_cast<std::uint32_t>(hash));
 }
 
 class FileSystemWin32 final : public FileSystem {
@@ -211,34 +309,53 @@ class FileSystemWin32 final : public FileSystem {
       err = errore_di_sistema(percorso, GetLastError());
       return false;
     }
+    const DWORD attr = GetFileAttributesW(w.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      err = {percorso, "is a folder, not a file"};
+      return false;
+    }
     HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       err = errore_di_sistema(percorso, GetLastError());
       return false;
     }
-    byte.clear();
+    auto fallito = [&](std::string motivo) {
+      err = {percorso, std::move(motivo)};
+      CloseHandle(h);
+      return false;
+    };
+    // A device (NUL, CON, a port) or a pipe is not a scenario file.
+    if (GetFileType(h) != FILE_TYPE_DISK) return fallito("not a regular file (a device or a pipe)");
+    const auto troppo = [&](std::uint64_t n) {
+      return fallito("too large: " + std::to_string(n) + " bytes, more than the " +
+                     std::to_string(limite_lettura >> 20) + " MiB an input file may have");
+    };
     LARGE_INTEGER dimensione;
-    if (GetFileSizeEx(h, &dimensione) && dimensione.QuadPart > 0 &&
-        dimensione.QuadPart < (1LL << 31)) {
+    if (!GetFileSizeEx(h, &dimensione)) return fallito(motivo_di_sistema(GetLastError()));
+    if (static_cast<std::uint64_t>(dimensione.QuadPart) > limite_lettura)
+      return troppo(static_cast<std::uint64_t>(dimensione.QuadPart));
+    try {
+      byte.clear();
       byte.reserve(static_cast<std::size_t>(dimensione.QuadPart));
-    }
-    char buf[65536];
-    for (;;) {
-      DWORD letti = 0;
-      if (!ReadFile(h, buf, sizeof buf, &letti, nullptr)) {
-        err = errore_di_sistema(percorso, GetLastError());
-        CloseHandle(h);
-        return false;
+      char buf[65536];
+      for (;;) {
+        DWORD letti = 0;
+        if (!ReadFile(h, buf, sizeof buf, &letti, nullptr)) return fallito(motivo_di_sistema(GetLastError()));
+        if (letti == 0) break;
+        byte.append(buf, letti);
+        if (byte.size() > limite_lettura) return troppo(byte.size());
       }
-      if (letti == 0) break;
-      byte.append(buf, letti);
+    } catch (const std::bad_alloc&) {
+      byte = std::string();
+      return fallito(motivo_di_sistema(ERROR_NOT_ENOUGH_MEMORY));
     }
     CloseHandle(h);
     return true;
   }
 
   std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) override {
+    prepara_controllo();
     std::wstring w;
     if (!percorso_nativo(percorso, w)) {
       err = errore_di_sistema(percorso, GetLastError());
@@ -258,16 +375,28 @@ class FileSystemWin32 final : public FileSystem {
       return nullptr;
     }
     // The temporary file sits beside the target, so the final move stays in
-    // one volume and replaces the target in one step.
+    // one volume and replaces the target in one step; its name is short and
+    // of its own, whatever the target's length.
+    const std::wstring cartella = prefisso_cartella(w);
     const std::wstring processo = esadecimale(GetCurrentProcessId());
     for (int tentativo = 0; tentativo < 64; ++tentativo) {
       const std::uint32_t sale =
           static_cast<std::uint32_t>(GetTickCount()) * 2654435761u + ++contatore_;
-      std::wstring temporaneo = w + L".tmp-" + processo + L"-" + esadecimale(sale);
-      HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      std::wstring temporaneo = cartella + L".tmp-" + processo + L"-" + esadecimale(sale);
+      HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
-        return std::make_unique<FileWin32>(percorso, w, std::move(temporaneo), h);
+        wchar_t* registrato = temporanei.registra(temporaneo);
+        if (registrato == nullptr || in_chiusura.load()) {
+          // The table is full, or the program is ending: nothing is kept.
+          CloseHandle(h);
+          DeleteFileW(temporaneo.c_str());
+          temporanei.togli(registrato);
+          err = {percorso, registrato == nullptr ? "too many files being written at once"
+                                                 : motivo_di_sistema(ERROR_OPERATION_ABORTED)};
+          return nullptr;
+        }
+        return std::make_unique<FileWin32>(percorso, w, std::move(temporaneo), registrato, h);
       }
       const DWORD e = GetLastError();
       if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
@@ -286,6 +415,34 @@ class FileSystemWin32 final : public FileSystem {
       return false;
     }
     return true;
+  }
+
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, const std::function<void()>& in_attesa,
+                                          Errore& err) override {
+    std::wstring w;
+    if (!percorso_nativo(cartella.empty() ? std::string(".") : cartella, w)) {
+      err = errore_di_sistema(cartella, GetLastError());
+      return nullptr;
+    }
+    HANDLE h = CreateMutexW(nullptr, FALSE, nome_mutex(w).c_str());
+    if (h == nullptr) {
+      err = errore_di_sistema(cartella, GetLastError());
+      return nullptr;
+    }
+    DWORD esito = WaitForSingleObject(h, 0);
+    if (esito == WAIT_TIMEOUT) {
+      if (in_attesa) in_attesa();
+      esito = WaitForSingleObject(h, INFINITE);
+    }
+    // WAIT_ABANDONED: the run that held it ended without giving it back (it
+    // crashed); the folder is this run's now.
+    if (esito != WAIT_OBJECT_0 && esito != WAIT_ABANDONED) {
+      const DWORD e = GetLastError();
+      CloseHandle(h);
+      err = errore_di_sistema(cartella, e);
+      return nullptr;
+    }
+    return std::make_unique<BloccoWin32>(h);
   }
 
  private:

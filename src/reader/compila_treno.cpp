@@ -241,24 +241,26 @@ passo compilatore_treno::riga_stazione() {
   v.orario = static_cast<std::int32_t>(orario);
   if (!r.leggi_stringa(v.testo)) return lettura_fallita();
 
-  // Start and end of the station area, by type.
+  // Start and end of the station area, by type, each stored as soon as it is
+  // computed, and then the end extension flag cleared: a value beyond 32 bits
+  // stops the row with what was stored before it (and the flag as read).
   const std::uint8_t tipo = v.tipo_stazione;
-  std::int64_t inizio, fine;
+  const bool estremi_pieni = tipo >= 5 && tipo <= 8;
+  const std::int64_t inizio =
+      static_cast<std::int64_t>(p) - (estremi_pieni ? lunghezza : lunghezza / 2);
+  if (!in_32(inizio)) return lettura_fallita();
+  v.valore1 = static_cast<std::int32_t>(inizio);
+  std::int64_t fine;
   if (tipo == 5 || tipo == 6) {
-    inizio = static_cast<std::int64_t>(p) - lunghezza;
     fine = static_cast<std::int64_t>(p) + 150;
-    v.byte3 = 0;
   } else if (tipo == 7 || tipo == 8) {
-    inizio = static_cast<std::int64_t>(p) - lunghezza;
     fine = static_cast<std::int64_t>(p) + lunghezza;
-    v.byte3 = 0;
   } else {
-    inizio = static_cast<std::int64_t>(p) - lunghezza / 2;
     fine = static_cast<std::int64_t>(p) + lunghezza / 2 + (v.byte3 != 0 ? 50 : 0);
   }
-  if (!in_32(inizio) || !in_32(fine)) return lettura_fallita();
-  v.valore1 = static_cast<std::int32_t>(inizio);
+  if (!in_32(fine)) return lettura_fallita();
   v.valore2 = static_cast<std::int32_t>(fine);
+  if (estremi_pieni) v.byte3 = 0;
   if (lunghezza < 600) v.byte4 = 0;
   if (j == 1) {
     v.byte3 = 0;

@@ -6,7 +6,9 @@
 #include "build/build.hpp"
 #include "model/codici.hpp"
 #include "tool/codici_md.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
@@ -37,25 +39,8 @@ constexpr std::string_view uso_explain =
     "code with its explanation as the page docs/codes.md.\n";
 
 int uso(std::ostream& err, std::string_view verbo, const std::string& msg) {
-  err << "scenario-tool " << verbo << ": " << msg << " (see 'scenario-tool " << verbo << " --help')\n";
+  err << "scenario-tool " << verbo << ": " << per_terminale(msg) << " (see 'scenario-tool " << verbo << " --help')\n";
   return build::uscita_uso;
-}
-
-// Reads one text; false (and the reason on `err`) when it cannot be read.
-bool leggi_testo(platform::FileSystem& fs, const std::string& percorso, reader::testo_scenario& t,
-                 std::ostream& err) {
-  t.presente = fs.esiste(percorso);
-  platform::Errore e;
-  if (!t.presente) {
-    err << "scenario-tool check: " << percorso << ": no such file\n";
-    return false;
-  }
-  t.leggibile = fs.leggi(percorso, t.byte, e);
-  if (!t.leggibile) {
-    err << "scenario-tool check: " << e.testo() << "\n";
-    return false;
-  }
-  return true;
 }
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -74,8 +59,14 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.nome = std::string(build::nome_predefinito);
   t.codice = std::string(build::codice_predefinito);
   auto fs = platform::file_system_nativo();
-  if (!leggi_testo(*fs, t.nome_linea, t.linea, err) || !leggi_testo(*fs, t.nome_treno, t.treno, err))
+  reader::testi_scenario testi;
+  platform::Errore problema;
+  if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) {
+    err << "scenario-tool check: " << per_terminale(problema.testo()) << "\n";
     return build::uscita_ingresso;
+  }
+  t.linea = std::move(testi.linea);
+  t.treno = std::move(testi.treno);
 
   const build::esito_controllo e = build::controlla(t);
   if (o.ha("--json")) {

@@ -1,7 +1,7 @@
 #include "tool/cli.hpp"
 
-#include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -10,7 +10,9 @@
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
@@ -59,8 +61,12 @@ constexpr std::string_view uso_compile =
     "  --json        print one JSON object with the outcome on stdout\n"
     "  --color WHEN  colour the diagnostics: auto, always or never\n"
     "\n"
+    "--name and --code are names, not paths: no '/', '\\', '..', control characters\n"
+    "or characters a Windows file name may not hold.\n"
+    "\n"
     "Exit status: 0 written with no code, 1 written with a code recorded, 2 no outputs\n"
-    "written, 3 a file operation failed, 64 bad command line.\n";
+    "written, 3 a file operation failed, 64 bad command line, 66 a text cannot be read\n"
+    "(nothing written), 71 out of memory.\n";
 
 // The build's messages go to stderr; there is no window.
 class finestra_console final : public platform::Finestra {
@@ -75,23 +81,20 @@ class finestra_console final : public platform::Finestra {
 };
 
 int errore_uso(std::ostream& err, const std::string& verbo, const std::string& msg) {
-  err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << msg
+  err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << per_terminale(msg)
       << " (see 'scenario-tool " << (verbo.empty() ? "" : verbo + " ") << "--help')\n";
   return build::uscita_uso;
 }
 
-bool prepara_cartella(const std::string& cartella, std::ostream& err) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::u8path(cartella), ec);
-  if (ec) {
-    err << "scenario-tool: " << cartella << ": " << ec.message() << "\n";
-    return false;
-  }
-  return true;
+bool cartella_pronta(const std::string& cartella, std::ostream& err) {
+  platform::Errore e;
+  if (prepara_cartella(cartella, e)) return true;
+  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  return false;
 }
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
-  if (e.errore) err << "scenario-tool: " << e.errore->testo() << "\n";
+  if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
   return e.uscita;
 }
 
@@ -104,7 +107,7 @@ std::optional<int> solo_cartella(std::span<const std::string> args, const std::s
   if (!o.errore.empty()) return errore_uso(err, verbo, o.errore);
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
   dir = *o.valore("--out");
-  if (!prepara_cartella(dir, err)) return build::uscita_errore_file;
+  if (!cartella_pronta(dir, err)) return build::uscita_errore_file;
   return std::nullopt;
 }
 
@@ -114,6 +117,7 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   auto fs = platform::file_system_nativo();
   finestra_console finestra(err);
   build::ambiente amb{*fs, finestra, dir};
+  amb.in_attesa = avviso_attesa(dir, err);
   model::stato_build s;
   build::esito e = build::form_load(s, amb, false);
   if (e.errore) return riporta_errore_file(e, err);
@@ -137,7 +141,10 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   auto fs = platform::file_system_nativo();
   finestra_console finestra(err);
   build::ambiente amb{*fs, finestra, dir};
+  amb.in_attesa = avviso_attesa(dir, err);
   build::esito e;
+  auto blocco = build::blocca_cartella(amb, e);
+  if (!blocco) return riporta_errore_file(e, err);
   if (!build::scrivi_scenario(amb, build::nome_predefinito, build::codice_predefinito, e))
     return riporta_errore_file(e, err);
   return build::uscita_ok;
@@ -151,6 +158,7 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   for (const char* richiesta : {"--line", "--run", "--out"}) {
     if (!o.valore(richiesta)) return errore_uso(err, "compile", std::string("missing ") + richiesta);
   }
+  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, "compile", *difetto);
   richiesta_compilazione r;
   r.linea = *o.valore("--line");
   r.treno = *o.valore("--run");
@@ -161,13 +169,15 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   r.json = o.ha("--json");
   r.colore = o.valore("--color").value_or("auto");
   if (!colore_da(r.colore)) return errore_uso(err, "compile", "--color takes auto, always or never");
-  if (!prepara_cartella(r.cartella, err)) return build::uscita_errore_file;
+  r.crea_cartella = true;
   return compila_scenario(r, out, err);
 }
 
 }  // namespace
 
-int esegui(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int esegui_verbo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << uso_generale;
     return build::uscita_uso;
@@ -179,7 +189,20 @@ int esegui(std::span<const std::string> args, std::ostream& out, std::ostream& e
   if (verbo == "example") return verbo_example(resto, out, err);
   if (verbo == "compile") return verbo_compile(resto, out, err);
   if (int r = verbi_aggiuntivi(verbo, resto, out, err); r >= 0) return r;
-  return errore_uso(err, "", "unknown command '" + verbo + "'");
+  return errore_uso(err, "", "unknown command '" + per_terminale(verbo) + "'");
+}
+
+}  // namespace
+
+int esegui(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  try {
+    return esegui_verbo(args, out, err);
+  } catch (const std::bad_alloc&) {
+    // Every file being written has been dropped on the way here: the earlier
+    // files are as they were.
+    err << "scenario-tool: not enough memory: the run stopped, no file was left half-written\n";
+    return build::uscita_memoria;
+  }
 }
 
 }  // namespace tool

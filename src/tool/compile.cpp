@@ -5,16 +5,34 @@
 
 #include "build/diagnostica.hpp"
 #include "model/codepage.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
 
 namespace tool {
+namespace {
+
+std::string json_errore(const platform::Errore& e) {
+  return "\"error\": {\"file\": " + json_stringa(e.file) + ", \"reason\": " + json_stringa(e.motivo) + "}";
+}
+
+// A run that ends before it compiles: the reason on stderr and, with --json,
+// in the object on stdout.
+int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
+            std::ostream& err) {
+  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  if (r.json) out << "{" << json_errore(e) << ", \"written\": []}\n";
+  return uscita;
+}
+
+}  // namespace
 
 void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore) {
   rendi_tutte(c, t, resa{colore}, err);
-  for (const std::string& f : e.scritti) out << "wrote " << f << "\n";
+  for (const std::string& f : e.scritti) out << "wrote " << per_terminale(f) << "\n";
 }
 
 int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::ostream& err) {
@@ -24,15 +42,19 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err) {
+  reader::testi_scenario testi;
+  platform::Errore problema;
+  if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
+    return rifiuta(r, problema, build::uscita_ingresso, out, err);
+  if (r.crea_cartella && !prepara_cartella(r.cartella, problema))
+    return rifiuta(r, problema, build::uscita_errore_file, out, err);
+  // The folder is this run's until it ends: another run waits for it.
+  auto blocco = fs.blocca_cartella(r.cartella, avviso_attesa(r.cartella, err), problema);
+  if (!blocco) return rifiuta(r, problema, build::uscita_errore_file, out, err);
+
   model::stato_build s;
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
-
-  std::optional<platform::Errore> lettura;
-  reader::testi_scenario testi;
-  testi.linea = build::carica_testo(fs, r.linea, lettura);
-  testi.treno = build::carica_testo(fs, r.treno, lettura);
-  if (lettura) err << "scenario-tool: " << lettura->testo() << "\n";
 
   std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
 
@@ -52,7 +74,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   } else if (build::scrivi_uscite(s, amb, e)) {
     e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;
   }
-  if (e.errore) err << "scenario-tool: " << e.errore->testo() << "\n";
+  if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
 
   // The diagnostics: this build's own, then those past the rows that stopped it.
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
@@ -77,6 +99,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
         << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
     for (std::size_t i = 0; i < e.scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(e.scritti[i]);
     out << "]";
+    if (e.errore) out << ", " << json_errore(*e.errore);
     if (d) {
       const luogo l = luogo_di(*d, t);
       if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);

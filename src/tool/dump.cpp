@@ -9,6 +9,7 @@
 #include "tool/decodifica.hpp"
 #include "tool/dump_interno.hpp"
 #include "tool/opzioni.hpp"
+#include "tool/nomi.hpp"
 
 namespace tool {
 namespace {
@@ -54,7 +55,7 @@ std::optional<tipo_file> tipo_da_nome(std::string_view nome) {
 }
 
 int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool dump: " << msg << " (see 'scenario-tool dump --help')\n";
+  err << "scenario-tool dump: " << per_terminale(msg) << " (see 'scenario-tool dump --help')\n";
   return build::uscita_uso;
 }
 
@@ -92,7 +93,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::uint64_t dim = 0;
   std::string perche;
   if (!apri_binario(nome, in, dim, perche)) {
-    err << "scenario-tool dump: " << nome << ": " << perche << "\n";
+    err << "scenario-tool dump: " << per_terminale(nome) << ": " << perche << "\n";
     return build::uscita_ingresso;
   }
   bool json = o.ha("--json");

@@ -7,6 +7,7 @@
 #include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 
 namespace tool::dump {
 namespace {
@@ -144,7 +145,7 @@ int dump_celle(const std::string& nome, std::istream& in, std::uint64_t dim, boo
     out << "{\"file\": " << json_stringa(nome_breve(nome)) << ", \"kind\": \"cells\", \"size\": " << dim
         << ", \"count\": " << numero << ", \"not_empty\": " << piene << ", \"cells\": [";
   } else {
-    out << "cell file \"" << nome_breve(nome) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
+    out << "cell file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
         << "), " << piene << " not empty\n";
     out << fmt(formato_celle_testa, "cell", "metres", "offset", "item", "values", "appr", "mtn", "km/h", "grad",
                "adh");

@@ -7,11 +7,12 @@
 
 #include "build/build.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 
 namespace tool::dump {
 
 int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e) {
-  err << "scenario-tool dump: " << nome << ": " << e.testo() << "\n";
+  err << "scenario-tool dump: " << per_terminale(nome) << ": " << e.testo() << "\n";
   return build::uscita_dati;
 }
 

@@ -8,6 +8,7 @@
 #include "build/build.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 
 namespace tool::dump {
 namespace {
@@ -138,7 +139,7 @@ int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
 int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
   const model::indice_piano& ip = p.ip;
   const riassunto_piano& r = p.r;
-  out << "plan file \"" << nome_breve(p.nome) << "\": " << p.dim << " bytes, " << ip.punti << " points (0.."
+  out << "plan file \"" << per_terminale(nome_breve(p.nome)) << "\": " << p.dim << " bytes, " << ip.punti << " points (0.."
       << ip.punti - 1 << "), " << ip.valori << " values\n";
   out << "tags: " << ip.per_tag[0] << " empty (0), " << ip.per_tag[1] << " 16-bit integer (2), " << ip.per_tag[2]
       << " 64-bit float (5)\n";

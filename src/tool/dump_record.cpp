@@ -7,6 +7,7 @@
 #include "model/stazioni.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
 
 namespace tool::dump {
 namespace {
@@ -133,7 +134,7 @@ int dump_record(const std::string& nome, std::istream& in, std::uint64_t dim, bo
     out << "]}\n";
     return 0;
   }
-  out << "record file \"" << nome_breve(nome) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
+  out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
   out << "slot  offset  role            details\n";
   for (int n = 0; n < model::numero_voci; ++n)
     out << riga_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]) << "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "build/build.hpp"
 #include "model/lettura_binari.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/plot_interno.hpp"
 
@@ -171,7 +173,7 @@ std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std
 }
 
 int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool plot: " << msg << " (see 'scenario-tool plot --help')\n";
+  err << "scenario-tool plot: " << per_terminale(msg) << " (see 'scenario-tool plot --help')\n";
   return build::uscita_uso;
 }
 
@@ -185,20 +187,23 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
   auto file = o.valore("--out");
   if (!dir) return errore_uso(err, "missing --dir DIR");
   if (!file) return errore_uso(err, "missing --out FILE.svg");
+  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, *difetto);
   std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
   std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
 
   scenario_letto s;
   if (auto e = leggi_scenario(*dir, nome, codice, s)) {
-    err << "scenario-tool plot: " << e->testo << "\n";
+    err << "scenario-tool plot: " << per_terminale(e->testo) << "\n";
     return e->uscita;
   }
   std::string testo = disegno(s).svg();
-  std::ofstream f(std::filesystem::u8path(*file), std::ios::binary | std::ios::trunc);
-  f << testo;
-  f.flush();
-  if (!f) {
-    err << "scenario-tool plot: " << *file << ": cannot be written\n";
+  // Written beside its target and put in its place in one step, as the
+  // build's files are: an earlier picture is replaced whole or kept.
+  auto fs = platform::file_system_nativo();
+  platform::Errore problema;
+  auto f = fs->crea(*file, problema);
+  if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
+    err << "scenario-tool plot: " << per_terminale(problema.testo()) << "\n";
     return build::uscita_scrittura;
   }
   return 0;

@@ -15,6 +15,7 @@ struct richiesta_compilazione {
   bool piano = true;
   bool json = false;
   std::string colore = "auto";
+  bool crea_cartella = false;  // make the folder when missing, once the texts are read
 };
 
 // Compiles an author's two texts into the folder and reports the outcome.

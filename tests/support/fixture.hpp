@@ -2,8 +2,11 @@
 // folders, reading files, and a minimal line description to build on.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,5 +57,21 @@ void confronta_golden(const std::filesystem::path& golden, const std::string& vi
 // Runs a program with arguments; captures stdout and stderr; returns its exit status.
 int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
            std::string* err = nullptr, const std::string& cartella = "");
+
+// Starts a program without waiting for it; its stderr goes to the file `err`.
+pid_t avvia(const std::string& programma, const std::vector<std::string>& args, const std::string& err);
+// Waits for a program started by `avvia`; its exit status (128 + signal when a
+// signal ended it).
+int aspetta(pid_t pid);
+
+// The words that run a program as an ordinary user (nobody) when the tests run
+// as root (empty when they do not); nothing when that is not possible here.
+std::optional<std::vector<std::string>> come_utente_normale();
+// Runs a program as that user; the test is skipped by the caller when
+// come_utente_normale() gives nothing.
+int esegui_come_utente(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
+                       std::string* err = nullptr);
+// Gives the folder `p` (and what is in it) to that user when running as root.
+void cedi_a_utente(const std::filesystem::path& p);
 
 }  // namespace prova

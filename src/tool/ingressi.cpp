@@ -1,0 +1,38 @@
+#include "tool/ingressi.hpp"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "tool/nomi.hpp"
+
+namespace tool {
+
+bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, const std::string& treno,
+                         reader::testi_scenario& testi, platform::Errore& err) {
+  for (auto [testo, percorso] : {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
+    *testo = reader::testo_scenario{};
+    if (!fs.leggi(*percorso, testo->byte, err)) return false;
+    testo->presente = true;
+    testo->leggibile = true;
+  }
+  return true;
+}
+
+bool prepara_cartella(const std::string& cartella, platform::Errore& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::u8path(cartella), ec);
+  if (ec) {
+    err = {cartella, ec.message()};
+    return false;
+  }
+  return true;
+}
+
+std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
+  return [&cartella, &err] {
+    err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;
+  };
+}
+
+}  // namespace tool

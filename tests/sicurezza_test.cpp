@@ -1,0 +1,299 @@
+// What an author (or someone less kind) can hand the two executables: names
+// that try to be paths, inputs that are not files, signals and limits, two
+// runs in one folder. Nothing is written where it must not be, nothing is
+// left half-replaced, nothing is left behind.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "build/build.hpp"
+#include "support/fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prova::esegui;
+
+const std::string dati = SB_TESTDATA;
+const std::string tool = SB_TOOL_PATH;
+const std::string linea = dati + "/piccola_linea.txt";
+const std::string corsa = dati + "/piccola_corsa.txt";
+const build::nomi_file nomi = build::nomi(build::nome_predefinito, build::codice_predefinito);
+
+std::vector<std::string> contenuto(const fs::path& d) {
+  std::vector<std::string> n;
+  for (auto& e : fs::directory_iterator(d)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+bool nessun_temporaneo(const fs::path& d) {
+  for (const auto& n : contenuto(d))
+    if (n.find(".tmp-") != std::string::npos) return false;
+  return true;
+}
+
+std::size_t righe_di(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// ---- names ------------------------------------------------------------------
+
+TEST(Nomi, NomeECodiceNonSonoPercorsi) {
+  const char* cattivi[] = {"../x", "a/b", "/tmp/assoluto", "a\\b", "..", "x..y", "a\x01z", "a\x1b[31m", "a\x7f",
+                           "a\xc2\x9b", "a:b", "a*b", "a?b", "a|b", "a\"b", "a<b", "a>b"};
+  for (const char* opzione : {"--name", "--code"}) {
+    for (const char* nome : cattivi) {
+      SCOPED_TRACE(std::string(opzione) + " " + nome);
+      prova::cartella_temporanea d;
+      const std::string uscite = (d.path() / "out").string();
+      std::string err;
+      EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", uscite, opzione, nome}, nullptr, &err),
+                build::uscita_uso);
+      EXPECT_EQ(righe_di(err), 1u) << err;
+      EXPECT_NE(err.find("is a name, not a path"), std::string::npos) << err;
+      // Shown escaped: no control character reaches the terminal.
+      for (char c : err.substr(0, err.size() - 1)) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
+      EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
+      EXPECT_EQ(esegui(tool, {"plot", "--dir", uscite, "--out", uscite + ".svg", opzione, nome}, nullptr, &err),
+                build::uscita_uso);
+    }
+  }
+}
+
+// The temporary name does not lengthen the target's: the longest name the
+// file system takes for the outputs is written.
+TEST(Nomi, UnNomeLungoQuantoIlSistemaConsente) {
+  prova::cartella_temporanea d;
+  const std::string nome(255 - std::string("_R47093.sim").size(), 'n');
+  std::string err;
+  ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", nome}, nullptr, &err), 0)
+      << err;
+  EXPECT_EQ(contenuto(d.path()), (std::vector<std::string>{nome + "_R47093.dat", nome + "_R47093.sim", nome + "_linea.dat"}));
+}
+
+// ---- inputs -----------------------------------------------------------------
+
+TEST(Ingressi, SoloFileRegolariEntroIlLimite) {
+  prova::cartella_temporanea d;
+  fs::create_directory(d.path() / "cartella");
+  ASSERT_EQ(::mkfifo((d.path() / "tubo").c_str(), 0666), 0);
+  {
+    // Sparse: 65 MiB that take no room.
+    std::ofstream grande(d.path() / "grande.txt");
+    grande.seekp((65 << 20) - 1);
+    grande.put('\n');
+  }
+  struct {
+    const char* nome;
+    std::string percorso;
+    const char* motivo;
+  } casi[] = {
+      {"missing", (d.path() / "manca.txt").string(), "No such file"},
+      {"a folder", (d.path() / "cartella").string(), "Is a directory"},
+      {"a pipe with no writer", (d.path() / "tubo").string(), "not a regular file"},
+      {"a device that never ends", "/dev/zero", "not a regular file"},
+      {"beyond the limit", (d.path() / "grande.txt").string(), "too large"},
+  };
+  for (const auto& k : casi) {
+    for (bool come_linea : {true, false}) {
+      SCOPED_TRACE(std::string(k.nome) + (come_linea ? " as --line" : " as --run"));
+      prova::cartella_temporanea out;
+      const std::string uscite = (out.path() / "out").string();
+      std::string err;
+      EXPECT_EQ(esegui(tool, {"compile", "--line", come_linea ? k.percorso : linea, "--run",
+                              come_linea ? corsa : k.percorso, "--out", uscite},
+                       nullptr, &err),
+                66);
+      EXPECT_EQ(righe_di(err), 1u) << err;
+      EXPECT_EQ(err.rfind("scenario-tool: " + k.percorso + ": ", 0), 0u) << err;
+      EXPECT_NE(err.find(k.motivo), std::string::npos) << err;
+      EXPECT_TRUE(fs::is_empty(out.path()));
+    }
+  }
+}
+
+TEST(Ingressi, UnTestoIlleggibileLasciaIlPacchettoPrecedente) {
+  if (!prova::come_utente_normale()) GTEST_SKIP() << "no way to run as an ordinary user here";
+  prova::cartella_temporanea d;
+  const fs::path segreto = d.path() / "segreto.txt";
+  fs::copy_file(corsa, segreto);
+  fs::permissions(segreto, fs::perms::none);
+  const fs::path out = d.path() / "out";
+  fs::create_directory(out);
+  for (const auto& n : {nomi.piano, nomi.record, nomi.celle}) prova::scrivi_file(out / n, "earlier " + n);
+  prova::cedi_a_utente(out);
+  std::string err;
+  EXPECT_EQ(prova::esegui_come_utente(tool, {"compile", "--line", linea, "--run", segreto.string(), "--out", out.string()},
+                                      nullptr, &err),
+            66);
+  EXPECT_EQ(err, "scenario-tool: " + segreto.string() + ": Permission denied\n");
+  for (const auto& n : {nomi.piano, nomi.record, nomi.celle}) EXPECT_EQ(prova::leggi_file(out / n), "earlier " + n);
+}
+
+// Running out of memory is a report and a status, and leaves nothing behind.
+TEST(Memoria, SenzaMemoriaUnRapporto) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under a memory limit";
+#else
+  prova::cartella_temporanea d;
+  prova::scrivi_file(d.path() / "lunga.txt", prova::linea_minima(1000000));
+  const fs::path out = d.path() / "out";
+  fs::create_directory(out);
+  std::string err;
+  const int u = esegui("/bin/sh",
+                       {"-c", "ulimit -v 16000 && exec \"$@\"", "sh", tool, "compile", "--line",
+                        (d.path() / "lunga.txt").string(), "--run", corsa, "--out", out.string()},
+                       nullptr, &err);
+  EXPECT_EQ(u, build::uscita_memoria) << err;
+  EXPECT_NE(err.find("not enough memory"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(out));
+#endif
+}
+
+// ---- the builder stops before compiling --------------------------------------
+
+TEST(Builder, UnDocumentoCheNonSiScriveNonLasciaITesti) {
+  prova::cartella_temporanea d;
+  fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+  fs::create_directory(d.path() / nomi.note);
+  std::string err;
+  EXPECT_EQ(esegui((d.path() / "R47093").string(), {}, nullptr, &err), build::uscita_errore_file);
+  EXPECT_NE(err.find(nomi.note + ": Is a directory"), std::string::npos) << err;
+  EXPECT_EQ(contenuto(d.path()), (std::vector<std::string>{nomi.note, "R47093"}));
+}
+
+// A file-size limit makes the write fail like a full disk: the usual report,
+// status 3, no temporary file (the program does not die of SIGXFSZ).
+TEST(Interruzioni, IlLimiteDiDimensioneEUnDiscoPieno) {
+  for (const bool builder : {true, false}) {
+    SCOPED_TRACE(builder ? "R47093" : "scenario-tool build");
+    prova::cartella_temporanea d;
+    std::vector<std::string> comando = {"-c", "ulimit -f 195 && exec \"$@\"", "sh"};
+    if (builder) {
+      fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+      comando.push_back((d.path() / "R47093").string());
+    } else {
+      comando.insert(comando.end(), {tool, "build", "--out", d.str()});
+    }
+    std::string err;
+    EXPECT_EQ(esegui("/bin/sh", comando, nullptr, &err), build::uscita_errore_file) << err;
+    EXPECT_NE(err.find(nomi.piano + ": File too large"), std::string::npos) << err;
+    EXPECT_TRUE(nessun_temporaneo(d.path())) << ::testing::PrintToString(contenuto(d.path()));
+  }
+}
+
+// Told to end while files are being written, the program removes its
+// temporary files first, then ends by the signal.
+TEST(Interruzioni, InterrottoNonLasciaTemporanei) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    prova::cartella_temporanea d;
+    prova::scrivi_file(d.path() / "a.dat", "earlier a");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      auto sys = platform::file_system_nativo();
+      platform::Errore err;
+      auto a = sys->crea((d.path() / "a.dat").string(), err);
+      auto b = sys->crea((d.path() / "b.dat").string(), err);
+      if (!a || !b || !a->scrivi("new a", 5, err) || !a->completa(err) || !b->scrivi("half", 4, err)) ::_exit(1);
+      ::raise(sig);
+      ::_exit(2);
+    }
+    EXPECT_EQ(prova::aspetta(pid), 128 + sig);
+    EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{"a.dat"});
+    EXPECT_EQ(prova::leggi_file(d.path() / "a.dat"), "earlier a");
+  }
+}
+
+// ---- one run per folder ------------------------------------------------------
+
+// A run waits for the folder while someone else holds it, says so, writes
+// nothing meanwhile, and then runs to its normal end.
+TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
+  struct {
+    const char* nome;
+    bool builder;
+  } casi[] = {{"R47093", true}, {"scenario-tool compile", false}};
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.nome);
+    prova::cartella_temporanea d, tmp;
+    if (k.builder) fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+    const auto prima = contenuto(d.path());
+    const int fd = ::open(d.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string err_file = (tmp.path() / "err").string();
+    const pid_t pid = k.builder ? prova::avvia((d.path() / "R47093").string(), {}, err_file)
+                                : prova::avvia(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str()}, err_file);
+    std::string err;
+    for (int i = 0; i < 1000 && err.find("waiting") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      err = prova::leggi_file(err_file);
+    }
+    EXPECT_NE(err.find("waiting for another"), std::string::npos) << err;
+    EXPECT_NE(err.find(d.str()), std::string::npos) << err;
+    EXPECT_EQ(contenuto(d.path()), prima) << "written while waiting";
+    ::close(fd);
+    EXPECT_EQ(prova::aspetta(pid), 0) << prova::leggi_file(err_file);
+    EXPECT_TRUE(fs::exists(d.path() / nomi.celle));
+    EXPECT_TRUE(nessun_temporaneo(d.path()));
+  }
+}
+
+// Two builders started together in one folder, round after round: both end
+// with their normal result and the folder holds one clean package.
+TEST(UnaCorsaPerCartella, DueBuilderInsieme) {
+  prova::cartella_temporanea rif;
+  fs::copy_file(SB_BUILDER_PATH, rif.path() / "R47093");
+  ASSERT_EQ(esegui((rif.path() / "R47093").string(), {}), 0);
+  const auto attesi = contenuto(rif.path());
+  for (int giro = 0; giro < 20; ++giro) {
+    SCOPED_TRACE(giro);
+    prova::cartella_temporanea d, tmp;
+    fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+    const std::string builder = (d.path() / "R47093").string();
+    const pid_t a = prova::avvia(builder, {}, (tmp.path() / "a").string());
+    const pid_t b = prova::avvia(builder, {}, (tmp.path() / "b").string());
+    EXPECT_EQ(prova::aspetta(a), 0) << prova::leggi_file(tmp.path() / "a");
+    EXPECT_EQ(prova::aspetta(b), 0) << prova::leggi_file(tmp.path() / "b");
+    ASSERT_EQ(contenuto(d.path()), attesi);
+    for (const auto& n : attesi) EXPECT_EQ(prova::leggi_file(d.path() / n), prova::leggi_file(rif.path() / n)) << n;
+  }
+}
+
+// ---- what the tool says -------------------------------------------------------
+
+// With --json a failed file operation is in the object: which file, why, and
+// the files that were actually written (none: the package is replaced whole
+// or not at all).
+TEST(Rapporto, JsonConLErrore) {
+  prova::cartella_temporanea d;
+  fs::create_directory(d.path() / nomi.record);
+  std::string out, err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--json"}, &out, &err),
+            build::uscita_errore_file);
+  const std::string file = (d.path() / nomi.record).string();
+  EXPECT_NE(out.find("\"written\": [], \"error\": {\"file\": \"" + file + "\", \"reason\": \"Is a directory\"}"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{nomi.record});
+}
+
+TEST(Rapporto, PercorsiMostratiSenzaCaratteriDiControllo) {
+  prova::cartella_temporanea base;
+  const fs::path d = base.path() / "out\x1b[2J";
+  fs::create_directories(d / nomi.celle);
+  std::string err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.string()}, nullptr, &err),
+            build::uscita_errore_file);
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_NE(err.find("out\\x1b[2J"), std::string::npos) << err;
+}
+
+}  // namespace
