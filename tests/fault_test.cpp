@@ -134,11 +134,13 @@ class fs_con_guasto final : public platform::FileSystem {
   std::map<operazione, int> conta;
   std::size_t operazioni = 0;  // all operations so far
   std::optional<std::size_t> quando;  // the ordinal of the one that failed
+  int dopo = 0;  // operations after it, other than deletions
   std::string colpito;  // full name of the file whose operation failed
 
   // True when this operation is to fail here and now (then `err` says why).
   bool scatta(operazione op, const std::string& percorso, platform::Errore& err) {
     ++operazioni;
+    if (quando && op != operazione::cancella) ++dopo;
     if (++conta[op] != g_.n || op != g_.op) return false;
     quando = operazioni;
     colpito = percorso;
@@ -179,6 +181,9 @@ class file_con_guasto final : public platform::FileInScrittura {
   bool scrivi(const void* dati, std::size_t n, platform::Errore& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi(dati, n, err);
   }
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, platform::Errore& err) override {
+    return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi_a(offset, dati, n, err);
+  }
   bool conferma(platform::Errore& err) override {
     return !fs_.scatta(operazione::conferma, percorso_, err) && f_->conferma(err);
   }
@@ -207,14 +212,17 @@ struct esito_build {
   build::esito e;
   std::string colpito;
   std::map<operazione, int> conta;
-  bool ultima = false;  // the failed operation was the run's last
+  // Nothing but deletions followed the failed operation: a failure of the
+  // plan file, written during the compilation, is reported at the output
+  // step, after the texts are deleted as the compilation says.
+  bool ultima = false;
 };
 esito_build costruisci(const fs::path& d, guasto g) {
   fs_con_guasto sys(g, d);
   finestra_muta f;
   build::ambiente amb{sys, f, d.string()};
   model::stato_build s;
-  esito_build r{build::form_load(s, amb, false), sys.colpito, sys.conta, sys.quando == sys.operazioni};
+  esito_build r{build::form_load(s, amb, false), sys.colpito, sys.conta, sys.quando && sys.dopo == 0};
   return r;
 }
 
@@ -360,7 +368,7 @@ TEST(GuastoInProcesso, LaCartellaSparisceOCambia) {
     const char* motivo;
   } casi[] = {
       {"folder gone before the first text", {operazione::crea, 1, effetto::toglie_cartella}, "No such file"},
-      {"folder gone before the plan file", {operazione::crea, 6, effetto::toglie_cartella}, "No such file"},
+      {"folder gone before the record file", {operazione::crea, 7, effetto::toglie_cartella}, "No such file"},
       {"folder gone before the cell file is renamed", {operazione::conferma, 8, effetto::toglie_cartella},
        "No such file"},
       {"folder gone before a text is deleted", {operazione::cancella, 1, effetto::toglie_cartella}, "No such file"},

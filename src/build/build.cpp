@@ -41,6 +41,33 @@ bool fallito(esito& e, platform::Errore err) {
 
 }  // namespace
 
+bool file_piano::apri() {
+  if (f_ || errore_) return f_ != nullptr;
+  platform::Errore err;
+  f_ = fs_.crea(percorso_, err);
+  if (!f_) errore_ = err;
+  return f_ != nullptr;
+}
+
+void file_piano::scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) {
+  if (!apri()) return;
+  platform::Errore err;
+  if (!f_->scrivi_a(offset, dati, n, err)) {
+    errore_ = err;
+    f_.reset();
+  }
+}
+
+void file_piano::ricomincia() { f_.reset(); }
+
+bool file_piano::conferma(platform::Errore& err) {
+  if (!apri()) {
+    err = *errore_;
+    return false;
+  }
+  return f_->conferma(err);
+}
+
 nomi_file nomi(std::string_view nome_, std::string_view codice_) {
   std::string nome(nome_), codice(codice_);
   std::string base = nome + "_" + codice;
@@ -89,13 +116,21 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   return placement::memorizza_codici(s);
 }
 
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {
+std::string percorso_piano(const model::stato_build& s, const ambiente& amb) {
+  nomi_file n = nomi(reader::cp1252_a_utf8(s.nome_scenario), reader::cp1252_a_utf8(s.codice_scenario));
+  return platform::unisci(amb.cartella, n.piano);
+}
+
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano) {
   nomi_file n = nomi(reader::cp1252_a_utf8(s.nome_scenario), reader::cp1252_a_utf8(s.codice_scenario));
   platform::Errore err;
   if (s.flag_tracciato == 1 && s.piano.esiste()) {
-    if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.piano),
-                        [&](model::scrittore_byte& w) { model::scrivi_tracciato(s.piano, w); }, err))
-      return fallito(e, err);
+    std::optional<file_piano> qui;
+    if (piano == nullptr) {
+      piano = &qui.emplace(amb.fs, platform::unisci(amb.cartella, n.piano));
+      s.piano.riscrivi(*piano);
+    }
+    if (!piano->conferma(err)) return fallito(e, err);
     e.scritti.push_back(n.piano);
   }
   if (!scrivi_binario(amb.fs, platform::unisci(amb.cartella, n.record),
@@ -131,7 +166,11 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
   testi.linea = carica_testo(amb.fs, linea, lettura);
   testi.treno = carica_testo(amb.fs, treno, lettura);
 
+  // The plan goes into its temporary file as it is computed.
+  file_piano piano(amb.fs, platform::unisci(amb.cartella, n.piano));
+  s.uscita_piano = &piano;
   std::int32_t fermo = compila(s, j, testi);
+  s.uscita_piano = nullptr;
 
   // The compilation said which texts it has done with.
   for (auto [t, percorso] : {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
@@ -153,7 +192,7 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
     amb.finestra.messaggio(amb.titolo, messaggio_errore(fermo));
     return e;
   }
-  if (!scrivi_uscite(s, amb, e)) return e;
+  if (!scrivi_uscite(s, amb, e, &piano)) return e;
   e.uscita = s.codice_errore == 0 ? uscita_ok : uscita_con_codice;
   return e;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,26 @@ struct ambiente {
   std::string titolo = "R47093";
 };
 
+// The plan file of one build, written while the compilation computes the
+// plan: a temporary file beside the target, created with the first bytes,
+// put in the target's place by `conferma` at the output step, removed when
+// dropped before that (a run that ends without outputs). A failure is kept
+// and reported by `conferma`, where the output step writes the plan.
+class file_piano final : public model::destinazione_piano {
+ public:
+  file_piano(platform::FileSystem& fs, std::string percorso) : fs_(fs), percorso_(std::move(percorso)) {}
+  void scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) override;
+  void ricomincia() override;
+  bool conferma(platform::Errore& err);
+
+ private:
+  bool apri();
+  platform::FileSystem& fs_;
+  std::string percorso_;
+  std::unique_ptr<platform::FileInScrittura> f_;
+  std::optional<platform::Errore> errore_;
+};
+
 // Writes one line table as a text file, replacing any earlier one.
 bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
                   std::span<const std::string_view> righe, platform::Errore& err);
@@ -61,8 +82,13 @@ bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codi
 // Returns 0, 1250 or 1251 (a reserved place taken: the run stops there).
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi);
 
-// Writes the plan (when flag_tracciato is 1), record and cell files.
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e);
+// The plan file's full name for the scenario in `s`.
+std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
+
+// Writes the plan (when flag_tracciato is 1), record and cell files. The plan
+// is the one `piano` received during the compilation; without it the plan
+// file is written here, its points computed again.
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano = nullptr);
 
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the

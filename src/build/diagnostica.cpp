@@ -1,6 +1,8 @@
 #include "build/diagnostica.hpp"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "build/codici.hpp"
 #include "model/arrotonda.hpp"
@@ -253,9 +255,25 @@ diagnostica diagnostica_codice(const model::stato_build& s, std::int32_t codice,
   return d;
 }
 
+namespace {
+
+// The first byte from `i` that is not ASCII (the text's size when none):
+// eight bytes at a time, as texts are mostly ASCII and may be long.
+std::size_t primo_non_ascii(std::string_view t, std::size_t i) {
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + i, sizeof w);
+    if ((w & 0x8080808080808080u) != 0) break;
+  }
+  while (i < t.size() && static_cast<unsigned char>(t[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::vector<diagnostica> avvisi_codifica(std::string_view nome, std::string_view t) {
   std::vector<diagnostica> v;
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  for (std::size_t i = primo_non_ascii(t, 0); i < t.size(); i = primo_non_ascii(t, i + 1)) {
     auto b = static_cast<unsigned char>(t[i]);
     bool utf8 = false;
     if (b >= 0xC2 && b <= 0xF4 && i + 1 < t.size()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,11 +22,14 @@ struct Errore {
 // A file being written. The bytes go to a temporary file beside the target;
 // `conferma` puts it in the target's place in one step, so an earlier file of
 // that name is either replaced whole or left as it was. A file dropped without
-// `conferma` leaves no trace.
+// `conferma` leaves no trace. A file is written either in order by `scrivi`
+// or at given offsets by `scrivi_a`, not both.
 class FileInScrittura {
  public:
   virtual ~FileInScrittura() = default;
   virtual bool scrivi(const void* dati, std::size_t n, Errore& err) = 0;
+  // Writes `n` bytes from byte `offset`; a gap before them reads as zeros.
+  virtual bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) = 0;
   virtual bool conferma(Errore& err) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,18 +30,15 @@ class FilePosix final : public FileInScrittura {
   }
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
-    const char* p = static_cast<const char*>(dati);
-    while (n > 0) {
-      ssize_t w = ::write(fd_, p, n);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        err = {destinazione_, motivo_da_errno(errno)};
-        return false;
-      }
-      p += w;
-      n -= static_cast<std::size_t>(w);
-    }
-    return true;
+    return tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); });
+  }
+
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
+    return tutto(dati, n, err, [&](const char* p, std::size_t k) {
+      ssize_t w = ::pwrite(fd_, p, k, static_cast<off_t>(offset));
+      if (w > 0) offset += static_cast<std::uint64_t>(w);
+      return w;
+    });
   }
 
   bool conferma(Errore& err) override {
@@ -63,6 +61,23 @@ class FilePosix final : public FileInScrittura {
   }
 
  private:
+  // Writes all `n` bytes, one call of `una` after another.
+  template <class Scrivi>
+  bool tutto(const void* dati, std::size_t n, Errore& err, Scrivi&& una) {
+    const char* p = static_cast<const char*>(dati);
+    while (n > 0) {
+      ssize_t w = una(p, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        err = {destinazione_, motivo_da_errno(errno)};
+        return false;
+      }
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+
   std::string destinazione_;
   std::string temporaneo_;
   int fd_;
@@ -82,19 +97,29 @@ class FileSystemPosix final : public FileSystem {
       err = {percorso, motivo_da_errno(errno)};
       return false;
     }
+    // Read straight into the string, sized once from the file's size (one
+    // byte more, to see the end); a file that grows meanwhile is still read
+    // to its end.
+    struct stat st;
+    std::size_t capienza = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      capienza = static_cast<std::size_t>(st.st_size) + 1;
     byte.clear();
-    char buf[65536];
+    std::size_t letti = 0;
     for (;;) {
-      ssize_t r = ::read(fd, buf, sizeof buf);
+      if (byte.size() - letti == 0) byte.resize(std::max(capienza, 2 * byte.size()));
+      ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
       if (r < 0) {
         if (errno == EINTR) continue;
         err = {percorso, motivo_da_errno(errno)};
         ::close(fd);
+        byte.clear();
         return false;
       }
       if (r == 0) break;
-      byte.append(buf, static_cast<std::size_t>(r));
+      letti += static_cast<std::size_t>(r);
     }
+    byte.resize(letti);
     ::close(fd);
     return true;
   }
