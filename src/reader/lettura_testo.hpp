@@ -25,7 +25,7 @@ struct lettura_testo {
   testo_scenario& proprio;  // the text being read
   model::fonte_codice fonte;
   lettore r;
-  std::string item;
+  std::string_view item;  // the current item, a view into the text
   std::size_t inizio_riga = 0;
 
   lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p, model::fonte_codice f)

@@ -54,13 +54,20 @@ void lettore::consuma_a_capo() {
 }
 
 bool lettore::leggi_stringa(std::string& item) {
+  std::string_view v;
+  if (!leggi_stringa(v)) return false;
+  item.assign(v);
+  return true;
+}
+
+bool lettore::leggi_stringa(std::string_view& item) {
   if (fine()) return false;
   salta_blank();
   std::size_t inizio = pos_;
   pos_ = fine_item(testo_, pos_);
   std::size_t fine = pos_;
   while (fine > inizio && testo_[fine - 1] == ' ') --fine;
-  item.assign(testo_.substr(inizio, fine - inizio));
+  item = testo_.substr(inizio, fine - inizio);
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
       ++pos_;
