@@ -8,7 +8,8 @@
 //
 //   sb_processi --tool PATH --builder PATH --floor PATH --dir DIR [--pairs N] [--filter TEXT]
 //
-// Cases: scenario-tool compile at L = 1000000 (bench/scenario_sintetico);
+// Cases: scenario-tool compile at L = 125000 to 1000000, and at 1000000
+// with an eighth to a half of the rows (bench/scenario_sintetico);
 // R47093 in its folder and scenario-tool build (the embedded scenario);
 // scenario-tool compile with one row of 6.25 to 50 MB.
 #include <fcntl.h>
@@ -125,7 +126,9 @@ int main(int argc, char** argv) {
 
   std::vector<caso> casi;
   auto compile = [&](const std::string& nome, const std::string& linea, const std::string& treno) {
-    const fs::path d = base / nome;
+    std::string cartella = nome;
+    std::replace(cartella.begin(), cartella.end(), '/', '_');
+    const fs::path d = base / cartella;
     fs::create_directories(d / "in");
     fs::create_directories(d / "out");
     scrivi(d / "in" / "linea.txt", linea);
@@ -140,9 +143,14 @@ int main(int argc, char** argv) {
     c.stati_ok = {0, 1};
     casi.push_back(c);
   };
-  {
-    const banco::scenario_sintetico sc = banco::genera(1000000, 1);
-    compile("L1000000", sc.linea, sc.treno);
+  // Route length at full density, then fewer rows at the longest route.
+  for (std::int32_t l : {125000, 250000, 500000, 1000000}) {
+    const banco::scenario_sintetico sc = banco::genera(l, 1);
+    compile("L" + std::to_string(l), sc.linea, sc.treno);
+  }
+  for (int passo : {8, 4, 2}) {
+    const banco::scenario_sintetico sc = banco::genera(1000000, passo);
+    compile("L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno);
   }
   // The embedded build: texts and documents written, texts read and deleted, outputs.
   auto incorporato = [&](const std::string& nome, bool r47093) {
