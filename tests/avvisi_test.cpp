@@ -74,7 +74,7 @@ std::vector<caso> casi() {
       {"linea_pendenza_storpiata.txt", {"W1 8:1"},
        [](C c) { EXPECT_EQ(c.s.celle.at(100)->pendenza, 100);  /* the gradient 5 never comes */ }},
       {"linea_intestazione_rotta.txt", {"W1 4:1"},
-       [](C c) { EXPECT_EQ(c.s.piano.x(1300), 0.0);  /* the curve at 1000 m is not bent */ }},
+       [](C c) { EXPECT_EQ(c.piano.x(1300), 0.0);  /* the curve at 1000 m is not bent */ }},
       {"linea_progressiva_maiuscola.txt", {"W2 3:1"},
        [](C c) {
          for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno})
@@ -151,9 +151,10 @@ std::string uscite(const model::stato_build& s) {
   model::scrittore_memoria w;
   model::scrivi_record(s.tabella, w);
   model::scrivi_celle(s.celle, w);
-  model::scrivi_tracciato(s.piano, w);
   w.svuota();
-  return w.dati;
+  model::piano_in_memoria piano;
+  if (s.piano.esiste()) s.piano.riscrivi(piano);
+  return w.dati + piano.byte;
 }
 
 // The check runs the warnings pass on the state the build left: the package's

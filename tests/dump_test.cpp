@@ -51,8 +51,37 @@ std::string file_record(const model::tabella_stazioni& t) {
 std::string file_celle(const model::percorso& p) {
   return byte_di([&](auto& w) { model::scrivi_celle(p, w); });
 }
-std::string file_piano(const model::tracciato& t) {
-  return byte_di([&](auto& w) { model::scrivi_tracciato(t, w); });
+// A plan with any points: 0 and 1 as the integers (0, 0) and (0, 1), then
+// `punto(j)` for points 2 to `ultimo`, the rest empty.
+template <typename F>
+prova::piano_letto piano_di_prova(std::int64_t m, std::int64_t ultimo, F punto) {
+  prova::piano_letto p;
+  for (std::int64_t j = 0; j <= m; ++j) {
+    if (j < 2) {
+      p.vx.push_back({model::tipo_valore::intero16, 0.0});
+      p.vy.push_back({model::tipo_valore::intero16, static_cast<double>(j)});
+    } else if (j <= ultimo) {
+      auto [x, y] = punto(j);
+      p.vx.push_back({model::tipo_valore::reale, x});
+      p.vy.push_back({model::tipo_valore::reale, y});
+    } else {
+      p.vx.push_back({});
+      p.vy.push_back({});
+    }
+  }
+  return p;
+}
+// Its file, packed here value by value: all x, then all y.
+std::string file_piano(const prova::piano_letto& p) {
+  return byte_di([&](auto& w) {
+    for (const auto* meta : {&p.vx, &p.vy}) {
+      for (const model::valore_tracciato& v : *meta) {
+        w.u16(static_cast<std::uint16_t>(v.tipo));
+        if (v.tipo == model::tipo_valore::intero16) w.i16(static_cast<std::int16_t>(v.valore));
+        if (v.tipo == model::tipo_valore::reale) w.f64(v.valore);
+      }
+    }
+  });
 }
 
 json dump_json(const fs::path& f, const std::vector<std::string>& altro = {}) {
@@ -147,7 +176,7 @@ void confronta_celle(const json& doc, const model::percorso& p) {
 }
 
 // Compares the points a..b listed by the dump with the plan.
-void confronta_punti(const json& doc, const model::tracciato& t, std::int64_t a, std::int64_t b) {
+void confronta_punti(const json& doc, const prova::piano_letto& t, std::int64_t a, std::int64_t b) {
   const auto& lista = doc.at("list");
   ASSERT_EQ(static_cast<std::int64_t>(lista.size()), std::min(b, t.M()) - a + 1);
   for (std::int64_t j = a; j <= std::min(b, t.M()); ++j) {
@@ -239,10 +268,9 @@ TEST(DumpRitorno, CelleDiProvaCampoPerCampo) {
 }
 
 TEST(DumpRitorno, PianoDiProvaPuntoPerPunto) {
-  model::tracciato t;
-  t.crea(24);
-  t.punti_iniziali();
-  for (int j = 2; j <= 22; ++j) t.aggiungi(-1e-7 * j * j, j + 1.0 / 3.0);
+  auto t = piano_di_prova(24, 22, [](std::int64_t j) {
+    return std::pair{-1e-7 * static_cast<double>(j) * static_cast<double>(j), static_cast<double>(j) + 1.0 / 3.0};
+  });
   prova::cartella_temporanea d;
   prova::scrivi_file(d.path() / "prova_linea.dat", file_piano(t));
   json doc = dump_json(d.path() / "prova_linea.dat", {"--points", "0:30"});
@@ -266,13 +294,13 @@ TEST(DumpRitorno, ScenarioIncorporatoCompilato) {
   prova::cartella_temporanea d;
   prova::scrivi_file(d.path() / "e.sim", file_record(c.s.tabella));
   prova::scrivi_file(d.path() / "e.dat", file_celle(c.s.celle));
-  prova::scrivi_file(d.path() / "e_linea.dat", file_piano(c.s.piano));
+  prova::scrivi_file(d.path() / "e_linea.dat", c.file_piano.byte);
   confronta_record(dump_json(d.path() / "e.sim"), c.s.tabella);
   json celle = dump_json(d.path() / "e.dat");
   confronta_celle(celle, c.s.celle);
   json piano = dump_json(d.path() / "e_linea.dat", {"--points", "400:1600"});
   EXPECT_EQ(piano.at("points").get<std::int64_t>(), c.s.piano.M() + 1);
-  confronta_punti(piano, c.s.piano, 400, 1600);
+  confronta_punti(piano, c.piano, 400, 1600);
 
   // The signal row at 3000 m: cell 61 at offset 915, its approach marks before it.
   const json* segnale = nullptr;
@@ -298,10 +326,7 @@ TEST(DumpRitorno, ScenarioIncorporatoCompilato) {
 TEST(DumpLettura, OgniTroncamentoERifiutato) {
   auto t = tabella_di_prova();
   std::string rec = file_record(t);
-  model::tracciato piano;
-  piano.crea(12);
-  piano.punti_iniziali();
-  for (int j = 2; j <= 10; ++j) piano.aggiungi(0.5 * j, j);
+  auto piano = piano_di_prova(12, 10, [](std::int64_t j) { return std::pair{0.5 * static_cast<double>(j), static_cast<double>(j)}; });
   std::string pf = file_piano(piano);
 
   for (std::size_t n = 0; n < rec.size(); ++n) {
@@ -345,10 +370,9 @@ TEST(DumpLettura, OgniTroncamentoERifiutato) {
 TEST(DumpLettura, PianoGrandeSenzaCaricarlo) {
   // Two cursors walk the same stream: x from the start, y from the middle,
   // across many refills of their buffers.
-  model::tracciato t;
-  t.crea(40000);
-  t.punti_iniziali();
-  for (int j = 2; j <= 39998; ++j) t.aggiungi(std::sin(j * 1e-3) * 100, j);
+  auto t = piano_di_prova(40000, 39998, [](std::int64_t j) {
+    return std::pair{std::sin(static_cast<double>(j) * 1e-3) * 100, static_cast<double>(j)};
+  });
   std::string pf = file_piano(t);
   std::istringstream in(pf);
   model::indice_piano ip;

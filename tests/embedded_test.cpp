@@ -85,7 +85,7 @@ TEST(ScenarioIncorporato, DatiGenerali) {
 }
 
 TEST(ScenarioIncorporato, Piano) {
-  const auto& p = prova::embedded().s.piano;
+  const auto& p = prova::embedded().piano;
   ASSERT_EQ(p.M(), 112500);
   for (int j = 2; j <= 500; ++j) {
     ASSERT_EQ(p.x(j), 0.0) << j;
@@ -167,13 +167,11 @@ TEST(ScenarioIncorporato, CelleDellaCorsa) {
 TEST(ScenarioIncorporato, FileScritti) {
   const auto& s = prova::embedded().s;
   ASSERT_EQ(s.celle.D(), 2250);
-  model::scrittore_memoria celle, piano;
+  model::scrittore_memoria celle;
   model::scrivi_celle(s.celle, celle);
-  model::scrivi_tracciato(s.piano, piano);
   celle.svuota();
-  piano.svuota();
   EXPECT_EQ(celle.dati.size(), 15u * 2251);
-  EXPECT_EQ(piano.dati.size(), 20u * 112500 - 36);
+  EXPECT_EQ(prova::embedded().file_piano.byte.size(), 20u * 112500 - 36);
   EXPECT_EQ(celle.dati.substr(915, 5), std::string("\x01\x2A\x00\x0B\x00", 5));
   EXPECT_EQ(celle.dati.substr(16, 2), std::string("\x01\x14", 2));
 }

@@ -26,7 +26,6 @@
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
-#include "tool/decodifica.hpp"
 #include "tool/verbi.hpp"
 
 namespace {
@@ -182,6 +181,9 @@ class file_con_guasto final : public platform::FileInScrittura {
       : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
   bool scrivi(const void* dati, std::size_t n, platform::Errore& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi(dati, n, err);
+  }
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, platform::Errore& err) override {
+    return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi_a(offset, dati, n, err);
   }
   bool completa(platform::Errore& err) override {
     return !fs_.scatta(operazione::completa, percorso_, err) && f_->completa(err);
@@ -386,7 +388,7 @@ TEST(GuastoInProcesso, LaCartellaSparisceOCambia) {
     const char* motivo;
   } casi[] = {
       {"folder gone before the first text", {operazione::crea, 1, effetto::toglie_cartella}, "No such file"},
-      {"folder gone before the plan file", {operazione::crea, 6, effetto::toglie_cartella}, "No such file"},
+      {"folder gone before the record file", {operazione::crea, 7, effetto::toglie_cartella}, "No such file"},
       {"folder gone before the cell file is renamed", {operazione::sostituisci, 8, effetto::toglie_cartella},
        "No such file"},
       {"folder gone before a text is deleted", {operazione::cancella, 1, effetto::toglie_cartella}, "No such file"},

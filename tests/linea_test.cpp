@@ -221,14 +221,14 @@ TEST(Piano, CurvaturaDallaParola) {
 
 TEST(Piano, LineaDrittaEUnaCurva) {
   auto c = compila(linea_minima(0), treno_minimo());
-  const auto& p = c.s.piano;
+  const auto& p = c.piano;
   EXPECT_EQ(p.valore(1, 1).tipo, model::tipo_valore::intero16);
   EXPECT_EQ(p.valore(2, 1).tipo, model::tipo_valore::reale);
   EXPECT_EQ(p.valore(6998, 1).valore, 6998.0);
   EXPECT_EQ(p.valore(6999, 0).tipo, model::tipo_valore::vuoto);
 
   c = compila(linea_minima(0, {"curvad4, 10, 2"}), treno_minimo());
-  const auto& q = c.s.piano;
+  const auto& q = c.piano;
   EXPECT_DOUBLE_EQ(q.x(11), 0.001);
   EXPECT_DOUBLE_EQ(q.y(11), 11);
   EXPECT_DOUBLE_EQ(q.x(12), 0.003);
@@ -248,6 +248,8 @@ TEST(Piano, CodiciDelleCurve) {
   EXPECT_EQ(c.s.codice_errore, 103);
   EXPECT_FALSE(treno_letto(c));
   EXPECT_EQ(c.s.piano.calcolati(), 2);
+  EXPECT_EQ(c.piano.calcolati(), 2);  // the file holds the plan as far as it got
+  EXPECT_EQ(c.piano.M(), 7000);
   // Without the plan, curve rows are not looked at.
   c = compila(linea_minima(0, {"curvad7, 10, 2"}), treno_traccia, 0);
   EXPECT_EQ(c.s.codice_errore, 0);
@@ -255,6 +257,9 @@ TEST(Piano, CodiciDelleCurve) {
   // Past point 1000000.
   c = compila(linea_minima(1000000, {"curvad4, 999990, 100"}), treno_traccia);
   EXPECT_EQ(c.s.codice_errore, 103);
+  EXPECT_EQ(c.s.piano.calcolati(), 1000001);  // point 1000000 is computed, then the test fails
+  EXPECT_EQ(c.piano.calcolati(), 1000001);
+  EXPECT_EQ(c.piano.M(), 1007000);
 }
 
 TEST(Progressive, Ordinamento) {

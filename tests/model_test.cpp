@@ -1,6 +1,8 @@
 // The tables and the byte layouts of the three output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/file_binari.hpp"
 #include "model/stato.hpp"
 #include "model/valori_cella.hpp"
@@ -73,32 +75,84 @@ TEST(FileCelle, QuindiciByteACellaInOrdine) {
 
 TEST(FileTracciato, EtichetteEValori) {
   tracciato t;
-  t.crea(7000);  // L = 0
+  piano_in_memoria f;
+  t.crea(7000, &f);  // L = 0
   t.punti_iniziali();
-  for (std::int64_t j = 2; j <= t.M() - 2; ++j) t.aggiungi(0.0, static_cast<double>(j));
-  scrittore_memoria w;
-  scrivi_tracciato(t, w);
-  w.svuota();
-  EXPECT_EQ(w.dati.size(), 139964u);
-  EXPECT_EQ(dimensione_tracciato(t), 139964u);
+  t.avanza(6998, 0.0, false);
+  t.completa();
+  const std::string& w = f.byte;
+  EXPECT_EQ(w.size(), 139964u);
+  EXPECT_EQ(2 * byte_meta_piano(7000, 6999), 139964u);
   // x of point 0: tag 2, value 0; x of point 2: tag 5 and 0.0.
-  EXPECT_EQ(w.dati.substr(0, 8), std::string("\x02\0\0\0\x02\0\0\0", 8));
-  EXPECT_EQ(w.dati.substr(8, 10), std::string("\x05\0\0\0\0\0\0\0\0\0", 10));
+  EXPECT_EQ(w.substr(0, 8), std::string("\x02\0\0\0\x02\0\0\0", 8));
+  EXPECT_EQ(w.substr(8, 10), std::string("\x05\0\0\0\0\0\0\0\0\0", 10));
   // x of points M − 1 and M are empty: two tags 0 before the y values begin.
   const std::size_t fine_x = 4 + 4 + 10 * 6997 + 2 + 2;
-  EXPECT_EQ(w.dati.substr(fine_x - 4, 4), std::string(4, '\0'));
+  EXPECT_EQ(w.substr(fine_x - 4, 4), std::string(4, '\0'));
   // y of point 1 is the integer 1; y of point 2 is 2.0.
-  EXPECT_EQ(w.dati.substr(fine_x, 8), std::string("\x02\0\0\0\x02\0\x01\0", 8));
-  EXPECT_EQ(w.dati.substr(fine_x + 8, 10), std::string("\x05\0\0\0\0\0\0\0\0\x40", 10));
+  EXPECT_EQ(w.substr(fine_x, 8), std::string("\x02\0\0\0\x02\0\x01\0", 8));
+  EXPECT_EQ(w.substr(fine_x + 8, 10), std::string("\x05\0\0\0\0\0\0\0\0\x40", 10));
 }
 
 TEST(FileTracciato, VuotoSeNonCalcolato) {
   tracciato t;
-  t.crea(3);
-  scrittore_memoria w;
-  scrivi_tracciato(t, w);
-  w.svuota();
-  EXPECT_EQ(w.dati, std::string(16, '\0'));
+  piano_in_memoria f;
+  t.crea(3, &f);
+  t.completa();
+  EXPECT_EQ(f.byte, std::string(16, '\0'));
+}
+
+// A plan that stops early has its y values earlier in the file than a whole
+// one: the file is written again, and its points are those of the whole plan
+// as far as it got, bit for bit, across the chunks the points go out in.
+TEST(FileTracciato, PianoInterrotto) {
+  constexpr std::int64_t m = 30000;
+  auto scrivi = [](std::int64_t ultimo) {
+    tracciato t;
+    piano_in_memoria f;
+    t.crea(m, &f);
+    t.punti_iniziali();
+    t.avanza(std::min<std::int64_t>(ultimo, 9000), 0.0, false);
+    t.avanza(std::min<std::int64_t>(ultimo, 12000), 0.002, true);
+    t.avanza(ultimo, -0.0004, true);
+    EXPECT_EQ(t.calcolati(), std::max<std::int64_t>(ultimo + 1, 2));
+    t.completa();
+    return f.byte;
+  };
+  const std::string intero = scrivi(m - 2);
+  ASSERT_EQ(intero.size(), 2 * byte_meta_piano(m, m - 1));
+  const std::uint64_t y_intero = byte_meta_piano(m, m - 1);
+  for (std::int64_t ultimo : {std::int64_t{1}, std::int64_t{5}, std::int64_t{8195}, std::int64_t{20000}, m - 3}) {
+    SCOPED_TRACE(ultimo);
+    const std::int64_t calcolati = std::max<std::int64_t>(ultimo + 1, 2);
+    const std::string b = scrivi(ultimo);
+    const std::uint64_t meta = byte_meta_piano(m, calcolati);
+    ASSERT_EQ(b.size(), 2 * meta);
+    const std::uint64_t valori = offset_punto(calcolati);
+    EXPECT_EQ(b.substr(0, valori), intero.substr(0, valori));
+    EXPECT_EQ(b.substr(meta, valori), intero.substr(y_intero, valori));
+    EXPECT_EQ(b.substr(valori, meta - valori), std::string(meta - valori, '\0'));
+    EXPECT_EQ(b.substr(meta + valori), std::string(meta - valori, '\0'));
+  }
+}
+
+// Computed with no destination, the plan writes the same file afterwards.
+TEST(FileTracciato, RiscrittoDallaRicetta) {
+  tracciato t, u;
+  piano_in_memoria f, g;
+  t.crea(20000, &f);
+  u.crea(20000);
+  for (tracciato* p : {&t, &u}) {
+    p->punti_iniziali();
+    p->avanza(500, 0.0, false);
+    p->avanza(650, -0.0004, true);
+    p->avanza(700, 0.003, true);
+    p->avanza(19998, 0.0, false);
+  }
+  t.completa();
+  u.riscrivi(g);
+  EXPECT_EQ(f.byte.size(), 2 * byte_meta_piano(20000, 19999));
+  EXPECT_EQ(f.byte, g.byte);
 }
 
 }  // namespace

@@ -72,6 +72,22 @@ TEST(FileNativo, UnFileNonConfermatoNonLasciaTraccia) {
   EXPECT_EQ(nomi_in(d.path()), std::vector<std::string>{"b.dat"});
 }
 
+// Writes at offsets, in any order: a gap reads as zeros, a later write
+// over an earlier one wins.
+TEST(FileNativo, ScrittureAOffset) {
+  prova::cartella_temporanea d;
+  auto f = d.path() / "c_linea.dat";
+  auto sys = platform::file_system_nativo();
+  platform::Errore err;
+  auto w = sys->crea(f.string(), err);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->scrivi_a(10, "yy", 2, err));
+  ASSERT_TRUE(w->scrivi_a(0, "xxxx", 4, err));
+  ASSERT_TRUE(w->scrivi_a(2, "ab", 2, err));
+  ASSERT_TRUE(w->conferma(err)) << err.testo();
+  EXPECT_EQ(prova::leggi_file(f), std::string("xxab\0\0\0\0\0\0yy", 12));
+}
+
 TEST(FileNativo, UnaCartellaAlPostoDelFileEUnErrore) {
   prova::cartella_temporanea d;
   fs::create_directory(d.path() / "x.sim");

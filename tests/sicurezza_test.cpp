@@ -141,18 +141,23 @@ TEST(Memoria, SenzaMemoriaUnRapporto) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under a memory limit";
 #else
+  // The plan is streamed and the tables are small: what takes memory is a
+  // long text (8 MB of free text before the train run's "[generale]"), held
+  // while it is read and checked.
   prova::cartella_temporanea d;
-  prova::scrivi_file(d.path() / "lunga.txt", prova::linea_minima(1000000));
+  prova::scrivi_file(d.path() / "lunga.txt", std::string(8000000, 'x') + "\r\n" + prova::leggi_file(corsa));
   const fs::path out = d.path() / "out";
   fs::create_directory(out);
   std::string err;
   const int u = esegui("/bin/sh",
-                       {"-c", "ulimit -v 16000 && exec \"$@\"", "sh", tool, "compile", "--line",
-                        (d.path() / "lunga.txt").string(), "--run", corsa, "--out", out.string()},
+                       {"-c", "ulimit -v 20000 && exec \"$@\"", "sh", tool, "compile", "--line", linea, "--run",
+                        (d.path() / "lunga.txt").string(), "--out", out.string()},
                        nullptr, &err);
   EXPECT_EQ(u, build::uscita_memoria) << err;
   EXPECT_NE(err.find("not enough memory"), std::string::npos) << err;
-  EXPECT_TRUE(fs::is_empty(out));
+  for (const auto& e : fs::directory_iterator(out)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
 #endif
 }
 

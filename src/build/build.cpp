@@ -45,6 +45,35 @@ bool fallito(esito& e, platform::Errore err) {
 
 }  // namespace
 
+bool file_piano::apri() {
+  if (f_ || errore_) return f_ != nullptr;
+  platform::Errore err;
+  f_ = fs_.crea(percorso_, err);
+  if (!f_) errore_ = err;
+  return f_ != nullptr;
+}
+
+void file_piano::scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) {
+  if (!apri()) return;
+  platform::Errore err;
+  if (!f_->scrivi_a(offset, dati, n, err)) {
+    errore_ = err;
+    f_.reset();
+  }
+}
+
+void file_piano::ricomincia() { f_.reset(); }
+
+bool file_piano::apri(platform::Errore& err) {
+  if (apri()) return true;
+  err = *errore_;
+  return false;
+}
+
+bool file_piano::completa(platform::Errore& err) { return apri(err) && f_->completa(err); }
+
+bool file_piano::sostituisci(platform::Errore& err) { return apri(err) && f_->sostituisci(err); }
+
 nomi_file nomi(std::string_view nome_, std::string_view codice_) {
   std::string nome(nome_), codice(codice_);
   std::string base = nome + "_" + codice;
@@ -140,29 +169,49 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   return fermo;
 }
 
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e) {
+std::string percorso_piano(const model::stato_build& s, const ambiente& amb) {
   nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  return platform::unisci(amb.cartella, n.piano);
+}
+
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano) {
+  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  platform::Errore err;
+  // The plan was written into its temporary file during the compilation;
+  // without one it is written here, its points computed again.
+  std::optional<file_piano> qui;
+  if (s.flag_tracciato != 1 || !s.piano.esiste()) {
+    piano = nullptr;
+  } else if (piano == nullptr) {
+    piano = &qui.emplace(amb.fs, platform::unisci(amb.cartella, n.piano));
+    s.piano.riscrivi(*piano);
+  }
   struct uscita {
     const std::string& nome;
     std::function<void(model::scrittore_byte&)> scrivi;
     std::unique_ptr<platform::FileInScrittura> file = nullptr;
   };
   std::vector<uscita> uscite;
-  if (s.flag_tracciato == 1 && s.piano.esiste())
-    uscite.push_back({n.piano, [&](model::scrittore_byte& w) { model::scrivi_tracciato(s.piano, w); }});
   uscite.push_back({n.record, [&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }});
   uscite.push_back({n.celle, [&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }});
 
-  platform::Errore err;
   // A target that cannot be replaced is found before anything is written.
+  if (piano && !piano->apri(err)) return fallito(e, err);
   for (uscita& u : uscite) {
     u.file = amb.fs.crea(platform::unisci(amb.cartella, u.nome), err);
     if (!u.file) return fallito(e, err);
   }
+  // Every file written and put on the disk, then each replaces its earlier
+  // file, in the output step's order: plan, records, cells.
+  if (piano && !piano->completa(err)) return fallito(e, err);
   for (uscita& u : uscite) {
     scrittore_file w(*u.file, err);
     u.scrivi(w);
     if (!w.svuota() || !u.file->completa(err)) return fallito(e, err);
+  }
+  if (piano) {
+    if (!piano->sostituisci(err)) return fallito(e, err);
+    e.scritti.push_back(n.piano);
   }
   for (uscita& u : uscite) {
     if (!u.file->sostituisci(err)) return fallito(e, err);
@@ -193,7 +242,11 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
   testi.linea = carica_testo(amb.fs, linea, lettura);
   testi.treno = carica_testo(amb.fs, treno, lettura);
 
+  // The plan goes into its temporary file as it is computed.
+  file_piano piano(amb.fs, platform::unisci(amb.cartella, n.piano));
+  s.uscita_piano = &piano;
   std::int32_t fermo = compila(s, j, testi);
+  s.uscita_piano = nullptr;
 
   // The compilation said which texts it has done with.
   for (auto [t, percorso] : {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
@@ -215,7 +268,7 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
     amb.finestra.messaggio(amb.titolo, messaggio_errore(fermo));
     return e;
   }
-  if (!scrivi_uscite(s, amb, e)) return e;
+  if (!scrivi_uscite(s, amb, e, &piano)) return e;
   e.uscita = s.codice_errore == 0 ? uscita_ok : uscita_con_codice;
   return e;
 }

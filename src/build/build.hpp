@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,31 @@ struct ambiente {
   std::function<void()> in_attesa = {};
 };
 
+// The plan file of one build, written while the compilation computes the
+// plan: a temporary file beside the target, created with the first bytes,
+// put on the disk and in the target's place at the output step, removed when
+// dropped before that (a run that ends without outputs). A failure is kept
+// and reported at the output step, when the plan is to be put in place.
+class file_piano final : public model::destinazione_piano {
+ public:
+  file_piano(platform::FileSystem& fs, std::string percorso) : fs_(fs), percorso_(std::move(percorso)) {}
+  void scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) override;
+  void ricomincia() override;
+  // The temporary file is there, unharmed so far; else the failure kept.
+  bool apri(platform::Errore& err);
+  // Puts the plan on the disk, then in the target's place: the two steps of
+  // the output step.
+  bool completa(platform::Errore& err);
+  bool sostituisci(platform::Errore& err);
+
+ private:
+  bool apri();
+  platform::FileSystem& fs_;
+  std::string percorso_;
+  std::unique_ptr<platform::FileInScrittura> f_;
+  std::optional<platform::Errore> errore_;
+};
+
 // Writes one line table as a text file, replacing any earlier one.
 bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
                   std::span<const std::string_view> righe, platform::Errore& err);
@@ -68,12 +94,17 @@ bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codi
 // Returns 0, 1250 or 1251 (a reserved place taken: the run stops there).
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi);
 
+// The plan file's full name for the scenario in `s`.
+std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
+
 // Writes the plan (when flag_tracciato is 1), record and cell files, as one
 // package: every target is taken before anything is written, all are written
 // and put on the disk, and only then does each replace its earlier file, in
 // that order. A failure before the replacing leaves every earlier file as it
-// was and no temporary file.
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e);
+// was and no temporary file. The plan is the one `piano` received during the
+// compilation; without it the plan file is written here, its points computed
+// again.
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano = nullptr);
 
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the

@@ -1,5 +1,6 @@
 // The three binary files the simulator loads, byte for byte: the record file
-// (.sim), the cell file (.dat) and the plan file (_linea.dat).
+// (.sim) and the cell file (.dat) here; the plan file (_linea.dat) is packed
+// as the plan is computed (model/tracciato.hpp).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,8 @@ constexpr std::size_t byte_cella = 15;
 
 void scrivi_record(const tabella_stazioni& t, scrittore_byte& w);
 void scrivi_celle(const percorso& p, scrittore_byte& w);
-void scrivi_tracciato(const tracciato& t, scrittore_byte& w);
 
 // Sizes of the files for given tables, without writing them.
 std::uint64_t dimensione_record(const tabella_stazioni& t);
-std::uint64_t dimensione_tracciato(const tracciato& t);
 
 }  // namespace model

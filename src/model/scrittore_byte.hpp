@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,27 +13,50 @@
 
 namespace model {
 
+// Little-endian stores into a buffer: a plain store on a little-endian host.
+inline void metti_le16(std::uint8_t* p, std::uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t k = 0; k < sizeof v; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+}
+inline void metti_le32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t k = 0; k < sizeof v; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+}
+inline void metti_le64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    for (std::size_t k = 0; k < sizeof v; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+}
+
 class scrittore_byte {
  public:
   virtual ~scrittore_byte() = default;
 
   void u8(std::uint8_t v) { metti(&v, 1); }
   void u16(std::uint16_t v) {
-    std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    std::uint8_t b[2];
+    metti_le16(b, v);
     metti(b, 2);
   }
   void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
   void i32(std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
     std::uint8_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
+    metti_le32(b, static_cast<std::uint32_t>(v));
     metti(b, 4);
   }
   void f64(double v) {
     std::uint64_t u;
     std::memcpy(&u, &v, sizeof u);
     std::uint8_t b[8];
-    for (int k = 0; k < 8; ++k) b[k] = static_cast<std::uint8_t>(u >> (8 * k));
+    metti_le64(b, u);
     metti(b, 8);
   }
   void byte(std::string_view s) { metti(s.data(), s.size()); }

@@ -36,6 +36,9 @@ struct stato_build {
   tabella_stazioni tabella;
   percorso celle;
   tracciato piano;
+  // Where the plan's points go as they are computed (the plan file being
+  // written); none: they are computed and dropped.
+  destinazione_piano* uscita_piano = nullptr;
   origine_codice origine;
   registro_diagnostiche registro;  // for authors' tools; never changes a table
 };

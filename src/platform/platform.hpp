@@ -33,10 +33,14 @@ constexpr std::uint64_t limite_lettura = std::uint64_t{64} << 20;
 // another. A file dropped before `sostituisci` leaves no trace, and neither
 // does one whose program is interrupted (Ctrl+C, a termination request, a
 // closed terminal) while it is being written.
+// A file is written either in order by `scrivi` or at given offsets by
+// `scrivi_a`, not both.
 class FileInScrittura {
  public:
   virtual ~FileInScrittura() = default;
   virtual bool scrivi(const void* dati, std::size_t n, Errore& err) = 0;
+  // Writes `n` bytes from byte `offset`; a gap before them reads as zeros.
+  virtual bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) = 0;
   virtual bool completa(Errore& err) = 0;
   virtual bool sostituisci(Errore& err) = 0;
   // Both steps at once.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -115,17 +116,16 @@ class FilePosix final : public FileInScrittura {
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
-    const char* p = static_cast<const char*>(dati);
-    while (n > 0) {
-      ssize_t w = ::write(fd_, p, n);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return fallito(errno, err);
-      }
-      p += w;
-      n -= static_cast<std::size_t>(w);
-    }
-    return true;
+    return tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); });
+  }
+
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
+    if (fd_ < 0) return fallito(EBADF, err);
+    return tutto(dati, n, err, [&](const char* p, std::size_t k) {
+      ssize_t w = ::pwrite(fd_, p, k, static_cast<off_t>(offset));
+      if (w > 0) offset += static_cast<std::uint64_t>(w);
+      return w;
+    });
   }
 
   bool completa(Errore& err) override {
@@ -151,6 +151,22 @@ class FilePosix final : public FileInScrittura {
   bool fallito(int e, Errore& err) const {
     err = {destinazione_, motivo_da_errno(e)};
     return false;
+  }
+
+  // Writes all `n` bytes, one call of `una` after another.
+  template <class Scrivi>
+  bool tutto(const void* dati, std::size_t n, Errore& err, Scrivi&& una) {
+    const char* p = static_cast<const char*>(dati);
+    while (n > 0) {
+      ssize_t w = una(p, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return fallito(errno, err);
+      }
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
   }
 
   std::string destinazione_;
@@ -192,6 +208,7 @@ class FileSystemPosix final : public FileSystem {
     auto fallito = [&](std::string motivo) {
       err = {percorso, std::move(motivo)};
       ::close(fd);
+      byte = std::string();
       return false;
     };
     struct stat st;
@@ -205,25 +222,28 @@ class FileSystemPosix final : public FileSystem {
     if (static_cast<std::uint64_t>(st.st_size) > limite_lettura) return troppo(static_cast<std::uint64_t>(st.st_size));
     const int flag = ::fcntl(fd, F_GETFL);
     if (flag >= 0) ::fcntl(fd, F_SETFL, flag & ~O_NONBLOCK);
+    // Read straight into the string, sized once from the file's size (one
+    // byte more, to see the end); a file that grows meanwhile is still read
+    // to its end, and held to the same limit.
+    std::size_t letti = 0;
     try {
+      const std::size_t capienza = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
       byte.clear();
-      byte.reserve(static_cast<std::size_t>(st.st_size));
-      char buf[65536];
       for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
+        ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
         if (r < 0) {
           if (errno == EINTR) continue;
           return fallito(motivo_da_errno(errno));
         }
         if (r == 0) break;
-        byte.append(buf, static_cast<std::size_t>(r));
-        // A file that grows while it is read is held to the same limit.
-        if (byte.size() > limite_lettura) return troppo(byte.size());
+        letti += static_cast<std::size_t>(r);
+        if (letti > limite_lettura) return troppo(letti);
       }
     } catch (const std::bad_alloc&) {
-      byte = std::string();
       return fallito(motivo_da_errno(ENOMEM));
     }
+    byte.resize(letti);
     ::close(fd);
     return true;
   }

@@ -170,27 +170,10 @@ class FileWin32 final : public FileInScrittura {
     temporanei.togli(registrato_);
   }
 
-  bool scrivi(const void* dati, std::size_t n, Errore& err) override {
-    if (h_ == INVALID_HANDLE_VALUE) {
-      err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
-      return false;
-    }
-    const char* p = static_cast<const char*>(dati);
-    while (n > 0) {
-      const DWORD parte = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
-      DWORD scritti = 0;
-      if (!WriteFile(h_, p, parte, &scritti, nullptr)) {
-        err = errore_di_sistema(destinazione_, GetLastError());
-        return false;
-      }
-      if (scritti == 0) {
-        err = errore_di_sistema(destinazione_, ERROR_WRITE_FAULT);
-        return false;
-      }
-      p += scritti;
-      n -= scritti;
-    }
-    return true;
+  bool scrivi(const void* dati, std::size_t n, Errore& err) override { return scrivi_da(nullptr, dati, n, err); }
+
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
+    return scrivi_da(&offset, dati, n, err);
   }
 
   bool completa(Errore& err) override {
@@ -229,6 +212,38 @@ class FileWin32 final : public FileInScrittura {
   }
 
  private:
+  // Writes all `n` bytes at the file's position, or from `*offset` when
+  // given: on a handle opened for synchronous access the offset in
+  // OVERLAPPED says where the write goes, and the call returns when done.
+  bool scrivi_da(std::uint64_t* offset, const void* dati, std::size_t n, Errore& err) {
+    if (h_ == INVALID_HANDLE_VALUE) {
+      err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
+      return false;
+    }
+    const char* p = static_cast<const char*>(dati);
+    while (n > 0) {
+      const DWORD parte = n > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(n);
+      OVERLAPPED dove{};
+      if (offset != nullptr) {
+        dove.Offset = static_cast<DWORD>(*offset & 0xFFFFFFFFu);
+        dove.OffsetHigh = static_cast<DWORD>(*offset >> 32);
+      }
+      DWORD scritti = 0;
+      if (!WriteFile(h_, p, parte, &scritti, offset != nullptr ? &dove : nullptr)) {
+        err = errore_di_sistema(destinazione_, GetLastError());
+        return false;
+      }
+      if (scritti == 0) {
+        err = errore_di_sistema(destinazione_, ERROR_WRITE_FAULT);
+        return false;
+      }
+      p += scritti;
+      n -= scritti;
+      if (offset != nullptr) *offset += scritti;
+    }
+    return true;
+  }
+
   std::string destinazione_;
   std::wstring destinazione_w_;
   std::wstring temporaneo_;

@@ -38,7 +38,7 @@ struct compilatore_linea : lettura_testo {
     // A negative length would leave no cell 1 and no plan point 1.
     if (l > lunghezza_massima || l < 0) return chiudi_con(model::c_lunghezza_fuori, dettagli{1});
     s.celle.crea(model::ultima_cella_per(l));
-    if (s.flag_tracciato != 0) s.piano.crea(static_cast<std::int64_t>(l) + 7000);
+    if (s.flag_tracciato != 0) s.piano.crea(static_cast<std::int64_t>(l) + 7000, s.uscita_piano);
     tabelle_create = true;
     return passo::avanti;
   }
@@ -268,6 +268,8 @@ void memorizza_dati(model::stato_build& s, testi_scenario& t) {
   s.registro.treno = t.treno.byte;
   std::int32_t posto_cartello = model::primo_cartello;
   if (compila_linea(s, t, posto_cartello)) compila_treno(s, t, posto_cartello);
+  // The plan is as far as it got: what is left of its file goes out now.
+  s.piano.completa();
 }
 
 }  // namespace reader

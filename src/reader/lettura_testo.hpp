@@ -75,7 +75,7 @@ struct lettura_testo {
   testo_scenario& proprio;  // the text being read
   model::fonte_codice fonte;
   lettore r;
-  std::string item;
+  std::string_view item;  // the current item, a view into the text
   std::size_t inizio_riga = 0;
   std::size_t inizio_parola = 0;  // the row's keyword, past any dashes
 

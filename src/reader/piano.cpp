@@ -13,33 +13,17 @@ namespace {
 constexpr std::int64_t punti_massimi = 1000000;
 
 // Computes the points up to `fino` (never past M − 2, so points M − 1 and
-// M stay empty), straight (k = 0) or curved by k: each step is the
-// difference of the two points before it, turned by k. False once the index
-// passes `limite`. The two points before the next one are carried along,
-// not read back from the table.
+// M stay empty), straight (k = 0) or curved by k. False once a point's index
+// reaches `limite`: the point at `limite` is still computed, as the point
+// is computed before the index is tested.
 bool avanza(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, bool curvo, std::int64_t limite) {
   const std::int64_t ultimo = std::min(fino, t.M() - 2);
-  std::int64_t j = p.indice_tracciato;
+  const std::int64_t j = p.indice_tracciato;
   if (j > ultimo) return true;
-  double x2 = t.x(j - 2), y2 = t.y(j - 2), x1 = t.x(j - 1), y1 = t.y(j - 1);
-  bool entro = true;
-  while (j <= ultimo) {
-    const double dx = x1 - x2, dy = y1 - y2;
-    const double x = curvo ? x1 + (dx + k * dy) : x1 + dx;
-    const double y = curvo ? y1 + (dy - k * dx) : y1 + dy;
-    t.aggiungi(x, y);
-    x2 = x1;
-    y2 = y1;
-    x1 = x;
-    y1 = y;
-    j += 1;
-    if (j > limite) {
-      entro = false;
-      break;
-    }
-  }
-  p.indice_tracciato = j;
-  return entro;
+  const std::int64_t fine = std::min(ultimo, std::max(j, limite));
+  t.avanza(fine, k, curvo);
+  p.indice_tracciato = fine + 1;
+  return fine < limite;
 }
 
 bool estendi(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, bool curvo) {

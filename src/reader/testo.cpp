@@ -1,5 +1,7 @@
 #include "reader/testo.hpp"
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 #include "model/codepage.hpp"
@@ -17,6 +19,27 @@ std::string componi_righe(std::span<const std::string_view> righe) {
   return out;
 }
 
+namespace {
+
+// The first of ',', CR or LF from `da`, or the text's end. Items are short,
+// so the first bytes are looked at one by one; a long one is searched with
+// memchr, one end byte after the other, each search bounded by the last.
+std::size_t fine_item(std::string_view t, std::size_t da) {
+  const std::size_t breve = std::min(t.size(), da + 64);
+  for (; da < breve; ++da) {
+    const char c = t[da];
+    if (c == ',' || c == '\r' || c == '\n') return da;
+  }
+  std::size_t fine = t.size();
+  for (char c : {',', '\n', '\r'}) {
+    if (da >= fine) break;
+    if (const void* p = std::memchr(t.data() + da, c, fine - da)) fine = static_cast<std::size_t>(static_cast<const char*>(p) - t.data());
+  }
+  return fine;
+}
+
+}  // namespace
+
 void lettore::salta_blank() {
   while (pos_ < testo_.size() && testo_[pos_] == ' ') ++pos_;
 }
@@ -31,15 +54,22 @@ void lettore::consuma_a_capo() {
 }
 
 bool lettore::leggi_stringa(std::string& item) {
+  std::string_view v;
+  if (!leggi_stringa(v)) return false;
+  item.assign(v);
+  return true;
+}
+
+bool lettore::leggi_stringa(std::string_view& item) {
   if (fine()) return inizio_ultimo_ = fine_ultimo_ = testo_.size(), false;
   salta_blank();
   std::size_t inizio = pos_;
-  while (pos_ < testo_.size() && testo_[pos_] != ',' && !a_capo(pos_)) ++pos_;
-  std::size_t fine_item = pos_;
-  while (fine_item > inizio && testo_[fine_item - 1] == ' ') --fine_item;
+  pos_ = fine_item(testo_, pos_);
+  std::size_t fine = pos_;
+  while (fine > inizio && testo_[fine - 1] == ' ') --fine;
   inizio_ultimo_ = inizio;
-  fine_ultimo_ = fine_item;
-  item.assign(testo_.substr(inizio, fine_item - inizio));
+  fine_ultimo_ = fine;
+  item = testo_.substr(inizio, fine - inizio);
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
       ++pos_;
@@ -119,15 +149,58 @@ bool contiene(std::string_view item, std::string_view parte) {
   return item.find(parte) != std::string_view::npos;
 }
 
+namespace {
+
+// Lower case of every byte, from the code page's rule, and for each lower
+// case the other byte that has it (its capital; itself when none).
+struct casi_lettere {
+  std::array<unsigned char, 256> minuscola, altra;
+};
+const casi_lettere& lettere() {
+  static const casi_lettere t = [] {
+    casi_lettere l{};
+    for (std::size_t c = 0; c < 256; ++c) {
+      l.minuscola[c] = model::minuscola(static_cast<unsigned char>(c));
+      l.altra[c] = static_cast<unsigned char>(c);
+    }
+    for (std::size_t c = 0; c < 256; ++c) {
+      if (l.minuscola[c] != c) l.altra[l.minuscola[c]] = static_cast<unsigned char>(c);
+    }
+    return l;
+  }();
+  return t;
+}
+
+}  // namespace
+
+// Looks for the places where the first byte of `parte` can be, in either
+// case, with memchr, and compares the rest there: a long item costs a few
+// fast passes, not a lower-casing of every byte of it for every test.
 bool contiene_nc(std::string_view item, std::string_view parte) {
   if (parte.empty()) return true;
   if (item.size() < parte.size()) return false;
-  for (std::size_t i = 0; i + parte.size() <= item.size(); ++i) {
-    std::size_t k = 0;
-    while (k < parte.size() &&
-           model::minuscola(static_cast<unsigned char>(item[i + k])) == model::minuscola(static_cast<unsigned char>(parte[k])))
-      ++k;
-    if (k == parte.size()) return true;
+  const casi_lettere& l = lettere();
+  const auto& m = l.minuscola;
+  const unsigned char primo = m[static_cast<unsigned char>(parte[0])];
+  const std::size_t ultimo = item.size() - parte.size();  // the last place it can start
+  auto resto_uguale = [&](std::size_t i) {
+    for (std::size_t k = 1; k < parte.size(); ++k) {
+      if (m[static_cast<unsigned char>(item[i + k])] != m[static_cast<unsigned char>(parte[k])]) return false;
+    }
+    return true;
+  };
+  // The bytes whose lower case is `primo`: itself and its capital, if any.
+  const unsigned char forme[2] = {primo, l.altra[primo]};
+  const std::size_t n = forme[1] == primo ? 1 : 2;
+  for (std::size_t f = 0; f < n; ++f) {
+    std::size_t da = 0;
+    while (da <= ultimo) {
+      const void* p = std::memchr(item.data() + da, forme[f], ultimo + 1 - da);
+      if (p == nullptr) break;
+      const auto i = static_cast<std::size_t>(static_cast<const char*>(p) - item.data());
+      if (resto_uguale(i)) return true;
+      da = i + 1;
+    }
   }
   return false;
 }

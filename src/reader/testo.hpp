@@ -34,6 +34,8 @@ class lettore {
   // One text item: up to the next comma or line end, without the blanks
   // before and after it. Fails only when no byte remains.
   bool leggi_stringa(std::string& item);
+  // The same, the item as a view into the text (valid while the text is).
+  bool leggi_stringa(std::string_view& item);
 
   // One number item into a target of the given range. Fails when no byte
   // remains or the value does not fit the target.

@@ -56,8 +56,6 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
-  std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
-
   build::esito e;
   struct finestra_muta final : platform::Finestra {
     void mostra_attesa(std::string_view) override {}
@@ -65,13 +63,19 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
     void chiudi() override {}
   } muta;
   build::ambiente amb{fs, muta, r.cartella};
+
+  // The plan goes into its temporary file as it is computed.
+  build::file_piano piano(fs, build::percorso_piano(s, amb));
+  s.uscita_piano = &piano;
+  std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
+  s.uscita_piano = nullptr;
   if (!s.celle.esiste()) {
     e.uscita = build::uscita_senza_uscite;
   } else if (fermo != 0) {
     e.fermo = fermo;
     e.uscita = build::uscita_senza_uscite;
     if (!r.json) err << build::messaggio_errore(fermo) << "\n";
-  } else if (build::scrivi_uscite(s, amb, e)) {
+  } else if (build::scrivi_uscite(s, amb, e, &piano)) {
     e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;
   }
   if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";

@@ -50,40 +50,38 @@ void controlla_celle(const model::percorso& p) {
   FUZZ_CONTROLLA(letto.celle() == p.celle());
 }
 
-void controlla_piano(const model::tracciato& t) {
-  model::scrittore_memoria w;
-  model::scrivi_tracciato(t, w);
-  FUZZ_CONTROLLA(w.svuota());
-  FUZZ_CONTROLLA(w.dati.size() == model::dimensione_tracciato(t));
+// The plan file as the compilation streamed it: the size its points make,
+// the same bytes as the file written again from the plan's recipe, and read
+// back by the decoders with the tags where they belong.
+void controlla_piano(const model::tracciato& t, const std::string& file) {
+  FUZZ_CONTROLLA(file.size() == 2 * model::byte_meta_piano(t.M(), t.calcolati()));
   // Reading back a plan of a long route takes most of a run's time, and
   // says nothing a shorter one does not: plans of up to 50000 points span
-  // many of the writer's chunks already.
+  // several of the chunks the points go out in already.
   if (t.M() > 50000) return;
-  std::istringstream in(w.dati);
+  model::piano_in_memoria di_nuovo;
+  t.riscrivi(di_nuovo);
+  FUZZ_CONTROLLA(di_nuovo.byte == file);
+  std::istringstream in(file);
   model::indice_piano ip;
   model::errore_formato e;
-  FUZZ_CONTROLLA(model::scandisci_piano(in, w.dati.size(), ip, e));
+  FUZZ_CONTROLLA(model::scandisci_piano(in, file.size(), ip, e));
   FUZZ_CONTROLLA(ip.punti == t.M() + 1);
   // Points 0 and 1 are 16-bit integers, then floats as far as the plan got.
   const std::int64_t calcolati = t.calcolati();
-  FUZZ_CONTROLLA(calcolati <= t.M() + 1);
+  FUZZ_CONTROLLA(calcolati <= t.M() - 1);
   const std::uint64_t interi = static_cast<std::uint64_t>(std::min<std::int64_t>(calcolati, 2));
   FUZZ_CONTROLLA(ip.per_tag[1] == 2 * interi);
   FUZZ_CONTROLLA(ip.per_tag[2] == 2 * (static_cast<std::uint64_t>(calcolati) - interi));
-  model::lettore_piano lp(in, w.dati.size(), ip);
+  model::lettore_piano lp(in, file.size(), ip);
   std::int64_t j = -1, visti = 0;
   model::valore_tracciato x, y;
   while (lp.prossimo(j, x, y)) {
     FUZZ_CONTROLLA(j == visti);
-    const model::valore_tracciato ax = t.valore(j, 0), ay = t.valore(j, 1);
-    FUZZ_CONTROLLA(x.tipo == ax.tipo && y.tipo == ay.tipo);
-    if (x.tipo != model::tipo_valore::vuoto) {
-      // Bit for bit: NaN compares unequal to itself.
-      FUZZ_CONTROLLA(std::string_view(reinterpret_cast<const char*>(&x.valore), 8) ==
-                     std::string_view(reinterpret_cast<const char*>(&ax.valore), 8));
-      FUZZ_CONTROLLA(std::string_view(reinterpret_cast<const char*>(&y.valore), 8) ==
-                     std::string_view(reinterpret_cast<const char*>(&ay.valore), 8));
-    }
+    const auto atteso = j >= calcolati ? model::tipo_valore::vuoto
+                        : j < 2        ? model::tipo_valore::intero16
+                                       : model::tipo_valore::reale;
+    FUZZ_CONTROLLA(x.tipo == atteso && y.tipo == atteso);
     ++visti;
   }
   FUZZ_CONTROLLA(lp.errore() == nullptr);
@@ -97,7 +95,10 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   reader::testi_scenario testi;
   testi.linea = {true, true, std::string(t.linea), false};
   testi.treno = {true, true, std::string(t.treno), false};
+  model::piano_in_memoria file_piano;
+  s.uscita_piano = &file_piano;
   const std::int32_t fermo = build::compila(s, piano, testi);
+  s.uscita_piano = nullptr;
   FUZZ_CONTROLLA(fermo == 0 || fermo == 1250 || fermo == 1251);
   FUZZ_CONTROLLA(s.codice_errore >= 0);
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
@@ -120,7 +121,7 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   if (!s.celle.esiste()) return;  // nothing to write: the run reports it
   FUZZ_CONTROLLA(s.celle.D() >= 140 && s.celle.D() <= 20140);
   if (piano == 0) FUZZ_CONTROLLA(!s.piano.esiste());
-  if (s.piano.esiste()) controlla_piano(s.piano);
+  if (s.piano.esiste()) controlla_piano(s.piano, file_piano.byte);
   controlla_record(s.tabella);
   controlla_celle(s.celle);
 }

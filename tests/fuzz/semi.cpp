@@ -105,10 +105,13 @@ int main(int argc, char** argv) {
   // A short plan: the tags of a whole one (integers, floats, empty points)
   // in a few hundred bytes.
   model::tracciato t;
-  t.crea(24);
+  model::piano_in_memoria piano;
+  t.crea(24, &piano);
   t.punti_iniziali();
-  for (int j = 2; j <= 22; ++j) t.aggiungi(0.001 * j * j, j - 0.5);
-  scrivi(out / "binari" / "piano_corto", in_memoria([&](model::scrittore_byte& w) { model::scrivi_tracciato(t, w); }));
+  t.avanza(6, 0.0, false);
+  t.avanza(22, 0.003, true);
+  t.completa();
+  scrivi(out / "binari" / "piano_corto", piano.byte);
 
   std::cout << "seeds: " << linee.size() + corse.size() << " texts, " << n << " joined inputs\n";
   return 0;

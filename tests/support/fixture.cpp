@@ -10,7 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "build/build.hpp"
+#include "model/lettura_binari.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 
@@ -42,8 +45,46 @@ compilato compila(const std::string& linea, const std::string& treno, std::int32
   c.s.codice_scenario = std::string(build::codice_predefinito);
   c.testi.linea = {true, true, linea, false};
   c.testi.treno = {true, true, treno, false};
+  c.s.uscita_piano = &c.file_piano;
   c.fermo = build::compila(c.s, piano, c.testi);
+  c.s.uscita_piano = nullptr;
+  if (c.s.piano.esiste()) c.piano = leggi_piano(c.file_piano.byte);
   return c;
+}
+
+std::int64_t piano_letto::calcolati() const {
+  std::int64_t n = 0;
+  while (n <= M() && vx[static_cast<std::size_t>(n)].tipo != model::tipo_valore::vuoto) ++n;
+  return n;
+}
+
+model::valore_tracciato piano_letto::valore(std::int64_t j, int c) const {
+  const auto& v = c == 0 ? vx : vy;
+  if (j < 0 || j >= static_cast<std::int64_t>(v.size())) {
+    ADD_FAILURE() << "point " << j << " is not in the plan";
+    return {};
+  }
+  return v[static_cast<std::size_t>(j)];
+}
+
+piano_letto leggi_piano(const std::string& byte) {
+  piano_letto p;
+  std::istringstream in(byte);
+  model::indice_piano ip;
+  model::errore_formato e;
+  if (!model::scandisci_piano(in, byte.size(), ip, e)) {
+    ADD_FAILURE() << "plan file refused: " << e.testo();
+    return p;
+  }
+  model::lettore_piano l(in, byte.size(), ip);
+  std::int64_t j;
+  model::valore_tracciato x, y;
+  while (l.prossimo(j, x, y)) {
+    p.vx.push_back(x);
+    p.vy.push_back(y);
+  }
+  if (l.errore()) ADD_FAILURE() << "plan file refused: " << l.errore()->testo();
+  return p;
 }
 
 const compilato& embedded() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/stato.hpp"
+#include "model/tracciato.hpp"
 #include "reader/compila.hpp"
 
 namespace prova {
@@ -24,10 +25,25 @@ std::string linea_minima(std::int32_t lunghezza, const std::vector<std::string>&
 // A train run with the given rows after "[generale]".
 std::string treno_minimo(const std::vector<std::string>& righe_treno = {});
 
+// A plan file read back by the decoders: its points' tagged values.
+struct piano_letto {
+  std::vector<model::valore_tracciato> vx, vy;
+  std::int64_t M() const { return static_cast<std::int64_t>(vx.size()) - 1; }
+  // Points with a value, counted from point 0.
+  std::int64_t calcolati() const;
+  model::valore_tracciato valore(std::int64_t j, int c) const;
+  double x(std::int64_t j) const { return valore(j, 0).valore; }
+  double y(std::int64_t j) const { return valore(j, 1).valore; }
+};
+// Decodes a plan file; a file the decoders refuse fails the test.
+piano_letto leggi_piano(const std::string& byte);
+
 struct compilato {
   model::stato_build s;
   reader::testi_scenario testi;
   std::int32_t fermo = 0;
+  model::piano_in_memoria file_piano;  // the plan file, as the compilation streamed it
+  piano_letto piano;                   // its points
 };
 
 // Runs the build step's compilation, validation and codes on texts in memory.
