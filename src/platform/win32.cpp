@@ -17,7 +17,11 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -449,6 +453,11 @@ std::string cartella_eseguibile() {
   // An executable at the root of a drive: the folder is "C:\", not "C:".
   if (cartella.size() == 2 && cartella[1] == L':') cartella += L'\\';
   return a_utf8(cartella);
+}
+
+void stdio_binario() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace platform

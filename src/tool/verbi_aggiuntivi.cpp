@@ -1,5 +1,6 @@
 // Verbs that read what a build wrote: added here, beside the core verbs.
 #include "tool/dump.hpp"
+#include "tool/lsp.hpp"
 #include "tool/plot.hpp"
 #include "tool/verbi.hpp"
 
@@ -9,6 +10,7 @@ int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args
                      std::ostream& err) {
   if (verbo == "dump") return verbo_dump(args, out, err);
   if (verbo == "plot") return verbo_plot(args, out, err);
+  if (verbo == "lsp") return verbo_lsp(args, out, err);
   return -1;
 }
 
