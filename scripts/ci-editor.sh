@@ -50,34 +50,26 @@ if ! (cd editors/vscode && npm ci --no-audit --no-fund); then
   exit 1
 fi
 
-log "protocol test (vscode-jsonrpc)"
-out=$(cd editors/vscode && node --test test/ 2>&1)
-rc=$?
-echo "$out"
-p=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' <<< "$out" | tail -1)
-f=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' <<< "$out" | tail -1)
-p=${p:-0}
-f=${f:-0}
-if ((rc != 0 && f == 0)); then f=1; fi
-conta "$p" "$f" "protocol test"
+# passo WHAT PASS_RE FAIL_RE COMMAND...: runs a step, counts its passed and
+# failed checks by the lines its runner prints.
+passo() {
+  local cosa=$1 si=$2 no=$3 out rc p f
+  shift 3
+  log "$cosa"
+  out=$("$@" 2>&1)
+  rc=$?
+  echo "$out"
+  p=$(grep -c -E "$si" <<< "$out")
+  f=$(grep -c -E "$no" <<< "$out")
+  if ((rc != 0 && f == 0)); then f=1; fi
+  conta "$p" "$f" "$cosa"
+}
 
-log "grammar test (vscode-tmgrammar-test)"
-out=$(cd editors/vscode && npm run --silent test:grammar 2>&1)
-rc=$?
-echo "$out"
-p=$(grep -c 'run successfuly' <<< "$out")
-f=$(grep -c 'failed' <<< "$out")
-if ((rc != 0 && f == 0)); then f=1; fi
-conta "$p" "$f" "grammar test"
-
-log "Neovim"
-out=$(scripts/nvim-test.sh "$SCENARIO_TOOL" 2>&1)
-rc=$?
-echo "$out"
-p=$(grep -c '^ok ' <<< "$out")
-f=$(grep -c '^FAIL ' <<< "$out")
-if ((rc != 0 && f == 0)); then f=1; fi
-conta "$p" "$f" "Neovim test"
+passo "protocol test (vscode-jsonrpc)" '^ok [0-9]' '^not ok [0-9]' \
+  bash -c 'cd editors/vscode && node --test test/'
+passo "grammar test (vscode-tmgrammar-test)" 'run successfuly' 'failed' \
+  bash -c 'cd editors/vscode && npm run --silent test:grammar'
+passo "Neovim" '^ok ' '^FAIL ' scripts/nvim-test.sh "$SCENARIO_TOOL"
 
 log "package the extension"
 rm -f editors/vscode/scenario-texts.vsix
