@@ -9,6 +9,7 @@
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
+#include "tool/lsp_analisi.hpp"
 #include "tool/lsp_cornice.hpp"
 #include "tool/lsp_righe.hpp"
 #include "tool/lsp_server.hpp"
@@ -147,6 +148,59 @@ TEST(LspRighe, ItemEPosizione) {
   EXPECT_EQ(analizza_riga("Progressiva chilometrica uno, 0, 0, 0", tipo_testo::linea).tipo, nullptr);
   EXPECT_TRUE(analizza_riga("[vel_limite]", tipo_testo::treno).sezione);
   EXPECT_EQ(analizza_riga("segnale, 900", tipo_testo::linea).tipo, nullptr);
+}
+
+// A check's diagnostics as the editor receives them: the item's range in
+// UTF-16 columns, the row's first item when no item is named, notes with a
+// place as related information (in the other text too), notes without one
+// in the message, severities and codes.
+TEST(LspDiagnostiche, IntervalliNoteEGravita) {
+  coppia c;
+  c.proprio = tipo_testo::treno;
+  // An emoji (two UTF-16 code units, one byte) before the faulty item.
+  c.treno = testo_documento::da_utf8("x\xF0\x9F\x98\x80\r\n[generale]\r\nsegnale,  1510, 1\r\n");
+  c.linea = testo_documento::da_byte("[generale]\r\nmontagna, 1000, 2000, 1\r\n");
+  c.uri_treno = "file:///d/A_R1-.txt";
+  c.uri_linea = "file:///d/A_linea.txt";
+  const std::size_t riga = c.treno.byte().find("segnale");
+  const std::size_t numero = c.treno.byte().find("1510");
+  const std::size_t montagna = c.linea.byte().find("montagna");
+
+  build::esito_controllo e;
+  model::diagnostica d;
+  d.codice = "16";
+  d.testo = model::testo_sorgente::treno;
+  d.riga = {riga, riga + 17};
+  d.item = {numero, numero + 4};
+  d.messaggio = "signal falls on a cell already taken";
+  d.note.push_back({false, "the cell was taken here", model::testo_sorgente::linea, {montagna, montagna + 8}});
+  d.note.push_back({true, "move the signal by 50 m", model::testo_sorgente::nessuno, {}});
+  e.diagnostiche.push_back(d);
+  model::diagnostica w;  // a warning with no item: the row's first item
+  w.codice = "W4";
+  w.grav = model::gravita::avviso;
+  w.testo = model::testo_sorgente::treno;
+  w.riga = {riga, riga + 17};
+  e.diagnostiche.push_back(w);
+  model::diagnostica altrove = d;  // a problem of the line description: not here
+  altrove.testo = model::testo_sorgente::linea;
+  e.diagnostiche.push_back(altrove);
+
+  json out = diagnostiche_lsp(c, e);
+  ASSERT_EQ(out.size(), 2u) << out.dump();
+  EXPECT_EQ(out[0]["code"], "16");
+  EXPECT_EQ(out[0]["severity"], 1);
+  EXPECT_EQ(out[0]["range"], json::parse(R"({"start": {"line": 2, "character": 10}, "end": {"line": 2, "character": 14}})"));
+  EXPECT_EQ(out[0]["message"], "signal falls on a cell already taken\nhelp: move the signal by 50 m");
+  ASSERT_EQ(out[0]["relatedInformation"].size(), 1u);
+  EXPECT_EQ(out[0]["relatedInformation"][0]["location"]["uri"], c.uri_linea);
+  EXPECT_EQ(out[0]["relatedInformation"][0]["location"]["range"]["start"],
+            json::parse(R"({"line": 1, "character": 0})"));
+  EXPECT_EQ(out[0]["relatedInformation"][0]["message"], "the cell was taken here");
+  EXPECT_EQ(out[1]["severity"], 2);
+  EXPECT_EQ(out[1]["range"], json::parse(R"({"start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 7}})"));
+  // The first line: the emoji counts two columns.
+  EXPECT_EQ(c.treno.a_posizione(2), (posizione{0, 3}));
 }
 
 // ---------------------------------------------------------------- protocol

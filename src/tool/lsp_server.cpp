@@ -161,6 +161,13 @@ void server::notifica(const std::string& metodo, const json& params) {
       programma(uri_da(params), std::chrono::milliseconds(0));
     } else if (metodo == "textDocument/didClose") {
       chiudi_documento(params);
+    } else if (metodo == "workspace/didChangeWatchedFiles") {
+      // A line description changed on disk: the open train runs read it.
+      std::vector<std::string> corse;
+      for (const auto& [u, d] : documenti_) {
+        if (d.tipo == tipo_testo::treno) corse.push_back(u);
+      }
+      for (const std::string& u : corse) programma(u, ritardo_);
     }
   } catch (const json::exception&) {
     // A notification has no answer: one with bad params is dropped.
