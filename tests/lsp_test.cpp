@@ -311,6 +311,10 @@ TEST_F(Protocollo, CicloDiVitaEMessaggiErrati) {
       {"{\"jsonrpc\": \"2.0\", \"id\": 6, \"method\": 12}", richiesta_non_valida},
       {"{\"jsonrpc\": \"2.0\", \"id\": 6, \"method\": \"shutdown\", \"params\": 3}", parametri_non_validi},
       {"\"\xFF\"", errore_sintassi},
+      // Nesting deep enough to exhaust the stack when copied: refused.
+      {"{\"jsonrpc\": \"2.0\", \"id\": 7, \"method\": \"shutdown\", \"params\": {\"a\": " +
+           std::string(100000, '[') + std::string(100000, ']') + "}}",
+       richiesta_non_valida},
   };
   for (const caso& c : errati) {
     inviati_.clear();

@@ -44,6 +44,32 @@ std::string uri_da(const json& params) { return richiesto(params, "textDocument"
 
 constexpr std::string_view corsa_vuota = "[generale]\r\n[fine]\r\n";
 
+// No message of the protocol nests deeper than a few levels; a deeper one is
+// refused before it is parsed, as copying and freeing a JSON value recurses.
+constexpr int profondita_massima = 64;
+
+bool troppo_annidato(std::string_view corpo) {
+  int profondita = 0;
+  bool in_stringa = false;
+  for (std::size_t i = 0; i < corpo.size(); ++i) {
+    const char c = corpo[i];
+    if (in_stringa) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_stringa = false;
+      }
+    } else if (c == '"') {
+      in_stringa = true;
+    } else if (c == '[' || c == '{') {
+      if (++profondita > profondita_massima) return true;
+    } else if (c == ']' || c == '}') {
+      --profondita;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 server::server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo, bool in_sottofondo)
@@ -74,6 +100,11 @@ void server::cornice_errata(const std::string& motivo) {
 }
 
 void server::gestisci(const std::string& corpo) {
+  if (troppo_annidato(corpo)) {
+    std::lock_guard lk(m_);
+    return errore(nullptr, richiesta_non_valida, "the message nests deeper than " +
+                                                     std::to_string(profondita_massima) + " levels");
+  }
   json m = json::parse(corpo, nullptr, false);
   std::unique_lock lk(m_);
   if (m.is_discarded()) return errore(nullptr, errore_sintassi, "the message is not valid JSON");
