@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 secondi="${1:-600}"
 shift || true
 harness=("$@")
-[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari)
+[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari lsp)
 
 # clang and libFuzzer (Debian: clang-14 and its compiler runtime).
 clangxx=""
@@ -46,6 +46,9 @@ if compgen -G "tests/data/bad/*" >/dev/null; then
     cp "$f" "$out/semi/compila/bad_$(basename "$f")"
   done
 fi
+# The language server: the texts of fuzz_compila, and raw editor sessions.
+mkdir -p "$out/semi/lsp"
+cp "$out/semi/compila/"* tests/fuzz/lsp/* "$out/semi/lsp/"
 mkdir -p "$out/findings"
 
 # The plan of the longest route takes a while under the sanitizers: inputs
@@ -54,13 +57,14 @@ declare -A opzioni=(
   [lettore]="-max_len=65536 -timeout=10"
   [compila]="-max_len=65536 -timeout=60"
   [binari]="-max_len=16384 -timeout=10"
+  [lsp]="-max_len=65536 -timeout=60"
 )
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 falliti=()
 for h in "${harness[@]}"; do
-  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari)" >&2; exit 64; }
+  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, lsp)" >&2; exit 64; }
   mkdir -p "$out/corpus/$h"
   echo "== fuzz_$h for ${secondi}s"
   log="$out/$h.log"

@@ -336,7 +336,10 @@ TEST_F(Protocollo, CicloDiVitaEMessaggiErrati) {
 }
 
 TEST_F(Protocollo, UscitaSenzaShutdown) {
-  inizializza();
+  // Capabilities of odd types are no capabilities, not a failure.
+  json r = richiedi(1, "initialize",
+                    {{"capabilities", {{"textDocument", {{"completion", {{"completionItem", "yes"}}}}}}}});
+  ASSERT_TRUE(r.contains("result")) << r.dump();
   manda({{"jsonrpc", "2.0"}, {"method", "exit"}});
   EXPECT_EQ(srv_->uscita(), 1);
 }

@@ -1,5 +1,7 @@
 #include "tool/lsp_righe.hpp"
 
+#include <cstdint>
+
 #include "reader/codepage.hpp"
 #include "reader/testo.hpp"
 
@@ -125,7 +127,8 @@ riga_analizzata analizza_riga(std::string_view riga, tipo_testo testo) {
     std::string_view numero = r.item[1].testo;
     numero = numero.substr(0, numero.find(' '));
     std::int64_t v = reader::valore_numero(numero, fuori);
-    if (!fuori) r.posizione = v;
+    // Positions are read into 32 bits: a larger one fails the read.
+    if (!fuori && v >= INT32_MIN && v <= INT32_MAX) r.posizione = v;
   }
   return r;
 }

@@ -45,7 +45,7 @@ struct riga_analizzata {
   std::vector<item_riga> item;      // split at commas
   const tipo_riga* tipo = nullptr;  // the first kind whose test the keyword passes
   bool sezione = false;             // a header such as "[stazioni]"
-  std::optional<std::int64_t> posizione;  // the first number, for positioned rows
+  std::optional<std::int64_t> posizione;  // the first number, for positioned rows (32-bit)
 };
 
 // The row on one line of a text of kind `testo` (the line without its end).

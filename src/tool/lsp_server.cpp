@@ -141,26 +141,9 @@ void server::gestisci(const std::string& corpo) {
 
 void server::richiesta(const json& id, const std::string& metodo, const json& params) {
   if (chiusura_) return errore(id, richiesta_non_valida, "the server is shutting down");
-  if (metodo == "initialize") {
-    if (inizializzato_) return errore(id, richiesta_non_valida, "the server is initialized already");
-    if (params.is_object()) {
-      snippet_ = params.value(json::json_pointer("/capabilities/textDocument/completion/completionItem/snippetSupport"),
-                              false);
-      gerarchia_ = params.value(
-          json::json_pointer("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport"), false);
-    }
-    inizializzato_ = true;
-    json capacita = {
-        {"positionEncoding", "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
-        {"hoverProvider", true},
-        {"completionProvider", {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
-        {"documentSymbolProvider", true},
-    };
-    return rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}}}});
-  }
-  if (!inizializzato_) return errore(id, non_inizializzato, "the server is not initialized yet");
+  if (metodo != "initialize" && !inizializzato_) return errore(id, non_inizializzato, "the server is not initialized yet");
   try {
+    if (metodo == "initialize") return inizializza(id, params);
     if (metodo == "shutdown") {
       chiusura_ = true;
       return rispondi(id, nullptr);
@@ -174,6 +157,25 @@ void server::richiesta(const json& id, const std::string& metodo, const json& pa
   } catch (const std::exception& e) {
     errore(id, errore_interno, e.what());
   }
+}
+
+void server::inizializza(const json& id, const json& params) {
+  if (inizializzato_) return errore(id, richiesta_non_valida, "the server is initialized already");
+  auto capacita_client = [&](const char* puntatore) {
+    const json::json_pointer p(puntatore);
+    return params.is_object() && params.contains(p) && params.at(p).is_boolean() && params.at(p).get<bool>();
+  };
+  snippet_ = capacita_client("/capabilities/textDocument/completion/completionItem/snippetSupport");
+  gerarchia_ = capacita_client("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
+  inizializzato_ = true;
+  json capacita = {
+      {"positionEncoding", "utf-16"},
+      {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
+      {"hoverProvider", true},
+      {"completionProvider", {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
+      {"documentSymbolProvider", true},
+  };
+  rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}}}});
 }
 
 void server::notifica(const std::string& metodo, const json& params) {

@@ -61,6 +61,7 @@ class server {
  private:
   void richiesta(const nlohmann::json& id, const std::string& metodo, const nlohmann::json& params);
   void notifica(const std::string& metodo, const nlohmann::json& params);
+  void inizializza(const nlohmann::json& id, const nlohmann::json& params);
   void rispondi(const nlohmann::json& id, nlohmann::json risultato);
   void errore(const nlohmann::json& id, int codice, const std::string& messaggio);
 
