@@ -391,6 +391,14 @@ TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["code"], "15");
   EXPECT_EQ(d[0]["range"]["start"]["line"], 1);
+  // Closed unsaved: the file on disk counts again.
+  inviati_.clear();
+  manda({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didClose"},
+         {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});
+  d = diagnostiche(nome_corsa);
+  ASSERT_TRUE(d.is_array());
+  for (const json& x : d) EXPECT_NE(x["severity"], 1) << x.dump();
 }
 
 TEST_F(Protocollo, CorsaSenzaLinea) {

@@ -248,11 +248,25 @@ void server::cambia(const json& params) {
 
 void server::chiudi_documento(const json& params) {
   const std::string uri = uri_da(params);
+  auto it = documenti_.find(uri);
+  // The train runs that read this line description read the file from now on.
+  std::vector<std::string> corse;
+  if (it != documenti_.end() && it->second.tipo == tipo_testo::linea) corse = corse_accanto(uri);
   documenti_.erase(uri);
   in_attesa_.erase(uri);
+  for (const std::string& u : corse) programma(u, std::chrono::milliseconds(0));
   invia_({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+}
+
+std::vector<std::string> server::corse_accanto(const std::string& uri) const {
+  std::vector<std::string> corse;
+  const std::string cartella = cartella_di(uri_a_percorso(uri));
+  for (const auto& [u, d] : documenti_) {
+    if (d.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella) corse.push_back(u);
+  }
+  return corse;
 }
 
 void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
@@ -261,10 +275,7 @@ void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
   std::vector<std::string> da_controllare{uri};
   // The train runs beside a line description are checked with it.
   if (it->second.tipo == tipo_testo::linea) {
-    const std::string cartella = cartella_di(uri_a_percorso(uri));
-    for (const auto& [u, d] : documenti_) {
-      if (d.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella) da_controllare.push_back(u);
-    }
+    for (std::string& u : corse_accanto(uri)) da_controllare.push_back(std::move(u));
   }
   if (!thread_.joinable()) {
     for (const std::string& u : da_controllare) pubblica(u);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,8 @@ class server {
   // it is a line description).
   void programma(const std::string& uri, std::chrono::milliseconds dopo);
   void pubblica(const std::string& uri);
+  // The open train runs in the folder of `uri`.
+  std::vector<std::string> corse_accanto(const std::string& uri) const;
   void lavoratore();
   // The texts to check with the document `uri` (with the lock held).
   std::optional<coppia> prepara(const std::string& uri);
