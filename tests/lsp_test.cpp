@@ -127,6 +127,8 @@ TEST(LspTesto, RiconosceITesti) {
       {"bozza.txt", "scenario-corsa", "", tipo_testo::treno},
       {"bozza.txt", "plaintext", prova::linea_minima(5000), tipo_testo::linea},
       {"bozza.txt", "plaintext", prova::treno_minimo({"segnale, 900, 1,5,6,0,1,0,0,0,0,0"}), tipo_testo::treno},
+      {"bozza.txt", "plaintext", "la lunghezza del percorso, in breve\r\n" + prova::treno_minimo({"velocita, 0, 30"}),
+       tipo_testo::treno},
       {"note.txt", "plaintext", "some notes, [generale] perhaps", tipo_testo::nessuno},
       {"note.txt", "plaintext", "no section at all", tipo_testo::nessuno},
   };

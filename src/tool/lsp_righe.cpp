@@ -147,12 +147,25 @@ tipo_testo riconosci(std::string_view nome_file, std::string_view lingua, std::s
   if (lingua == "scenario-linea") return tipo_testo::linea;
   if (lingua == "scenario-corsa") return tipo_testo::treno;
   if (!contiene_nc(byte, "[generale]")) return tipo_testo::nessuno;
-  if ((contiene_nc(byte, "lunghezza") && contiene_nc(byte, "percorso")) || contiene_nc(byte, "[curve]"))
-    return tipo_testo::linea;
-  for (std::string_view k : {"segnale", "stazione", "velocit", "orologio", "vetture"}) {
-    if (contiene_nc(byte, k)) return tipo_testo::treno;
+  // Otherwise the text whose row keywords its lines after "[generale]"
+  // begin with more often (the free text before it may say anything).
+  int linea = 0, treno = 0;
+  std::size_t a = 0;
+  bool generale = false;
+  while (a < byte.size()) {
+    std::size_t b = byte.find_first_of("\r\n", a);
+    if (b == std::string_view::npos) b = byte.size();
+    std::string_view riga = byte.substr(a, b - a);
+    std::string_view chiave = riga.substr(0, riga.find(','));
+    generale = generale || contiene_nc(chiave, "[generale]");
+    if (generale && chiave.size() < riga.size()) {  // a keyword followed by items
+      linea += tipi_di(chiave, tipo_testo::linea).empty() ? 0 : 1;
+      treno += tipi_di(chiave, tipo_testo::treno).empty() ? 0 : 1;
+    }
+    a = b + 1;
   }
-  return tipo_testo::nessuno;
+  if (linea == treno) return tipo_testo::nessuno;
+  return linea > treno ? tipo_testo::linea : tipo_testo::treno;
 }
 
 }  // namespace tool::lsp
