@@ -33,6 +33,9 @@ int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds rit
         out.flush();
       },
       ritardo, true);
+  // Reading must not flush the output behind the checker thread's back:
+  // only the writer above touches it, under its lock.
+  in.tie(nullptr);
   std::string corpo, motivo;
   for (;;) {
     switch (lsp::leggi_messaggio(in, corpo, motivo)) {
