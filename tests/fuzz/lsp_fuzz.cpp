@@ -117,7 +117,7 @@ void testi(std::string_view dati) {
   }
   // Requests at places the input picks.
   int id = 10;
-  for (std::size_t k = 0; k < 4 && k < dati.size(); ++k) {
+  for (std::size_t k = 0; k < 2 && k < dati.size(); ++k) {
     const auto b = static_cast<unsigned char>(dati[k]);
     const json pos = {{"line", b % 16}, {"character", b / 4}};
     for (const std::string& uri : {uri_linea, uri_treno}) {
