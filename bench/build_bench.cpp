@@ -5,8 +5,6 @@
 // The ratio of the two is what the build adds to the I/O it cannot avoid.
 //
 //   Embedded            the embedded scenario, as the builder runs it
-//   Controllo           `scenario-tool check` on the embedded texts, in memory:
-//                       the faithful build with its records and the warnings
 //   Sintetico/L/passo/piano   a synthetic scenario of route length L, rows in
 //                       every passo-th stretch (bench/scenario_sintetico.hpp),
 //                       built with the plan (piano 1) or without it (0)
@@ -32,7 +30,6 @@
 #include <vector>
 
 #include "build/build.hpp"
-#include "build/controllo.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "memoria_heap.hpp"
@@ -230,20 +227,6 @@ void Embedded(benchmark::State& st) {
   });
 }
 BENCHMARK(Embedded)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void Controllo(benchmark::State& st) {
-  build::testi_autore t;
-  t.nome_linea = "linea.txt";
-  t.nome_treno = "corsa.txt";
-  t.linea = {true, true, reader::componi_righe(scenario::tabella_linea()), false};
-  t.treno = {true, true, reader::componi_righe(scenario::tabella_treno()), false};
-  for (auto _ : st) {
-    const build::esito_controllo e = build::controlla(t);
-    if (!e.diagnostiche.empty()) st.SkipWithError("the embedded scenario gave a diagnostic");
-    benchmark::DoNotOptimize(e.stato.codice_errore);
-  }
-}
-BENCHMARK(Controllo)->Unit(benchmark::kMillisecond);
 
 // Counts the cells holding each kind of point item.
 std::map<int, std::int64_t> conta_elementi(const model::percorso& p) {

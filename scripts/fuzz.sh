@@ -29,7 +29,7 @@ else
   shift || true
 fi
 harness=("$@")
-[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo)
+[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo lsp)
 
 # clang and libFuzzer (Debian: clang-14 and its compiler runtime).
 clangxx=""
@@ -61,6 +61,9 @@ if compgen -G "tests/data/bad/*" >/dev/null; then
     cp "$f" "$out/semi/controllo/bad_$(basename "$f")"
   done
 fi
+# The language server: the texts of fuzz_compila, and raw editor sessions.
+mkdir -p "$out/semi/lsp"
+cp "$out/semi/compila/"* tests/fuzz/lsp/* "$out/semi/lsp/"
 mkdir -p "$out/findings"
 
 # The plan of the longest route takes a while under the sanitizers: inputs
@@ -70,6 +73,7 @@ declare -A opzioni=(
   [compila]="-max_len=65536 -timeout=60"
   [binari]="-max_len=16384 -timeout=10"
   [controllo]="-max_len=65536 -timeout=60"
+  [lsp]="-max_len=65536 -timeout=60"
 )
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
@@ -95,7 +99,7 @@ fi
 
 falliti=()
 for h in "${harness[@]}"; do
-  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo)" >&2; exit 64; }
+  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo, lsp)" >&2; exit 64; }
   mkdir -p "$out/corpus/$h"
   echo "== fuzz_$h for ${secondi}s"
   log="$out/$h.log"

@@ -10,6 +10,7 @@
 #    documents and the three outputs byte-identical to the Linux build's; then
 #    a second run in the same folder, which replaces them;
 #  - scenario-tool.exe build --out DIR, byte-identical to the Linux tool;
+#  - scenario-tool.exe lsp on the standard streams (scripts/windows/lsp-check.sh);
 #  - the message box: its text, one OK button, modal, waited for.
 #
 # Installs the packages it needs when they are missing (as root, apt-get).
@@ -233,6 +234,11 @@ while IFS= read -r -d '' f; do
   rel=${f#"$LIN/tool/"}
   verifica "scenario-tool.exe: \"$rel\" is byte-identical" cmp -s "$f" "$TOOL_OUT/$rel"
 done < <(find "$LIN/tool" -type f -print0 | sort -z)
+
+# ---------------------------------------------------------------------------
+sb_log "scenario-tool.exe lsp"
+verifica "scenario-tool.exe lsp frames its answers on the standard streams and checks a train run" \
+  bash "$SB_ROOT/scripts/windows/lsp-check.sh" "$SB_WINE" "$TOOL" "$SB_TMP/lsp" "$(sb_percorso_windows "$SB_TMP/lsp")"
 
 # ---------------------------------------------------------------------------
 sb_log "the message box"

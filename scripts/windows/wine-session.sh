@@ -30,7 +30,8 @@ sb_installa_pacchetti() {
     "xwininfo x11-utils" \
     "import imagemagick" \
     "identify imagemagick" \
-    "cmake cmake"; do
+    "cmake cmake" \
+    "/usr/include/nlohmann/json.hpp nlohmann-json3-dev"; do
     cosa=${voce% *}
     pacchetto=${voce#* }
     if [[ $cosa == /* ]]; then

@@ -97,6 +97,10 @@ std::unique_ptr<FileSystem> file_system_nativo();
 std::unique_ptr<Finestra> finestra_nativa();
 // The folder that holds the running executable (UTF-8).
 std::string cartella_eseguibile();
+// Standard input and output carry bytes unchanged (no line end translation),
+// as a protocol on them needs.
+void stdio_binario();
+
 // A file name inside a folder, with the platform's separator.
 std::string unisci(std::string_view cartella, std::string_view nome);
 

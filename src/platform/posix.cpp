@@ -359,4 +359,6 @@ std::string cartella_eseguibile() {
   return buf.substr(0, pos);
 }
 
+void stdio_binario() {}
+
 }  // namespace platform

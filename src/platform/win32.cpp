@@ -17,9 +17,13 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -621,6 +625,11 @@ std::string cartella_eseguibile() {
   // An executable at the root of a drive: the folder is "C:\", not "C:".
   if (cartella.size() == 2 && cartella[1] == L':') cartella += L'\\';
   return a_utf8(cartella);
+}
+
+void stdio_binario() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace platform

@@ -31,6 +31,7 @@ constexpr std::string_view uso_generale =
     "  explain   explain a diagnostic code\n"
     "  dump      decode a record (.sim), cell (.dat) or plan (_linea.dat) file\n"
     "  plot      draw a compiled scenario as an SVG picture\n"
+    "  lsp       language server for editors, on standard input and output\n"
     "\n"
     "Run 'scenario-tool <command> --help' for a command's options.\n";
 

@@ -1,5 +1,6 @@
 // Verbs that read what a build wrote: added here, beside the core verbs.
 #include "tool/dump.hpp"
+#include "tool/lsp.hpp"
 #include "tool/plot.hpp"
 #include "tool/verbi.hpp"
 
@@ -10,6 +11,7 @@ int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args
   if (verbo == "dump") return verbo_dump(args, out, err);
   if (verbo == "plot") return verbo_plot(args, out, err);
   if (int r = verbi_controllo(verbo, args, out, err); r >= 0) return r;
+  if (verbo == "lsp") return verbo_lsp(args, out, err);
   return -1;
 }
 

@@ -1,0 +1,52 @@
+// The check an editor runs after each change: `build::controlla` on both
+// texts held in memory, every error and warning with its place, and the
+// faithful build's tables for the hovers. Nothing is written.
+//
+//   Controllo/Embedded          the embedded scenario, as the editor's
+//                               language server checks it (with the plan)
+//   Controllo/Sintetico/L:…     the synthetic scenario of route length L
+//
+// Times are wall-clock (UseRealTime): what the author waits for.
+#include <benchmark/benchmark.h>
+
+#include "build/controllo.hpp"
+#include "reader/testo.hpp"
+#include "scenario/scenario.hpp"
+#include "scenario_sintetico.hpp"
+
+namespace {
+
+build::testi_autore testi(std::string linea, std::string treno) {
+  build::testi_autore t;
+  t.nome_linea = "LORVENA-CASTIRO _linea.txt";
+  t.nome_treno = "LORVENA-CASTIRO _R47093-.txt";
+  t.linea.presente = true;
+  t.linea.byte = std::move(linea);
+  t.treno.presente = true;
+  t.treno.byte = std::move(treno);
+  return t;
+}
+
+void misura(benchmark::State& state, const build::testi_autore& t) {
+  for (auto _ : state) {
+    build::esito_controllo e = build::controlla(t);
+    benchmark::DoNotOptimize(e);
+    if (e.errori != 0) state.SkipWithError("the scenario should check without errors");
+  }
+}
+
+void Controllo_Embedded(benchmark::State& state) {
+  const build::testi_autore t = testi(reader::componi_righe(scenario::tabella_linea()),
+                                      reader::componi_righe(scenario::tabella_treno()));
+  misura(state, t);
+}
+BENCHMARK(Controllo_Embedded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Controllo_Sintetico(benchmark::State& state) {
+  banco::scenario_sintetico s = banco::genera(static_cast<std::int32_t>(state.range(0)));
+  const build::testi_autore t = testi(std::move(s.linea), std::move(s.treno));
+  misura(state, t);
+}
+BENCHMARK(Controllo_Sintetico)->ArgName("L")->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,69 @@
+-- End-to-end check in Neovim's built-in LSP client (headless): opens a
+-- train run with a mistake, reads back the diagnostics of scenario-tool lsp,
+-- edits the buffer into another mistake and reads the update.
+--   SCENARIO_TOOL   the scenario-tool executable
+--   SB_FILE         the train run (Windows-1252), its line description beside it
+--   SB_ATTESO       "code:line" expected on open (line 1-based)
+--   SB_RIGA_DA      1-based line to replace in the edit, SB_RIGA_NUOVA its new text
+--   SB_ATTESO_DOPO  "code:line" expected after the edit
+local passati, falliti = 0, 0
+local function verifica(ok, cosa)
+  if ok then
+    passati = passati + 1
+    io.stdout:write('ok   ' .. cosa .. '\n')
+  else
+    falliti = falliti + 1
+    io.stdout:write('FAIL ' .. cosa .. '\n')
+  end
+end
+
+local function codice(d)
+  if d.code then return tostring(d.code) end
+  local lsp = d.user_data and d.user_data.lsp
+  return lsp and lsp.code and tostring(lsp.code) or '?'
+end
+
+local function errori(buf)
+  local visti = {}
+  for _, d in ipairs(vim.diagnostic.get(buf, { severity = vim.diagnostic.severity.ERROR })) do
+    table.insert(visti, codice(d) .. ':' .. (d.lnum + 1))
+  end
+  table.sort(visti)
+  return visti
+end
+
+local function attende(buf, atteso)
+  local ok = vim.wait(10000, function()
+    return vim.tbl_contains(errori(buf), atteso)
+  end, 20)
+  verifica(ok, 'error ' .. atteso .. ' (seen: ' .. table.concat(errori(buf), ' ') .. ')')
+end
+
+local file = os.getenv('SB_FILE')
+vim.o.fileencodings = 'cp1252'
+vim.cmd('edit ++enc=cp1252 ++ff=dos ' .. vim.fn.fnameescape(file))
+local buf = vim.api.nvim_get_current_buf()
+verifica(vim.bo[buf].fileencoding == 'cp1252', 'the text is read as Windows-1252')
+
+local client = vim.lsp.start_client({
+  name = 'scenario-tool',
+  cmd = { os.getenv('SCENARIO_TOOL'), 'lsp', '--delay', '50' },
+  root_dir = vim.fn.fnamemodify(file, ':p:h'),
+})
+verifica(client ~= nil, 'the server starts')
+vim.lsp.buf_attach_client(buf, client)
+
+attende(buf, os.getenv('SB_ATTESO'))
+
+-- The edit: one line replaced, as typing would.
+local n = tonumber(os.getenv('SB_RIGA_DA'))
+vim.api.nvim_buf_set_lines(buf, n - 1, n, true, { os.getenv('SB_RIGA_NUOVA') })
+attende(buf, os.getenv('SB_ATTESO_DOPO'))
+local dopo = errori(buf)
+local atteso = os.getenv('SB_ATTESO')
+verifica(not vim.tbl_contains(dopo, atteso), 'the mended row has no error any more')
+
+vim.lsp.stop_client(client)
+vim.wait(3000, function() return vim.lsp.get_client_by_id(client) == nil end, 20)
+io.stdout:write('nvim: ' .. passati .. ' passed, ' .. falliti .. ' failed\n')
+vim.cmd((falliti == 0 and 'qall!') or 'cquit 1')

@@ -1,0 +1,17 @@
+// `scenario-tool lsp`: the language server for the scenario texts on
+// standard input and output.
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+namespace tool {
+
+int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// The server on any pair of streams, checking a text `ritardo` after its last
+// change; returns the exit status.
+int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo);
+
+}  // namespace tool

@@ -1,0 +1,102 @@
+// The language server: the documents the editor has open, the protocol's
+// life cycle (initialize, shutdown, exit), the requests it answers and the
+// diagnostics it publishes. Messages come in as bodies already unframed;
+// whatever it sends goes through `invia`.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/platform.hpp"
+#include "tool/lsp_analisi.hpp"
+
+namespace tool::lsp {
+
+// The protocol's error codes.
+enum codice_rpc : int {
+  errore_sintassi = -32700,
+  richiesta_non_valida = -32600,
+  metodo_sconosciuto = -32601,
+  parametri_non_validi = -32602,
+  errore_interno = -32603,
+  non_inizializzato = -32002,
+};
+
+struct documento {
+  std::string uri;
+  std::string lingua;
+  tipo_testo tipo = tipo_testo::nessuno;
+  testo_documento testo;
+  std::int64_t versione = 0;
+};
+
+class server {
+ public:
+  using invio = std::function<void(const nlohmann::json&)>;
+
+  // `ritardo`: how long after the last change the text is checked again.
+  // With `in_sottofondo` false every check runs at once, in the caller's
+  // thread (for tests).
+  server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo, bool in_sottofondo);
+  ~server();
+  server(const server&) = delete;
+  server& operator=(const server&) = delete;
+
+  // One message body as received.
+  void gestisci(const std::string& corpo);
+  // A framing error: the protocol's parse error, with no id.
+  void cornice_errata(const std::string& motivo);
+  // Set once "exit" arrived: the process's exit status (0 after shutdown).
+  std::optional<int> uscita() const { return uscita_; }
+  bool chiuso() const { return chiusura_; }
+
+ private:
+  void richiesta(const nlohmann::json& id, const std::string& metodo, const nlohmann::json& params);
+  void notifica(const std::string& metodo, const nlohmann::json& params);
+  void inizializza(const nlohmann::json& id, const nlohmann::json& params);
+  void rispondi(const nlohmann::json& id, nlohmann::json risultato);
+  void errore(const nlohmann::json& id, int codice, const std::string& messaggio);
+
+  void apri(const nlohmann::json& params);
+  void cambia(const nlohmann::json& params);
+  void chiudi_documento(const nlohmann::json& params);
+  nlohmann::json hover(const nlohmann::json& params);
+  nlohmann::json completamento(const nlohmann::json& params);
+  nlohmann::json simboli_documento(const nlohmann::json& params);
+
+  // Checks `uri` again after `dopo` (and the train runs that read it, when
+  // it is a line description).
+  void programma(const std::string& uri, std::chrono::milliseconds dopo);
+  void pubblica(const std::string& uri);
+  // The open train runs in the folder of `uri`.
+  std::vector<std::string> corse_accanto(const std::string& uri) const;
+  void lavoratore();
+  // The texts to check with the document `uri` (with the lock held).
+  std::optional<coppia> prepara(const std::string& uri);
+  std::optional<documento> leggi_accanto(const documento& d, const std::string& nome);
+
+  platform::FileSystem& fs_;
+  invio invia_;
+  std::chrono::milliseconds ritardo_;
+  bool inizializzato_ = false, chiusura_ = false;
+  std::optional<int> uscita_;
+  bool snippet_ = false, gerarchia_ = false;
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::map<std::string, documento> documenti_;
+  std::map<std::string, std::chrono::steady_clock::time_point> in_attesa_;
+  bool fine_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tool::lsp
