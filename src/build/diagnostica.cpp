@@ -4,6 +4,7 @@
 
 #include "model/codici.hpp"
 #include "model/codepage.hpp"
+#include "model/valori_cella.hpp"
 #include "reader/righe.hpp"
 
 namespace build {
@@ -11,21 +12,10 @@ namespace {
 
 std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
 
+// "a signal", "a station stop", ...: what a cell holds, in a sentence.
 std::string tipo_di(std::uint8_t e) {
-  switch (e) {
-    case model::el_segnale: return "a signal";
-    case model::el_fine_rallentamento: return "the end of a slowdown";
-    case model::el_inizio_rallentamento: return "the start of a slowdown";
-    case model::el_avviso_rallentamento: return "a slowdown warning";
-    case model::el_zona_avviso: return "a slowdown warning zone";
-    case model::el_indicatore_vmax: return "a speed indicator board";
-    case model::el_fermata: return "a station stop";
-    case model::el_abbattimento:
-    case model::el_abbattimento_nullo: return "a code reduction";
-    case model::el_cartello: return "an indicator sign";
-    case model::el_nessuno: return "nothing";
-    default: return "item " + std::to_string(e);
-  }
+  const model::nome_elemento_cella* n = model::nome_elemento(e);
+  return n ? n->con_articolo : "item " + std::to_string(e);
 }
 
 // What the author wrote for an item, in UTF-8; a long item is cut (a row
