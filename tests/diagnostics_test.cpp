@@ -35,7 +35,8 @@ TEST_P(Diagnostica, MessaggiComeAttesi) {
   args.push_back("--json");
   prova::cartella_temporanea out2;
   args[6] = out2.str();
-  prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string());
+  // The same outcome with --json, told on stdout.
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string()), u) << se;
   prova::confronta_golden(dati / "golden" / (std::string(c.nome) + ".json"), so);
 }
 
