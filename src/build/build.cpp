@@ -232,29 +232,25 @@ reader::testo_scenario carica_testo(platform::FileSystem& fs, const std::string&
   return t;
 }
 
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
+esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario testi, ambiente& amb,
+                 const testi_da_cancellare* cancella) {
   esito e;
-  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
-  const std::string linea = platform::unisci(amb.cartella, n.linea_txt);
-  const std::string treno = platform::unisci(amb.cartella, n.treno_txt);
-  std::optional<platform::Errore> lettura;
-  reader::testi_scenario testi;
-  testi.linea = carica_testo(amb.fs, linea, lettura);
-  testi.treno = carica_testo(amb.fs, treno, lettura);
-
   // The plan goes into its temporary file as it is computed.
-  file_piano piano(amb.fs, platform::unisci(amb.cartella, n.piano));
+  file_piano piano(amb.fs, percorso_piano(s, amb));
   s.uscita_piano = &piano;
-  std::int32_t fermo = compila(s, j, testi);
+  const std::int32_t fermo = compila(s, j, testi);
   s.uscita_piano = nullptr;
+  e.testi = std::move(testi);
 
   // The compilation said which texts it has done with.
-  for (auto [t, percorso] : {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
-    if (t->cancellato && t->presente) {
-      platform::Errore err;
-      if (!amb.fs.cancella(*percorso, err)) {
-        fallito(e, err);
-        return e;
+  if (cancella) {
+    for (auto [t, percorso] : {std::pair{&e.testi.linea, &cancella->linea}, std::pair{&e.testi.treno, &cancella->treno}}) {
+      if (t->cancellato && t->presente) {
+        platform::Errore err;
+        if (!amb.fs.cancella(*percorso, err)) {
+          fallito(e, err);
+          return e;
+        }
       }
     }
   }
@@ -271,6 +267,16 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
   if (!scrivi_uscite(s, amb, e, &piano)) return e;
   e.uscita = s.codice_errore == 0 ? uscita_ok : uscita_con_codice;
   return e;
+}
+
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
+  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  const testi_da_cancellare file{platform::unisci(amb.cartella, n.linea_txt), platform::unisci(amb.cartella, n.treno_txt)};
+  std::optional<platform::Errore> lettura;
+  reader::testi_scenario testi;
+  testi.linea = carica_testo(amb.fs, file.linea, lettura);
+  testi.treno = carica_testo(amb.fs, file.treno, lettura);
+  return costruisci(s, j, std::move(testi), amb, &file);
 }
 
 std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {

@@ -45,6 +45,9 @@ struct esito {
   std::vector<std::string> scritti;        // output files written, in order
   std::optional<platform::Errore> errore;  // the file operation that failed
   std::int32_t fermo = 0;                  // 1250 or 1251 when the run stopped
+  // The two texts the compilation read, as it read them: what its
+  // diagnostics point into. Empty when the run stopped before compiling.
+  reader::testi_scenario testi;
 };
 
 // Where a run reads and writes.
@@ -105,6 +108,22 @@ std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
 // compilation; without it the plan file is written here, its points computed
 // again.
 bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano = nullptr);
+
+// The files a build step's texts came from, when the step deletes those the
+// compilation has done with (the builder's own texts; an author's texts are
+// never deleted).
+struct testi_da_cancellare {
+  std::string linea, treno;
+};
+
+// The build step on two texts already read, and its outcome: compiles them
+// into `s`, the plan going into its file as it is computed; deletes the texts
+// the compilation says (when `cancella` names their files); then writes the
+// outputs, unless the compilation left no cell table or stopped at a taken
+// reserved place (its message shown in the window). The exit status says
+// which: the one outcome of a build for the builder and every verb.
+esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario testi, ambiente& amb,
+                 const testi_da_cancellare* cancella);
 
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the

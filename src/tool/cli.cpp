@@ -1,17 +1,11 @@
 #include "tool/cli.hpp"
 
-#include <iostream>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "build/build.hpp"
-#include "model/codepage.hpp"
-#include "reader/testo.hpp"
-#include "scenario/scenario.hpp"
 #include "tool/ingressi.hpp"
-#include "tool/json.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
@@ -69,18 +63,6 @@ constexpr std::string_view uso_compile =
     "written, 3 a file operation failed, 64 bad command line, 66 a text cannot be read\n"
     "(nothing written), 71 out of memory.\n";
 
-// The build's messages go to stderr; there is no window.
-class finestra_console final : public platform::Finestra {
- public:
-  explicit finestra_console(std::ostream& err) : err_(err) {}
-  void mostra_attesa(std::string_view) override {}
-  void messaggio(std::string_view, std::string_view testo) override { err_ << testo << "\n"; }
-  void chiudi() override {}
-
- private:
-  std::ostream& err_;
-};
-
 int errore_uso(std::ostream& err, const std::string& verbo, const std::string& msg) {
   err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << per_terminale(msg)
       << " (see 'scenario-tool " << (verbo.empty() ? "" : verbo + " ") << "--help')\n";
@@ -116,21 +98,15 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   std::string dir;
   if (auto fatto = solo_cartella(args, "build", uso_build, out, err, dir)) return *fatto;
   auto fs = platform::file_system_nativo();
-  finestra_console finestra(err);
+  finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.in_attesa = avviso_attesa(dir, err);
   model::stato_build s;
   build::esito e = build::form_load(s, amb, false);
   if (e.errore) return riporta_errore_file(e, err);
-  // The build's texts are the embedded ones: diagnostics point into them.
+  // The diagnostics point into the texts the build compiled.
   build::nomi_file n = build::nomi(build::nome_predefinito, build::codice_predefinito);
-  std::string linea = reader::componi_righe(scenario::tabella_linea());
-  std::string treno = reader::componi_righe(scenario::tabella_treno());
-  build::testi_autore t;
-  t.nome_linea = n.linea_txt;
-  t.nome_treno = n.treno_txt;
-  t.linea = {true, true, std::move(linea), false};
-  t.treno = {true, true, std::move(treno), false};
+  build::testi_autore t{n.linea_txt, n.treno_txt, std::move(e.testi.linea), std::move(e.testi.treno)};
   const bool colore = usa_colore(scelta_colore::automatico, stderr_terminale());
   riporta_compilazione(build::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err, colore);
   return e.uscita;
@@ -140,7 +116,7 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   std::string dir;
   if (auto fatto = solo_cartella(args, "example", uso_example, out, err, dir)) return *fatto;
   auto fs = platform::file_system_nativo();
-  finestra_console finestra(err);
+  finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.in_attesa = avviso_attesa(dir, err);
   build::esito e;

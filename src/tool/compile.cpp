@@ -56,28 +56,12 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
-  build::esito e;
-  struct finestra_muta final : platform::Finestra {
-    void mostra_attesa(std::string_view) override {}
-    void messaggio(std::string_view, std::string_view) override {}
-    void chiudi() override {}
-  } muta;
-  build::ambiente amb{fs, muta, r.cartella};
-
-  // The plan goes into its temporary file as it is computed.
-  build::file_piano piano(fs, build::percorso_piano(s, amb));
-  s.uscita_piano = &piano;
-  std::int32_t fermo = build::compila(s, r.piano ? 1 : 0, testi);
-  s.uscita_piano = nullptr;
-  if (!s.celle.esiste()) {
-    e.uscita = build::uscita_senza_uscite;
-  } else if (fermo != 0) {
-    e.fermo = fermo;
-    e.uscita = build::uscita_senza_uscite;
-    if (!r.json) err << build::messaggio_errore(fermo) << "\n";
-  } else if (build::scrivi_uscite(s, amb, e, &piano)) {
-    e.uscita = s.codice_errore == 0 ? build::uscita_ok : build::uscita_con_codice;
-  }
+  // The message of a stop at a taken reserved place goes to stderr, not
+  // into the JSON object.
+  finestra_console finestra(r.json ? nullptr : &err);
+  build::ambiente amb{fs, finestra, r.cartella};
+  build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
+  const std::int32_t fermo = e.fermo;
   if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
 
   // The diagnostics: this build's own, then those past the rows that stopped it.
@@ -88,8 +72,8 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   for (const model::diagnostica& d : s.registro.voci) {
     if (d.codice == model::chiave(codice)) ultima = d;
   }
-  build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, s.nome_scenario, s.codice_scenario,
-                        r.piano ? 1 : 0};
+  build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
+                        s.codice_scenario, r.piano ? 1 : 0};
   const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
 
   if (r.json) {

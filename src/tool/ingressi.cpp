@@ -29,6 +29,10 @@ bool prepara_cartella(const std::string& cartella, platform::Errore& err) {
   return true;
 }
 
+void finestra_console::messaggio(std::string_view, std::string_view testo) {
+  if (err_) *err_ << testo << "\n";
+}
+
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
   return [&cartella, &err] {
     err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;

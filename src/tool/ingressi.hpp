@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
@@ -20,6 +21,19 @@ bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, con
 
 // Makes the folder `cartella` (and the folders above it) when missing.
 bool prepara_cartella(const std::string& cartella, platform::Errore& err);
+
+// The build's window for a run in a terminal: no waiting window, and the
+// messages on `err` (none when it is null: the run reports in JSON).
+class finestra_console final : public platform::Finestra {
+ public:
+  explicit finestra_console(std::ostream* err) : err_(err) {}
+  void mostra_attesa(std::string_view) override {}
+  void messaggio(std::string_view titolo, std::string_view testo) override;
+  void chiudi() override {}
+
+ private:
+  std::ostream* err_;
+};
 
 // What a run says on `err` when another run holds `cartella` and it waits.
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err);
