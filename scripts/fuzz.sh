@@ -53,7 +53,7 @@ cmake --build "$out" -j2 >/dev/null
 # Seeds: written afresh each run; the corpora keep what the fuzzer found.
 rm -rf "$out/semi"
 "$out/fuzz_semi" "$out/semi" tests/data/piccola_linea.txt tests/data/piccola_corsa.txt \
-  tests/data/*.txt tests/data/diag/*.txt
+  tests/data/*.txt tests/data/compile/*/linea.txt tests/data/compile/*/corsa.txt
 if compgen -G "tests/data/bad/*" >/dev/null; then
   for f in tests/data/bad/*; do
     cp "$f" "$out/semi/lettore/bad_$(basename "$f")"

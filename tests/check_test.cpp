@@ -45,14 +45,7 @@ std::vector<std::string> riassunto(const build::esito_controllo& e, const build:
   return v;
 }
 
-std::vector<std::string> casi_golden() {
-  std::vector<std::string> v;
-  for (const auto& e : fs::directory_iterator(dati / "check")) {
-    if (e.is_directory()) v.push_back(e.path().filename().string());
-  }
-  std::sort(v.begin(), v.end());
-  return v;
-}
+std::vector<std::string> casi_golden() { return prova::sottocartelle(dati / "check"); }
 
 class Controllo : public testing::TestWithParam<std::string> {};
 
@@ -102,10 +95,9 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
 TEST(Controlla, LaBuildFedeleNonCambia) {
   std::vector<std::pair<fs::path, fs::path>> coppie;
   for (const auto& c : casi_golden()) coppie.push_back({dati / "check" / c / "linea.txt", dati / "check" / c / "corsa.txt"});
-  for (const auto& e : fs::directory_iterator(dati / "diag")) {
-    const std::string n = e.path().filename().string();
-    if (n.rfind("linea", 0) == 0) coppie.push_back({e.path(), dati / "piccola_corsa.txt"});
-    if (n.rfind("corsa", 0) == 0) coppie.push_back({dati / "piccola_linea.txt", e.path()});
+  for (const auto& c : prova::sottocartelle(dati / "compile")) {
+    const fs::path d = dati / "compile" / c;
+    if (fs::exists(d / "linea.txt") && fs::exists(d / "corsa.txt")) coppie.push_back({d / "linea.txt", d / "corsa.txt"});
   }
   for (const auto& [l, r] : coppie) {
     SCOPED_TRACE(l.string() + " " + r.string());

@@ -1,6 +1,9 @@
-// What scenario-tool tells an author, pinned in golden files: for each broken
-// scenario, the exact stderr of `compile` and its JSON. Set SB_UPDATE_GOLDEN=1
-// to write the golden files anew after a deliberate change, and read the diff.
+// What scenario-tool tells an author, pinned in golden files. Each folder of
+// tests/data/compile is one broken scenario: linea.txt and corsa.txt (either
+// may be missing, on purpose), and the expected report of `compile` (exit
+// status and stderr in compile.txt, --json in compile.json). A new case is a
+// new folder; SB_UPDATE_GOLDEN=1 writes the golden files anew after a
+// deliberate change, to be read in the diff.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,59 +16,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct caso {
-  const char* nome;
-  const char* linea;
-  const char* corsa;
-};
+const fs::path casi_dati = fs::path(SB_TESTDATA) / "compile";
 
-void PrintTo(const caso& c, std::ostream* os) { *os << c.nome; }
-
-class Diagnostica : public testing::TestWithParam<caso> {};
+class Diagnostica : public testing::TestWithParam<std::string> {};
 
 TEST_P(Diagnostica, MessaggiComeAttesi) {
-  const caso& c = GetParam();
-  const fs::path dati = fs::path(SB_TESTDATA);
+  const fs::path d = casi_dati / GetParam();
   prova::cartella_temporanea out;
-  // Run from the data folder so the messages name the texts as the author typed them.
-  std::vector<std::string> args = {"compile", "--line", c.linea, "--run", c.corsa, "--out", out.str()};
+  // Run from the case's folder so the messages name the texts as the author typed them.
+  std::vector<std::string> args = {"compile", "--line", "linea.txt", "--run", "corsa.txt", "--out", out.str()};
   std::string so, se;
-  int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string());
-  prova::confronta_golden(dati / "golden" / (std::string(c.nome) + ".stderr"), "exit " + std::to_string(u) + "\n" + se);
+  int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string());
+  prova::confronta_golden(d / "compile.txt", "exit " + std::to_string(u) + "\n" + se);
   args.push_back("--json");
   prova::cartella_temporanea out2;
   args[6] = out2.str();
   // The same outcome with --json, told on stdout.
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &so, &se, dati.string()), u) << se;
-  prova::confronta_golden(dati / "golden" / (std::string(c.nome) + ".json"), so);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string()), u) << se;
+  prova::confronta_golden(d / "compile.json", so);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, Diagnostica,
-    testing::Values(caso{"pulito", "piccola_linea.txt", "piccola_corsa.txt"},
-                    caso{"linea_oltre_la_tabella", "diag/linea_oltre.txt", "piccola_corsa.txt"},
-                    caso{"cartello_su_cartello", "diag/linea_cartelli.txt", "piccola_corsa.txt"},
-                    caso{"curva_senza_cifra", "diag/linea_curva.txt", "piccola_corsa.txt"},
-                    caso{"linea_troppo_lunga", "diag/linea_lunga.txt", "piccola_corsa.txt"},
-                    caso{"ripetizione_storta", "diag/linea_ripetizione.txt", "piccola_corsa.txt"},
-                    caso{"progressiva_storta", "diag/linea_progressive.txt", "piccola_corsa.txt"},
-                    caso{"senza_generale", "diag/linea_senza_generale.txt", "piccola_corsa.txt"},
-                    caso{"senza_lunghezza", "linea_senza_lunghezza.txt", "piccola_corsa.txt"},
-                    caso{"linea_mancante", "manca.txt", "piccola_corsa.txt"},
-                    caso{"testo_utf8", "diag/linea_utf8.txt", "piccola_corsa.txt"},
-                    caso{"segnale_su_fermata", "piccola_linea.txt", "corsa_segnale_occupato.txt"},
-                    caso{"stazioni_vicine", "piccola_linea.txt", "diag/corsa_stazioni_vicine.txt"},
-                    caso{"stazione_fuori_passo", "piccola_linea.txt", "diag/corsa_stazione_posizione.txt"},
-                    caso{"riga_tronca", "piccola_linea.txt", "diag/corsa_tronca.txt"},
-                    caso{"numero_troppo_grande", "piccola_linea.txt", "diag/corsa_numero_grande.txt"},
-                    caso{"avviso_occupato", "piccola_linea.txt", "diag/corsa_rallentamento.txt"},
-                    caso{"abbattimento_su_fermata", "piccola_linea.txt", "diag/corsa_abbattimento.txt"},
-                    caso{"corsa_mancante", "piccola_linea.txt", "manca.txt"},
-                    caso{"righe_solo_lf", "piccola_linea.txt", "diag/corsa_lf.txt"},
-                    caso{"validazione_segnali", "piccola_linea.txt", "diag/corsa_validazione.txt"},
-                    caso{"validazione_finestre", "piccola_linea.txt", "diag/corsa_finestre.txt"},
-                    caso{"cartello_a_zero", "linea_cartello_a_zero.txt", "piccola_corsa.txt"}),
-    [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casi, Diagnostica, testing::ValuesIn(prova::sottocartelle(casi_dati)), [](const auto& i) { return i.param; });
 
 TEST(RigaDi, FineRigaDiOgniTipo) {
   struct {

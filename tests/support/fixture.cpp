@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -168,6 +169,15 @@ void confronta_golden(const std::filesystem::path& golden, const std::string& vi
   }
   ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; run with SB_UPDATE_GOLDEN=1";
   EXPECT_EQ(visto, leggi_file(golden)) << golden;
+}
+
+std::vector<std::string> sottocartelle(const std::filesystem::path& cartella) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(cartella)) {
+    if (e.is_directory()) v.push_back(e.path().filename().string());
+  }
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 pid_t avvia(const std::string& programma, const std::vector<std::string>& args, const std::string& err) {

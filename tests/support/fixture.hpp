@@ -69,6 +69,8 @@ void scrivi_file(const std::filesystem::path& p, const std::string& byte);
 // Compares what a test saw with its golden file; with SB_UPDATE_GOLDEN=1 in
 // the environment the golden file is written afresh instead.
 void confronta_golden(const std::filesystem::path& golden, const std::string& visto);
+// The names of the folders in `cartella`, sorted: golden cases, one a folder.
+std::vector<std::string> sottocartelle(const std::filesystem::path& cartella);
 
 // Runs a program with arguments; captures stdout and stderr; returns its exit status.
 int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
