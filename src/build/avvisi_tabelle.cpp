@@ -6,6 +6,7 @@
 
 #include "build/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
+#include "model/codici.hpp"
 
 namespace build::avvisi {
 namespace {
@@ -35,10 +36,15 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
   // Only a train run read to its end step has its fills to the end: codes
   // 11 to 13 come after it, code 2 from it, and code 15 lets it run unless
   // the line description left it and a signal or slowdown row stopped on it.
-  constexpr std::array finiti{0, 2, 11, 12, 13, 15};
+  constexpr std::array<std::int32_t, 6> finiti{0,
+                                              model::c_progressiva_non_multipla,
+                                              model::c_validazione_segnale,
+                                              model::c_validazione_finestra,
+                                              model::c_validazione_dopo,
+                                              model::c_oltre_tabella};
   bool finito = false;
-  for (int c : finiti) finito = finito || s.codice_errore == c;
-  if (s.codice_errore == 15 && s.origine.fermato_treno) finito = false;
+  for (std::int32_t c : finiti) finito = finito || s.codice_errore == c;
+  if (s.codice_errore == model::c_oltre_tabella && s.origine.fermato_treno) finito = false;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
 
