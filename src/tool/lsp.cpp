@@ -3,6 +3,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "build/build.hpp"
 #include "tool/lsp_cornice.hpp"
 #include "tool/lsp_server.hpp"
 #include "tool/opzioni.hpp"
@@ -59,7 +60,7 @@ int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream
   long ritardo = 200;
   if (!o.errore.empty()) {
     err << "scenario-tool lsp: " << o.errore << " (see 'scenario-tool lsp --help')\n";
-    return 64;
+    return build::uscita_uso;
   }
   if (auto d = o.valore("--delay")) {
     try {
@@ -69,7 +70,7 @@ int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     if (ritardo < 0 || ritardo > 10000) {
       err << "scenario-tool lsp: --delay takes milliseconds from 0 to 10000\n";
-      return 64;
+      return build::uscita_uso;
     }
   }
   platform::stdio_binario();
