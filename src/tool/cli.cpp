@@ -89,7 +89,7 @@ int errore_uso(std::ostream& err, const std::string& verbo, const std::string& m
 
 bool cartella_pronta(const std::string& cartella, std::ostream& err) {
   platform::Errore e;
-  if (prepara_cartella(cartella, e)) return true;
+  if (platform::file_system_nativo()->crea_cartella(cartella, e)) return true;
   err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
   return false;
 }
