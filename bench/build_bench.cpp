@@ -56,6 +56,13 @@ class fs_registrato final : public platform::FileSystem {
 
   bool esiste(const std::string& p) override { return fs_.esiste(p); }
   bool leggi(const std::string& p, std::string& b, platform::Errore& e) override { return fs_.leggi(p, b, e); }
+  std::unique_ptr<platform::FileInLettura> apri(const std::string& p, platform::Errore& e) override {
+    return fs_.apri(p, e);
+  }
+  bool crea_cartella(const std::string& c, platform::Errore& e) override { return fs_.crea_cartella(c, e); }
+  bool elenca(const std::string& c, std::vector<std::string>& n, platform::Errore& e) override {
+    return fs_.elenca(c, n, e);
+  }
   bool cancella(const std::string& p, platform::Errore& e) override {
     operazioni.push_back({p, {}, true});
     return fs_.cancella(p, e);

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -496,7 +498,7 @@ TEST(DumpUso, ErroriDUsoEAiuto) {
   }
   std::string out, err;
   EXPECT_EQ(esegui(tool, {"dump", (d.path() / "manca.dat").string()}, &out, &err), 66);
-  EXPECT_NE(err.find("manca.dat"), std::string::npos) << err;
+  EXPECT_NE(err.find("manca.dat: " + std::string(std::strerror(ENOENT))), std::string::npos) << err;
   EXPECT_EQ(esegui(tool, {"dump", "--help"}, &out), 0);
   EXPECT_EQ(out.rfind("usage: scenario-tool dump FILE", 0), 0u) << out;
 }

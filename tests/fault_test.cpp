@@ -1,5 +1,5 @@
 // Failing file operations while a scenario is built: the builder, `scenario-tool
-// build` and `scenario-tool compile`. Whatever fails and wherever it fails, the
+// build` and `scenario-tool compile`; and while `dump` and `plot` read one. Whatever fails and wherever it fails, the
 // run ends with status 3 and a report that names the file and the reason,
 // every file that was in the folder before is either as it was or replaced
 // whole by this run's content, the file that failed is as it was, and no
@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build/build.hpp"
@@ -26,6 +27,8 @@
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
+#include "tool/dump.hpp"
+#include "tool/plot.hpp"
 #include "tool/verbi.hpp"
 
 namespace {
@@ -98,7 +101,7 @@ void controlla_cartella(const istantanea& prima, const istantanea& dopo, const i
 
 // ---- a file system that fails on request -----------------------------------
 
-enum class operazione { crea, scrivi, completa, sostituisci, cancella, leggi };
+enum class operazione { crea, scrivi, completa, sostituisci, cancella, leggi, apri, leggi_a, crea_cartella };
 
 const char* nome_operazione(operazione o) {
   switch (o) {
@@ -108,6 +111,9 @@ const char* nome_operazione(operazione o) {
     case operazione::sostituisci: return "rename";
     case operazione::cancella: return "delete";
     case operazione::leggi: return "read";
+    case operazione::apri: return "open";
+    case operazione::leggi_a: return "read at";
+    case operazione::crea_cartella: return "make folder";
   }
   return "?";
 }
@@ -116,6 +122,7 @@ enum class effetto {
   fallisce,           // the operation reports a failure of its own
   toglie_cartella,    // the folder is removed, then the real operation runs
   cartella_al_posto,  // a folder appears at the file's name, then the real operation runs
+  lettura_corta,      // a read gives half the bytes asked for, as if the file ended there
 };
 
 struct guasto {
@@ -156,9 +163,13 @@ class fs_con_guasto final : public platform::FileSystem {
         fs::remove(percorso);
         fs::create_directory(percorso);
         return false;
+      case effetto::lettura_corta:
+        corta = true;
+        return false;
     }
     return false;
   }
+  bool corta = false;  // the read that `scatta` let through is to come back short
 
   bool esiste(const std::string& p) override { return nativo_->esiste(p); }
   bool leggi(const std::string& p, std::string& byte, platform::Errore& err) override {
@@ -167,6 +178,13 @@ class fs_con_guasto final : public platform::FileSystem {
   std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& err) override;
   bool cancella(const std::string& p, platform::Errore& err) override {
     return !scatta(operazione::cancella, p, err) && nativo_->cancella(p, err);
+  }
+  std::unique_ptr<platform::FileInLettura> apri(const std::string& p, platform::Errore& err) override;
+  bool crea_cartella(const std::string& c, platform::Errore& err) override {
+    return !scatta(operazione::crea_cartella, c, err) && nativo_->crea_cartella(c, err);
+  }
+  bool elenca(const std::string& c, std::vector<std::string>& nomi, platform::Errore& err) override {
+    return nativo_->elenca(c, nomi, err);
   }
 
  private:
@@ -197,6 +215,30 @@ class file_con_guasto final : public platform::FileInScrittura {
   std::string percorso_;
   std::unique_ptr<platform::FileInScrittura> f_;
 };
+
+class lettura_con_guasto final : public platform::FileInLettura {
+ public:
+  lettura_con_guasto(fs_con_guasto& fs, std::string percorso, std::unique_ptr<platform::FileInLettura> f)
+      : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
+  std::uint64_t dimensione() const override { return f_->dimensione(); }
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, platform::Errore& err) override {
+    if (fs_.scatta(operazione::leggi_a, percorso_, err)) return false;
+    if (std::exchange(fs_.corta, false)) n /= 2;
+    return f_->leggi_a(offset, dati, n, letti, err);
+  }
+
+ private:
+  fs_con_guasto& fs_;
+  std::string percorso_;
+  std::unique_ptr<platform::FileInLettura> f_;
+};
+
+std::unique_ptr<platform::FileInLettura> fs_con_guasto::apri(const std::string& p, platform::Errore& err) {
+  if (scatta(operazione::apri, p, err)) return nullptr;
+  auto f = nativo_->apri(p, err);
+  if (!f) return nullptr;
+  return std::make_unique<lettura_con_guasto>(*this, p, std::move(f));
+}
 
 std::unique_ptr<platform::FileInScrittura> fs_con_guasto::crea(const std::string& p, platform::Errore& err) {
   if (scatta(operazione::crea, p, err)) return nullptr;
@@ -234,7 +276,7 @@ struct esito_compile {
   std::string colpito;
   std::map<operazione, int> conta;
 };
-esito_compile compila(const fs::path& d, guasto g) {
+esito_compile compila(const fs::path& d, guasto g, bool crea_cartella = false) {
   fs_con_guasto sys(g, d);
   tool::richiesta_compilazione r;
   r.linea = dati + "/piccola_linea.txt";
@@ -242,6 +284,7 @@ esito_compile compila(const fs::path& d, guasto g) {
   r.cartella = d.string();
   r.nome = std::string(build::nome_predefinito);
   r.codice = std::string(build::codice_predefinito);
+  r.crea_cartella = crea_cartella;
   std::ostringstream out, err;
   int u = tool::compila_scenario(r, sys, out, err);
   return {u, err.str(), sys.colpito, sys.conta};
@@ -438,6 +481,87 @@ TEST(GuastoInProcesso, CartellaTolta) {
   EXPECT_EQ(c.uscita, build::uscita_errore_file);
   EXPECT_NE(c.err.find(platform::unisci(d.string(), nomi.piano) + ": No such file"), std::string::npos) << c.err;
   EXPECT_TRUE(fs::is_empty(base.path()));
+}
+
+// `compile --out` into folders yet to be made: made with those above them,
+// or, when that fails, status 3 with the folder and the reason, and nothing
+// written anywhere.
+TEST(GuastoInProcesso, CompileInUnaCartellaDaFare) {
+  for (const bool guasta : {false, true}) {
+    SCOPED_TRACE(guasta ? "the folder cannot be made" : "the folder is made");
+    prova::cartella_temporanea base;
+    const fs::path d = base.path() / "nuova" / "uscite";
+    esito_compile r = compila(d, {operazione::crea_cartella, guasta ? 1 : 0, effetto::fallisce}, true);
+    if (!guasta) {
+      EXPECT_EQ(r.uscita, build::uscita_ok) << r.err;
+      EXPECT_EQ(fotografa(d), nuovo_compile());
+      continue;
+    }
+    EXPECT_EQ(r.uscita, build::uscita_errore_file);
+    EXPECT_EQ(r.err, "scenario-tool: " + d.string() + ": " + motivo_iniettato + "\n");
+    EXPECT_EQ(r.conta[operazione::crea], 0);
+    EXPECT_TRUE(fs::is_empty(base.path()));
+  }
+}
+
+// `dump` and `plot` through a file system whose reads fail or come back
+// short. A file that cannot be opened or read is reported with its name and
+// the system's reason (status 66), never taken for a bad layout; a short read
+// is a file that ends before its size (status 65, with the offset). Nothing
+// is drawn.
+TEST(GuastoInProcesso, DumpEPlotConLettureCheFalliscono) {
+  prova::cartella_temporanea d;
+  ASSERT_EQ(compila(d.path(), {}).uscita, build::uscita_ok);
+  const std::string sim = (d.path() / nomi.record).string(), dat = (d.path() / nomi.celle).string(),
+                    linea = (d.path() / nomi.piano).string(), svg = (d.path() / "route.svg").string();
+  const std::vector<std::string> plot = {"plot", "--dir", d.str(), "--out", svg};
+  constexpr int ultima = -1;  // the run's last read
+  const struct {
+    const char* caso;
+    std::vector<std::string> args;
+    guasto g;
+    std::string colpito;
+    int uscita;
+    std::string messaggio;
+  } casi[] = {
+      {"dump: the record file cannot be opened", {"dump", sim}, {operazione::apri, 1, effetto::fallisce}, sim, 66,
+       sim + ": " + motivo_iniettato},
+      {"dump: the record file's read fails", {"dump", sim}, {operazione::leggi_a, 1, effetto::fallisce}, sim, 66,
+       sim + ": " + motivo_iniettato},
+      {"dump: the cell file comes back short", {"dump", dat, "--json"}, {operazione::leggi_a, 1, effetto::lettura_corta},
+       dat, 65, dat + ": offset "},
+      {"dump: the plan's last read fails while its points are listed", {"dump", linea, "--points", "0:100000"},
+       {operazione::leggi_a, ultima, effetto::fallisce}, linea, 66, linea + ": " + motivo_iniettato},
+      {"plot: the cell file's read fails", plot, {operazione::leggi_a, 2, effetto::fallisce}, dat, 66,
+       dat + ": " + motivo_iniettato},
+      {"plot: the plan comes back short", plot, {operazione::leggi_a, 3, effetto::lettura_corta}, linea, 65,
+       linea + ": offset "},
+  };
+  auto esegui = [](const std::vector<std::string>& args, platform::FileSystem& sys, std::ostream& out,
+                   std::ostream& err) {
+    const std::span<const std::string> resto(args.data() + 1, args.size() - 1);
+    return args[0] == "dump" ? tool::verbo_dump(resto, sys, out, err) : tool::verbo_plot(resto, sys, out, err);
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    guasto g = k.g;
+    if (g.n == ultima) {
+      fs_con_guasto pulito({}, d.path());
+      std::ostringstream out, err;
+      ASSERT_EQ(esegui(k.args, pulito, out, err), 0) << err.str();
+      g.n = pulito.conta[g.op];
+      ASSERT_GT(g.n, 2);
+      fs::remove(svg);
+    }
+    fs_con_guasto sys(g, d.path());
+    std::ostringstream out, err;
+    EXPECT_EQ(esegui(k.args, sys, out, err), k.uscita) << err.str();
+    EXPECT_EQ(sys.colpito, k.colpito);
+    const std::string e = err.str();
+    EXPECT_EQ(e.rfind("scenario-tool " + k.args[0] + ": " + k.messaggio, 0), 0u) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    EXPECT_FALSE(fs::exists(svg));
+  }
 }
 
 // ---- end to end: the two executables ---------------------------------------

@@ -1,7 +1,9 @@
 // File replacement: nothing lost when a write fails, nothing left behind.
+// Reading in pieces, making folders and listing them.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -126,6 +128,119 @@ TEST(FileNativo, UnaScritturaInterrottaLasciaIntattoIlFilePrecedente) {
   EXPECT_FALSE(err.motivo.empty());
   EXPECT_EQ(prova::leggi_file(f), "vecchio contenuto");
   EXPECT_EQ(nomi_in(d.path()), std::vector<std::string>{"c.dat"});
+}
+
+// A file system that only reads whole files: `apri` comes from `leggi`.
+class fs_in_memoria final : public platform::FileSystem {
+ public:
+  explicit fs_in_memoria(std::string byte) : byte_(std::move(byte)) {}
+  bool esiste(const std::string&) override { return true; }
+  bool leggi(const std::string&, std::string& byte, platform::Errore&) override {
+    byte = byte_;
+    return true;
+  }
+  std::unique_ptr<platform::FileInScrittura> crea(const std::string&, platform::Errore&) override { return nullptr; }
+  bool cancella(const std::string&, platform::Errore&) override { return false; }
+
+ private:
+  std::string byte_;
+};
+
+// Pieces at any offset, the end cut to the file's size, nothing past it; the
+// same from a file system in memory.
+TEST(FileNativo, LetturaAOffset) {
+  prova::cartella_temporanea d;
+  std::string byte(200000, '\0');
+  for (std::size_t i = 0; i < byte.size(); ++i) byte[i] = static_cast<char>(i * 7 % 251);
+  const auto f = d.path() / "p_linea.dat";
+  prova::scrivi_file(f, byte);
+  const struct {
+    std::uint64_t offset;
+    std::size_t n, attesi;
+  } casi[] = {{0, 10, 10}, {65530, 70000, 70000}, {150000, 70000, 50000}, {199999, 1, 1}, {200000, 5, 0},
+              {std::uint64_t{1} << 62, 5, 0}};
+  auto nativo = platform::file_system_nativo();
+  fs_in_memoria memoria(byte);
+  for (platform::FileSystem* sys : {static_cast<platform::FileSystem*>(nativo.get()),
+                                    static_cast<platform::FileSystem*>(&memoria)}) {
+    SCOPED_TRACE(sys == &memoria ? "in memory" : "native");
+    platform::Errore err;
+    auto r = sys->apri(f.string(), err);
+    ASSERT_TRUE(r) << err.testo();
+    EXPECT_EQ(r->dimensione(), byte.size());
+    for (const auto& k : casi) {
+      SCOPED_TRACE(k.offset);
+      std::string dati(k.n, '?');
+      std::size_t letti = 99;
+      ASSERT_TRUE(r->leggi_a(k.offset, dati.data(), k.n, letti, err)) << err.testo();
+      ASSERT_EQ(letti, k.attesi);
+      EXPECT_TRUE(dati.compare(0, letti, byte, k.attesi ? k.offset : 0, letti) == 0);
+    }
+  }
+}
+
+// Only a regular file is opened: what is not one is refused at once with the
+// file and the reason (a pipe with no writer too, without waiting for one).
+TEST(FileNativo, ApreSoloFileRegolari) {
+  prova::cartella_temporanea d;
+  fs::create_directory(d.path() / "cartella");
+  ASSERT_EQ(::mkfifo((d.path() / "tubo").c_str(), 0666), 0);
+  const struct {
+    std::string percorso;
+    const char* motivo;
+  } casi[] = {
+      {(d.path() / "manca.sim").string(), "No such file"},
+      {(d.path() / "cartella").string(), "Is a directory"},
+      {(d.path() / "tubo").string(), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+  };
+  auto sys = platform::file_system_nativo();
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.percorso);
+    platform::Errore err;
+    EXPECT_FALSE(sys->apri(k.percorso, err));
+    EXPECT_EQ(err.file, k.percorso);
+    EXPECT_NE(err.motivo.find(k.motivo), std::string::npos) << err.motivo;
+  }
+}
+
+// A folder is made with those above it, one already there is fine, and one
+// under a file is refused with the folder asked for and the reason; a
+// listing gives the names a folder holds.
+TEST(FileNativo, CartelleFatteEElencate) {
+  prova::cartella_temporanea d;
+  prova::scrivi_file(d.path() / "un_file", "x");
+  const struct {
+    std::string cartella;
+    const char* motivo;  // nullptr: made
+  } casi[] = {
+      {(d.path() / "a" / "b" / "c").string(), nullptr},
+      {(d.path() / "a" / "b" / "c").string(), nullptr},
+      {(d.path() / "a" / "d" / "").string(), nullptr},
+      {(d.path() / "un_file").string(), "Not a directory"},
+      {(d.path() / "un_file" / "e").string(), "Not a directory"},
+  };
+  auto sys = platform::file_system_nativo();
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.cartella);
+    platform::Errore err;
+    const bool fatta = sys->crea_cartella(k.cartella, err);
+    if (k.motivo == nullptr) {
+      EXPECT_TRUE(fatta) << err.testo();
+      EXPECT_TRUE(fs::is_directory(k.cartella));
+      continue;
+    }
+    EXPECT_FALSE(fatta);
+    EXPECT_EQ(err.file, k.cartella);
+    EXPECT_NE(err.motivo.find(k.motivo), std::string::npos) << err.motivo;
+  }
+  std::vector<std::string> nomi;
+  platform::Errore err;
+  ASSERT_TRUE(sys->elenca(d.str(), nomi, err)) << err.testo();
+  std::sort(nomi.begin(), nomi.end());
+  EXPECT_EQ(nomi, (std::vector<std::string>{"a", "un_file"}));
+  EXPECT_FALSE(sys->elenca((d.path() / "manca").string(), nomi, err));
+  EXPECT_NE(err.motivo.find("No such file"), std::string::npos) << err.motivo;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -185,7 +187,7 @@ struct caso_errore {
   const char* nome;
   void (*guasta)(const fs::path&);
   int uscita;
-  const char* messaggio;
+  std::string messaggio;
 };
 
 void PrintTo(const caso_errore& c, std::ostream* os) { *os << c.nome; }
@@ -212,8 +214,18 @@ void tronca(const fs::path& f, std::size_t via) {
 INSTANTIATE_TEST_SUITE_P(
     Plot, PlotErrori,
     testing::Values(
-        caso_errore{"record_mancante", [](const fs::path& d) { fs::remove(d / record); }, 66, "R47093.sim: no such file"},
-        caso_errore{"celle_mancanti", [](const fs::path& d) { fs::remove(d / celle); }, 66, "R47093.dat: no such file"},
+        // The system's own reason, as for every file the tool reads.
+        caso_errore{"record_mancante", [](const fs::path& d) { fs::remove(d / record); }, 66,
+                    record + ": " + std::strerror(ENOENT)},
+        caso_errore{"celle_mancanti", [](const fs::path& d) { fs::remove(d / celle); }, 66,
+                    celle + ": " + std::strerror(ENOENT)},
+        // The plan file may be missing, but what takes its name is refused.
+        caso_errore{"cartella_al_posto_del_piano",
+                    [](const fs::path& d) {
+                      fs::remove(d / piano);
+                      fs::create_directory(d / piano);
+                    },
+                    66, piano + ": " + std::strerror(EISDIR)},
         caso_errore{"record_troncato", [](const fs::path& d) { tronca(d / record, 5); }, 65,
                     "R47093.sim: offset 2985: record of slot 86 cut short: byte4 needs 1 byte, 0 remain"},
         caso_errore{"celle_troncate", [](const fs::path& d) { tronca(d / celle, 7); }, 65,

@@ -1,7 +1,8 @@
 // Checks of the Windows platform layer, run under Wine by
 // scripts/windows-test.sh: wide-character file names, replacing a file in one
 // step, nothing left behind by a dropped or failed write, the system's reason
-// in every error, and the folder of the executable.
+// in every error, reading at offsets, making and listing folders, and the
+// folder of the executable.
 //
 //   platform-check.exe files   runs the file checks in the executable's folder
 //                              (the script puts it in a folder named with "è")
@@ -309,6 +310,42 @@ int controlli_file() {
     blocco.reset();
     secondo.join();
     verifica(preso, "and takes it once it is given back");
+  }
+
+  // Folders made with those above them, and listed; a file read in pieces at
+  // any offset; what is not a regular file refused at once.
+  {
+    const std::string sotto = platform::unisci(platform::unisci(dir, "nuova è"), "più giù");
+    verifica(fs->crea_cartella(sotto, err) && fs->crea_cartella(sotto, err), "crea_cartella, twice, with the one above it",
+             err.testo());
+    verifica(GetFileAttributesW(w16(sotto).c_str()) != INVALID_FILE_ATTRIBUTES, "the folder is there");
+    platform::Errore e11;
+    verifica(!fs->crea_cartella(platform::unisci(binario, "dentro"), e11) &&
+                 e11.file == platform::unisci(binario, "dentro") && motivo_pulito(e11),
+             "crea_cartella under a file: error", e11.testo());
+    std::vector<std::string> nomi;
+    verifica(fs->elenca(platform::unisci(dir, "nuova è"), nomi, err) && elenco(nomi) == "[più giù]",
+             "elenca a folder with non-ASCII names", elenco(nomi) + err.testo());
+
+    auto f = fs->apri(binario, err);
+    verifica(f != nullptr && f->dimensione() == grande.size(), "apri: a file and its size", err.testo());
+    if (f) {
+      std::string pezzo(70000, '?');
+      std::size_t letti = 0;
+      verifica(f->leggi_a(150000, pezzo.data(), pezzo.size(), letti, err) && letti == 50000 &&
+                   pezzo.compare(0, letti, grande, 150000, letti) == 0,
+               "leggi_a: the last bytes, up to the end", err.testo());
+      verifica(f->leggi_a(grande.size(), pezzo.data(), 5, letti, err) && letti == 0, "leggi_a: nothing past the end",
+               err.testo());
+      verifica(f->leggi_a(7, pezzo.data(), 10, letti, err) && letti == 10 && pezzo.compare(0, 10, grande, 7, 10) == 0,
+               "leggi_a: back near the start", err.testo());
+    }
+    platform::Errore e12, e13, e14;
+    verifica(!fs->apri(dir, e12) && e12.file == dir, "apri refuses a folder", e12.testo());
+    verifica(!fs->apri("NUL", e13) && e13.motivo.find("not a regular file") != std::string::npos,
+             "apri refuses a device", e13.testo());
+    verifica(!fs->apri(platform::unisci(dir, "manca è.dat"), e14) && motivo_pulito(e14), "apri a missing file: error",
+             e14.testo());
   }
 
   std::printf("platform-check: %d passed, %d failed\n", superati, falliti);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -47,6 +48,19 @@ class FileInScrittura {
   virtual bool conferma(Errore& err) { return completa(err) && sostituisci(err); }
 };
 
+// A file being read piece by piece: its size, and its bytes at any offset.
+// A file of any size can be walked this way with little memory (a plan file
+// of tens of MB), unlike with `FileSystem::leggi`.
+class FileInLettura {
+ public:
+  virtual ~FileInLettura() = default;
+  // The size in bytes when the file was opened.
+  virtual std::uint64_t dimensione() const = 0;
+  // Reads up to `n` bytes from byte `offset` into `dati`; `letti` says how
+  // many: fewer than `n` only at the end of the file (none from its end on).
+  virtual bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) = 0;
+};
+
 // A folder taken for one run; given back when dropped, or by the system when
 // the program ends in any way.
 class Blocco {
@@ -69,6 +83,26 @@ class FileSystem {
   // is replaced by the file, never written through.
   virtual std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) = 0;
   virtual bool cancella(const std::string& percorso, Errore& err) = 0;
+  // Opens the file at `percorso` to be read piece by piece; nullptr (and
+  // `err`) on failure. As with `leggi`, only a regular file is opened: a
+  // folder, a device or a pipe is refused at once, with the reason; there is
+  // no size limit. The default reads the whole file with `leggi`, which is
+  // all a file system in memory needs.
+  virtual std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err);
+  // Makes the folder `cartella`, and the folders above it that are missing;
+  // a folder already there is fine. On failure `err` names `cartella`. A file
+  // system with no folders of its own has nothing to make: the default succeeds.
+  virtual bool crea_cartella(const std::string& cartella, Errore& err) {
+    (void)cartella, (void)err;
+    return true;
+  }
+  // The names of what `cartella` holds (files and folders, without the folder
+  // part), in no particular order. The default has none.
+  virtual bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) {
+    (void)cartella, (void)err;
+    nomi.clear();
+    return true;
+  }
   // Takes `cartella` for this run alone: a second run asking for the same
   // folder waits until the first gives it back (calling `in_attesa` once
   // before it starts waiting). The folder gets no file of its own for it.

@@ -1,6 +1,7 @@
 // POSIX implementation: the waiting window is the line "Attendere" on stdout,
 // the message box is the message on stderr, waited for with Enter only when
 // someone is at the terminal.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -16,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string>
 
+#include "platform/cartelle.hpp"
 #include "platform/platform.hpp"
 #include "platform/temporanei.hpp"
 
@@ -190,6 +193,67 @@ class BloccoPosix final : public Blocco {
   int fd_;
 };
 
+// Opens a regular file for reading and gives its status; -1 (and `err`)
+// otherwise. Opened without waiting, so that a pipe with no writer is refused
+// here instead of holding the program for ever; reads then wait as usual.
+int apri_regolare(const std::string& percorso, struct stat& st, Errore& err) {
+  const int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    err = {percorso, motivo_da_errno(errno)};
+    return -1;
+  }
+  std::string motivo;
+  if (::fstat(fd, &st) != 0) {
+    motivo = motivo_da_errno(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    motivo = motivo_da_errno(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    motivo = "not a regular file (a device, a pipe or a socket)";
+  }
+  if (!motivo.empty()) {
+    err = {percorso, std::move(motivo)};
+    ::close(fd);
+    return -1;
+  }
+  const int flag = ::fcntl(fd, F_GETFL);
+  if (flag >= 0) ::fcntl(fd, F_SETFL, flag & ~O_NONBLOCK);
+  return fd;
+}
+
+class FileLetturaPosix final : public FileInLettura {
+ public:
+  FileLetturaPosix(std::string percorso, int fd, std::uint64_t dimensione)
+      : percorso_(std::move(percorso)), fd_(fd), dimensione_(dimensione) {}
+  FileLetturaPosix(const FileLetturaPosix&) = delete;
+  FileLetturaPosix& operator=(const FileLetturaPosix&) = delete;
+  ~FileLetturaPosix() override { ::close(fd_); }
+
+  std::uint64_t dimensione() const override { return dimensione_; }
+
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) override {
+    char* p = static_cast<char*>(dati);
+    constexpr auto oltre = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    letti = 0;
+    while (letti < n && offset + letti < oltre) {
+      const std::size_t voluti = static_cast<std::size_t>(std::min<std::uint64_t>(n - letti, oltre - offset - letti));
+      const ssize_t r = ::pread(fd_, p + letti, voluti, static_cast<off_t>(offset + letti));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        err = {percorso_, motivo_da_errno(errno)};
+        return false;
+      }
+      if (r == 0) break;
+      letti += static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+ private:
+  std::string percorso_;
+  int fd_;
+  std::uint64_t dimensione_;
+};
+
 class FileSystemPosix final : public FileSystem {
  public:
   bool esiste(const std::string& percorso) override {
@@ -198,11 +262,10 @@ class FileSystemPosix final : public FileSystem {
   }
 
   bool leggi(const std::string& percorso, std::string& byte, Errore& err) override {
-    // Opened without waiting, so that a pipe with no writer is refused below
-    // instead of holding the program for ever.
-    int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    const int fd = apri_regolare(percorso, st, err);
     if (fd < 0) {
-      err = {percorso, motivo_da_errno(errno)};
+      byte = std::string();
       return false;
     }
     auto fallito = [&](std::string motivo) {
@@ -211,17 +274,11 @@ class FileSystemPosix final : public FileSystem {
       byte = std::string();
       return false;
     };
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return fallito(motivo_da_errno(errno));
-    if (S_ISDIR(st.st_mode)) return fallito(motivo_da_errno(EISDIR));
-    if (!S_ISREG(st.st_mode)) return fallito("not a regular file (a device, a pipe or a socket)");
     const auto troppo = [&](std::uint64_t n) {
       return fallito("too large: " + std::to_string(n) + " bytes, more than the " +
                      std::to_string(limite_lettura >> 20) + " MiB an input file may have");
     };
     if (static_cast<std::uint64_t>(st.st_size) > limite_lettura) return troppo(static_cast<std::uint64_t>(st.st_size));
-    const int flag = ::fcntl(fd, F_GETFL);
-    if (flag >= 0) ::fcntl(fd, F_SETFL, flag & ~O_NONBLOCK);
     // Read straight into the string, sized once from the file's size (one
     // byte more, to see the end); a file that grows meanwhile is still read
     // to its end, and held to the same limit.
@@ -290,6 +347,50 @@ class FileSystemPosix final : public FileSystem {
   bool cancella(const std::string& percorso, Errore& err) override {
     if (::unlink(percorso.c_str()) != 0) {
       err = {percorso, motivo_da_errno(errno)};
+      return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
+    struct stat st;
+    const int fd = apri_regolare(percorso, st, err);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FileLetturaPosix>(percorso, fd, static_cast<std::uint64_t>(st.st_size));
+  }
+
+  bool crea_cartella(const std::string& cartella, Errore& err) override {
+    return crea_cartelle(cartella, [](const std::string& c) -> passo_cartella {
+      if (::mkdir(c.c_str(), 0777) == 0) return {passo_cartella::esito::fatta, {}};
+      const int e = errno;
+      struct stat st;
+      if (::stat(c.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {passo_cartella::esito::fatta, {}};
+        return {passo_cartella::esito::rifiutata, motivo_da_errno(e == EEXIST ? ENOTDIR : e)};
+      }
+      return {e == ENOENT ? passo_cartella::esito::manca_sopra : passo_cartella::esito::rifiutata,
+              motivo_da_errno(e)};
+    }, err);
+  }
+
+  bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
+    nomi.clear();
+    DIR* d = ::opendir(cartella.empty() ? "." : cartella.c_str());
+    if (d == nullptr) {
+      err = {cartella, motivo_da_errno(errno)};
+      return false;
+    }
+    for (;;) {
+      errno = 0;
+      const dirent* e = ::readdir(d);
+      if (e == nullptr) break;
+      const std::string_view n = e->d_name;
+      if (n != "." && n != "..") nomi.emplace_back(n);
+    }
+    const int e = errno;
+    ::closedir(d);
+    if (e != 0) {
+      err = {cartella, motivo_da_errno(e)};
       return false;
     }
     return true;

@@ -30,6 +30,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cartelle.hpp"
 #include "platform/platform.hpp"
 #include "platform/temporanei.hpp"
 
@@ -313,6 +314,89 @@ std::wstring nome_mutex(const std::wstring& cartella) {
          esadecimale(static_cast<std::uint32_t>(hash));
 }
 
+// True when a folder is at the native path `w`.
+bool e_cartella(const std::wstring& w) {
+  const DWORD attr = GetFileAttributesW(w.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens a regular file for reading and gives its size; INVALID_HANDLE_VALUE
+// (and `err`) otherwise: a folder, a device (NUL, CON, a port) or a pipe is
+// not a file to read.
+HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo, std::uint64_t& dimensione,
+                     Errore& err) {
+  std::wstring w;
+  if (!percorso_nativo(percorso, w)) {
+    err = errore_di_sistema(percorso, GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
+  if (e_cartella(w)) {
+    err = {percorso, "is a folder, not a file"};
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, condivisione, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | modo,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = errore_di_sistema(percorso, GetLastError());
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string motivo;
+  LARGE_INTEGER n;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    motivo = "not a regular file (a device or a pipe)";
+  } else if (!GetFileSizeEx(h, &n)) {
+    motivo = motivo_di_sistema(GetLastError());
+  }
+  if (!motivo.empty()) {
+    err = {percorso, std::move(motivo)};
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  dimensione = static_cast<std::uint64_t>(n.QuadPart);
+  return h;
+}
+
+class FileLetturaWin32 final : public FileInLettura {
+ public:
+  FileLetturaWin32(std::string percorso, HANDLE h, std::uint64_t dimensione)
+      : percorso_(std::move(percorso)), h_(h), dimensione_(dimensione) {}
+  FileLetturaWin32(const FileLetturaWin32&) = delete;
+  FileLetturaWin32& operator=(const FileLetturaWin32&) = delete;
+  ~FileLetturaWin32() override { CloseHandle(h_); }
+
+  std::uint64_t dimensione() const override { return dimensione_; }
+
+  // On a handle opened for synchronous access the offset in OVERLAPPED says
+  // where the read starts, and the call returns when done.
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) override {
+    char* p = static_cast<char*>(dati);
+    letti = 0;
+    while (letti < n) {
+      const std::size_t resto = n - letti;
+      const DWORD parte = resto > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(resto);
+      const std::uint64_t da = offset + letti;
+      OVERLAPPED dove{};
+      dove.Offset = static_cast<DWORD>(da & 0xFFFFFFFFu);
+      dove.OffsetHigh = static_cast<DWORD>(da >> 32);
+      DWORD avuti = 0;
+      if (!ReadFile(h_, p + letti, parte, &avuti, &dove)) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_HANDLE_EOF) break;
+        err = errore_di_sistema(percorso_, e);
+        return false;
+      }
+      if (avuti == 0) break;
+      letti += avuti;
+    }
+    return true;
+  }
+
+ private:
+  std::string percorso_;
+  HANDLE h_;
+  std::uint64_t dimensione_;
+};
+
 class FileSystemWin32 final : public FileSystem {
  public:
   bool esiste(const std::string& percorso) override {
@@ -323,40 +407,22 @@ class FileSystemWin32 final : public FileSystem {
   }
 
   bool leggi(const std::string& percorso, std::string& byte, Errore& err) override {
-    std::wstring w;
-    if (!percorso_nativo(percorso, w)) {
-      err = errore_di_sistema(percorso, GetLastError());
-      return false;
-    }
-    const DWORD attr = GetFileAttributesW(w.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      err = {percorso, "is a folder, not a file"};
-      return false;
-    }
-    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      err = errore_di_sistema(percorso, GetLastError());
-      return false;
-    }
+    std::uint64_t dimensione = 0;
+    HANDLE h = apri_regolare(percorso, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN, dimensione, err);
+    if (h == INVALID_HANDLE_VALUE) return false;
     auto fallito = [&](std::string motivo) {
       err = {percorso, std::move(motivo)};
       CloseHandle(h);
       return false;
     };
-    // A device (NUL, CON, a port) or a pipe is not a scenario file.
-    if (GetFileType(h) != FILE_TYPE_DISK) return fallito("not a regular file (a device or a pipe)");
     const auto troppo = [&](std::uint64_t n) {
       return fallito("too large: " + std::to_string(n) + " bytes, more than the " +
                      std::to_string(limite_lettura >> 20) + " MiB an input file may have");
     };
-    LARGE_INTEGER dimensione;
-    if (!GetFileSizeEx(h, &dimensione)) return fallito(motivo_di_sistema(GetLastError()));
-    if (static_cast<std::uint64_t>(dimensione.QuadPart) > limite_lettura)
-      return troppo(static_cast<std::uint64_t>(dimensione.QuadPart));
+    if (dimensione > limite_lettura) return troppo(dimensione);
     try {
       byte.clear();
-      byte.reserve(static_cast<std::size_t>(dimensione.QuadPart));
+      byte.reserve(static_cast<std::size_t>(dimensione));
       char buf[65536];
       for (;;) {
         DWORD letti = 0;
@@ -431,6 +497,57 @@ class FileSystemWin32 final : public FileSystem {
     std::wstring w;
     if (!percorso_nativo(percorso, w) || !DeleteFileW(w.c_str())) {
       err = errore_di_sistema(percorso, GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+  std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
+    // Shared for deletion too: a build may replace the file meanwhile.
+    std::uint64_t dimensione = 0;
+    HANDLE h = apri_regolare(percorso, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_RANDOM_ACCESS, dimensione, err);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<FileLetturaWin32>(percorso, h, dimensione);
+  }
+
+  bool crea_cartella(const std::string& cartella, Errore& err) override {
+    return crea_cartelle(cartella, [](const std::string& c) -> passo_cartella {
+      std::wstring w;
+      if (!percorso_nativo(c, w)) return {passo_cartella::esito::rifiutata, motivo_di_sistema(GetLastError())};
+      // A drive's root is there already, and the system may refuse to make it.
+      if (e_cartella(w) || CreateDirectoryW(w.c_str(), nullptr)) return {passo_cartella::esito::fatta, {}};
+      const DWORD e = GetLastError();
+      if (e_cartella(w)) return {passo_cartella::esito::fatta, {}};  // made meanwhile by another run
+      return {e == ERROR_PATH_NOT_FOUND ? passo_cartella::esito::manca_sopra : passo_cartella::esito::rifiutata,
+              motivo_di_sistema(e)};
+    }, err);
+  }
+
+  bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
+    nomi.clear();
+    std::wstring w;
+    if (!percorso_nativo(cartella.empty() ? std::string(".") : cartella, w)) {
+      err = errore_di_sistema(cartella, GetLastError());
+      return false;
+    }
+    if (!w.empty() && w.back() != L'\\' && w.back() != L'/') w += L'\\';
+    w += L'*';
+    WIN32_FIND_DATAW voce;
+    HANDLE h = FindFirstFileExW(w.c_str(), FindExInfoBasic, &voce, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_FILE_NOT_FOUND) return true;  // nothing in it (the root of an empty drive)
+      err = errore_di_sistema(cartella, e);
+      return false;
+    }
+    do {
+      const std::wstring_view n = voce.cFileName;
+      if (n != L"." && n != L"..") nomi.push_back(a_utf8(n));
+    } while (FindNextFileW(h, &voce));
+    const DWORD e = GetLastError();
+    FindClose(h);
+    if (e != ERROR_NO_MORE_FILES) {
+      err = errore_di_sistema(cartella, e);
       return false;
     }
     return true;

@@ -69,13 +69,6 @@ int errore_uso(std::ostream& err, const std::string& verbo, const std::string& m
   return build::uscita_uso;
 }
 
-bool cartella_pronta(const std::string& cartella, std::ostream& err) {
-  platform::Errore e;
-  if (prepara_cartella(cartella, e)) return true;
-  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
-  return false;
-}
-
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
   if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
   return e.uscita;
@@ -84,20 +77,22 @@ int riporta_errore_file(const build::esito& e, std::ostream& err) {
 // The options of a verb that takes only --out DIR. Returns the exit status
 // when the verb is done already: help shown, bad usage, folder not made.
 std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo, std::string_view uso,
-                                 std::ostream& out, std::ostream& err, std::string& dir) {
+                                 platform::FileSystem& fs, std::ostream& out, std::ostream& err, std::string& dir) {
   opzioni o = analizza(args, {"--out"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso, 0;
   if (!o.errore.empty()) return errore_uso(err, verbo, o.errore);
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
   dir = *o.valore("--out");
-  if (!cartella_pronta(dir, err)) return build::uscita_errore_file;
-  return std::nullopt;
+  platform::Errore e;
+  if (fs.crea_cartella(dir, e)) return std::nullopt;
+  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  return build::uscita_errore_file;
 }
 
 int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::string dir;
-  if (auto fatto = solo_cartella(args, "build", uso_build, out, err, dir)) return *fatto;
   auto fs = platform::file_system_nativo();
+  std::string dir;
+  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir)) return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.in_attesa = avviso_attesa(dir, err);
@@ -113,9 +108,9 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
 }
 
 int verbo_example(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  std::string dir;
-  if (auto fatto = solo_cartella(args, "example", uso_example, out, err, dir)) return *fatto;
   auto fs = platform::file_system_nativo();
+  std::string dir;
+  if (auto fatto = solo_cartella(args, "example", uso_example, *fs, out, err, dir)) return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.in_attesa = avviso_attesa(dir, err);

@@ -46,7 +46,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   platform::Errore problema;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
     return rifiuta(r, problema, build::uscita_ingresso, out, err);
-  if (r.crea_cartella && !prepara_cartella(r.cartella, problema))
+  if (r.crea_cartella && !fs.crea_cartella(r.cartella, problema))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
   // The folder is this run's until it ends: another run waits for it.
   auto blocco = fs.blocca_cartella(r.cartella, avviso_attesa(r.cartella, err), problema);

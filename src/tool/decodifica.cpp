@@ -1,41 +1,75 @@
 #include "tool/decodifica.hpp"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "model/codepage.hpp"
 #include "model/valori_cella.hpp"
 
 namespace tool {
 
-bool apri_binario(const std::string& nome, std::ifstream& in, std::uint64_t& dimensione, std::string& errore) {
-  const auto p = std::filesystem::u8path(nome);
-  std::error_code ec;
-  auto stato = std::filesystem::status(p, ec);
-  if (stato.type() == std::filesystem::file_type::not_found) {
-    errore = "no such file";
-    return false;
+std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const std::string& nome,
+                                                 platform::Errore& err) {
+  auto f = fs.apri(nome, err);
+  if (!f) return nullptr;
+  return std::unique_ptr<file_binario>(new file_binario(nome, std::move(f)));
+}
+
+file_binario::file_binario(std::string nome, std::unique_ptr<platform::FileInLettura> f)
+    : nome_(std::move(nome)), file_(std::move(f)), lettura_(*file_), flusso_(&lettura_) {}
+
+std::size_t file_binario::lettura::leggi(std::uint64_t da, char* dst, std::size_t n) {
+  if (errore) return 0;
+  std::size_t letti = 0;
+  platform::Errore e;
+  if (!f_.leggi_a(da, dst, n, letti, e)) {
+    errore = std::move(e);
+    return 0;
   }
-  if (ec) {
-    errore = ec.message();
-    return false;
+  return letti;
+}
+
+file_binario::lettura::int_type file_binario::lettura::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  const std::uint64_t da = posizione();
+  const std::size_t n = leggi(da, buf_, sizeof buf_);
+  inizio_ = da;
+  setg(buf_, buf_, buf_ + n);
+  return n > 0 ? traits_type::to_int_type(buf_[0]) : traits_type::eof();
+}
+
+std::streamsize file_binario::lettura::xsgetn(char* s, std::streamsize n) {
+  // What the buffer holds first, then the rest straight from the file.
+  const auto pronti = std::min<std::streamsize>(n, egptr() - gptr());
+  std::copy(gptr(), gptr() + pronti, s);
+  gbump(static_cast<int>(pronti));
+  if (pronti == n) return n;
+  const std::uint64_t da = posizione();
+  const std::size_t altri = leggi(da, s + pronti, static_cast<std::size_t>(n - pronti));
+  inizio_ = da + altri;
+  setg(buf_, buf_, buf_);
+  return pronti + static_cast<std::streamsize>(altri);
+}
+
+file_binario::lettura::pos_type file_binario::lettura::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                                std::ios_base::openmode) {
+  const auto base = dir == std::ios_base::beg   ? std::int64_t{0}
+                    : dir == std::ios_base::cur ? static_cast<std::int64_t>(posizione())
+                                                : static_cast<std::int64_t>(f_.dimensione());
+  const std::int64_t dove = base + static_cast<std::int64_t>(off);
+  if (dove < 0) return pos_type(off_type(-1));
+  const auto u = static_cast<std::uint64_t>(dove);
+  if (u >= inizio_ && u <= inizio_ + static_cast<std::uint64_t>(egptr() - eback())) {
+    setg(eback(), eback() + (u - inizio_), egptr());
+  } else {
+    inizio_ = u;
+    setg(buf_, buf_, buf_);
   }
-  if (!std::filesystem::is_regular_file(stato)) {
-    errore = "not a regular file";
-    return false;
-  }
-  dimensione = std::filesystem::file_size(p, ec);
-  if (ec) {
-    errore = ec.message();
-    return false;
-  }
-  in.open(p, std::ios::binary);
-  if (!in) {
-    errore = "cannot be opened for reading";
-    return false;
-  }
-  return true;
+  return pos_type(off_type(dove));
+}
+
+file_binario::lettura::pos_type file_binario::lettura::seekpos(pos_type pos, std::ios_base::openmode modo) {
+  return seekoff(off_type(pos), std::ios_base::beg, modo);
 }
 
 std::string nome_breve(const std::string& percorso) {

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -14,13 +17,56 @@
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
 #include "model/tracciato.hpp"
+#include "platform/platform.hpp"
 
 namespace tool {
 
+// A binary file opened through the platform's file system, as the seekable
+// stream of known size the readers of model/lettura_binari.hpp walk. A read
+// the system refuses after the file was opened ends the stream there, and
+// `errore` keeps the reason: a file that could not be read is not mistaken
+// for one that does not have its layout.
+class file_binario {
+ public:
+  // Opens `nome` (a regular file only); nullptr, with the file and the
+  // system's reason in `err`, when it cannot be.
+  static std::unique_ptr<file_binario> apri(platform::FileSystem& fs, const std::string& nome, platform::Errore& err);
 
-// Opens a file (UTF-8 name) for binary reading and gives its size; on failure
-// `errore` says why.
-bool apri_binario(const std::string& nome, std::ifstream& in, std::uint64_t& dimensione, std::string& errore);
+  const std::string& nome() const { return nome_; }
+  std::uint64_t dimensione() const { return file_->dimensione(); }
+  std::istream& flusso() { return flusso_; }
+  const std::optional<platform::Errore>& errore() const { return lettura_.errore; }
+
+ private:
+  // The file's bytes through a small buffer, read at the position asked for.
+  class lettura final : public std::streambuf {
+   public:
+    explicit lettura(platform::FileInLettura& f) : f_(f) {}
+    std::optional<platform::Errore> errore;
+
+   protected:
+    int_type underflow() override;
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode modo) override;
+
+   private:
+    std::uint64_t posizione() const { return inizio_ + static_cast<std::uint64_t>(gptr() - eback()); }
+    // Reads at `da` into `dst`; 0 at the end or after a failed read.
+    std::size_t leggi(std::uint64_t da, char* dst, std::size_t n);
+
+    platform::FileInLettura& f_;
+    char buf_[4096];
+    std::uint64_t inizio_ = 0;  // the file offset of buf_[0]
+  };
+
+  file_binario(std::string nome, std::unique_ptr<platform::FileInLettura> f);
+
+  std::string nome_;
+  std::unique_ptr<platform::FileInLettura> file_;
+  lettura lettura_;
+  std::istream flusso_;
+};
 
 // The file name without its folder, as shown in headers.
 std::string nome_breve(const std::string& percorso);

@@ -1,7 +1,6 @@
 #include "tool/dump.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -76,6 +75,11 @@ std::optional<intervallo> analizza_punti(const std::string& s) {
 }  // namespace
 
 int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  auto fs = platform::file_system_nativo();
+  return verbo_dump(args, *fs, out, err);
+}
+
+int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--points"}, {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_dump, 0;
   if (!o.errore.empty()) return errore_uso(err, o.errore);
@@ -89,18 +93,17 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
     punti = analizza_punti(*p);
     if (!punti) return errore_uso(err, "--points wants A:B, two whole numbers with A <= B");
   }
-  std::ifstream in;
-  std::uint64_t dim = 0;
-  std::string perche;
-  if (!apri_binario(nome, in, dim, perche)) {
-    err << "scenario-tool dump: " << per_terminale(nome) << ": " << perche << "\n";
+  platform::Errore perche;
+  auto f = file_binario::apri(fs, nome, perche);
+  if (!f) {
+    err << "scenario-tool dump: " << per_terminale(perche.testo()) << "\n";
     return build::uscita_ingresso;
   }
   bool json = o.ha("--json");
   switch (*tipo) {
-    case tipo_file::record: return dump_record(nome, in, dim, json, out, err);
-    case tipo_file::celle: return dump_celle(nome, in, dim, json, out, err);
-    case tipo_file::piano: return dump_piano(nome, in, dim, json, punti, out, err);
+    case tipo_file::record: return dump_record(*f, json, out, err);
+    case tipo_file::celle: return dump_celle(*f, json, out, err);
+    case tipo_file::piano: return dump_piano(*f, json, punti, out, err);
   }
   return 0;
 }

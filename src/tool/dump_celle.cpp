@@ -121,17 +121,18 @@ std::string riga_cella(std::int64_t i, std::uint64_t offset, const model::cella&
 
 }  // namespace
 
-int dump_celle(const std::string& nome, std::istream& in, std::uint64_t dim, bool json, std::ostream& out,
-               std::ostream& err) {
+int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err) {
+  const std::string& nome = f.nome();
+  const std::uint64_t dim = f.dimensione();
   model::errore_formato e;
-  if (!model::controlla_dimensione_celle(dim, e)) return errore_dati(err, nome, e);
+  if (!model::controlla_dimensione_celle(dim, e)) return errore_dati(err, f, e);
   auto numero = static_cast<std::int64_t>(dim / model::byte_cella);
-  model::cursore_byte c(in, dim);
+  model::cursore_byte c(f.flusso(), dim);
   model::cella x;
   auto rotto = [&](std::int64_t i) {
     e.offset = c.offset();
     e.motivo = "cell " + std::to_string(i) + " could not be read (the file is shorter than its size said)";
-    return errore_dati(err, nome, e);
+    return errore_dati(err, f, e);
   };
   // First pass: count, so that the header can say it and a short read is
   // found before anything is printed.

@@ -11,8 +11,12 @@
 
 namespace tool::dump {
 
-int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e) {
-  err << "scenario-tool dump: " << per_terminale(nome) << ": " << e.testo() << "\n";
+int errore_dati(std::ostream& err, const file_binario& f, const model::errore_formato& e) {
+  if (f.errore()) {
+    err << "scenario-tool dump: " << per_terminale(f.errore()->testo()) << "\n";
+    return build::uscita_ingresso;
+  }
+  err << "scenario-tool dump: " << per_terminale(f.nome()) << ": " << e.testo() << "\n";
   return build::uscita_dati;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/lettura_binari.hpp"
+#include "tool/decodifica.hpp"
 
 namespace tool::dump {
 
@@ -22,8 +23,10 @@ std::string fmt(const char* f, auto... a) {
   return buf;
 }
 
-// "scenario-tool dump: NAME: what is wrong at which offset"; gives the exit status.
-int errore_dati(std::ostream& err, const std::string& nome, const model::errore_formato& e);
+// "scenario-tool dump: NAME: what is wrong at which offset"; gives the exit
+// status. When a read of the file failed, the system's reason instead: the
+// file could not be read (status 66), whatever its layout.
+int errore_dati(std::ostream& err, const file_binario& f, const model::errore_formato& e);
 
 // ---- decoded values ------------------------------------------------------
 
@@ -60,11 +63,9 @@ struct intervallo {
   std::int64_t da, a;
 };
 
-int dump_record(const std::string& nome, std::istream& in, std::uint64_t dim, bool json, std::ostream& out,
-                std::ostream& err);
-int dump_celle(const std::string& nome, std::istream& in, std::uint64_t dim, bool json, std::ostream& out,
+int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err);
+int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err);
+int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti, std::ostream& out,
                std::ostream& err);
-int dump_piano(const std::string& nome, std::istream& in, std::uint64_t dim, bool json,
-               const std::optional<intervallo>& punti, std::ostream& out, std::ostream& err);
 
 }  // namespace tool::dump

@@ -75,6 +75,7 @@ bool riassumi(std::istream& in, std::uint64_t dim, const model::indice_piano& ip
 
 // What a plan's dump reads and prints from.
 struct piano_letto {
+  file_binario& f;
   const std::string& nome;
   std::istream& in;
   std::uint64_t dim;
@@ -83,19 +84,19 @@ struct piano_letto {
   const std::optional<intervallo>& punti;
 };
 
-// Lists the points asked for, in a pass of its own; false (with the message
-// given) when the file changed since the scan.
+// Lists the points asked for, in a pass of its own; gives 0, or the exit
+// status (with the message given) when the file changed since the scan or
+// could not be read.
 template <typename F>
-bool elenca(const piano_letto& p, std::ostream& err, F&& riga) {
-  if (!p.punti) return true;
+int elenca(const piano_letto& p, std::ostream& err, F&& riga) {
+  if (!p.punti) return 0;
   model::lettore_piano l(p.in, p.dim, p.ip);
   std::int64_t j;
   model::valore_tracciato x, y;
   while (l.prossimo(j, x, y) && j <= p.punti->a) {
     if (j >= p.punti->da) riga(j, x, y);
   }
-  if (l.errore()) errore_dati(err, p.nome, *l.errore());
-  return l.errore() == nullptr;
+  return l.errore() ? errore_dati(err, p.f, *l.errore()) : 0;
 }
 
 int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
@@ -123,14 +124,14 @@ int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
     auto valore = [](const model::valore_tracciato& v) {
       return v.tipo == model::tipo_valore::vuoto ? std::string("null") : numero_json(v.valore);
     };
-    bool ok = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
+    const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
       out << (primo ? "\n  " : ",\n  ")
           << oggetto_json().n("point", j).grezzo("x", valore(x)).n("x_tag", static_cast<int>(x.tipo))
                  .grezzo("y", valore(y)).n("y_tag", static_cast<int>(y.tipo)).str();
       primo = false;
     });
     out << (primo ? "" : "\n") << "]";
-    if (!ok) return out << "}\n", build::uscita_dati;
+    if (esito != 0) return out << "}\n", esito;
   }
   out << "}\n";
   return 0;
@@ -151,13 +152,13 @@ int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
   out << fmt("length: %.3f m over %lld steps\n", r.lunghezza, static_cast<long long>(r.passi));
   if (p.punti) {
     out << "  point                x                y\n";
-    bool ok = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
+    const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
       out << fmt("%7lld %16s %16s", static_cast<long long>(j), testo_valore(x).c_str(), testo_valore(y).c_str());
       if (x.tipo != model::tipo_valore::reale || y.tipo != model::tipo_valore::reale)
         out << "  (" << nome_tag(x.tipo) << ", " << nome_tag(y.tipo) << ")";
       out << "\n";
     });
-    if (!ok) return build::uscita_dati;
+    if (esito != 0) return esito;
     if (p.punti->da >= ip.punti) out << "(the file has no point " << p.punti->da << ")\n";
   }
   return 0;
@@ -165,12 +166,14 @@ int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int dump_piano(const std::string& nome, std::istream& in, std::uint64_t dim, bool json,
-               const std::optional<intervallo>& punti, std::ostream& out, std::ostream& err) {
-  piano_letto p{nome, in, dim, {}, {}, punti};
+int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti, std::ostream& out,
+               std::ostream& err) {
+  std::istream& in = f.flusso();
+  const std::uint64_t dim = f.dimensione();
+  piano_letto p{f, f.nome(), in, dim, {}, {}, punti};
   model::errore_formato e;
-  if (!model::scandisci_piano(in, dim, p.ip, e)) return errore_dati(err, nome, e);
-  if (!riassumi(in, dim, p.ip, p.r, e)) return errore_dati(err, nome, e);
+  if (!model::scandisci_piano(in, dim, p.ip, e)) return errore_dati(err, f, e);
+  if (!riassumi(in, dim, p.ip, p.r, e)) return errore_dati(err, f, e);
   return json ? piano_json(p, out, err) : piano_testo(p, out, err);
 }
 

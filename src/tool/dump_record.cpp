@@ -117,13 +117,15 @@ std::string riga_voce(int n, std::uint64_t offset, ruolo r, const model::voce_st
 
 }  // namespace
 
-int dump_record(const std::string& nome, std::istream& in, std::uint64_t dim, bool json, std::ostream& out,
-                std::ostream& err) {
-  model::cursore_byte c(in, dim);
+int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err) {
+  const std::string& nome = f.nome();
+  const std::uint64_t dim = f.dimensione();
+  model::cursore_byte c(f.flusso(), dim);
   model::tabella_stazioni t;
   std::array<std::uint64_t, model::numero_voci> offsets{};
   model::errore_formato e;
-  if (!model::leggi_record(c, t, e, &offsets)) return errore_dati(err, nome, e);
+  // A failed read may cut the file short right after the last record.
+  if (!model::leggi_record(c, t, e, &offsets) || f.errore()) return errore_dati(err, f, e);
   if (json) {
     out << "{\"file\": " << json_stringa(nome_breve(nome)) << ", \"kind\": \"records\", \"size\": " << dim
         << ", \"records\": [\n";

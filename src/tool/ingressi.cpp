@@ -1,8 +1,6 @@
 #include "tool/ingressi.hpp"
 
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 
 #include "tool/nomi.hpp"
 
@@ -15,16 +13,6 @@ bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, con
     if (!fs.leggi(*percorso, testo->byte, err)) return false;
     testo->presente = true;
     testo->leggibile = true;
-  }
-  return true;
-}
-
-bool prepara_cartella(const std::string& cartella, platform::Errore& err) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::u8path(cartella), ec);
-  if (ec) {
-    err = {cartella, ec.message()};
-    return false;
   }
   return true;
 }

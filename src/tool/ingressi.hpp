@@ -1,5 +1,5 @@
 // An author's two scenario texts, read whole before anything else happens,
-// and the folder the outputs go to.
+// and what a run says while it waits for the folder the outputs go to.
 #pragma once
 
 #include <functional>
@@ -18,9 +18,6 @@ namespace tool {
 // then ends with status 66 (build::uscita_ingresso) before it writes anything.
 bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, const std::string& treno,
                          reader::testi_scenario& testi, platform::Errore& err);
-
-// Makes the folder `cartella` (and the folders above it) when missing.
-bool prepara_cartella(const std::string& cartella, platform::Errore& err);
 
 // The build's window for a run in a terminal: no waiting window, and the
 // messages on `err` (none when it is null: the run reports in JSON).

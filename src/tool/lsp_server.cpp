@@ -1,7 +1,6 @@
 #include "tool/lsp_server.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace tool::lsp {
@@ -21,14 +20,11 @@ bool finisce_con(std::string_view s, std::string_view coda) {
   return s.size() >= coda.size() && s.substr(s.size() - coda.size()) == coda;
 }
 
-// The names of the files in a folder, sorted.
-std::vector<std::string> elenca(const std::string& cartella) {
+// The names in a folder, sorted; none when it cannot be listed.
+std::vector<std::string> elenca(platform::FileSystem& fs, const std::string& cartella) {
   std::vector<std::string> nomi;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(cartella), ec)) {
-    std::u8string n = e.path().filename().u8string();
-    nomi.emplace_back(reinterpret_cast<const char*>(n.data()), n.size());
-  }
+  platform::Errore err;
+  if (!fs.elenca(cartella, nomi, err)) nomi.clear();
   std::sort(nomi.begin(), nomi.end());
   return nomi;
 }
@@ -353,7 +349,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   const documento& d = it->second;
   const std::string nome = nome_in(uri);
   const std::string cartella = cartella_di(uri_a_percorso(uri));
-  const std::vector<std::string> nomi = cartella.empty() ? std::vector<std::string>{} : elenca(cartella);
+  const std::vector<std::string> nomi = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
   coppia c;
   c.proprio = d.tipo;
   if (d.tipo == tipo_testo::treno) {

@@ -1,8 +1,6 @@
 #include "tool/plot.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -108,39 +106,42 @@ struct errore_plot {
   std::string testo;
 };
 
-std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std::string& nome,
-                                          const std::string& codice, scenario_letto& s) {
+// Whether anything is at the name `nome` in `cartella`: a folder or a pipe
+// there is not taken for a missing file, but opened and refused.
+bool presente(platform::FileSystem& fs, const std::string& cartella, const std::string& nome) {
+  if (fs.esiste(platform::unisci(cartella, nome))) return true;
+  std::vector<std::string> nomi;
+  platform::Errore e;
+  return fs.elenca(cartella, nomi, e) && std::find(nomi.begin(), nomi.end(), nome) != nomi.end();
+}
+
+std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::string& cartella,
+                                          const std::string& nome, const std::string& codice, scenario_letto& s) {
   build::nomi_file n = build::nomi(nome, codice);
-  auto percorso = [&](const std::string& f) {
-    return (std::filesystem::u8path(cartella) / std::filesystem::u8path(f)).u8string();
-  };
-  auto testo = [](const auto& u8) { return std::string(u8.begin(), u8.end()); };
-  const std::string record = testo(percorso(n.record)), celle = testo(percorso(n.celle)),
-                    piano_f = testo(percorso(n.piano));
+  const std::string record = platform::unisci(cartella, n.record), celle = platform::unisci(cartella, n.celle),
+                    piano_f = platform::unisci(cartella, n.piano);
 
-  auto apri = [&](const std::string& f, std::ifstream& in, std::uint64_t& dim) -> std::optional<errore_plot> {
-    std::string perche;
-    if (!apri_binario(f, in, dim, perche)) return errore_plot{build::uscita_ingresso, f + ": " + perche};
-    return std::nullopt;
-  };
-  auto dati = [](const std::string& f, const model::errore_formato& e) {
-    return errore_plot{build::uscita_dati, f + ": " + e.testo()};
+  // A file that cannot be opened, or whose reading fails.
+  auto illeggibile = [](const platform::Errore& e) { return errore_plot{build::uscita_ingresso, e.testo()}; };
+  auto dati = [&](const file_binario& f, const model::errore_formato& e) {
+    if (f.errore()) return illeggibile(*f.errore());
+    return errore_plot{build::uscita_dati, f.nome() + ": " + e.testo()};
   };
 
+  platform::Errore perche;
   model::errore_formato e;
   {
-    std::ifstream in;
-    std::uint64_t dim = 0;
-    if (auto r = apri(record, in, dim)) return r;
-    model::cursore_byte c(in, dim);
-    if (!model::leggi_record(c, s.tabella, e)) return dati(record, e);
+    auto f = file_binario::apri(fs, record, perche);
+    if (!f) return illeggibile(perche);
+    model::cursore_byte c(f->flusso(), f->dimensione());
+    // A failed read may cut the file short right after the last record.
+    if (!model::leggi_record(c, s.tabella, e) || f->errore()) return dati(*f, e);
   }
   {
-    std::ifstream in;
-    std::uint64_t dim = 0;
-    if (auto r = apri(celle, in, dim)) return r;
-    model::cursore_byte c(in, dim);
-    if (!model::leggi_celle(c, s.celle, e)) return dati(celle, e);
+    auto f = file_binario::apri(fs, celle, perche);
+    if (!f) return illeggibile(perche);
+    model::cursore_byte c(f->flusso(), f->dimensione());
+    if (!model::leggi_celle(c, s.celle, e)) return dati(*f, e);
   }
 
   // The route's length as the record file gives it, within the cells.
@@ -154,8 +155,7 @@ std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std
     s.stazioni.push_back({utf8(v.testo), v.valore3, v.byte2, v.orario});
   }
 
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::u8path(piano_f), ec)) {
+  if (presente(fs, cartella, n.piano)) {
     std::vector<std::int64_t> volute;
     for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
     const auto& cc = s.celle.celle();
@@ -164,10 +164,9 @@ std::optional<errore_plot> leggi_scenario(const std::string& cartella, const std
     double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
     for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
     volute.push_back(s.fine);
-    std::ifstream in;
-    std::uint64_t dim = 0;
-    if (auto r = apri(piano_f, in, dim)) return r;
-    if (!leggi_piano(in, dim, s.fine, std::move(volute), s.pn, e)) return dati(piano_f, e);
+    auto f = file_binario::apri(fs, piano_f, perche);
+    if (!f) return illeggibile(perche);
+    if (!leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e)) return dati(*f, e);
   }
   return std::nullopt;
 }
@@ -180,6 +179,11 @@ int errore_uso(std::ostream& err, const std::string& msg) {
 }  // namespace
 
 int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  auto fs = platform::file_system_nativo();
+  return verbo_plot(args, *fs, out, err);
+}
+
+int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_plot, 0;
   if (!o.errore.empty()) return errore_uso(err, o.errore);
@@ -192,16 +196,15 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
 
   scenario_letto s;
-  if (auto e = leggi_scenario(*dir, nome, codice, s)) {
+  if (auto e = leggi_scenario(fs, *dir, nome, codice, s)) {
     err << "scenario-tool plot: " << per_terminale(e->testo) << "\n";
     return e->uscita;
   }
   std::string testo = disegno(s).svg();
   // Written beside its target and put in its place in one step, as the
   // build's files are: an earlier picture is replaced whole or kept.
-  auto fs = platform::file_system_nativo();
   platform::Errore problema;
-  auto f = fs->crea(*file, problema);
+  auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
     err << "scenario-tool plot: " << per_terminale(problema.testo()) << "\n";
     return build::uscita_scrittura;
