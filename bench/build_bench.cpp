@@ -85,7 +85,7 @@ class fs_registrato final : public platform::FileSystem {
       return f_->scrivi(d, n, e);
     }
     bool scrivi_a(std::uint64_t o, const void* d, std::size_t n, platform::Errore& e) override {
-      s_.push_back(n);
+      ops_[k_].scritture.push_back(n);
       return f_->scrivi_a(o, d, n, e);
     }
     bool completa(platform::Errore& e) override { return f_->completa(e); }
