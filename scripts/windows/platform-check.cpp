@@ -9,16 +9,7 @@
 //                              and compares the folder with SB_CARTELLA_ATTESA;
 //   platform-check.exe message shows the message box and reports when the
 //                              user has closed it.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32_comune.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -10,16 +10,7 @@
 //       waits for the message box titled TITLE, checks its text and its OK
 //       button, checks that it holds the waiting window disabled (modal), and
 //       presses OK.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32_comune.hpp"
 
 #include <cstdio>
 #include <cstdlib>

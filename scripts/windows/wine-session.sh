@@ -65,6 +65,7 @@ sb_compila_windows() {
   local dir="$SB_ROOT/out/windows/check"
   mkdir -p "$dir"
   "$cxx" "${flags[@]}" "$SB_ROOT/scripts/windows/platform-check.cpp" "$SB_ROOT/src/platform/win32.cpp" \
+    "$SB_ROOT/src/platform/win32_comune.cpp" "$SB_ROOT/src/platform/win32_finestra.cpp" \
     "$SB_ROOT/src/platform/paths.cpp" -luser32 -lgdi32 -o "$dir/platform-check.exe" || return 1
   "$cxx" "${flags[@]}" "$SB_ROOT/scripts/windows/window-probe.cpp" -luser32 -lgdi32 \
     -o "$dir/window-probe.exe" || return 1
