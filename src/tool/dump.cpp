@@ -32,7 +32,7 @@ constexpr std::string_view uso_dump =
     "Texts are shown converted from Windows-1252 to UTF-8.\n"
     "\n"
     "Exit status: 0 decoded, 64 bad command line, 65 the file does not have its\n"
-    "layout (the message names the byte offset), 66 the file cannot be opened.\n";
+    "layout (the message names the byte offset), 66 the file cannot be opened or read.\n";
 
 enum class tipo_file { record, celle, piano };
 

@@ -41,7 +41,7 @@ constexpr std::string_view uso_plot =
     "drawn), NAME_CODE.sim and NAME_CODE.dat.\n"
     "\n"
     "Exit status: 0 written, 64 bad command line, 65 a file does not have its layout,\n"
-    "66 a file cannot be opened, 73 the picture cannot be written.\n";
+    "66 a file cannot be opened or read, 73 the picture cannot be written.\n";
 
 constexpr std::int64_t punti_disegnati = 3000;
 
