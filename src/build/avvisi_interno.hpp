@@ -11,36 +11,16 @@
 
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
+#include "reader/generi.hpp"
 
 namespace build::avvisi {
 
-// The row kinds of both texts, in the order each compiler tests them.
-enum class genere : std::uint8_t {
-  // line description, general section
-  lunghezza, progressiva_tre, progressiva_due, progressiva_uno, sfondo_uno, sfondo_due, sfondo_tre, ripetizione,
-  // line description, body
-  pendenza, curva, montagna, indicatori, cartello,
-  // train run
-  massa, vetture, velocita, aderenza, orologio, sabbia, segnale, rallentamento, abbattimento, stazione,
-};
-
-// Where an item was taken as a row's first item.
-enum class sezione : std::uint8_t { generale, corpo, treno };
-
-struct descrizione_genere {
-  genere g;
-  sezione sez;
-  std::string_view parola;   // the keyword as the embedded texts write it
-  std::string_view letture;  // one letter per item after it: L 32-bit, S 16-bit, B 8-bit, T text
-  std::string_view campi;    // the items' names, separated by "|"
-  bool (*prova)(std::string_view item);  // the compiler's keyword test
-};
-
-const descrizione_genere& descrivi(genere g);
-// Every kind of a section, in test order.
-const std::vector<genere>& generi_di(sezione s);
-// The name of item k of a row kind ("speed limit").
-std::string_view campo(genere g, std::size_t k);
+using reader::descrivi;
+using reader::descrizione_genere;
+using reader::genere;
+using reader::generi_di;
+using reader::sezione;
+using reader::campo;
 
 // One item a row read, as the build took it.
 struct item_letto {

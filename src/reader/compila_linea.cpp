@@ -92,7 +92,10 @@ struct compilatore_linea : lettura_testo {
     return passo::avanti;
   }
 
+  // Without the plan a curve row is no row: its keyword is passed over as
+  // if it had not matched, and the next kinds are tested on it.
   passo riga_curva() {
+    if (s.flag_tracciato == 0) return passo::avanti;
     std::int32_t inizio, lunghezza;
     if (!r.leggi(inizio) || !r.leggi(lunghezza)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
@@ -209,48 +212,26 @@ struct compilatore_linea : lettura_testo {
   }
 };
 
-const std::array<compilatore_linea::tipo, 8> compilatore_linea::righe_generali{{
-    {"route length",
-     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); },
-     &compilatore_linea::lunghezza},
-    {"third kilometric reference",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); },
-     &compilatore_linea::terna<model::voce_progressiva_tre>},
-    {"second kilometric reference",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); },
-     &compilatore_linea::terna<model::voce_progressiva_due>},
-    {"first kilometric reference",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); },
-     &compilatore_linea::terna<model::voce_progressiva_uno>},
-    {"background one",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); },
-     &compilatore_linea::sfondo<&model::voce_stazione::valore1>},
-    {"background two",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); },
-     &compilatore_linea::sfondo<&model::voce_stazione::valore3>},
-    {"background three",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); },
-     &compilatore_linea::sfondo<&model::voce_stazione::valore2>},
-    {"signal repetition",
-     [](const compilatore_linea&, std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); },
-     &compilatore_linea::ripetizione},
+constexpr std::array<compilatore_linea::tipo, 8> compilatore_linea::righe_generali{{
+    {genere::lunghezza, &compilatore_linea::lunghezza},
+    {genere::progressiva_tre, &compilatore_linea::terna<model::voce_progressiva_tre>},
+    {genere::progressiva_due, &compilatore_linea::terna<model::voce_progressiva_due>},
+    {genere::progressiva_uno, &compilatore_linea::terna<model::voce_progressiva_uno>},
+    {genere::sfondo_uno, &compilatore_linea::sfondo<&model::voce_stazione::valore1>},
+    {genere::sfondo_due, &compilatore_linea::sfondo<&model::voce_stazione::valore3>},
+    {genere::sfondo_tre, &compilatore_linea::sfondo<&model::voce_stazione::valore2>},
+    {genere::ripetizione, &compilatore_linea::ripetizione},
 }};
+static_assert(in_ordine(compilatore_linea::righe_generali));
 
-const std::array<compilatore_linea::tipo, 5> compilatore_linea::righe_corpo{{
-    {"gradient", [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "pendenza"); },
-     &compilatore_linea::riga_pendenza},
-    {"curve",
-     [](const compilatore_linea& c, std::string_view i) { return contiene_nc(i, "curva") && c.s.flag_tracciato != 0; },
-     &compilatore_linea::riga_curva},
-    {"mountain section", [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "montagna"); },
-     &compilatore_linea::riga_montagna},
-    {"speed indicator board",
-     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "indicatori_v"); },
-     &compilatore_linea::riga_indicatori},
-    {"indicator sign",
-     [](const compilatore_linea&, std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); },
-     &compilatore_linea::riga_cartello},
+constexpr std::array<compilatore_linea::tipo, 5> compilatore_linea::righe_corpo{{
+    {genere::pendenza, &compilatore_linea::riga_pendenza},
+    {genere::curva, &compilatore_linea::riga_curva},
+    {genere::montagna, &compilatore_linea::riga_montagna},
+    {genere::indicatori, &compilatore_linea::riga_indicatori},
+    {genere::cartello, &compilatore_linea::riga_cartello},
 }};
+static_assert(in_ordine(compilatore_linea::righe_corpo));
 
 }  // namespace
 

@@ -193,29 +193,19 @@ struct compilatore_treno : lettura_testo {
   }
 };
 
-// Keywords are tested as substrings of the first item.
-template <const char* parola>
-bool ha(const compilatore_treno&, std::string_view item) {
-  return contiene_nc(item, parola);
-}
-constexpr char k_vetture[] = "vetture", k_velocit[] = "velocit", k_aderenza[] = "aderenza",
-               k_orologio[] = "orologio", k_sabbia[] = "sabbia", k_segnale[] = "segnale",
-               k_rallentamento[] = "rallentamento", k_abbattimento[] = "abbattimento", k_stazione[] = "stazione";
-
-const std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
-    {"braked mass",
-     [](const compilatore_treno&, std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); },
-     &compilatore_treno::riga_frenata},
-    {"coaches", ha<k_vetture>, &compilatore_treno::riga_vetture},
-    {"speed limit", ha<k_velocit>, &compilatore_treno::riga_velocita},
-    {"adhesion", ha<k_aderenza>, &compilatore_treno::riga_aderenza},
-    {"clock", ha<k_orologio>, &compilatore_treno::riga_orologio},
-    {"sand", ha<k_sabbia>, &compilatore_treno::riga_sabbia},
-    {"signal", ha<k_segnale>, &compilatore_treno::riga_segnale},
-    {"slowdown", ha<k_rallentamento>, &compilatore_treno::riga_rallentamento},
-    {"code reduction", ha<k_abbattimento>, &compilatore_treno::riga_abbattimento},
-    {"station", ha<k_stazione>, &compilatore_treno::riga_stazione},
+constexpr std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
+    {genere::massa, &compilatore_treno::riga_frenata},
+    {genere::vetture, &compilatore_treno::riga_vetture},
+    {genere::velocita, &compilatore_treno::riga_velocita},
+    {genere::aderenza, &compilatore_treno::riga_aderenza},
+    {genere::orologio, &compilatore_treno::riga_orologio},
+    {genere::sabbia, &compilatore_treno::riga_sabbia},
+    {genere::segnale, &compilatore_treno::riga_segnale},
+    {genere::rallentamento, &compilatore_treno::riga_rallentamento},
+    {genere::abbattimento, &compilatore_treno::riga_abbattimento},
+    {genere::stazione, &compilatore_treno::riga_stazione},
 }};
+static_assert(in_ordine(compilatore_treno::righe));
 
 passo compilatore_treno::riga_stazione() {
   model::voce_stazione* rv = s.tabella.voce(stazione);

@@ -14,6 +14,7 @@
 
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
+#include "reader/generi.hpp"
 #include "reader/righe.hpp"
 #include "reader/testo.hpp"
 
@@ -31,14 +32,23 @@ enum class passo {
 constexpr int trattini_generale = 10;
 constexpr int trattini_corpo = 2;
 
-// One kind of row of a text: the test on its first item, and the reader that
-// takes the rest of its items.
+// One kind of row of a text: the kind (whose keyword test is in the table of
+// row kinds), and the reader that takes the rest of its items.
 template <class Compilatore>
 struct tipo_riga {
-  std::string_view nome;
-  bool (*riconosce)(const Compilatore& c, std::string_view item);
+  genere g;
   passo (Compilatore::*leggi)();
 };
+
+// A compiler's row kinds follow the table of row kinds: one section's kinds,
+// each once, in their order there.
+template <class Compilatore, std::size_t N>
+constexpr bool in_ordine(const std::array<tipo_riga<Compilatore>, N>& tipi) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (static_cast<std::size_t>(tipi[i].g) != static_cast<std::size_t>(tipi[0].g) + i) return false;
+  }
+  return true;
+}
 
 // Tries a text's row kinds in the order the format tests them. Each test
 // looks at the current item as it stands when its turn comes (a reader may
@@ -49,7 +59,7 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   passo p = passo::avanti;
   for (const tipo_riga<Compilatore>& t : tipi) {
     if (p != passo::avanti) break;
-    if (t.riconosce(c, c.item)) p = (c.*t.leggi)();
+    if (descrivi(t.g).prova(c.item)) p = (c.*t.leggi)();
   }
   return p;
 }

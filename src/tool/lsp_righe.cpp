@@ -8,81 +8,71 @@
 namespace tool::lsp {
 namespace {
 
-using reader::contiene;
 using reader::contiene_nc;
 
 constexpr tipo_riga tabella[] = {
     // The line description: the general section, then the body.
     {"lunghezza percorso", tipo_testo::linea, "route length", "length (m)", "${1:105500}",
-     regola_cella::nessuna},
+     regola_cella::nessuna, reader::genere::lunghezza},
     {"progressiva chilometrica uno", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
+     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_uno},
     {"progressiva chilometrica due", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
+     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_due},
     {"progressiva chilometrica tre", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
-    {"sfondo uno", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna},
-    {"sfondo due", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna},
-    {"sfondo tre", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna},
+     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_tre},
+    {"sfondo uno", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_uno},
+    {"sfondo due", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_due},
+    {"sfondo tre", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_tre},
     {"ripetizione segnali 4 codici", tipo_testo::linea, "signal repetition", "first position, second position",
-     "${1:inizio}, ${2:fine}", regola_cella::nessuna},
+     "${1:inizio}, ${2:fine}", regola_cella::nessuna, reader::genere::ripetizione},
     {"pendenza", tipo_testo::linea, "gradient", "position, gradient", "${1:posizione}, ${2:pendenza}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::pendenza},
     {"curvas", tipo_testo::linea, "curve to the left", "start, length", "${1:inizio}, ${2:lunghezza}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::curva},
     {"curvad", tipo_testo::linea, "curve to the right", "start, length", "${1:inizio}, ${2:lunghezza}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::curva},
     {"montagna", tipo_testo::linea, "mountain section", "start, end, type", "${1:inizio}, ${2:fine}, ${3:tipo}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::montagna},
     {"indicatori_vmax", tipo_testo::linea, "speed indicator board",
      "position, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced",
      "${1:posizione}, ${2:vas}, ${3:vbs}, ${4:vcs}, ${5:strisces}, ${6:vad}, ${7:vbd}, ${8:vcd}, ${9:strisced}",
-     regola_cella::punto},
+     regola_cella::punto, reader::genere::indicatori},
     {"cartello_indicatore", tipo_testo::linea, "indicator sign", "position, the sign's text",
-     "${1:posizione}, ${2:testo}", regola_cella::punto},
+     "${1:posizione}, ${2:testo}", regola_cella::punto, reader::genere::cartello},
     // The train run.
     {"percentuale massa frenata", tipo_testo::treno, "braked-mass percentage", "percentage", "${1:100}",
-     regola_cella::nessuna},
-    {"numero vetture", tipo_testo::treno, "number of coaches", "coaches", "${1:6}", regola_cella::nessuna},
+     regola_cella::nessuna, reader::genere::massa},
+    {"numero vetture", tipo_testo::treno, "number of coaches", "coaches", "${1:6}", regola_cella::nessuna, reader::genere::vetture},
     {"velocita", tipo_testo::treno, "speed limit", "position, limit (km/h)", "${1:posizione}, ${2:velocita}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::velocita},
     {"aderenza", tipo_testo::treno, "adhesion", "position, adhesion", "${1:posizione}, ${2:aderenza}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::aderenza},
     {"orologio", tipo_testo::treno, "clock", "hours minutes seconds", "${1:12} ${2:0} ${3:0}",
-     regola_cella::nessuna},
-    {"sabbia", tipo_testo::treno, "sand", "sand value", "${1:100}", regola_cella::nessuna},
+     regola_cella::nessuna, reader::genere::orologio},
+    {"sabbia", tipo_testo::treno, "sand", "sand value", "${1:100}", regola_cella::nessuna, reader::genere::sabbia},
     {"segnale", tipo_testo::treno, "signal", "position, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo",
      "${1:posizione}, ${2:sx}, ${3:s1}, ${4:s2}, ${5:s3}, ${6:rapp}, ${7:dx}, ${8:d1}, ${9:d2}, ${10:d3}, "
      "${11:tempo}",
-     regola_cella::punto},
+     regola_cella::punto, reader::genere::segnale},
     {"rallentamento", tipo_testo::treno, "slowdown", "start, speed, length, f_tt, f_ta, d_v",
-     "${1:inizio}, ${2:velocita}, ${3:lunghezza}, ${4:f_tt}, ${5:f_ta}, ${6:d_v}", regola_cella::punto},
+     "${1:inizio}, ${2:velocita}, ${3:lunghezza}, ${4:f_tt}, ${5:f_ta}, ${6:d_v}", regola_cella::punto, reader::genere::rallentamento},
     {"abbattimento", tipo_testo::treno, "code reduction", "position, code value", "${1:posizione}, ${2:codice}",
-     regola_cella::intervallo},
+     regola_cella::intervallo, reader::genere::abbattimento},
     {"stazione", tipo_testo::treno, "station",
      "position, type, length, layout, layout flag, end extension, four layout numbers, three layout numbers, "
      "stop value, hours, minutes, seconds, name",
      "${1:posizione}, ${2:tipo}, ${3:lunghezza}, ${4:0}, ${5:0}, ${6:0}, ${7:0},${8:0},${9:0}, ${10:0},${11:0},"
      "${12:0}, ${13:0}, ${14:ore}, ${15:minuti}, ${16:secondi}, ${17:NOME}",
-     regola_cella::punto},
+     regola_cella::punto, reader::genere::stazione},
 };
 
-// The compilers' keyword tests, in their order (the general rows of the
-// line description match their keyword in exact case, every other row in
-// any case).
+// The compilers' keyword test of the row's kind; for the editor, the two
+// sides of a curve told apart by "curvad" in the keyword.
 bool supera(const tipo_riga& t, std::string_view k) {
-  std::string_view p = t.parola;
-  if (p == "lunghezza percorso") return contiene_nc(k, "lunghezza") && contiene_nc(k, "percorso");
-  if (p.substr(0, 11) == "progressiva") return contiene(k, "progressiva") && contiene(k, p.substr(p.rfind(' ') + 1));
-  if (p.substr(0, 6) == "sfondo") return contiene(k, "sfondo") && contiene(k, p.substr(7));
-  if (p == "ripetizione segnali 4 codici") return contiene(k, "ripetizione") && contiene(k, "segnali");
-  if (p == "curvas" || p == "curvad") return contiene_nc(k, "curva") && (p == "curvas" ? !contiene_nc(k, "curvad") : contiene_nc(k, "curvad"));
-  if (p == "indicatori_vmax") return contiene_nc(k, "indicatori_v");
-  if (p == "cartello_indicatore") return contiene_nc(k, "indicat") && contiene_nc(k, "cartello");
-  if (p == "percentuale massa frenata") return contiene_nc(k, "frenata") && contiene_nc(k, "massa");
-  if (p == "numero vetture") return contiene_nc(k, "vetture");
-  if (p == "velocita") return contiene_nc(k, "velocit");
-  return contiene_nc(k, p);
+  if (!reader::descrivi(t.g).prova(k)) return false;
+  if (t.parola == "curvas") return !contiene_nc(k, "curvad");
+  if (t.parola == "curvad") return contiene_nc(k, "curvad");
+  return true;
 }
 
 std::string_view senza_blank(std::string_view s) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/generi.hpp"
+
 namespace tool::lsp {
 
 enum class tipo_testo { nessuno, linea, treno };
@@ -30,6 +32,7 @@ struct tipo_riga {
   std::string_view campi;        // the items after the keyword
   std::string_view modello;      // snippet of the items after the keyword
   regola_cella cella;
+  reader::genere g;              // its kind, and so the compilers' keyword test
 };
 
 std::span<const tipo_riga> tipi_riga();

@@ -1,0 +1,48 @@
+// The kinds of row of the two scenario texts, as the compilers tell them
+// apart: each kind's section, the test on a row's first item (words of its
+// keyword found in it: in exact case for the kilometric references, the
+// backgrounds and the signal repetition, in any case for every other kind),
+// what its items are read as and what they mean. One table for
+// the compilers, the warnings pass and the editor support, so that all three
+// see a row as the build does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+// The row kinds of both texts, in the order each compiler tests them within
+// a section.
+enum class genere : std::uint8_t {
+  // line description, general section
+  lunghezza, progressiva_tre, progressiva_due, progressiva_uno, sfondo_uno, sfondo_due, sfondo_tre, ripetizione,
+  // line description, body
+  pendenza, curva, montagna, indicatori, cartello,
+  // train run
+  massa, vetture, velocita, aderenza, orologio, sabbia, segnale, rallentamento, abbattimento, stazione,
+};
+
+// Where an item was taken as a row's first item.
+enum class sezione : std::uint8_t { generale, corpo, treno };
+
+struct descrizione_genere {
+  genere g;
+  sezione sez;
+  std::string_view parola;   // the keyword as the embedded texts write it
+  std::string_view letture;  // one letter per item after it: L 32-bit, S 16-bit, B 8-bit, T text
+  std::string_view campi;    // the items' names, separated by "|"
+  // The compiler's keyword test (a curve row is one only when the plan is
+  // built: the compiler asks that on its own).
+  bool (*prova)(std::string_view item);
+};
+
+const descrizione_genere& descrivi(genere g);
+// Every kind of a section, in test order.
+const std::vector<genere>& generi_di(sezione s);
+// The name of item k of a row kind ("speed limit").
+std::string_view campo(genere g, std::size_t k);
+
+}  // namespace reader
