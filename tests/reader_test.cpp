@@ -146,6 +146,39 @@ TEST(CodePage, ConverteInEntrambiISensi) {
   EXPECT_EQ(model::utf8_a_cp1252(model::cp1252_a_utf8(tutti)), tutti);
 }
 
+// One reading of UTF-8 serves the conversion, the encoding warning, the
+// names' check and the editor: only well-formed characters count as one.
+TEST(CodePage, CaratteriUtf8BenFormati) {
+  struct {
+    const char* nome;
+    std::string byte;
+    std::size_t lunghezza;
+    char32_t carattere;
+  } casi[] = {
+      {"ASCII", "a", 1, U'a'},
+      {"two bytes", "\xC3\xA8", 2, U'\u00E8'},
+      {"three bytes", "\xE2\x82\xAC", 3, U'\u20AC'},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"a stray continuation byte", "\x80", 0, 0},
+      {"an overlong two-byte form", "\xC0\x80", 0, 0},
+      {"an overlong three-byte form", "\xE0\x80\x80", 0, 0},
+      {"a surrogate", "\xED\xA0\x80", 0, 0},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"cut short by the end", "\xE2\x82", 0, 0},
+      {"a continuation missing", "\xC3" "a", 0, 0},
+      {"a Windows-1252 letter", "\xE8", 0, 0},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nome);
+    char32_t letto = 0;
+    EXPECT_EQ(model::lunghezza_utf8(c.byte, 0, &letto), c.lunghezza);
+    EXPECT_EQ(letto, c.carattere);  // left as it was when there is none
+    EXPECT_EQ(model::utf8_valido(c.byte + "ok"), c.lunghezza > 0);
+  }
+  EXPECT_EQ(model::lunghezza_utf8("a", 1), 0u);  // past the end
+  EXPECT_TRUE(model::utf8_valido(""));
+}
+
 TEST(CodePage, Minuscole) {
   EXPECT_EQ(model::minuscola('A'), 'a');
   EXPECT_EQ(model::minuscola(0xC8), 0xE8);  // È → è

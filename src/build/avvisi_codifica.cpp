@@ -4,29 +4,9 @@
 #include <string>
 
 #include "build/avvisi_interno.hpp"
+#include "model/codepage.hpp"
 
 namespace build::avvisi {
-namespace {
-
-bool non_assegnato(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
-
-// The length of a well-formed UTF-8 sequence of two to four bytes at i, or 0.
-std::size_t sequenza_utf8(std::string_view t, std::size_t i) {
-  const auto b = static_cast<unsigned char>(t[i]);
-  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (n == 0 || i + n > t.size()) return 0;
-  char32_t c = b & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto s = static_cast<unsigned char>(t[i + k]);
-    if ((s & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (s & 0x3F);
-  }
-  static constexpr char32_t minimo[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < minimo[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
-
-}  // namespace
 
 void avviso_codifica(model::testo_sorgente testo, std::string_view t, std::vector<model::diagnostica>& out) {
   const lettura l(testo, t);
@@ -39,8 +19,8 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, std::vecto
   for (std::size_t i = da; i < t.size(); ++i) {
     const auto b = static_cast<unsigned char>(t[i]);
     if (b < 0x80) continue;
-    const std::size_t n = sequenza_utf8(t, i);
-    if (n == 0 && !non_assegnato(b)) continue;
+    const std::size_t n = model::lunghezza_utf8(t, i);
+    if (n == 0 && !model::non_assegnato(b)) continue;
     const std::size_t ln = l.linee.di(i);
     if (trovato) {
       if (ln != ultima_linea) ++altre;

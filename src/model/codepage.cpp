@@ -20,41 +20,16 @@ int byte_per(char32_t c) {
     if (alti[k] == c && c != 0) return 0x80 + k;
   }
   // The unassigned bytes travel as the control characters of the same number.
-  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<int>(c);
+  if (c < 0x100 && non_assegnato(static_cast<unsigned char>(c))) return static_cast<int>(c);
   return -1;
 }
 
 // Decodes one UTF-8 character at s[i] and advances i past it. On a
 // malformed sequence it skips one byte and returns false.
 bool decodifica(std::string_view s, std::size_t& i, char32_t& out) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (n == 0) {
-    out = b;
-    ++i;
-    return true;
-  }
-  if (n < 0 || s.size() - i <= static_cast<std::size_t>(n)) {
-    ++i;
-    return false;
-  }
-  char32_t c = b & (0x3F >> n);
-  for (int k = 1; k <= n; ++k) {
-    auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((t & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    c = (c << 6) | (t & 0x3F);
-  }
-  static constexpr char32_t minimo[4] = {0, 0x80, 0x800, 0x10000};
-  if (c < minimo[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return false;
-  }
-  i += static_cast<std::size_t>(n) + 1;
-  out = c;
-  return true;
+  const std::size_t n = lunghezza_utf8(s, i, &out);
+  i += n == 0 ? 1 : n;
+  return n != 0;
 }
 
 void codifica(char32_t c, std::string& out) {
@@ -71,6 +46,38 @@ void codifica(char32_t c, std::string& out) {
 }
 
 }  // namespace
+
+bool non_assegnato(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+
+std::size_t lunghezza_utf8(std::string_view s, std::size_t i, char32_t* carattere) {
+  if (i >= s.size()) return 0;
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    if (carattere) *carattere = b;
+    return 1;
+  }
+  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || s.size() - i < n) return 0;
+  char32_t c = b & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t minimo[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < minimo[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  if (carattere) *carattere = c;
+  return n;
+}
+
+bool utf8_valido(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = lunghezza_utf8(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
 
 std::string utf8_a_cp1252(std::string_view utf8) {
   std::string out;

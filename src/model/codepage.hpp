@@ -2,6 +2,7 @@
 // on every platform, independent of the host's locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,16 @@ std::string utf8_a_cp1252(std::string_view utf8);
 // Windows-1252 bytes to UTF-8. The five unassigned bytes map to the control
 // characters of the same number, so nothing is lost.
 std::string cp1252_a_utf8(std::string_view byte);
+// The five bytes the code page leaves without a character (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D).
+bool non_assegnato(unsigned char b);
+// The length of the well-formed UTF-8 character at `s[i]`: 1 for an ASCII
+// byte, 2 to 4 for a sequence, 0 when the bytes there are not one (a stray
+// or overlong sequence, a surrogate, beyond U+10FFFF, cut short by the end).
+// Its character goes to `carattere` when given.
+std::size_t lunghezza_utf8(std::string_view s, std::size_t i, char32_t* carattere = nullptr);
+// Every byte of `s` belongs to a well-formed UTF-8 character.
+bool utf8_valido(std::string_view s);
 // Lower case of one Windows-1252 byte.
 unsigned char minuscola(unsigned char c);
 

@@ -13,20 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-bool utf8_valido(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (n == 4 || s.size() - i <= n) return n == 0;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 json posizione_lsp(posizione p) { return {{"line", p.riga}, {"character", p.carattere}}; }
 
 // The row's first item inside a row range: up to its first comma, without
@@ -71,7 +57,7 @@ std::string descrivi_cella(const model::stato_build& s, std::int64_t i) {
 
 }  // namespace
 
-std::string utf8_sicuro(const std::string& s) { return utf8_valido(s) ? s : model::cp1252_a_utf8(s); }
+std::string utf8_sicuro(const std::string& s) { return model::utf8_valido(s) ? s : model::cp1252_a_utf8(s); }
 
 json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fine) {
   return {{"start", posizione_lsp(d.a_posizione(inizio))}, {"end", posizione_lsp(d.a_posizione(fine))}};

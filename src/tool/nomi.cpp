@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "model/codepage.hpp"
+
 namespace tool {
 namespace {
 
@@ -9,27 +11,6 @@ std::string esadecimale(const char* formato, unsigned v) {
   char buf[12];
   std::snprintf(buf, sizeof buf, formato, v);
   return buf;
-}
-
-// The length of the UTF-8 sequence at `s[k]`, 0 when there is none.
-std::size_t lunghezza_utf8(std::string_view s, std::size_t k) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned c = b(k);
-  std::size_t n = 0;
-  unsigned minimo = 0;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, minimo = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, minimo = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, minimo = 0x10000;
-  else return 0;
-  if (k + n > s.size()) return 0;
-  unsigned v = c & (0x7F >> n);
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((b(k + i) & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (b(k + i) & 0x3F);
-  }
-  if (v < minimo || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  return n;
 }
 
 bool controllo_c1(std::string_view s, std::size_t k) {
@@ -73,7 +54,7 @@ std::string per_terminale(std::string_view testo) {
     } else if (controllo_c1(testo, k)) {
       out += esadecimale("\\u%04x", static_cast<unsigned char>(testo[k + 1]));
       k += 2;
-    } else if (std::size_t n = lunghezza_utf8(testo, k); n == 0) {
+    } else if (std::size_t n = model::lunghezza_utf8(testo, k); n == 0) {
       out += esadecimale("\\x%02x", c);
       ++k;
     } else {
