@@ -435,6 +435,16 @@ TEST_F(Protocollo, LineaSbagliataSegnalataNellaLinea) {
   EXPECT_EQ(d[0]["range"]["start"]["line"], 2);
 }
 
+// Names in the outline are shown as the author wrote them, whatever bytes
+// they have: "[À€]" is the bytes C0 80, which only look like UTF-8.
+TEST(SimboliLsp, NomiComeScritti) {
+  const testo_documento d = testo_documento::da_utf8("[generale]\r\nlunghezza percorso, 1000\r\n[À€]\r\n[fine]\r\n");
+  const json s = simboli(tipo_testo::linea, d, "file:///prova_linea.txt", false);
+  bool trovata = false;
+  for (const json& x : s) trovata |= x["name"] == "[À€]";
+  EXPECT_TRUE(trovata) << s.dump();
+}
+
 TEST_F(Protocollo, HoverCompletamentoSimboli) {
   inizializza();
   const std::string linea = reader::componi_righe(scenario::tabella_linea());
