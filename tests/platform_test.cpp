@@ -180,7 +180,8 @@ TEST(FileNativo, LetturaAOffset) {
 }
 
 // Only a regular file is opened: what is not one is refused at once with the
-// file and the reason (a pipe with no writer too, without waiting for one).
+// file and the reason (a pipe with no writer too, without waiting for one),
+// and only a name with nothing at it counts as missing.
 TEST(FileNativo, ApreSoloFileRegolari) {
   prova::cartella_temporanea d;
   fs::create_directory(d.path() / "cartella");
@@ -188,11 +189,12 @@ TEST(FileNativo, ApreSoloFileRegolari) {
   const struct {
     std::string percorso;
     const char* motivo;
+    bool mancante;
   } casi[] = {
-      {(d.path() / "manca.sim").string(), "No such file"},
-      {(d.path() / "cartella").string(), "Is a directory"},
-      {(d.path() / "tubo").string(), "not a regular file"},
-      {"/dev/null", "not a regular file"},
+      {(d.path() / "manca.sim").string(), "No such file", true},
+      {(d.path() / "cartella").string(), "Is a directory", false},
+      {(d.path() / "tubo").string(), "not a regular file", false},
+      {"/dev/null", "not a regular file", false},
   };
   auto sys = platform::file_system_nativo();
   for (const auto& k : casi) {
@@ -201,6 +203,7 @@ TEST(FileNativo, ApreSoloFileRegolari) {
     EXPECT_FALSE(sys->apri(k.percorso, err));
     EXPECT_EQ(err.file, k.percorso);
     EXPECT_NE(err.motivo.find(k.motivo), std::string::npos) << err.motivo;
+    EXPECT_EQ(err.mancante, k.mancante);
   }
 }
 

@@ -332,10 +332,11 @@ int controlli_file() {
                "leggi_a: back near the start", err.testo());
     }
     platform::Errore e12, e13, e14;
-    verifica(!fs->apri(dir, e12) && e12.file == dir, "apri refuses a folder", e12.testo());
+    verifica(!fs->apri(dir, e12) && e12.file == dir && !e12.mancante, "apri refuses a folder", e12.testo());
     verifica(!fs->apri("NUL", e13) && e13.motivo.find("not a regular file") != std::string::npos,
              "apri refuses a device", e13.testo());
-    verifica(!fs->apri(platform::unisci(dir, "manca è.dat"), e14) && motivo_pulito(e14), "apri a missing file: error",
+    verifica(!fs->apri(platform::unisci(dir, "manca è.dat"), e14) && motivo_pulito(e14) && e14.mancante,
+             "apri a missing file: error, said to be missing",
              e14.testo());
   }
 

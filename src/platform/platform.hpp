@@ -18,6 +18,9 @@ namespace platform {
 struct Errore {
   std::string file;
   std::string motivo;
+  // Nothing at all is at the file's name (a folder there, or a file that
+  // cannot be opened, is something).
+  bool mancante = false;
   std::string testo() const { return file + ": " + motivo; }
 };
 

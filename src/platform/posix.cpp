@@ -199,7 +199,7 @@ class BloccoPosix final : public Blocco {
 int apri_regolare(const std::string& percorso, struct stat& st, Errore& err) {
   const int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    err = {percorso, motivo_da_errno(errno)};
+    err = {percorso, motivo_da_errno(errno), errno == ENOENT};
     return -1;
   }
   std::string motivo;

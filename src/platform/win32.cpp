@@ -237,7 +237,9 @@ HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo
   HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, condivisione, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | modo,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    err = errore_di_sistema(percorso, GetLastError());
+    const DWORD e = GetLastError();
+    err = errore_di_sistema(percorso, e);
+    err.mancante = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
     return INVALID_HANDLE_VALUE;
   }
   std::string motivo;

@@ -62,7 +62,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   reader::testi_scenario testi;
   platform::Errore problema;
   if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) {
-    err << "scenario-tool check: " << per_terminale(problema.testo()) << "\n";
+    riporta_errore(err, problema, "check");
     return build::uscita_ingresso;
   }
   t.linea = std::move(testi.linea);

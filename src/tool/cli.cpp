@@ -70,7 +70,7 @@ int errore_uso(std::ostream& err, const std::string& verbo, const std::string& m
 }
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
-  if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
+  if (e.errore) riporta_errore(err, *e.errore);
   return e.uscita;
 }
 
@@ -85,7 +85,7 @@ std::optional<int> solo_cartella(std::span<const std::string> args, const std::s
   dir = *o.valore("--out");
   platform::Errore e;
   if (fs.crea_cartella(dir, e)) return std::nullopt;
-  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  riporta_errore(err, e);
   return build::uscita_errore_file;
 }
 

@@ -22,7 +22,7 @@ std::string json_errore(const platform::Errore& e) {
 // in the object on stdout.
 int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
             std::ostream& err) {
-  err << "scenario-tool: " << per_terminale(e.testo()) << "\n";
+  riporta_errore(err, e);
   if (r.json) out << "{" << json_errore(e) << ", \"written\": []}\n";
   return uscita;
 }
@@ -62,7 +62,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   build::ambiente amb{fs, finestra, r.cartella};
   build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
   const std::int32_t fermo = e.fermo;
-  if (e.errore) err << "scenario-tool: " << per_terminale(e.errore->testo()) << "\n";
+  if (e.errore) riporta_errore(err, *e.errore);
 
   // The diagnostics: this build's own, then those past the rows that stopped it.
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;

@@ -9,6 +9,7 @@
 #include "tool/dump_interno.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/nomi.hpp"
+#include "tool/ingressi.hpp"
 
 namespace tool {
 namespace {
@@ -96,7 +97,7 @@ int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std:
   platform::Errore perche;
   auto f = file_binario::apri(fs, nome, perche);
   if (!f) {
-    err << "scenario-tool dump: " << per_terminale(perche.testo()) << "\n";
+    riporta_errore(err, perche, "dump");
     return build::uscita_ingresso;
   }
   bool json = o.ha("--json");

@@ -8,12 +8,13 @@
 #include "build/build.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
+#include "tool/ingressi.hpp"
 
 namespace tool::dump {
 
 int errore_dati(std::ostream& err, const file_binario& f, const model::errore_formato& e) {
   if (f.errore()) {
-    err << "scenario-tool dump: " << per_terminale(f.errore()->testo()) << "\n";
+    riporta_errore(err, *f.errore(), "dump");
     return build::uscita_ingresso;
   }
   err << "scenario-tool dump: " << per_terminale(f.nome()) << ": " << e.testo() << "\n";

@@ -21,6 +21,10 @@ void finestra_console::messaggio(std::string_view, std::string_view testo) {
   if (err_) *err_ << testo << "\n";
 }
 
+void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo) {
+  err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << per_terminale(e.testo()) << "\n";
+}
+
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
   return [&cartella, &err] {
     err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;

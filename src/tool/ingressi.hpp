@@ -32,6 +32,11 @@ class finestra_console final : public platform::Finestra {
   std::ostream* err_;
 };
 
+// A failed file operation as a run reports it on `err`, after the program's
+// name (and the verb's, when given): the file (escaped for the terminal) and
+// the reason.
+void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo = {});
+
 // What a run says on `err` when another run holds `cartella` and it waits.
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err);
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "tool/lsp_testo.hpp"
+
 namespace tool::lsp {
 namespace {
 
@@ -32,12 +34,6 @@ bool uguale_nc(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
-}
-
-std::string_view senza_blank(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
+#include "tool/lsp_testo.hpp"
 
 namespace tool::lsp {
 namespace {
@@ -73,12 +74,6 @@ bool supera(const tipo_riga& t, std::string_view k) {
   if (t.parola == "curvas") return !contiene_nc(k, "curvad");
   if (t.parola == "curvad") return contiene_nc(k, "curvad");
   return true;
-}
-
-std::string_view senza_blank(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

@@ -149,4 +149,10 @@ std::string nome_in(std::string_view s) {
   return decodifica_percento(nome);
 }
 
+std::string_view senza_blank(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 }  // namespace tool::lsp

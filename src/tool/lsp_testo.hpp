@@ -52,4 +52,7 @@ std::string uri_accanto(std::string_view uri, std::string_view nome_file);
 // The file name at the end of a URI or path, decoded.
 std::string nome_in(std::string_view uri_o_percorso);
 
+// `s` without the blanks and tabs around it.
+std::string_view senza_blank(std::string_view s);
+
 }  // namespace tool::lsp

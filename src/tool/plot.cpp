@@ -12,6 +12,7 @@
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/plot_interno.hpp"
+#include "tool/ingressi.hpp"
 
 namespace tool {
 namespace {
@@ -106,15 +107,6 @@ struct errore_plot {
   std::string testo;
 };
 
-// Whether anything is at the name `nome` in `cartella`: a folder or a pipe
-// there is not taken for a missing file, but opened and refused.
-bool presente(platform::FileSystem& fs, const std::string& cartella, const std::string& nome) {
-  if (fs.esiste(platform::unisci(cartella, nome))) return true;
-  std::vector<std::string> nomi;
-  platform::Errore e;
-  return fs.elenca(cartella, nomi, e) && std::find(nomi.begin(), nomi.end(), nome) != nomi.end();
-}
-
 std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::string& cartella,
                                           const std::string& nome, const std::string& codice, scenario_letto& s) {
   build::nomi_file n = build::nomi(nome, codice);
@@ -155,19 +147,19 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
     s.stazioni.push_back({utf8(v.testo), v.valore3, v.byte2, v.orario});
   }
 
-  if (presente(fs, cartella, n.piano)) {
-    std::vector<std::int64_t> volute;
-    for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
-    const auto& cc = s.celle.celle();
-    for (std::size_t i = 0; i < cc.size(); ++i)
-      if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
-    double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
-    for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
-    volute.push_back(s.fine);
-    auto f = file_binario::apri(fs, piano_f, perche);
-    if (!f) return illeggibile(perche);
-    if (!leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e)) return dati(*f, e);
-  }
+  // Without a plan file only the profile is drawn; anything else at its
+  // name (a folder, a file that cannot be read) is refused.
+  auto f = file_binario::apri(fs, piano_f, perche);
+  if (!f) return perche.mancante ? std::nullopt : std::optional(illeggibile(perche));
+  std::vector<std::int64_t> volute;
+  for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
+  const auto& cc = s.celle.celle();
+  for (std::size_t i = 0; i < cc.size(); ++i)
+    if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
+  double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
+  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
+  volute.push_back(s.fine);
+  if (!leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e)) return dati(*f, e);
   return std::nullopt;
 }
 
@@ -206,7 +198,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   platform::Errore problema;
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
-    err << "scenario-tool plot: " << per_terminale(problema.testo()) << "\n";
+    riporta_errore(err, problema, "plot");
     return build::uscita_scrittura;
   }
   return 0;
