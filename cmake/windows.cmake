@@ -51,4 +51,15 @@ if(MINGW)
   enable_language(RC)
   target_sources(R47093 PRIVATE ${SB_MANIFEST_RC})
   target_sources(scenario-tool PRIVATE ${SB_MANIFEST_RC})
+
+  # The version resource of each program: ProductVersion and FileVersion
+  # from the project's version, and what the program is.
+  foreach(voce "R47093|Scenario package builder (one-shot)" "scenario-tool|Scenario authoring tool")
+    string(REPLACE "|" ";" voce "${voce}")
+    list(GET voce 0 SB_NOME)
+    list(GET voce 1 SB_DESCRIZIONE)
+    set(SB_FILE ${SB_NOME}.exe)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/versione.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${SB_NOME}-versione.rc @ONLY)
+    target_sources(${SB_NOME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${SB_NOME}-versione.rc)
+  endforeach()
 endif()

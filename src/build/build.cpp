@@ -1,5 +1,7 @@
 #include "build/build.hpp"
 
+#include "build/pacco.hpp"
+
 #include <functional>
 #include <memory>
 
@@ -8,7 +10,6 @@
 #include "model/codepage.hpp"
 #include "reader/righe.hpp"
 #include "reader/testo.hpp"
-#include "scenario/scenario.hpp"
 
 namespace build {
 namespace {
@@ -94,22 +95,20 @@ namespace {
 
 // The texts and documents in order, the two scenario texts first; `scritti`
 // counts the files written whole.
-bool scrivi_tabelle(ambiente& amb, std::string_view nome, std::string_view codice, esito& e, int& scritti) {
-  nomi_file n = nomi(nome, codice);
+bool scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e, int& scritti) {
+  nomi_file n = nomi(sc.nome, sc.codice);
   const struct {
     const std::string& file;
-    std::span<const std::string_view> righe;
+    const std::string& byte;
   } testi[] = {
-      {n.linea_txt, scenario::tabella_linea()},
-      {n.treno_txt, scenario::tabella_treno()},
-      {n.note, scenario::tabella_note()},
-      {n.rallentamenti, scenario::tabella_rallentamenti()},
-      {n.scheda, scenario::tabella_scheda()},
+      {n.linea_txt, sc.linea}, {n.treno_txt, sc.treno}, {n.note, sc.note},
+      {n.rallentamenti, sc.rallentamenti}, {n.scheda, sc.scheda},
   };
   scritti = 0;
   for (const auto& t : testi) {
     platform::Errore err;
-    if (!scrivi_righe(amb.fs, platform::unisci(amb.cartella, t.file), t.righe, err)) return fallito(e, err);
+    auto f = amb.fs.crea(platform::unisci(amb.cartella, t.file), err);
+    if (!f || !f->scrivi(t.byte.data(), t.byte.size(), err) || !f->conferma(err)) return fallito(e, err);
     ++scritti;
   }
   return true;
@@ -139,8 +138,11 @@ class testi_provvisori {
 }  // namespace
 
 bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codice, esito& e) {
+  scenario_portato sc = scenario_incorporato();
+  sc.nome = nome;
+  sc.codice = codice;
   int scritti = 0;
-  return scrivi_tabelle(amb, nome, codice, e, scritti);
+  return scrivi_tabelle(amb, sc, e, scritti);
 }
 
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi) {
@@ -287,12 +289,16 @@ std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
 }
 
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
-  s.nome_scenario = std::string(nome_predefinito);
-  s.codice_scenario = std::string(codice_predefinito);
+  return form_load(s, amb, scenario_incorporato(), finestra);
+}
+
+esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc, bool finestra) {
+  s.nome_scenario = model::utf8_a_cp1252(sc.nome);
+  s.codice_scenario = model::utf8_a_cp1252(sc.codice);
   if (finestra) {
-    std::string titolo = s.nome_scenario;
+    std::string titolo = sc.nome;
     while (!titolo.empty() && titolo.back() == ' ') titolo.pop_back();
-    amb.finestra.mostra_attesa(titolo + " " + s.codice_scenario);
+    amb.finestra.mostra_attesa(titolo + " " + sc.codice);
   }
   esito e;
   auto blocco = blocca_cartella(amb, e);
@@ -300,8 +306,8 @@ esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
   {
     testi_provvisori provvisori(amb);
     int scritti = 0;
-    const bool ok = scrivi_tabelle(amb, s.nome_scenario, s.codice_scenario, e, scritti);
-    const nomi_file n = nomi(s.nome_scenario, s.codice_scenario);
+    const bool ok = scrivi_tabelle(amb, sc, e, scritti);
+    const nomi_file n = nomi(sc.nome, sc.codice);
     if (scritti >= 1) provvisori.aggiungi(platform::unisci(amb.cartella, n.linea_txt));
     if (scritti >= 2) provvisori.aggiungi(platform::unisci(amb.cartella, n.treno_txt));
     if (!ok) return e;

@@ -138,6 +138,9 @@ std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e);
 // and documents, build step. A run that stops before the compilation has read
 // the two scenario texts removes those it wrote.
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra = true);
+// The same for the scenario given (one packed into the builder).
+struct scenario_portato;
+esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc, bool finestra = true);
 
 // The message of codes 1250 and 1251.
 std::string messaggio_errore(std::int32_t codice);

@@ -23,6 +23,8 @@ struct testi_autore {
   reader::testo_scenario linea, treno;
   std::string nome = "LORVENA-CASTIRO ", codice = "R47093";  // Windows-1252
   std::int32_t flag_tracciato = 1;
+  // The timetable card, when one is set against the train run.
+  std::string nome_scheda = {}, scheda = {};
 };
 
 struct esito_controllo {

@@ -1,30 +1,60 @@
 // The one-shot builder: started without arguments in the folder where the
 // scenario package should appear, it writes the scenario there, compiles it
-// and ends.
+// and ends. The scenario is the one packed onto the end of the executable
+// (`scenario-tool pack`) or, without one, the embedded scenario.
 #include <iostream>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "build/build.hpp"
+#include "build/pacco.hpp"
+#include "model/versione.hpp"
 #include "platform/platform.hpp"
 
-int main() {
-  auto fs = platform::file_system_nativo();
-  auto finestra = platform::finestra_nativa();
-  build::ambiente amb{*fs, *finestra, platform::cartella_eseguibile()};
+namespace {
+
+int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& finestra, std::string& titolo) {
+  build::lettura_pacco pacco = build::leggi_pacco(fs, platform::percorso_eseguibile());
+  const bool portato = pacco.stato == build::stato_pacco::presente;
+  if (portato) titolo = pacco.scenario.codice;
+
+  // The only argument the builder knows; any other is passed over, as ever.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    const std::string riga = titolo + " " + std::string(model::versione) + "\n";
+    if (!platform::scrivi_uscita(riga)) finestra.messaggio(titolo, riga);
+    return 0;
+  }
+  if (pacco.stato == build::stato_pacco::danneggiato) {
+    finestra.messaggio(titolo, "the scenario packed into this builder is damaged: " + pacco.motivo +
+                                    ". Nothing was written; ask its author for the file again.");
+    return build::uscita_pacco_danneggiato;
+  }
+
+  build::ambiente amb{fs, finestra, platform::cartella_eseguibile()};
+  amb.titolo = titolo;
   amb.in_attesa = [&amb] {
-    std::cerr << "R47093: waiting for another build in " << amb.cartella << " to finish\n" << std::flush;
+    std::cerr << amb.titolo << ": waiting for another build in " << amb.cartella << " to finish\n" << std::flush;
   };
   model::stato_build s;
-  build::esito e;
-  try {
-    e = build::form_load(s, amb);
-  } catch (const std::bad_alloc&) {
-    // Every file being written has been dropped on the way here.
-    finestra->messaggio(amb.titolo, "not enough memory: the build stopped, no file was left half-written");
-    return build::uscita_memoria;
-  }
+  build::esito e = portato ? build::form_load(s, amb, pacco.scenario) : build::form_load(s, amb);
   if (e.errore) {
-    finestra->messaggio(amb.titolo, e.errore->testo());
+    finestra.messaggio(amb.titolo, e.errore->testo());
   }
   return e.uscita;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto fs = platform::file_system_nativo();
+  auto finestra = platform::finestra_nativa();
+  std::string titolo(build::codice_predefinito);
+  try {
+    return esegui(argc, argv, *fs, *finestra, titolo);
+  } catch (const std::bad_alloc&) {
+    // Every file being written has been dropped on the way here.
+    finestra->messaggio(titolo, "not enough memory: the build stopped, no file was left half-written");
+    return build::uscita_memoria;
+  }
 }

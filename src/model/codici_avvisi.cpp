@@ -78,6 +78,15 @@ constexpr std::array avvisi{
                 "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
                 "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
                 "at the end of the train run). The message says what the package holds."},
+    voce_codice{"W11", 0, gravita::avviso, "scheda_diversa",
+                "the timetable card does not agree with the train run",
+                "Before it packs a scenario, `scenario-tool pack` sets the timetable card against the train run's "
+                "station rows. Every station the train stops at (a row with a time of day) must be on the card, "
+                "with that time as the departure (or as the arrival, at the last station); every place the card "
+                "shows as a stop (an arrival and a departure, the first departure or the last arrival) must be a "
+                "station of the train run, with a time. Places the train passes (one time, centred), boards and "
+                "other points are not checked. Names are compared without regard to case or to runs of blanks. "
+                "Nothing reads the card but the driver: fix whichever of the two is wrong."},
 };
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace model {
 
 enum class gravita : std::uint8_t { errore, avviso, nota };
 
-// Which of the two scenario texts a diagnostic points into.
-enum class testo_sorgente : std::uint8_t { nessuno, linea, treno };
+// Which of the two scenario texts (or the timetable card, set against the
+// train run before a scenario is packed) a diagnostic points into.
+enum class testo_sorgente : std::uint8_t { nessuno, linea, treno, scheda };
 
 // A byte range [inizio, fine) in one text.
 struct intervallo {

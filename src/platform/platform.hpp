@@ -106,6 +106,12 @@ class FileSystem {
     nomi.clear();
     return true;
   }
+  // Lets the file at `percorso` be run as a program (a builder written by
+  // `pack`), as far as the system asks for that; Windows does not.
+  virtual bool rendi_eseguibile(const std::string& percorso, Errore& err) {
+    (void)percorso, (void)err;
+    return true;
+  }
   // Takes `cartella` for this run alone: a second run asking for the same
   // folder waits until the first gives it back (calling `in_attesa` once
   // before it starts waiting). The folder gets no file of its own for it.
@@ -134,6 +140,13 @@ std::unique_ptr<FileSystem> file_system_nativo();
 std::unique_ptr<Finestra> finestra_nativa();
 // The folder that holds the running executable (UTF-8).
 std::string cartella_eseguibile();
+// The running executable's own file (UTF-8), to read what is appended to
+// it; empty when the system does not say.
+std::string percorso_eseguibile();
+// Writes `testo` to standard output; a program without a console of its own
+// (the windows-subsystem builder) writes to the console it was started from.
+// False when there is nowhere to write it.
+bool scrivi_uscita(std::string_view testo);
 // Standard input and output carry bytes unchanged (no line end translation),
 // as a protocol on them needs.
 void stdio_binario();

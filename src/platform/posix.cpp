@@ -344,6 +344,16 @@ class FileSystemPosix final : public FileSystem {
     return std::make_unique<FilePosix>(percorso, std::move(modello), registrato, fd);
   }
 
+  bool rendi_eseguibile(const std::string& percorso, Errore& err) override {
+    mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    if (::chmod(percorso.c_str(), 0777 & ~maschera) != 0) {
+      err = {percorso, motivo_da_errno(errno)};
+      return false;
+    }
+    return true;
+  }
+
   bool cancella(const std::string& percorso, Errore& err) override {
     if (::unlink(percorso.c_str()) != 0) {
       err = {percorso, motivo_da_errno(errno)};
@@ -449,11 +459,21 @@ class FinestraPosix final : public Finestra {
 std::unique_ptr<FileSystem> file_system_nativo() { return std::make_unique<FileSystemPosix>(); }
 std::unique_ptr<Finestra> finestra_nativa() { return std::make_unique<FinestraPosix>(); }
 
-std::string cartella_eseguibile() {
+std::string percorso_eseguibile() {
   std::string buf(PATH_MAX, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0) return ".";
+  if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
   buf.resize(static_cast<std::size_t>(n));
+  return buf;
+}
+
+bool scrivi_uscita(std::string_view testo) {
+  return std::fwrite(testo.data(), 1, testo.size(), stdout) == testo.size() && std::fflush(stdout) == 0;
+}
+
+std::string cartella_eseguibile() {
+  const std::string buf = percorso_eseguibile();
+  if (buf.empty()) return ".";
   auto pos = buf.rfind('/');
   if (pos == std::string::npos) return ".";
   if (pos == 0) return "/";

@@ -491,19 +491,52 @@ class FileSystemWin32 final : public FileSystem {
 
 std::unique_ptr<FileSystem> file_system_nativo() { return std::make_unique<FileSystemWin32>(); }
 
-std::string cartella_eseguibile() {
+namespace {
+
+std::wstring modulo() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return ".";
+    if (n == 0) return {};
     if (n < buf.size()) {
       buf.resize(n);
-      break;
+      return buf;
     }
     // Truncated: try again with more room, up to the longest path there is.
-    if (buf.size() >= 32768) return ".";
+    if (buf.size() >= 32768) return {};
     buf.resize(buf.size() * 2);
   }
+}
+
+bool scrivi_handle(HANDLE h, std::string_view testo) {
+  DWORD scritti = 0;
+  return WriteFile(h, testo.data(), static_cast<DWORD>(testo.size()), &scritti, nullptr) && scritti == testo.size();
+}
+
+}  // namespace
+
+std::string percorso_eseguibile() {
+  const std::wstring buf = modulo();
+  return buf.empty() ? std::string() : a_utf8(buf);
+}
+
+bool scrivi_uscita(std::string_view testo) {
+  // Standard output redirected to a file or a pipe is there even for a
+  // program without a console; otherwise the console of the parent, if any.
+  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (h != nullptr && h != INVALID_HANDLE_VALUE) return scrivi_handle(h, testo);
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  HANDLE c = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (c == INVALID_HANDLE_VALUE) return false;
+  const bool ok = scrivi_handle(c, testo);
+  CloseHandle(c);
+  return ok;
+}
+
+std::string cartella_eseguibile() {
+  const std::wstring buf = modulo();
+  if (buf.empty()) return ".";
   const auto pos = buf.find_last_of(L"\\/");
   if (pos == std::wstring::npos) return ".";
   std::wstring cartella = buf.substr(0, pos);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "build/build.hpp"
+#include "model/versione.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
@@ -26,6 +27,8 @@ constexpr std::string_view uso_generale =
     "  dump      decode a record (.sim), cell (.dat) or plan (_linea.dat) file\n"
     "  plot      draw a compiled scenario as an SVG picture\n"
     "  lsp       language server for editors, on standard input and output\n"
+    "  pack      make a scenario into its own one-shot builder, for Linux or Windows\n"
+    "  version   print the version (also --version)\n"
     "\n"
     "Run 'scenario-tool <command> --help' for a command's options.\n";
 
@@ -157,6 +160,7 @@ int esegui_verbo(std::span<const std::string> args, std::ostream& out, std::ostr
   const std::string& verbo = args[0];
   auto resto = args.subspan(1);
   if (verbo == "--help" || verbo == "-h" || verbo == "help") return out << uso_generale, 0;
+  if (verbo == "--version" || verbo == "-V" || verbo == "version") return out << "scenario-tool " << model::versione << "\n", 0;
   if (verbo == "build") return verbo_build(resto, out, err);
   if (verbo == "example") return verbo_example(resto, out, err);
   if (verbo == "compile") return verbo_compile(resto, out, err);

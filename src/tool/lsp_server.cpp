@@ -1,4 +1,5 @@
 #include "tool/lsp_server.hpp"
+#include "model/versione.hpp"
 
 #include <algorithm>
 #include <set>
@@ -171,7 +172,7 @@ void server::inizializza(const json& id, const json& params) {
       {"completionProvider", {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
       {"documentSymbolProvider", true},
   };
-  rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}}}});
+  rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(model::versione)}}}});
 }
 
 void server::notifica(const std::string& metodo, const json& params) {

@@ -20,19 +20,6 @@ bool controllo_c1(std::string_view s, std::size_t k) {
 
 }  // namespace
 
-std::optional<std::string> difetto_nome(std::string_view nome) {
-  for (std::size_t k = 0; k < nome.size(); ++k) {
-    const auto c = static_cast<unsigned char>(nome[k]);
-    if (c == '/' || c == '\\') return std::string("it holds a path separator ('") + nome[k] + "')";
-    if (c < 0x20 || c == 0x7F || controllo_c1(nome, k)) return std::string("it holds a control character");
-    for (char vietato : {'<', '>', ':', '"', '|', '?', '*'}) {
-      if (nome[k] == vietato) return std::string("it holds '") + vietato + "', which no Windows file name may hold";
-    }
-  }
-  if (nome.find("..") != std::string_view::npos) return std::string("it holds '..'");
-  return std::nullopt;
-}
-
 std::optional<std::string> nomi_non_validi(const opzioni& o) {
   for (const char* opzione : {"--name", "--code"}) {
     const auto v = o.valore(opzione);

@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "build/pacco.hpp"
 #include "tool/opzioni.hpp"
 
 namespace tool {
 
-// Why `nome` cannot be a scenario name or code (a part of the file names the
-// build writes), or nothing when it can: a path separator, "..", a control
-// character or a character no Windows file name may hold is refused, on every
-// system alike.
-std::optional<std::string> difetto_nome(std::string_view nome);
+// Why a scenario name or code cannot be one (the builder checks a packed
+// scenario's the same way).
+using build::difetto_nome;
 
 // The usage error for --name or --code of `o` when either is not a name.
 std::optional<std::string> nomi_non_validi(const opzioni& o);

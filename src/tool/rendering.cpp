@@ -20,12 +20,16 @@ namespace {
 using model::testo_sorgente;
 
 std::string_view testo_di(const build::testi_autore& t, testo_sorgente s) {
-  return s == testo_sorgente::linea ? std::string_view(t.linea.byte)
-         : s == testo_sorgente::treno ? std::string_view(t.treno.byte)
-                                      : std::string_view{};
+  return s == testo_sorgente::linea    ? std::string_view(t.linea.byte)
+         : s == testo_sorgente::treno  ? std::string_view(t.treno.byte)
+         : s == testo_sorgente::scheda ? std::string_view(t.scheda)
+                                       : std::string_view{};
 }
 std::string nome_di(const build::testi_autore& t, testo_sorgente s) {
-  return s == testo_sorgente::linea ? t.nome_linea : s == testo_sorgente::treno ? t.nome_treno : std::string{};
+  return s == testo_sorgente::linea    ? t.nome_linea
+         : s == testo_sorgente::treno  ? t.nome_treno
+         : s == testo_sorgente::scheda ? t.nome_scheda
+                                       : std::string{};
 }
 
 std::string_view parola_grav(model::gravita g) {

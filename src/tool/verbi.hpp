@@ -32,6 +32,9 @@ void riporta_compilazione(const build::esito_controllo& c, const build::testi_au
 int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
                     std::ostream& err);
 
+// `pack`: a scenario made into its own builder.
+int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 // Verbs added beside the core ones; -1 when `verbo` is none of them.
 int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
                      std::ostream& err);

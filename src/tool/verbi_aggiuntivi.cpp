@@ -12,6 +12,7 @@ int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args
   if (verbo == "plot") return verbo_plot(args, out, err);
   if (int r = verbi_controllo(verbo, args, out, err); r >= 0) return r;
   if (verbo == "lsp") return verbo_lsp(args, out, err);
+  if (verbo == "pack") return verbo_pack(args, out, err);
   return -1;
 }
 

@@ -1,0 +1,202 @@
+// `scenario-tool pack`: an author's scenario made into its own one-shot
+// builder. The scenario is checked first (its errors stop the pack, its
+// warnings and the timetable card's differences from the train run are
+// shown), then appended to a copy of the builder for the system it is meant
+// for: no compiler is needed, and either system's builder is packed on
+// either system.
+#include <array>
+#include <ostream>
+
+#include "build/avvisi.hpp"
+#include "build/pacco.hpp"
+#include "model/codepage.hpp"
+#include "tool/ingressi.hpp"
+#include "tool/nomi.hpp"
+#include "tool/opzioni.hpp"
+#include "tool/rendering.hpp"
+#include "tool/verbi.hpp"
+
+namespace tool {
+namespace {
+
+constexpr std::string_view uso_pack =
+    "usage: scenario-tool pack --line FILE --run FILE --card FILE --slowdowns FILE --notes FILE\n"
+    "                          --out DIR [--name TEXT] [--code TEXT] [--target linux|windows]\n"
+    "                          [--builder FILE] [--allow-errors] [--color auto|always|never]\n"
+    "\n"
+    "Makes one executable, named after the code (DIR/CODE, or DIR/CODE.exe for Windows),\n"
+    "that does for this scenario what R47093 does for its own: run in an empty folder,\n"
+    "it writes the two texts and the three documents there (the timetable card, the\n"
+    "slowdown order and the notes, as given), compiles the texts, deletes them and\n"
+    "leaves the package and the documents.\n"
+    "\n"
+    "The scenario is checked first, as 'check' does: any error stops the pack (nothing\n"
+    "is written) unless --allow-errors is given; warnings are shown. The timetable card\n"
+    "is set against the train run's stations (warning W11).\n"
+    "  --name TEXT       scenario name (default \"LORVENA-CASTIRO \", trailing blank included)\n"
+    "  --code TEXT       scenario code (default \"R47093\")\n"
+    "  --target SYSTEM   linux or windows: the system the executable runs on (default:\n"
+    "                    this one)\n"
+    "  --builder FILE    the builder to append the scenario to; by default the target's\n"
+    "                    builder installed with this tool: builders/R47093[.exe] beside\n"
+    "                    it, then ../share/scenario-builder/builders/, then R47093[.exe]\n"
+    "                    beside it\n"
+    "  --allow-errors    pack a scenario the check finds errors in\n"
+    "  --color WHEN      colour the diagnostics: auto, always or never\n"
+    "\n"
+    "Exit status: 0 packed, 1 the check found errors (nothing written), 3 the executable\n"
+    "cannot be written, 64 bad command line, 66 an input or the builder cannot be read\n"
+    "or is not a builder for the target.\n";
+
+#ifdef _WIN32
+constexpr std::string_view sistema_qui = "windows";
+#else
+constexpr std::string_view sistema_qui = "linux";
+#endif
+
+int uso(std::ostream& err, const std::string& msg) {
+  err << "scenario-tool pack: " << per_terminale(msg) << " (see 'scenario-tool pack --help')\n";
+  return build::uscita_uso;
+}
+
+int non_leggibile(std::ostream& err, const platform::Errore& e) {
+  riporta_errore(err, e, "pack");
+  return build::uscita_ingresso;
+}
+
+// The builder to append to: the one named, or the first of the installed
+// places that holds the target's.
+std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs, const std::optional<std::string>& dato,
+                                                      bool windows, std::string& percorso, platform::Errore& err) {
+  if (dato) {
+    percorso = *dato;
+    return fs.apri(percorso, err);
+  }
+  const std::string file = windows ? "R47093.exe" : "R47093";
+  const std::string qui = platform::cartella_eseguibile();
+  const std::string luoghi[] = {
+      platform::unisci(platform::unisci(qui, "builders"), file),
+      platform::unisci(platform::unisci(platform::unisci(platform::unisci(qui, ".."), "share"), "scenario-builder"),
+                       platform::unisci("builders", file)),
+      platform::unisci(qui, file),
+  };
+  for (const std::string& p : luoghi) {
+    if (!fs.esiste(p)) continue;
+    percorso = p;
+    return fs.apri(p, err);
+  }
+  err = {file, "no builder for " + std::string(windows ? "Windows" : "Linux") +
+                   " is installed with this tool (looked in builders/ beside it, in "
+                   "../share/scenario-builder/builders/ and beside it); name one with --builder"};
+  return nullptr;
+}
+
+// Copies bytes [0, n) of `da` to `a`.
+bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittura& a, platform::Errore& err_lettura,
+           platform::Errore& err_scrittura, bool& in_lettura) {
+  std::string buf(1 << 20, '\0');
+  for (std::uint64_t at = 0; at < n;) {
+    const std::size_t voglio = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), n - at));
+    std::size_t letti = 0;
+    if (!da.leggi_a(at, buf.data(), voglio, letti, err_lettura) || letti == 0) {
+      if (err_lettura.motivo.empty()) err_lettura.motivo = "it ends sooner than it did a moment ago";
+      in_lettura = true;
+      return false;
+    }
+    if (!a.scrivi(buf.data(), letti, err_scrittura)) return false;
+    at += letti;
+  }
+  return true;
+}
+
+}  // namespace
+
+int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o = analizza(args,
+                       {"--line", "--run", "--card", "--slowdowns", "--notes", "--out", "--name", "--code", "--target",
+                        "--builder", "--color"},
+                       {"--allow-errors", "--help", "-h"});
+  if (o.ha("--help") || o.ha("-h")) return out << uso_pack, 0;
+  if (!o.errore.empty()) return uso(err, o.errore);
+  for (const char* richiesta : {"--line", "--run", "--card", "--slowdowns", "--notes", "--out"}) {
+    if (!o.valore(richiesta)) return uso(err, std::string("missing ") + richiesta);
+  }
+  if (auto difetto = nomi_non_validi(o)) return uso(err, *difetto);
+  const std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
+  const std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
+  for (const std::string* n : {&nome, &codice}) {
+    if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
+      return uso(err, "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold");
+  }
+  const std::string sistema = o.valore("--target").value_or(std::string(sistema_qui));
+  if (sistema != "linux" && sistema != "windows") return uso(err, "--target takes linux or windows");
+  const bool windows = sistema == "windows";
+  auto colore = colore_da(o.valore("--color").value_or("auto"));
+  if (!colore) return uso(err, "--color takes auto, always or never");
+
+  // Everything is read before anything is written.
+  auto fs = platform::file_system_nativo();
+  build::testi_autore t;
+  t.nome_linea = *o.valore("--line");
+  t.nome_treno = *o.valore("--run");
+  t.nome_scheda = *o.valore("--card");
+  t.nome = model::utf8_a_cp1252(nome);
+  t.codice = model::utf8_a_cp1252(codice);
+  reader::testi_scenario testi;
+  platform::Errore problema;
+  if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) return non_leggibile(err, problema);
+  build::scenario_portato sc{nome, codice, testi.linea.byte, testi.treno.byte, {}, {}, {}};
+  const std::array<std::pair<const char*, std::string*>, 3> documenti{
+      {{"--notes", &sc.note}, {"--slowdowns", &sc.rallentamenti}, {"--card", &sc.scheda}}};
+  for (const auto& [opzione, dest] : documenti) {
+    if (!fs->leggi(*o.valore(opzione), *dest, problema)) return non_leggibile(err, problema);
+  }
+  t.linea = std::move(testi.linea);
+  t.treno = std::move(testi.treno);
+  t.scheda = sc.scheda;
+
+  std::string percorso_builder;
+  auto builder = apri_builder(*fs, o.valore("--builder"), windows, percorso_builder, problema);
+  if (!builder) return non_leggibile(err, problema);
+  const build::formato_eseguibile atteso = windows ? build::formato_eseguibile::pe : build::formato_eseguibile::elf;
+  if (build::formato_di(*builder) != atteso)
+    return non_leggibile(err, {percorso_builder, "not an executable for " + std::string(windows ? "Windows" : "Linux")});
+  // A builder that carries a scenario already gives its own bytes only.
+  const build::lettura_pacco gia = build::leggi_pacco(*builder);
+  if (gia.stato == build::stato_pacco::danneggiato)
+    return non_leggibile(err, {percorso_builder, "it carries a damaged scenario: " + gia.motivo});
+
+  // The check, with the card against the run.
+  build::esito_controllo c = build::controlla(t);
+  const std::size_t prima = c.diagnostiche.size();
+  build::avvisi_scheda(t.treno.byte, t.scheda, c.diagnostiche);
+  c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
+  rendi_tutte(c, t, resa{usa_colore(*colore, stderr_terminale())}, err);
+  if (c.errori > 0 && !o.ha("--allow-errors")) {
+    err << "scenario-tool pack: the scenario has errors: nothing written (--allow-errors packs it as it is)\n";
+    return 1;
+  }
+
+  const std::string cartella = *o.valore("--out");
+  const std::string file = codice + (windows ? ".exe" : "");
+  const std::string percorso = platform::unisci(cartella, file);
+  if (!fs->crea_cartella(cartella, problema)) {
+    riporta_errore(err, problema, "pack");
+    return build::uscita_errore_file;
+  }
+  const std::string pacco = build::componi_pacco(sc);
+  auto f = fs->crea(percorso, problema);
+  platform::Errore lettura;
+  bool in_lettura = false;
+  if (!f || !copia(*builder, gia.fine_eseguibile, *f, lettura, problema, in_lettura) ||
+      !f->scrivi(pacco.data(), pacco.size(), problema) || !f->conferma(problema) ||
+      !fs->rendi_eseguibile(percorso, problema)) {
+    if (in_lettura) return non_leggibile(err, {percorso_builder, lettura.motivo});
+    riporta_errore(err, problema, "pack");
+    return build::uscita_errore_file;
+  }
+  out << "wrote " << per_terminale(file) << "\n";
+  return 0;
+}
+
+}  // namespace tool

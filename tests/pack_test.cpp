@@ -1,0 +1,284 @@
+// The version everywhere, and `pack`: a scenario appended to the builder,
+// read back by the packed builder, which then does for that scenario what
+// R47093 does for its own, byte for byte as `compile`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "build/avvisi.hpp"
+#include "build/pacco.hpp"
+#include "model/versione.hpp"
+#include "support/fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prova::esegui;
+
+const std::string dati = SB_TESTDATA;
+const std::string tool = SB_TOOL_PATH;
+const fs::path esempi = fs::path(SB_DOCS) / "examples";
+
+std::vector<std::string> contenuto(const fs::path& d) {
+  std::vector<std::string> n;
+  for (auto& e : fs::directory_iterator(d)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+TEST(Versione, LaStessaOvunque) {
+  const std::string v(model::versione);
+  for (const char* arg : {"--version", "version", "-V"}) {
+    std::string out;
+    EXPECT_EQ(esegui(tool, {arg}, &out), 0) << arg;
+    EXPECT_EQ(out, "scenario-tool " + v + "\n") << arg;
+  }
+  std::string out;
+  prova::cartella_temporanea d;
+  fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+  EXPECT_EQ(esegui((d.path() / "R47093").string(), {"--version"}, &out), 0);
+  EXPECT_EQ(out, "R47093 " + v + "\n");
+  EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{"R47093"}) << "--version builds nothing";
+  // The editor extension ships with the same version.
+  std::ifstream pj(fs::path(SB_DOCS) / ".." / "editors" / "vscode" / "package.json");
+  ASSERT_TRUE(pj) << "editors/vscode/package.json";
+  EXPECT_EQ(nlohmann::json::parse(pj).at("version").get<std::string>(), v);
+}
+
+// A file in memory read piece by piece, as the builder reads itself.
+class file_in_memoria final : public platform::FileInLettura {
+ public:
+  explicit file_in_memoria(std::string b) : b_(std::move(b)) {}
+  std::uint64_t dimensione() const override { return b_.size(); }
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, platform::Errore&) override {
+    letti = offset >= b_.size() ? 0 : std::min<std::size_t>(n, b_.size() - static_cast<std::size_t>(offset));
+    if (letti) std::memcpy(dati, b_.data() + offset, letti);
+    return true;
+  }
+
+ private:
+  std::string b_;
+};
+
+build::scenario_portato scenario_di_prova() {
+  return {"Linea è", "R12345", "linea\r\n", "treno\r\n", "note\r\n", "rallentamenti\r\n", "scheda\r\n"};
+}
+
+TEST(Pacco, SiRileggeComeScritto) {
+  const std::string builder = prova::leggi_file(SB_BUILDER_PATH);
+  file_in_memoria solo(builder);
+  const build::lettura_pacco nessuno = build::leggi_pacco(solo);
+  EXPECT_EQ(nessuno.stato, build::stato_pacco::assente);
+  ASSERT_EQ(build::fine_immagine(solo), builder.size()) << "the builder's image ends where its file does";
+
+  const build::scenario_portato sc = scenario_di_prova();
+  file_in_memoria portato(builder + build::componi_pacco(sc));
+  const build::lettura_pacco r = build::leggi_pacco(portato);
+  ASSERT_EQ(r.stato, build::stato_pacco::presente) << r.motivo;
+  EXPECT_EQ(r.fine_eseguibile, builder.size());
+  EXPECT_EQ(r.scenario.nome, sc.nome);
+  EXPECT_EQ(r.scenario.codice, sc.codice);
+  EXPECT_EQ(r.scenario.linea, sc.linea);
+  EXPECT_EQ(r.scenario.treno, sc.treno);
+  EXPECT_EQ(r.scenario.note, sc.note);
+  EXPECT_EQ(r.scenario.rallentamenti, sc.rallentamenti);
+  EXPECT_EQ(r.scenario.scheda, sc.scheda);
+}
+
+TEST(Pacco, UnPaccoGuastoONonValidoENotato) {
+  const std::string builder = prova::leggi_file(SB_BUILDER_PATH);
+  const std::string pacco = build::componi_pacco(scenario_di_prova());
+  auto con = [](build::scenario_portato sc, auto cambia) {
+    cambia(sc);
+    return build::componi_pacco(sc);
+  };
+  struct caso {
+    const char* nome;
+    std::string file;
+    const char* motivo;
+  } casi[] = {
+      {"cut by one byte", builder + pacco.substr(0, pacco.size() - 1), "cut short"},
+      {"trailer gone", builder + pacco.substr(0, pacco.size() - build::dimensione_coda), "cut short"},
+      {"only the start left", builder + pacco.substr(0, 20), "cut short"},
+      {"a byte altered", builder + pacco.substr(0, 30) + "X" + pacco.substr(31), "checksum"},
+      {"beginning cut", builder.substr(0, 1000) + pacco.substr(40), "checksum"},
+      {"length beyond the file", std::string(8, 'x') + pacco.substr(pacco.size() - build::dimensione_coda), "beginning"},
+      {"a code that is a path", builder + con(scenario_di_prova(), [](auto& s) { s.codice = "../R1"; }), "not a file name"},
+      {"an empty name", builder + con(scenario_di_prova(), [](auto& s) { s.nome.clear(); }), "empty"},
+  };
+  for (const caso& c : casi) {
+    file_in_memoria f(c.file);
+    const build::lettura_pacco r = build::leggi_pacco(f);
+    EXPECT_EQ(r.stato, build::stato_pacco::danneggiato) << c.nome;
+    EXPECT_NE(r.motivo.find(c.motivo), std::string::npos) << c.nome << ": " << r.motivo;
+  }
+}
+
+// --- pack end to end ----------------------------------------------------------
+
+struct scenario_file {
+  std::string linea, treno, scheda, rallentamenti, note, nome, codice;
+};
+
+scenario_file valletta() {
+  const std::string e = esempi.string() + "/";
+  return {e + "VALLETTA_linea.txt", e + "VALLETTA_R90001-.txt", e + "VALLETTA_R90001_scheda_treno.txt",
+          e + "VALLETTA_R90001_rallentamenti.txt", e + "VALLETTA_R90001_note.txt", "VALLETTA", "R90001"};
+}
+
+std::vector<std::string> argomenti_pack(const scenario_file& s, const std::string& out) {
+  return {"pack", "--line", s.linea, "--run", s.treno, "--card", s.scheda, "--slowdowns", s.rallentamenti,
+          "--notes", s.note, "--name", s.nome, "--code", s.codice, "--out", out, "--color", "never"};
+}
+
+// Packs, runs the packed builder in an empty folder, and compares what it
+// left with `compile` on the same texts and the documents as given.
+void pacchetto_come_compile(const scenario_file& s, std::vector<std::string> extra, int uscita) {
+  prova::cartella_temporanea pk, corsa, comp;
+  auto args = argomenti_pack(s, pk.str());
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
+  EXPECT_EQ(out, "wrote " + s.codice + "\n");
+  fs::copy_file(pk.path() / s.codice, corsa.path() / s.codice);
+  fs::permissions(corsa.path() / s.codice, fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {}, nullptr, &err, fs::temp_directory_path().string()), uscita)
+      << err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", s.linea, "--run", s.treno, "--name", s.nome, "--code", s.codice,
+                          "--out", comp.str()}),
+            uscita);
+
+  std::vector<std::string> attesi = contenuto(comp.path());
+  const std::string base = s.nome + "_" + s.codice + "_";
+  for (const char* d : {"note.txt", "rallentamenti.txt", "scheda_treno.txt"}) attesi.push_back(base + d);
+  attesi.push_back(s.codice);
+  std::sort(attesi.begin(), attesi.end());
+  EXPECT_EQ(contenuto(corsa.path()), attesi) << "the two texts are gone, the package and documents stay";
+  for (const std::string& f : contenuto(comp.path()))
+    EXPECT_EQ(prova::leggi_file(corsa.path() / f), prova::leggi_file(comp.path() / f)) << f;
+  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "note.txt")), prova::leggi_file(s.note));
+  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "rallentamenti.txt")), prova::leggi_file(s.rallentamenti));
+  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "scheda_treno.txt")), prova::leggi_file(s.scheda));
+}
+
+TEST(Pack, LEsempioDellaGuidaComeCompile) { pacchetto_come_compile(valletta(), {}, 0); }
+
+TEST(Pack, UnoScenarioConUnCodiceComeCompile) {
+  scenario_file s = valletta();
+  s.linea = dati + "/piccola_linea.txt";
+  s.treno = dati + "/corsa_segnale_occupato.txt";
+  s.nome = "Linea è";
+  s.codice = "R12345";
+  pacchetto_come_compile(s, {"--allow-errors"}, 1);
+}
+
+TEST(Pack, GliErroriFermanoIlPacco) {
+  scenario_file s = valletta();
+  s.treno = dati + "/corsa_segnale_occupato.txt";
+  prova::cartella_temporanea d;
+  const std::string out_dir = (d.path() / "uscita").string();
+  std::string out, err;
+  EXPECT_EQ(esegui(tool, argomenti_pack(s, out_dir), &out, &err), 1);
+  EXPECT_NE(err.find("error[16]"), std::string::npos) << err;
+  EXPECT_NE(err.find("nothing written"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(out_dir));
+}
+
+TEST(Pack, UnBuilderGuastoNonScriveNulla) {
+  prova::cartella_temporanea pk, corsa;
+  std::string err;
+  ASSERT_EQ(esegui(tool, argomenti_pack(valletta(), pk.str()), nullptr, &err), 0) << err;
+  std::string b = prova::leggi_file(pk.path() / "R90001");
+  prova::scrivi_file(corsa.path() / "R90001", b.substr(0, b.size() - 100));
+  fs::permissions(corsa.path() / "R90001", fs::perms::owner_all);
+  EXPECT_EQ(esegui((corsa.path() / "R90001").string(), {}, nullptr, &err), build::uscita_pacco_danneggiato);
+  EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+  EXPECT_EQ(contenuto(corsa.path()), std::vector<std::string>{"R90001"});
+}
+
+TEST(Pack, RiconosceIlSistemaDelBuilder) {
+  prova::cartella_temporanea pk;
+  auto args = argomenti_pack(valletta(), pk.str());
+  std::string err;
+  // A Linux builder is not one for Windows; a text is no builder at all.
+  for (auto [target, builder] : {std::pair{"windows", std::string(SB_BUILDER_PATH)},
+                                 std::pair{"linux", esempi.string() + "/VALLETTA_linea.txt"}}) {
+    auto a = args;
+    a.insert(a.end(), {"--target", target, "--builder", builder});
+    EXPECT_EQ(esegui(tool, a, nullptr, &err), 66) << target;
+    EXPECT_NE(err.find("not an executable for"), std::string::npos) << err;
+  }
+  auto a = args;
+  a.insert(a.end(), {"--target", "mac"});
+  EXPECT_EQ(esegui(tool, a, nullptr, &err), 64);
+  a = {"pack", "--line", valletta().linea, "--run", valletta().treno, "--out", pk.str()};
+  EXPECT_EQ(esegui(tool, a, nullptr, &err), 64);
+  EXPECT_NE(err.find("missing --card"), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_empty(pk.path()));
+}
+
+// --- the timetable card against the train run ---------------------------------
+
+std::vector<model::diagnostica> avvisi_della_scheda(const std::string& treno, const std::string& scheda) {
+  std::vector<model::diagnostica> v;
+  build::avvisi_scheda(treno, scheda, v);
+  return v;
+}
+
+std::string sostituisci(std::string s, const std::string& da, const std::string& a) {
+  const auto p = s.find(da);
+  EXPECT_NE(p, std::string::npos) << da;
+  if (p != std::string::npos) s.replace(p, da.size(), a);
+  return s;
+}
+
+TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
+  const build::scenario_portato emb = build::scenario_incorporato();
+  EXPECT_TRUE(avvisi_della_scheda(emb.treno, emb.scheda).empty()) << "the embedded card agrees with its run";
+  const std::string treno = prova::leggi_file(valletta().treno), scheda = prova::leggi_file(valletta().scheda);
+  EXPECT_TRUE(avvisi_della_scheda(treno, scheda).empty()) << "the guide's card agrees with its run";
+
+  struct caso {
+    const char* nome;
+    std::string treno, scheda;
+    std::size_t linea;   // of the card, 1-based
+    const char* parole;  // in the message
+  } casi[] = {
+      {"a departure one minute off", treno, sostituisci(scheda, " 9:05      9:06 ", " 9:05      9:07 "), 20, "9:07"},
+      {"a stop missing", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 23, "does not show it"},
+      {"a stop at no station", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 20, "no station of that name"},
+      {"a stop shown as passed", treno, sostituisci(scheda, " 9:05      9:06 ", "      9:06      "), 20, "passing"},
+      {"the last arrival", sostituisci(treno, "9,12, 0, GAMMA", "9,13, 0, GAMMA"), scheda, 23, "9:12"},
+      {"a stop the run passes", sostituisci(treno, "   60,   9, 6, 0, BETA", "    0,   0, 0, 0, BETA"), scheda, 20,
+       "which the train run passes"},
+  };
+  for (const caso& c : casi) {
+    bool visto = false;
+    for (const model::diagnostica& d : avvisi_della_scheda(c.treno, c.scheda)) {
+      EXPECT_EQ(d.codice, "W11") << c.nome;
+      EXPECT_EQ(d.testo, model::testo_sorgente::scheda) << c.nome;
+      const std::size_t linea = static_cast<std::size_t>(std::count(c.scheda.begin(), c.scheda.begin() + static_cast<std::ptrdiff_t>(d.riga.inizio), '\n')) + 1;
+      if (linea == c.linea && d.messaggio.find(c.parole) != std::string::npos) visto = true;
+    }
+    EXPECT_TRUE(visto) << c.nome;
+  }
+}
+
+TEST(Scheda, PackMostraGliAvvisiEImpacchetta) {
+  scenario_file s = valletta();
+  prova::cartella_temporanea d;
+  const fs::path scheda = d.path() / "scheda.txt";
+  prova::scrivi_file(scheda, sostituisci(prova::leggi_file(s.scheda), " 9:05      9:06 ", " 9:05      9:07 "));
+  s.scheda = scheda.string();
+  std::string out, err;
+  EXPECT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), &out, &err), 0) << err;
+  EXPECT_NE(err.find(scheda.string() + ":20:"), std::string::npos) << err;
+  EXPECT_NE(err.find("warning[W11]"), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(d.path() / "uscita" / "R90001"));
+}
+
+}  // namespace
