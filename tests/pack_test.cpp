@@ -13,6 +13,7 @@
 #include "build/pacco.hpp"
 #include "model/versione.hpp"
 #include "support/fixture.hpp"
+#include "tool/lsp_server.hpp"
 
 namespace {
 
@@ -43,6 +44,14 @@ TEST(Versione, LaStessaOvunque) {
   EXPECT_EQ(esegui((d.path() / "R47093").string(), {"--version"}, &out), 0);
   EXPECT_EQ(out, "R47093 " + v + "\n");
   EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{"R47093"}) << "--version builds nothing";
+  // The language server says it to the editor.
+  auto sys = platform::file_system_nativo();
+  std::vector<nlohmann::json> inviati;
+  tool::lsp::server srv(*sys, [&inviati](const nlohmann::json& m) { inviati.push_back(m); },
+                        std::chrono::milliseconds(0), false);
+  srv.gestisci(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
+  ASSERT_EQ(inviati.size(), 1u);
+  EXPECT_EQ(inviati[0]["result"]["serverInfo"]["version"], v);
   // The editor extension ships with the same version.
   std::ifstream pj(fs::path(SB_DOCS) / ".." / "editors" / "vscode" / "package.json");
   ASSERT_TRUE(pj) << "editors/vscode/package.json";
