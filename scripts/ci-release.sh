@@ -127,6 +127,21 @@ rc=$?
 verifica "a cut packed builder exits 4, says so, and writes nothing" \
   bash -c "[[ $rc -eq 4 ]] && grep -q damaged '$TMP_CI/guasto.err' && [[ \$(ls '$TMP_CI/guasto' | wc -l) -eq 1 ]]"
 
+log "the .tar.gz, unpacked anywhere"
+T="$TMP_CI/tgz"
+mkdir -p "$T"
+tar -xzf "$(ls "$R"/*.tar.gz)" -C "$T"
+T=$(find "$T" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+verifica "the .tar.gz holds bin/ and share/ in one folder" test -x "$T/bin/scenario-tool" -a -x "$T/bin/R47093"
+verifica "its scenario-tool finds its builders for both systems" \
+  bash -c "'$T/bin/scenario-tool' pack --line '$ES/VALLETTA_linea.txt' --run '$ES/VALLETTA_R90001-.txt' \
+    --card '$ES/VALLETTA_R90001_scheda_treno.txt' --slowdowns '$ES/VALLETTA_R90001_rallentamenti.txt' \
+    --notes '$ES/VALLETTA_R90001_note.txt' --out '$TMP_CI/pk-tgz' --target windows > /dev/null &&
+    '$T/bin/scenario-tool' pack --line '$ES/VALLETTA_linea.txt' --run '$ES/VALLETTA_R90001-.txt' \
+    --card '$ES/VALLETTA_R90001_scheda_treno.txt' --slowdowns '$ES/VALLETTA_R90001_rallentamenti.txt' \
+    --notes '$ES/VALLETTA_R90001_note.txt' --out '$TMP_CI/pk-tgz' > /dev/null &&
+    [[ -s '$TMP_CI/pk-tgz/R47093.exe' && -x '$TMP_CI/pk-tgz/R47093' ]]"
+
 # ---------------------------------------------------------------------------
 log "the .zip under Wine"
 sb_compila_windows > /dev/null || interrompi "the Windows check programs did not build"

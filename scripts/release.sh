@@ -41,11 +41,11 @@ rm -rf "$uscita"
 mkdir -p "$stadio"
 
 log "Linux build (preset default)"
-cmake --preset default -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null
+cmake --preset default ${SB_WERROR:+-DSB_WERROR=$SB_WERROR} > /dev/null
 cmake --build --preset default --target scenario-tool R47093 manuale
 
 log "Windows build (preset windows)"
-cmake --preset windows -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null
+cmake --preset windows ${SB_WERROR:+-DSB_WERROR=$SB_WERROR} > /dev/null
 cmake --build --preset windows
 
 # Each package carries the other system's builder too, without its symbols.
@@ -57,12 +57,15 @@ cmake out/default -DSB_BUILDER_WINDOWS="$stadio/R47093.exe" > /dev/null
 (cd out/default && rm -rf pacchetti && cpack -G "TGZ;DEB" > "$stadio/cpack-linux.log") ||
   { cat "$stadio/cpack-linux.log"; exit 1; }
 cp out/default/pacchetti/*.tar.gz out/default/pacchetti/*.deb "$uscita/"
+# The staged builder goes away: the build folder no longer names it.
+cmake out/default -DSB_BUILDER_WINDOWS= > /dev/null
 
 log "Windows package (.zip)"
 cmake out/windows -DSB_BUILDER_LINUX="$stadio/R47093" > /dev/null
 (cd out/windows && rm -rf pacchetti && cpack -G ZIP > "$stadio/cpack-windows.log") ||
   { cat "$stadio/cpack-windows.log"; exit 1; }
 cp out/windows/pacchetti/*.zip "$uscita/"
+cmake out/windows -DSB_BUILDER_LINUX= > /dev/null
 
 if [[ ${SB_RELEASE_VSIX:-1} != 0 ]]; then
   log "editor extension (.vsix per system)"

@@ -155,6 +155,10 @@ void pacchetto_come_compile(const scenario_file& s, std::vector<std::string> ext
   EXPECT_EQ(out, "wrote " + s.codice + "\n");
   fs::copy_file(pk.path() / s.codice, corsa.path() / s.codice);
   fs::permissions(corsa.path() / s.codice, fs::perms::owner_exec, fs::perm_options::add);
+  // It names itself by its scenario's code, and builds nothing for --version.
+  EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {"--version"}, &out), 0);
+  EXPECT_EQ(out, s.codice + " " + std::string(model::versione) + "\n");
+  EXPECT_EQ(contenuto(corsa.path()), std::vector<std::string>{s.codice});
   EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {}, nullptr, &err, fs::temp_directory_path().string()), uscita)
       << err;
   EXPECT_EQ(esegui(tool, {"compile", "--line", s.linea, "--run", s.treno, "--name", s.nome, "--code", s.codice,

@@ -106,8 +106,11 @@ std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
   if (phnum) fine = massimo(fine, phoff + phentsize * phnum);
   if (shnum) fine = massimo(fine, shoff + shentsize * shnum);
   // Every section with bytes in the file (not SHT_NOBITS) and every segment.
+  // Tables are read only when they lie inside the file.
+  auto dentro = [&f](std::uint64_t off, std::uint64_t n) { return off <= f.dimensione() && n <= f.dimensione() - off; };
   std::string t;
-  if (shnum && shentsize >= (a64 ? 40u : 28u) && leggi_esatti(f, shoff, static_cast<std::size_t>(shentsize * shnum), t)) {
+  if (shnum && shentsize >= (a64 ? 40u : 28u) && dentro(shoff, shentsize * shnum) &&
+      leggi_esatti(f, shoff, static_cast<std::size_t>(shentsize * shnum), t)) {
     for (std::uint64_t i = 0; i < shnum; ++i) {
       const std::size_t s = static_cast<std::size_t>(i * shentsize);
       if (prendi(t, s + 4, 4) == 8) continue;
@@ -116,7 +119,8 @@ std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
       fine = massimo(fine, off + size);
     }
   }
-  if (phnum && phentsize >= (a64 ? 56u : 32u) && leggi_esatti(f, phoff, static_cast<std::size_t>(phentsize * phnum), t)) {
+  if (phnum && phentsize >= (a64 ? 56u : 32u) && dentro(phoff, phentsize * phnum) &&
+      leggi_esatti(f, phoff, static_cast<std::size_t>(phentsize * phnum), t)) {
     for (std::uint64_t i = 0; i < phnum; ++i) {
       const std::size_t s = static_cast<std::size_t>(i * phentsize);
       const std::uint64_t off = a64 ? prendi(t, s + 0x08, 8) : prendi(t, s + 0x04, 4);
