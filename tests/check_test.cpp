@@ -227,9 +227,15 @@ TEST(Check, StatiDiUscita) {
     std::string so, se;
     EXPECT_EQ(prova::esegui(SB_TOOL_PATH, k.args, &so, &se), k.uscita) << k.args[1] << " " << se;
   }
-  std::string so;
-  prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--json"}, &so);
+  std::string so, se;
+  prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--json"}, &so, &se);
   EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0}\n");
+  EXPECT_EQ(se, "");
+  // A clean check says so in one line; --deny-warnings is taken as compile takes it.
+  const std::string avvisi = (dati / "avvisi" / "treno_lettere.txt").string();
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--deny-warnings"}, &so, &se), 0);
+  EXPECT_EQ(se, "no errors and no warnings in " + l + " and " + r + "\n");
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", avvisi, "--deny-warnings"}, &so, &se), 1);
 }
 
 // One table: every code the build records has a name, a message and a long
