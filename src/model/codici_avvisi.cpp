@@ -78,6 +78,47 @@ constexpr std::array avvisi{
                 "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
                 "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
                 "at the end of the train run). The message says what the package holds."},
+    voce_codice{"W11", 0, gravita::avviso, "oltre_la_fine",
+                "a row places something past the route's end",
+                "The cells run 7000 m past the route length, and the build accepts every row whose position lies "
+                "within them (a row beyond them is code 15): a station, a signal, a board or sign, a speed limit or "
+                "adhesion value, a gradient, a code reduction placed between the route's end and there, a curve, a "
+                "slowdown or a station area that runs past the end, or a mountain section that begins before the "
+                "end and ends after it, is built without a word, and a mistyped terminus ships. The message names "
+                "the route length. A mountain section wholly past the end is taken as the line's run-out, as the "
+                "embedded line's last one, and gets no warning. Move the row within the route, or lengthen the "
+                "route."},
+    voce_codice{"W12", 0, gravita::avviso, "ora_fuori",
+                "a time's minutes or seconds are outside 0 to 59",
+                "A station's time (items 14 to 16) or the clock row gives minutes or seconds outside 0 to 59, or "
+                "hours below 0. The build stores a station's time as seconds after midnight, (h x 60 + m) x 60 + s, "
+                "so 7:75 becomes 8:15 without a word; the clock's three numbers are stored as written. Write each "
+                "minute and second from 0 to 59."},
+    voce_codice{"W13", 0, gravita::avviso, "fermate_fuori_ordine",
+                "a stop's time is earlier than the stop's before it",
+                "The stations with a stop value and a time (the departures from the stops and the arrival at the "
+                "last one) are taken in row order, and a stop whose time is earlier than the stop's before it is "
+                "reported; stations passed without stopping (0:00:00) are left out. A run past midnight writes its "
+                "times on from 0:00:00 (23:50, then 0:10): a time more than 12 hours earlier than the stop before is "
+                "taken as the next day and is not reported. The build stores every time as written."},
+    voce_codice{"W14", 0, gravita::avviso, "fuori_intervallo",
+                "a value is outside the range the author's guide gives",
+                "The build stores these values as written, but outside the ranges of the author's guide the "
+                "package does not hold what was meant: a signal's digits s1 to s3 and d1 to d3, and rapp, outside 0 "
+                "to 9, or sx x 3 + dx outside 0 to 9 (they are packed two to a value, a x 10 + b); a speed indicator "
+                "board's stripes outside 0 to 9, a speed below 0, or a right-hand speed that is not a multiple of 5 "
+                "(packed as speed / 5, rounded); a station type none of 4 to 8, 11, 12, 21, 22, 25, 26, 28, a layout "
+                "number outside 0 to 7, or a layout or end extension flag other than 0 and 1; a mountain section "
+                "type none of 1 to 3 and 11 to 13. What types and layout numbers mean is the simulator's: the guide "
+                "gives those the format names and the embedded scenario uses. Values whose meaning the format leaves "
+                "wholly to the simulator (stop values, code values, backgrounds, a slowdown's stored values) get no "
+                "warning."},
+    voce_codice{"W15", 0, gravita::avviso, "testo_cartello",
+                "an indicator sign's text is not groups of one width",
+                "An indicator sign's text is one group in parentheses per line of the sign, all groups of one width, "
+                "padded with blanks before \")\": \"(PONTE  )(DORA   )(RIPARIA)\". A text not made of such groups, or "
+                "whose groups differ in width, is stored as written. The help line gives the groups padded to the "
+                "widest."},
 };
 
 }  // namespace
