@@ -127,6 +127,14 @@ std::vector<caso> casi() {
       {"treno_fermate_fuori_ordine.txt", {"W13 7:62"},
        [](C c) { EXPECT_LT(c.s.tabella[2].orario, c.s.tabella[1].orario); }},
       {"treno_segnale_cifra.txt", {"W14 8:23"}, [](C c) { EXPECT_EQ(c.s.celle.at(31)->dato1, 120); }},
+      {"treno_punto_e_virgola.txt", {"W16 8:1"},
+       [](C c) {
+         EXPECT_EQ(c.s.codice_errore, 25);  // the signal row reads on to the end of the text
+         EXPECT_EQ(c.s.celle.at(31)->elemento, 0);
+       }},
+      {"linea_virgola_decimale.txt", {"W5 8:20"}, [](C c) { EXPECT_EQ(c.s.celle.at(45)->pendenza, 104); }},
+      {"treno_punto_migliaia.txt", {"W4 5:13"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 16);  /* 80 km/h from 0 m, not from 2500 m */ }},
       {"linea_cartello_larghezze.txt", {"W15 10:31"},
        [](C c) { EXPECT_EQ(c.s.tabella[80].testo, "(Inizio)(salita )"); }},
   };
@@ -272,6 +280,46 @@ TEST(AvvisiIntervalli, DentroEFuori) {
       {true, {"cartello_indicatore,  1000,   (Inizio)salita"}, w15},
   };
   for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// Separators and numbers: the message names the separator, says that values
+// are whole numbers and proposes the number meant; a value too large for
+// its field names the field's range.
+TEST(AvvisiNumeri, DiconoCosaScrivere) {
+  struct {
+    bool di_linea;
+    std::string riga;
+    std::string codice, detto;
+  } casi[] = {
+      {false, "segnale;1500;1;5;6;0;1;0;0;0;0;0", "W16", "separated by semicolons (';')"},
+      {false, "segnale;1500;1;5;6;0;1;0;0;0;0;0", "W16", "help: separate the items with commas: 'segnale, 1500, 1, 5, 6"},
+      {false, "segnale\t1500\t1\t5\t6\t0\t1\t0\t0\t0\t0\t0", "W16", "separated by tabs"},
+      {true, "pendenza,  2000,   3,5", "W5", "decimal comma in '3,5': values are whole numbers"},
+      {true, "pendenza,  2000,   3,5", "W5", "help: write the whole number: 4 (3.5 rounded)"},
+      {true, "pendenza,  2000,   -2,5", "W5", "help: write the whole number: -3 (-2.5 rounded)"},
+      {true, "pendenza,  2000,   12.5", "W4", "values are whole numbers: did you mean 13 (12.5 rounded)?"},
+      {false, "velocita,   9.500,    80", "W4", "written without a thousands point: did you mean 9500?"},
+      {false, "velocita,   1.000.000,    80", "W4", "did you mean 1000000?"},
+      {false, "sabbia,    100000", "25", "does not fit its field, the sand value (-32768 to 32767)"},
+      {false, "stazione,   100, 312,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A", "25",
+       "does not fit its field, the type (0 to 255)"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.riga);
+    build::testi_autore t;
+    const std::string l = prova::linea_minima(20000, k.di_linea ? std::vector<std::string>{k.riga} : std::vector<std::string>{});
+    const std::string r = prova::treno_minimo(k.di_linea ? std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100"}
+                                                         : std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100", k.riga});
+    t.linea = {true, true, l, false};
+    t.treno = {true, true, r, false};
+    const build::esito_controllo e = build::controlla(t);
+    ASSERT_FALSE(e.diagnostiche.empty());
+    const model::diagnostica& d = e.diagnostiche[0];
+    EXPECT_EQ(d.codice, k.codice);
+    std::string testo = d.messaggio;
+    for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
+    EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;
+  }
 }
 
 // The three files' bytes for a compiled state.

@@ -138,7 +138,11 @@ void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model
   std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
     return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
   });
-  out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  // A row written with other separators is told before everything else found
+  // at it: what follows there comes of the separators.
+  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == "W16"; });
+  out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
+  out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 
 }  // namespace build

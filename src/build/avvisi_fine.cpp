@@ -71,7 +71,7 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
     if (e->attraversa && e->da >= lunghezza) continue;
     std::string m;
     if (e->da == e->a) {
-      m = e->cosa + " at " + metri(e->da);
+      m = e->cosa + " at " + metri(e->da) + " is";
     } else if (r.g == genere::stazione) {
       m = "station at " + metri(r.item[0].valore) + ": its area reaches " + metri(fine) + ", which is";
     } else {

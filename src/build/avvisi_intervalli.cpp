@@ -43,16 +43,16 @@ std::vector<fuori> segnale(const riga_letta& r) {
       {{2, "s1"}, {3, "s2"}, {4, "s3"}, {7, "d1"}, {8, "d2"}, {9, "d3"}}};
   for (const auto& [k, nome] : cifre) {
     if (v(k) < 0 || v(k) > 9)
-      f.push_back({k, std::string("digit ") + nome + " " + n(v(k)) + " is outside 0 to 9: the build packs s1 × 10 + d1 "
+      f.push_back({k, std::string("digit ") + nome + " " + n(v(k)) + " is outside 0 to 9: the build packs s1 x 10 + d1 "
                                                               "(and s2, d2; s3, d3) into one value, which keeps both "
                                                               "only for digits"});
   }
   if (v(5) < 0 || v(5) > 9)
-    f.push_back({5, "rapp " + n(v(5)) + " is outside 0 to 9: the build packs rapp × 10 + sx × 3 + dx into one value"});
+    f.push_back({5, "rapp " + n(v(5)) + " is outside 0 to 9: the build packs rapp x 10 + sx x 3 + dx into one value"});
   if (v(1) < 0 || v(6) < 0 || v(1) * 3 + v(6) > 9)
     f.push_back({v(1) < 0 || v(1) > 3 ? std::size_t{1} : std::size_t{6},
-                 "kinds sx " + n(v(1)) + " and dx " + n(v(6)) + " give sx × 3 + dx = " + n(v(1) * 3 + v(6)) +
-                     ", outside 0 to 9: the build packs it beside rapp × 10"});
+                 "kinds sx " + n(v(1)) + " and dx " + n(v(6)) + " give sx x 3 + dx = " + n(v(1) * 3 + v(6)) +
+                     ", outside 0 to 9: the build packs it beside rapp x 10"});
   return f;
 }
 
@@ -62,7 +62,7 @@ std::vector<fuori> indicatore(const riga_letta& r) {
   for (std::size_t k : {4, 8}) {
     if (v(k) < 0 || v(k) > 9)
       f.push_back({k, std::string(k == 4 ? "left" : "right") + " stripes " + n(v(k)) +
-                          " are outside 0 to 9: the build packs left × 10 + right into one value"});
+                          " are outside 0 to 9: the build packs left x 10 + right into one value"});
   }
   for (std::size_t k : {1, 2, 3, 5, 6, 7}) {
     if (v(k) < 0) {

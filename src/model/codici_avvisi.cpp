@@ -33,17 +33,21 @@ constexpr std::array avvisi{
     voce_codice{"W4", 0, gravita::avviso, "non_numero",
                 "a number item is not a whole number: the build reads it as 0",
                 "A number item is read as written only when it is an optional \"-\" and decimal digits. Anything "
-                "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a plus sign, a "
-                "tab (only blanks and commas separate items), an empty item. A blank inside a number (\"10 500\") "
-                "makes two numbers of it. The help line says what the build read. The three right-hand speeds of "
-                "a speed indicator board may be left empty on purpose and give no warning."},
+                "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a thousands point "
+                "(\"9.500\"), a plus sign, a tab (only blanks and commas separate items), an empty item. A blank "
+                "inside a number (\"10 500\") makes two numbers of it. Values are whole numbers: the help line says "
+                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded). "
+                "The three right-hand speeds of a speed indicator board may be left empty on purpose and give no "
+                "warning."},
     voce_codice{"W5", 0, gravita::avviso, "item_e_righe",
                 "a row's items and its line disagree",
                 "Each row reads a fixed number of items after its keyword, whatever the line ends. A row with too "
                 "few items reads on into the next line: the next row's keyword becomes this row's number (0) or "
                 "name, and the next row is lost. A row with too many leaves the extra items to be passed over, or "
                 "read as a row of their own when one holds a keyword; a keyword inside a line starts a row there. "
-                "The message names the count the row takes; give it exactly that many items, on its own line."},
+                "A decimal comma (\"3,5\") makes two items of one value: values are whole numbers, and the help "
+                "line gives the rounded one. The message names the count the row takes; give it exactly that many "
+                "items, on its own line."},
     voce_codice{"W6", 0, gravita::avviso, "treno_senza_generale",
                 "the train run has no \"[generale]\" line: none of its rows is read",
                 "The train run compiler passes over everything up to the first item holding \"[generale]\" (any "
@@ -119,6 +123,13 @@ constexpr std::array avvisi{
                 "padded with blanks before \")\": \"(PONTE  )(DORA   )(RIPARIA)\". A text not made of such groups, or "
                 "whose groups differ in width, is stored as written. The help line gives the groups padded to the "
                 "widest."},
+    voce_codice{"W16", 0, gravita::avviso, "separatore",
+                "a row's items are separated by semicolons or tabs",
+                "Items are separated by commas only (and, between numbers, by blanks). A row written with \";\" "
+                "between its items, as a spreadsheet exports it, or with tabs, is one item up to the end of its "
+                "line: when that item holds a keyword the build reads the row's numbers from the lines after it, "
+                "which are lost as rows (and often a code follows at them); otherwise the line is passed over. "
+                "Each such row is told once, before anything else found at it. Separate the items with commas."},
 };
 
 }  // namespace
