@@ -1,6 +1,7 @@
 // The warnings of the authors' tools: keys "W1", "W2", … in order. A warning
 // tells what the build reads differently from what the author surely meant;
-// the build itself reads as it always has.
+// the build itself reads as it always has. After them the tools' own errors
+// ("E1"), found before the build's codes.
 #include <array>
 
 #include "model/codici.hpp"
@@ -130,6 +131,15 @@ constexpr std::array avvisi{
                 "line: when that item holds a keyword the build reads the row's numbers from the lines after it, "
                 "which are lost as rows (and often a code follows at them); otherwise the line is passed over. "
                 "Each such row is told once, before anything else found at it. Separate the items with commas."},
+    // Not a warning: an error of the authors' tools, found before the build's own.
+    voce_codice{"E1", 0, gravita::errore, "testi_scambiati",
+                "the line description and the train run look swapped",
+                "Most rows of the text given as the line description (--line) are train run rows (\"stazione\", "
+                "\"segnale\", \"velocita\", ...) and most rows of the text given as the train run (--run) are line "
+                "description rows (\"lunghezza percorso\", \"pendenza\", \"curvad4\", ...). The build would read "
+                "each as the other: the line description then has no route length (code 104) and nothing is written. "
+                "This one error is reported instead of everything that follows from the swap. Give the two files "
+                "the other way round."},
 };
 
 }  // namespace
