@@ -3,6 +3,7 @@
 // the next line is reported at its own line; what it swallowed there is not
 // reported again.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "build/avvisi_interno.hpp"

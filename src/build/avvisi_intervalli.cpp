@@ -9,6 +9,7 @@
 // Sign texts are groups in parentheses, one per line of the sign, all of one
 // width.
 #include <algorithm>
+#include <cstdint>
 #include <array>
 
 #include "build/avvisi_interno.hpp"
