@@ -21,7 +21,7 @@ std::string n(std::int64_t v) { return std::to_string(v); }
 //   3, 25   speed indicator boards
 //   5, 27   code reductions
 //   7-10    the slowdown's warning zone, 11 its warning cell
-//   14      a station's stop cell (stations: type 1, 400 m long, at b + 550)
+//   14      a station's stop cell (stations: type 12, 400 m long, at b + 550)
 //   33      an indicator sign
 //   35, 37  the slowdown's start and end (40 km/h over 100 m)
 // The validation pass then puts code reductions into cell 0 (after the
@@ -62,12 +62,15 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     const std::int64_t b = 2000 * k;
     l.push_back(riga({"montagna", n(b + 100), n(b + 500), "12"}));
     l.push_back(riga({"montagna", n(b + 1100), n(b + 1500), "2"}));
-    l.push_back(riga({"indicatori_vmax", n(b + 100), "8", "6", "5", "1", "8", "6", "5", "1"}));
-    l.push_back(riga({"indicatori_vmax", n(b + 1200), "7", "5", "4", "2", "7", "5", "4", "2"}));
+    l.push_back(riga({"indicatori_vmax", n(b + 100), "80", "60", "50", "1", "80", "60", "50", "1"}));
+    l.push_back(riga({"indicatori_vmax", n(b + 1200), "70", "50", "40", "2", "70", "50", "40", "2"}));
     s.righe += 4;
     s.cartelli_v += 2;
     if (contati++ % ogni_cartello == 0 && s.cartelli < 15) {
-      l.push_back(riga({"cartello_indicatore", n(b + 1600), "(Tratto)(" + n(k) + ")"}));
+      // Both lines of the sign as wide as each other.
+      const std::string numero = n(k);
+      l.push_back(riga({"cartello_indicatore", n(b + 1600),
+                        "(Tratto)(" + numero + std::string(numero.size() < 6 ? 6 - numero.size() : 0, ' ') + ")"}));
       ++s.righe;
       ++s.cartelli;
     }
@@ -93,7 +96,7 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     t.push_back(riga({"abbattimento", n(b + 250), "120"}));
     if (contati++ % ogni_stazione == 0 && s.stazioni < 63) {
       const std::int64_t minuti = s.stazioni * 10;
-      t.push_back(riga({"stazione", n(b + 550), "1", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1",
+      t.push_back(riga({"stazione", n(b + 550), "12", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1",
                         n(8 + minuti / 60), n(minuti % 60), "0", "STAZIONE " + n(s.stazioni + 1)}));
       ++s.stazioni;
       ++s.righe;

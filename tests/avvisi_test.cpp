@@ -118,6 +118,25 @@ std::vector<caso> casi() {
        [](C c) { EXPECT_EQ(c.s.tabella[80].testo, "(Fr\xC3\xA8jus)");  /* two characters where one was meant */ }},
       {"treno_byte_non_assegnato.txt", {"W9 7:73"}, [](C c) { EXPECT_EQ(c.s.tabella[2].testo, "FI\x81NE"); }},
       {"linea_pendenza_fuori_byte.txt", {"W10 8:20"}, [](C c) { EXPECT_EQ(c.s.celle.at(45)->pendenza, 44); }},
+      {"treno_oltre_la_fine.txt", {"W11 7:13"},
+       [](C c) {
+         EXPECT_EQ(c.s.codice_errore, 0);
+         EXPECT_EQ(c.s.tabella[2].valore2, 5600);  // the terminus's area ends 600 m past the 5000 m route
+       }},
+      {"treno_ora_fuori.txt", {"W12 7:64"}, [](C c) { EXPECT_EQ(c.s.tabella[2].orario, 9 * 3600 + 15 * 60); }},
+      {"treno_fermate_fuori_ordine.txt", {"W13 7:62"},
+       [](C c) { EXPECT_LT(c.s.tabella[2].orario, c.s.tabella[1].orario); }},
+      {"treno_segnale_cifra.txt", {"W14 8:23"}, [](C c) { EXPECT_EQ(c.s.celle.at(31)->dato1, 120); }},
+      {"treno_punto_e_virgola.txt", {"W16 8:1"},
+       [](C c) {
+         EXPECT_EQ(c.s.codice_errore, 25);  // the signal row reads on to the end of the text
+         EXPECT_EQ(c.s.celle.at(31)->elemento, 0);
+       }},
+      {"linea_virgola_decimale.txt", {"W5 8:20"}, [](C c) { EXPECT_EQ(c.s.celle.at(45)->pendenza, 104); }},
+      {"treno_punto_migliaia.txt", {"W4 5:13"},
+       [](C c) { EXPECT_EQ(c.s.celle.at(10)->velocita, 16);  /* 80 km/h from 0 m, not from 2500 m */ }},
+      {"linea_cartello_larghezze.txt", {"W15 10:31"},
+       [](C c) { EXPECT_EQ(c.s.tabella[80].testo, "(Inizio)(salita )"); }},
   };
 }
 
@@ -145,6 +164,163 @@ TEST_P(AvvisiFixture, LetturaMutaEAvvisoAllaSuaRiga) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Avvisi, AvvisiFixture, testing::ValuesIn(casi()));
+
+// The codes of the warnings for one row added to a small clean scenario (a
+// 5000 m route, speed limit and adhesion from 0 m), in the line description
+// or in the train run.
+std::vector<std::string> codici_per_riga(bool di_linea, const std::vector<std::string>& righe) {
+  std::vector<std::string> treno = {"velocita,   0,    60", "aderenza,   0,    100"};
+  if (!di_linea) treno.insert(treno.end(), righe.begin(), righe.end());
+  const std::string l = prova::linea_minima(5000, di_linea ? righe : std::vector<std::string>{});
+  const std::string t = prova::treno_minimo(treno);
+  std::vector<std::string> v;
+  for (const auto& d : avvisi(l, t)) v.push_back(d.codice);
+  return v;
+}
+
+struct caso_riga {
+  bool di_linea;
+  std::vector<std::string> righe;
+  std::vector<std::string> attesi;
+};
+
+// Every row kind that places something, between the route's end (5000 m)
+// and the last cell (12049 m): told, and nothing told at the end itself, in
+// the run-out of curves and mountain sections, or beyond the last cell
+// (code 15 says it).
+TEST(AvvisiOltreLaFine, OgniGenereDiRiga) {
+  const std::vector<std::string> w11 = {"W11"}, niente = {};
+  const caso_riga casi[] = {
+      {true, {"pendenza,  5500,   3"}, w11},
+      {true, {"pendenza,  5000,   3"}, niente},
+      {true, {"curvad4,  4800,  400"}, w11},
+      {true, {"curvad4,  5200,  300"}, niente},
+      {true, {"montagna,  4800,  5200,  11"}, w11},
+      {true, {"montagna,  5500,  5800,  11"}, niente},
+      {true, {"indicatori_vmax,  5100,  30,  30,  30,  0,  ,  ,  ,  0"}, w11},
+      {true, {"cartello_indicatore,  5050,   (A)(B)"}, w11},
+      {true, {"pendenza,  12000,   3"}, niente},
+      {false, {"velocita,  5500,   60"}, w11},
+      {false, {"aderenza,  5500,   100"}, w11},
+      {false, {"segnale,  5500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}, w11},
+      {false, {"rallentamento,  4500,  50,  800, 1,  1,  0"}, w11},
+      {false, {"rallentamento,  4200,  50,  800, 1,  1,  0"}, niente},
+      {false, {"abbattimento,  5100,   270"}, w11},
+      {false, {"stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A",
+               "stazione,   4900, 22,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, B"},
+       w11},
+      {false, {"stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A",
+               "stazione,   4800, 22,  400,  0, 0, 1,  0,0,0,  0,0,0,   60,  8,10, 0, B"},
+       w11},
+      {false, {"stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A",
+               "stazione,   4800, 22,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, B"},
+       niente},
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// The timetable: minutes and seconds from 0 to 59, stops in time order with
+// the stations passed left out, and a run past midnight.
+TEST(AvvisiOrari, MinutiFermateEMezzanotte) {
+  auto stazione = [](int p, int tipo, int fermo, int h, int m, int s) {
+    return "stazione,   " + std::to_string(p) + ", " + std::to_string(tipo) + ",  400,  0, 0, 0,  0,0,0,  0,0,0,  " +
+           std::to_string(fermo) + ",  " + std::to_string(h) + "," + std::to_string(m) + ", " + std::to_string(s) +
+           ", S" + std::to_string(p);
+  };
+  const std::vector<std::string> niente = {}, w12 = {"W12"}, w13 = {"W13"};
+  const caso_riga casi[] = {
+      {false, {stazione(0, 8, 1, 8, 0, 0), stazione(2000, 12, 60, 8, 10, 0), stazione(4000, 22, 60, 8, 20, 30)}, niente},
+      {false, {stazione(0, 8, 1, 8, 0, 0), stazione(2000, 12, 60, 8, 60, 0)}, w12},
+      {false, {stazione(0, 8, 1, 8, 0, 0), stazione(2000, 12, 60, 8, 10, 90)}, w12},
+      {false, {"orologio,  7, 75, 0"}, w12},
+      {false, {"orologio,  7 59 30"}, niente},
+      // The stop at 7:10 after 8:00; the station passed at 0:00:00 between is left out.
+      {false, {stazione(0, 8, 1, 8, 0, 0), stazione(2000, 26, 0, 0, 0, 0), stazione(4000, 22, 60, 7, 10, 0)}, w13},
+      {false, {stazione(0, 8, 1, 8, 0, 0), stazione(2000, 26, 0, 0, 0, 0), stazione(4000, 22, 60, 8, 10, 0)}, niente},
+      // Past midnight: 23:50, then 0:10 the next day, then 0:20; but 0:05 after 0:10 is told.
+      {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 0, 10, 0), stazione(4000, 22, 60, 0, 20, 0)}, niente},
+      {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 0, 10, 0), stazione(4000, 22, 60, 0, 5, 0)}, w13},
+      {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 24, 10, 0)}, niente},
+      // Less than 12 hours earlier is a stop out of order, not the next day.
+      {false, {stazione(0, 8, 1, 20, 0, 0), stazione(2000, 12, 60, 9, 0, 0)}, w13},
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// The ranges the guide gives: told outside, quiet at their ends.
+TEST(AvvisiIntervalli, DentroEFuori) {
+  const std::vector<std::string> niente = {}, w14 = {"W14"}, w15 = {"W15"};
+  auto segnale = [](const std::string& numeri) { return "segnale,   1500,   " + numeri; };
+  auto stazione = [](const std::string& numeri) {
+    return std::vector<std::string>{"stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A",
+                                    "stazione,   3000, " + numeri + ",   60,  8,10, 0, B"};
+  };
+  const caso_riga casi[] = {
+      {false, {segnale("2, 9, 9, 9,  9, 3,  9,9,9, 0")}, niente},
+      {false, {segnale("1, 5, 6, 10, 1, 0,  0,0,0, 0")}, w14},
+      {false, {segnale("1, 5, 6,  0, 1, 0,  0,-1,0, 0")}, w14},
+      {false, {segnale("1, 5, 6,  0, 10, 0,  0,0,0, 0")}, w14},
+      {false, {segnale("3, 5, 6,  0, 1, 1,  0,0,0, 0")}, w14},
+      {false, {segnale("1, 12, 6,  0, 1, 0,  0,0,13, 0")}, w14},  // one warning for the row
+      {true, {"indicatori_vmax,  800,  140,  155,  155,  9,  140,  155,  155,  9"}, niente},
+      {true, {"indicatori_vmax,  800,  30,  30,  30,  10,  ,  ,  ,  0"}, w14},
+      {true, {"indicatori_vmax,  800,  30,  30,  30,  0,  32,  ,  ,  0"}, w14},
+      {true, {"indicatori_vmax,  800,  -30,  30,  30,  0,  ,  ,  ,  0"}, w14},
+      {false, stazione("12,  400,  7, 1, 1,  7,7,7,  7,7,7"), niente},
+      {false, stazione("13,  400,  0, 0, 0,  0,0,0,  0,0,0"), w14},
+      {false, stazione("12,  400,  8, 0, 0,  0,0,0,  0,0,0"), w14},
+      {false, stazione("12,  400,  0, 2, 0,  0,0,0,  0,0,0"), w14},
+      {false, stazione("12,  400,  0, 0, 0,  0,0,0,  0,0,-1"), w14},
+      {true, {"montagna,  1000,  2000,  13"}, niente},
+      {true, {"montagna,  1000,  2000,  4"}, w14},
+      {true, {"cartello_indicatore,  1000,   (A  )(BB )(CCC)"}, niente},
+      {true, {"cartello_indicatore,  1000,   (Fr\xE8jus)(13657m)"}, niente},
+      {true, {"cartello_indicatore,  1000,   (A)(BB)"}, w15},
+      {true, {"cartello_indicatore,  1000,   Inizio salita"}, w15},
+      {true, {"cartello_indicatore,  1000,   (Inizio)salita"}, w15},
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// Separators and numbers: the message names the separator, says that values
+// are whole numbers and proposes the number meant; a value too large for
+// its field names the field's range.
+TEST(AvvisiNumeri, DiconoCosaScrivere) {
+  struct {
+    bool di_linea;
+    std::string riga;
+    std::string codice, detto;
+  } casi[] = {
+      {false, "segnale;1500;1;5;6;0;1;0;0;0;0;0", "W16", "separated by semicolons (';')"},
+      {false, "segnale;1500;1;5;6;0;1;0;0;0;0;0", "W16", "help: separate the items with commas: 'segnale, 1500, 1, 5, 6"},
+      {false, "segnale\t1500\t1\t5\t6\t0\t1\t0\t0\t0\t0\t0", "W16", "separated by tabs"},
+      {true, "pendenza,  2000,   3,5", "W5", "decimal comma in '3,5': values are whole numbers"},
+      {true, "pendenza,  2000,   3,5", "W5", "help: write the whole number: 4 (3.5 rounded)"},
+      {true, "pendenza,  2000,   -2,5", "W5", "help: write the whole number: -3 (-2.5 rounded)"},
+      {true, "pendenza,  2000,   12.5", "W4", "values are whole numbers: did you mean 13 (12.5 rounded)?"},
+      {false, "velocita,   9.500,    80", "W4", "written without a thousands point: did you mean 9500?"},
+      {false, "velocita,   1.000.000,    80", "W4", "did you mean 1000000?"},
+      {false, "sabbia,    100000", "25", "does not fit its field, the sand value (-32768 to 32767)"},
+      {false, "stazione,   100, 312,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A", "25",
+       "does not fit its field, the type (0 to 255)"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.riga);
+    build::testi_autore t;
+    const std::string l = prova::linea_minima(20000, k.di_linea ? std::vector<std::string>{k.riga} : std::vector<std::string>{});
+    const std::string r = prova::treno_minimo(k.di_linea ? std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100"}
+                                                         : std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100", k.riga});
+    t.linea = {true, true, l, false};
+    t.treno = {true, true, r, false};
+    const build::esito_controllo e = build::controlla(t);
+    ASSERT_FALSE(e.diagnostiche.empty());
+    const model::diagnostica& d = e.diagnostiche[0];
+    EXPECT_EQ(d.codice, k.codice);
+    std::string testo = d.messaggio;
+    for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
+    EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;
+  }
+}
 
 // The three files' bytes for a compiled state.
 std::string uscite(const model::stato_build& s) {

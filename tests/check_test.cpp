@@ -79,6 +79,8 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
       // A row beyond the table stops the line description and, through it,
       // the train run at its first signal: the run is checked all the same.
       {"linea_oltre_e_corsa", {"linea.txt:5 error 15", "corsa.txt:4 error 16", "corsa.txt:5 error 9"}},
+      // The texts given the wrong way round: one error says so, and nothing else.
+      {"testi_scambiati", {"linea.txt:1 error E1"}},
   };
   for (const caso& c : casi) {
     SCOPED_TRACE(c.cartella);
@@ -109,11 +111,12 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     EXPECT_EQ(e.fermo, c.fermo);
     EXPECT_TRUE(e.stato.tabella.voci == c.s.tabella.voci);
     EXPECT_TRUE(e.stato.celle.celle() == c.s.celle.celle());
-    // The code the build left is among the errors reported.
+    // The code the build left is among the errors reported, or the texts
+    // were swapped, which says it all.
     const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
     if (codice != 0) {
       bool trovato = false;
-      for (const auto& d : e.diagnostiche) trovato |= d.codice == model::chiave(codice);
+      for (const auto& d : e.diagnostiche) trovato |= d.codice == model::chiave(codice) || d.codice == "E1";
       EXPECT_TRUE(trovato) << codice;
     }
   }
@@ -140,6 +143,27 @@ TEST(Controlla, NienteSuScenariPuliti) {
     const build::esito_controllo e = build::controlla(t);
     EXPECT_TRUE(e.diagnostiche.empty()) << (e.diagnostiche.empty() ? "" : tool::riga_breve(e.diagnostiche[0], t));
     EXPECT_EQ(e.errori + e.avvisi, 0);
+  }
+}
+
+// Only both texts the wrong way round are "swapped": the same text given
+// twice, or a line description with a few train rows in it, is checked as
+// ever.
+TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
+  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt"), corsa = prova::leggi_file(dati / "piccola_corsa.txt");
+  const std::string linea_con_treno =
+      prova::linea_minima(5000, {"velocita, 0, 60", "segnale, 1500, 1, 5, 6, 0, 1, 0, 0,0,0, 0", "pendenza, 0, 0"});
+  struct {
+    std::string l, r;
+    bool scambiati;
+  } casi[] = {{corsa, linea, true}, {corsa, corsa, false}, {linea, linea, false}, {linea_con_treno, linea, false}};
+  for (const auto& k : casi) {
+    const build::esito_controllo e = build::controlla(testi(k.l, k.r));
+    const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == "E1";
+    EXPECT_EQ(e1, k.scambiati);
+    if (e1) {
+      EXPECT_EQ(e.diagnostiche.size(), 1u);
+    }
   }
 }
 
@@ -227,9 +251,15 @@ TEST(Check, StatiDiUscita) {
     std::string so, se;
     EXPECT_EQ(prova::esegui(SB_TOOL_PATH, k.args, &so, &se), k.uscita) << k.args[1] << " " << se;
   }
-  std::string so;
-  prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--json"}, &so);
+  std::string so, se;
+  prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--json"}, &so, &se);
   EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0}\n");
+  EXPECT_EQ(se, "");
+  // A clean check says so in one line; --deny-warnings is taken as compile takes it.
+  const std::string avvisi = (dati / "avvisi" / "treno_lettere.txt").string();
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--deny-warnings"}, &so, &se), 0);
+  EXPECT_EQ(se, "no errors and no warnings in " + l + " and " + r + "\n");
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", avvisi, "--deny-warnings"}, &so, &se), 1);
 }
 
 // One table: every code the build records has a name, a message and a long

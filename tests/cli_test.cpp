@@ -129,6 +129,87 @@ TEST(Compile, NomeECodiceScelti) {
   EXPECT_NE(sim.find("Prova \xE8 "), std::string::npos);
 }
 
+// Without --name and --code the names come from texts named as the builder
+// names them, and the run says where they came from.
+TEST(Compile, NomeECodiceDaiNomiDeiTesti) {
+  struct {
+    std::string linea, corsa;
+    std::vector<std::string> opzioni;
+    std::string pacchetto, detto;
+  } casi[] = {
+      {"MONTEBRUNO_linea.txt", "MONTEBRUNO_R12345-.txt", {}, "MONTEBRUNO_R12345.sim",
+       "scenario name \"MONTEBRUNO\" and code \"R12345\", from the texts' names\n"},
+      {"Monte Bruno _LINEA.TXT", "Monte Bruno _R1_2-.TXT", {}, "Monte Bruno _R1_2.sim",
+       "scenario name \"Monte Bruno \" and code \"R1_2\", from the texts' names\n"},
+      {"MONTEBRUNO_linea.txt", "MONTEBRUNO_R12345-.txt", {"--code", "X9"}, "MONTEBRUNO_X9.sim",
+       "scenario name \"MONTEBRUNO\", from the texts' names\n"},
+      {"MONTEBRUNO_linea.txt", "MONTEBRUNO_R12345-.txt", {"--name", "A", "--code", "B"}, "A_B.sim", ""},
+      {"MONTEBRUNO_linea.txt", "ALTRO_R12345-.txt", {}, "LORVENA-CASTIRO _R47093.sim",
+       "scenario name \"LORVENA-CASTIRO \" and code \"R47093\", the embedded scenario's: the train run is not "
+       "named MONTEBRUNO_CODE-.txt after the line description (--name and --code choose them)\n"},
+      {"linea.txt", "corsa.txt", {"--name", "A"}, "A_R47093.sim",
+       "scenario code \"R47093\", the embedded scenario's: the line description is not named NAME_linea.txt "
+       "(--name and --code choose them)\n"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.linea + " " + k.corsa);
+    prova::cartella_temporanea d;
+    prova::scrivi_file(d.path() / k.linea, prova::leggi_file(dati + "/piccola_linea.txt"));
+    prova::scrivi_file(d.path() / k.corsa, prova::leggi_file(dati + "/piccola_corsa.txt"));
+    std::vector<std::string> args = {"compile", "--line", (d.path() / k.linea).string(), "--run",
+                                     (d.path() / k.corsa).string(), "--out", (d.path() / "out").string()};
+    args.insert(args.end(), k.opzioni.begin(), k.opzioni.end());
+    std::string out, err;
+    ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
+    EXPECT_EQ(err, k.detto);
+    EXPECT_TRUE(fs::exists(d.path() / "out" / k.pacchetto));
+    // With --json the object alone speaks.
+    args.push_back("--json");
+    ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
+    EXPECT_EQ(err, "");
+  }
+}
+
+// --deny-warnings: a warning, and nothing is written, not even the folder;
+// errors alone write the package as ever. The diagnostics end with a line
+// that sums them up.
+TEST(Compile, NegaAvvisiERiassunto) {
+  const std::string linea = dati + "/piccola_linea.txt";
+  struct {
+    std::string corsa;
+    bool nega;
+    int uscita;
+    bool scritto;
+    std::string ultima;
+  } casi[] = {
+      {dati + "/avvisi/treno_lettere.txt", false, 0, true, "compiled with 2 warnings"},
+      {dati + "/avvisi/treno_lettere.txt", true, 1, false, "2 warnings and --deny-warnings: nothing written"},
+      {dati + "/corsa_segnale_occupato.txt", true, 1, true, "compiled with 1 error"},
+      {dati + "/piccola_corsa.txt", true, 0, true, ""},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.corsa + (k.nega ? " --deny-warnings" : ""));
+    prova::cartella_temporanea d;
+    const fs::path dentro = d.path() / "out";
+    std::vector<std::string> args = {"compile", "--line", linea, "--run", k.corsa, "--out", dentro.string(), "--name", "A",
+                                     "--code", "B"};
+    if (k.nega) args.push_back("--deny-warnings");
+    std::string out, err;
+    EXPECT_EQ(esegui(tool, args, &out, &err), k.uscita) << err;
+    EXPECT_EQ(fs::exists(dentro), k.scritto);
+    EXPECT_EQ(out.empty(), !k.scritto) << out;
+    const std::size_t a = err.size() > 1 ? err.rfind('\n', err.size() - 2) : std::string::npos;
+    EXPECT_EQ(err.empty() ? "" : err.substr(a == std::string::npos ? 0 : a + 1), k.ultima.empty() ? "" : k.ultima + "\n");
+    args.push_back("--json");
+    EXPECT_EQ(esegui(tool, args, &out, &err), k.uscita) << err;
+    EXPECT_EQ(out.find("\"refused\": \"2 warnings and --deny-warnings: nothing written\""),
+              k.scritto ? std::string::npos : out.find("\"refused\"")) << out;
+    if (!k.scritto) {
+      EXPECT_NE(out.find("\"written\": [], \"refused\""), std::string::npos) << out;
+    }
+  }
+}
+
 TEST(RigaDiComando, ErroriDUso) {
   struct {
     std::vector<std::string> args;

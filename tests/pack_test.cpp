@@ -272,7 +272,7 @@ TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
   for (const caso& c : casi) {
     bool visto = false;
     for (const model::diagnostica& d : avvisi_della_scheda(c.treno, c.scheda)) {
-      EXPECT_EQ(d.codice, "W11") << c.nome;
+      EXPECT_EQ(d.codice, "W17") << c.nome;
       EXPECT_EQ(d.testo, model::testo_sorgente::scheda) << c.nome;
       const std::size_t linea = static_cast<std::size_t>(std::count(c.scheda.begin(), c.scheda.begin() + static_cast<std::ptrdiff_t>(d.riga.inizio), '\n')) + 1;
       if (linea == c.linea && d.messaggio.find(c.parole) != std::string::npos) visto = true;
@@ -290,7 +290,7 @@ TEST(Scheda, PackMostraGliAvvisiEImpacchetta) {
   std::string out, err;
   EXPECT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), &out, &err), 0) << err;
   EXPECT_NE(err.find(scheda.string() + ":20:"), std::string::npos) << err;
-  EXPECT_NE(err.find("warning[W11]"), std::string::npos) << err;
+  EXPECT_NE(err.find("warning[W17]"), std::string::npos) << err;
   EXPECT_TRUE(fs::exists(d.path() / "uscita" / "R90001"));
 }
 

@@ -155,6 +155,36 @@ TEST(PlotSvg, NomeECodiceScelti) {
   EXPECT_TRUE(ha_testo(x, "Plan of the line"));
 }
 
+// Without --name and --code the folder's only package is drawn; several are
+// listed to choose from, and one of the two options picks among them.
+TEST(PlotSvg, IlSoloPacchettoDellaCartella) {
+  prova::cartella_temporanea d;
+  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt",
+          {"--name", "MONTE_BRUNO", "--code", "R12345"});
+  // A file of one kind alone is no package.
+  prova::scrivi_file(d.path() / "ALTRO_R1.sim", "");
+  esito_xml x = controlla(disegna(d.path()));
+  ASSERT_EQ(x.errore, "");
+  EXPECT_TRUE(ha_testo(x, "MONTE_BRUNO  \xE2\x80\x94  R12345"));
+
+  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt", {"--name", "MONTE_BRUNO", "--code", "X1"});
+  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt");
+  std::string out, err;
+  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()}, &out, &err), 64);
+  EXPECT_NE(err.find(" holds 3 packages: give --name and --code of the one to draw\n"
+                     "  --name \"LORVENA-CASTIRO \" --code \"R47093\"\n"
+                     "  --name \"MONTE_BRUNO\" --code \"R12345\"\n"
+                     "  --name \"MONTE_BRUNO\" --code \"X1\"\n"),
+            std::string::npos)
+      << err;
+  x = controlla(disegna(d.path(), {"--code", "X1"}));
+  ASSERT_EQ(x.errore, "");
+  EXPECT_TRUE(ha_testo(x, "MONTE_BRUNO  \xE2\x80\x94  X1"));
+  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--name", "MONTE_BRUNO", "--out", (d.path() / "route.svg").string()},
+                   &out, &err),
+            64);
+}
+
 // The longest route allowed: a plan of a million points and twenty million
 // bytes, drawn with a few thousand.
 TEST(PlotSvg, PercorsoLunghissimoSfoltito) {

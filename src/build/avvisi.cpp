@@ -52,6 +52,23 @@ std::string nome_riga(const lettura& l, const riga_letta& r) {
   return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
 }
 
+bool come_scritta(const lettura& l, const riga_letta& r) {
+  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
+  const std::size_t fine = l.linee.fine[l.linee.di(l.esaminati[r.esame].dove.inizio)];
+  for (std::size_t k = 0; k < r.item.size(); ++k) {
+    const item_letto& it = r.item[k];
+    if (it.dove.inizio > fine) return false;
+    if (!it.numero) continue;
+    const std::string_view t = l.byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
+    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
+    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
+  }
+  for (std::size_t i = r.dopo; i < fine; ++i) {
+    if (l.byte[i] != ' ' && l.byte[i] != ',') return false;
+  }
+  return true;
+}
+
 bool lettera(char c) {
   auto u = static_cast<unsigned char>(c);
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0xC0;
@@ -111,11 +128,21 @@ void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model
   avvisi_ordine(t, avvisi_forma(t, piano, v), v);
   avvisi_tabelle(t, compilato, v);
 
+  for (const lettura* x : {&l, &t}) {
+    avvisi_fine(*x, compilato, v);
+    avvisi_orari(*x, compilato, v);
+    avvisi_intervalli(*x, compilato, v);
+  }
+
   // In the order of the texts: the line description first, then the train run.
   std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
     return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
   });
-  out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  // A row written with other separators is told before everything else found
+  // at it: what follows there comes of the separators.
+  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == "W16"; });
+  out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
+  out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 
 }  // namespace build

@@ -15,7 +15,7 @@ namespace build {
 void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
                      std::vector<model::diagnostica>& out);
 
-// W11: the timetable card (Windows-1252 bytes) set against the train run's
+// W17: the timetable card (Windows-1252 bytes) set against the train run's
 // station rows; the warnings point into the card.
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
 

@@ -3,6 +3,7 @@
 // the next line is reported at its own line; what it swallowed there is not
 // reported again.
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "build/avvisi_interno.hpp"
@@ -43,11 +44,47 @@ bool solo_numeri(std::string_view t) {
   return true;
 }
 
+// "12" and "5" of "12.5" (or "12,5") rounded to a whole number, halves away
+// from 0: "13". Nothing when either part is not digits, or too long.
+std::optional<std::string> arrotondato(std::string_view intero, std::string_view frazione) {
+  const bool meno = !intero.empty() && intero[0] == '-';
+  if (meno) intero.remove_prefix(1);
+  const auto cifre = [](std::string_view x) { return std::all_of(x.begin(), x.end(), cifra); };
+  if (frazione.empty() || !cifre(intero) || !cifre(frazione) || intero.size() > 15) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : intero) v = v * 10 + (c - '0');
+  if (frazione[0] >= '5') ++v;
+  return (meno && v != 0 ? "-" : "") + std::to_string(v);
+}
+
+// "9500" for "9.500": points between groups of three digits, as thousands
+// are written.
+std::optional<std::string> senza_migliaia(std::string_view t) {
+  std::string_view resto = t;
+  if (!resto.empty() && resto[0] == '-') resto.remove_prefix(1);
+  const std::size_t p = resto.find('.');
+  if (p == 0 || p > 3 || p == std::string_view::npos) return std::nullopt;
+  std::string s(t.substr(0, t.size() - resto.size()));
+  for (std::size_t i = 0; i < resto.size(); ++i) {
+    const std::size_t dopo = i > p ? i - p - 1 : 0;
+    if (i == p || (i > p && dopo % 4 == 3)) {
+      if (resto[i] != '.') return std::nullopt;
+    } else if (!cifra(resto[i])) {
+      return std::nullopt;
+    } else {
+      s += resto[i];
+    }
+  }
+  if ((resto.size() - p) % 4 != 0) return std::nullopt;
+  return s;
+}
+
 // Why a number item's text is not a whole number.
 std::string perche(std::string_view t) {
   if (t.empty()) return "is empty";
   if (t.find('\t') != std::string_view::npos) return "holds a tab";
   if (t.find(' ') != std::string_view::npos) return "has a blank inside";
+  if (senza_migliaia(t)) return "has a thousands point";
   if (t.find('.') != std::string_view::npos && std::any_of(t.begin(), t.end(), cifra)) return "has a decimal point";
   if (t[0] == '+') return "has a plus sign";
   if (std::any_of(t.begin(), t.end(), lettera)) return "holds letters";
@@ -59,6 +96,12 @@ std::string aiuto_numero(std::string_view t) {
   const std::string letto = "the build read 0";
   if (t.empty()) return letto + "; write the number (0, if that is what is meant)";
   if (t.find('\t') != std::string_view::npos) return letto + "; only blanks and commas separate items: replace the tab";
+  if (const auto m = senza_migliaia(t))
+    return letto + "; values are whole numbers, written without a thousands point: did you mean " + *m + "?";
+  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
+    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1)))
+      return letto + "; values are whole numbers: did you mean " + *r + " (" + std::string(t) + " rounded)?";
+  }
   std::string s;
   for (char c : t) {
     if (c == 'o' || c == 'O') c = '0';
@@ -77,6 +120,7 @@ struct forma {
   std::vector<model::diagnostica>& out;
   std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
   std::vector<bool> segnalata;  // per line: a warning already points here
+  std::vector<bool> separatore;  // per line: a row separated by ";" or tabs, told
   esito_forma esito;
   // Body rows in the general section are told once, with their count; a
   // header without its closing bracket is the usual cause.
@@ -85,7 +129,12 @@ struct forma {
   std::size_t righe_gruppo = 0, prima_gruppo = 0, ultima_gruppo = 0;
 
   forma(const lettura& lt, bool p, std::vector<model::diagnostica>& o)
-      : l(lt), piano(p), out(o), cascata(lt.linee.numero(), false), segnalata(lt.linee.numero(), false) {
+      : l(lt),
+        piano(p),
+        out(o),
+        cascata(lt.linee.numero(), false),
+        segnalata(lt.linee.numero(), false),
+        separatore(lt.linee.numero(), false) {
     esito.pulita.assign(l.righe.size(), false);
   }
 
@@ -327,6 +376,38 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
+  // A comma between digits with no blank beside it, in a row with one item
+  // too many: "3,5" written for three and a half. The item before it.
+  std::optional<std::size_t> virgola_decimale(const riga_letta& r, const std::vector<model::intervallo>& a) const {
+    if (descrivi(r.g).letture.back() == 'T' || a.size() != descrivi(r.g).letture.size() + 1) return std::nullopt;
+    std::optional<std::size_t> k;
+    for (std::size_t j = 0; j + 1 < a.size(); ++j) {
+      if (a[j].fine + 1 == a[j + 1].inizio && intero_semplice(testo(a[j])) && !testo(a[j + 1]).empty() &&
+          std::all_of(testo(a[j + 1]).begin(), testo(a[j + 1]).end(), cifra))
+        k = j;
+    }
+    return k;
+  }
+
+  void decimale(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a, std::size_t k) {
+    const std::string_view t = l.byte.substr(a[k].inizio, a[k + 1].fine - a[k].inizio);
+    auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), {a[k].inizio, a[k + 1].fine},
+                    "this " + nome_riga(l, r) + " row has a decimal comma in " + cita(t) +
+                        ": values are whole numbers, and the build takes " + cita(testo(a[k])) + " and " +
+                        cita(testo(a[k + 1])) + " as two items");
+    const std::size_t n = descrivi(r.g).letture.size();
+    if (k + 1 < n)
+      nota(d, "so " + cita(testo(a[k + 1])) + " becomes the " + std::string(campo(r.g, k + 1)) + " and " +
+                  cita(testo(a.back())) + " is passed over");
+    else
+      nota(d, "so the " + std::string(campo(r.g, k)) + " is " + cita(testo(a[k])) + " and " + cita(testo(a[k + 1])) +
+                  " is passed over");
+    if (const auto v = arrotondato(testo(a[k]), testo(a[k + 1])))
+      aiuto(d, "write the whole number: " + *v + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
+                   " rounded)");
+    emetti(std::move(d), ln);
+  }
+
   void lungo(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& extra) {
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
@@ -388,6 +469,9 @@ struct forma {
             return spazio_dentro(r, k, a[k], ln);
         }
       }
+      if (!manca) {
+        if (const auto k = virgola_decimale(r, a)) return decimale(r, ln, a, *k);
+      }
       return manca ? corto(r, ln, sulla_linea) : lungo(r, ln, extra);
     }
     esito.pulita[ri] = true;
@@ -407,9 +491,94 @@ struct forma {
     non_numero(r, storti[0], ln, storti.size() - 1);
   }
 
+  // --- W16: rows separated by ";" or tabs ---------------------------------
+
+  // Every line after "[generale]" whose first item, up to the first comma,
+  // holds semicolons or tabs between a keyword and numbers: one diagnostic
+  // for the row, before all else, and nothing more about it or about the
+  // lines it takes its items from.
+  void separatori() {
+    if (!l.generale) return;
+    // For each line, the row that took an item from it (the first such).
+    std::vector<std::pair<std::size_t, std::size_t>> preso(l.linee.numero(), {SIZE_MAX, 0});
+    for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+      for (std::size_t k = 0; k < l.righe[ri].item.size(); ++k) {
+        const std::size_t q = l.linee.di(l.righe[ri].item[k].dove.inizio);
+        if (preso[q].first == SIZE_MAX) preso[q] = {ri, k};
+      }
+    }
+    std::size_t e = 0;  // the items examined, in text order
+    for (std::size_t ln = l.linee.di(l.item_generale.inizio) + 1; ln < l.linee.numero(); ++ln) {
+      const std::size_t a = primo_item(ln);
+      std::size_t c = a;
+      while (c < fine_linea(ln) && l.byte[c] != ',') ++c;
+      const model::intervallo item = spoglia(l.byte, {a, c});
+      while (e < l.esaminati.size() && l.esaminati[e].dove.inizio < a) ++e;
+      const item_esaminato* x = e < l.esaminati.size() && l.esaminati[e].dove.inizio == a ? &l.esaminati[e] : nullptr;
+      separata(item, ln, x, preso[ln]);
+    }
+  }
+
+  void separata(model::intervallo dove, std::size_t ln, const item_esaminato* e, std::pair<std::size_t, std::size_t> preso) {
+    const std::string_view item = testo(dove);
+    const std::size_t pv = item.find(';'), tab = item.find('\t');
+    if (pv == std::string_view::npos && tab == std::string_view::npos) return;
+    const char sep = tab == std::string_view::npos || (pv != std::string_view::npos && pv < tab) ? ';' : '\t';
+    std::vector<std::string_view> pezzi;
+    for (std::size_t i = 0;;) {
+      const std::size_t j = std::min(item.find(sep, i), item.size());
+      const model::intervallo p = spoglia(item, {i, j});
+      pezzi.push_back(item.substr(p.inizio, p.fine - p.inizio));
+      if (j >= item.size()) break;
+      i = j + 1;
+    }
+    if (pezzi.size() < 2 || !std::any_of(pezzi.begin() + 1, pezzi.end(), [](std::string_view x) { return numerico(x); }))
+      return;
+    bool chiave = false;
+    for (sezione sz : {sezione::generale, sezione::corpo, sezione::treno}) {
+      for (genere g : generi_di(sz)) chiave = chiave || descrivi(g).prova(pezzi[0]);
+    }
+    if (!chiave) return;
+    std::string effetto = "so the whole line is one item";
+    const riga_letta* propria = e && !e->righe.empty() ? &l.righe[e->righe[0]] : nullptr;
+    if (propria) {
+      const std::size_t n = descrivi(propria->g).letture.size();
+      effetto = "so it takes the whole line as the row's first item and reads its " + std::to_string(n) +
+                (n == 1 ? " item" : " items") + " from the lines after it";
+    } else if (e && e->trattino) {
+      effetto += ", which holds \"-\": the build passes over it";
+    } else if (preso.first != SIZE_MAX) {
+      const riga_letta& r = l.righe[preso.first];
+      effetto += ", which the row on " + linea_di(l.esaminati[r.esame].dove.inizio) + " takes as its " +
+                 std::string(campo(r.g, preso.second));
+    } else {
+      effetto += ", which the build passes over";
+    }
+    const std::string nome = sep == ';' ? "semicolons (';')" : "tabs";
+    auto d = avviso("W16", l, riga_da(l, dove.inizio), dove,
+                    "the items of this row are separated by " + nome + ": the build separates items with commas only, " +
+                        effetto);
+    if (propria && !propria->item.empty()) {
+      const item_letto& it = propria->item[0];
+      nota(d, "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
+                  std::string(campo(propria->g, 0)),
+           &l, it.dove);
+    }
+    std::string riscritta;
+    for (std::string_view x : pezzi) riscritta += (riscritta.empty() ? "" : ", ") + std::string(x);
+    aiuto(d, "separate the items with commas: " + cita(riscritta));
+    separatore[ln] = true;
+    emetti(std::move(d), ln);
+  }
+
   void esamina(const item_esaminato& e) {
     const std::size_t ln = l.linee.di(e.dove.inizio);
     const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
+    if (e.dove.inizio == primo_item(ln) && separatore[ln]) {
+      // Told already, with what the build makes of it.
+      for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+      return;
+    }
     if (e.sez == sezione::generale && primo && !e.trattino) {
       const std::string_view t = testo(e.dove);
       const bool apre = t.find('[') != std::string_view::npos, chiude = t.find(']') != std::string_view::npos;
@@ -458,6 +627,7 @@ struct forma {
 
 esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
   forma f(l, piano, out);
+  f.separatori();
   for (const item_esaminato& e : l.esaminati) f.esamina(e);
   f.chiudi();
   return std::move(f.esito);

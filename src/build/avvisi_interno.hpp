@@ -85,6 +85,13 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
 void avvisi_tabelle(const lettura& treno, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W9: bytes that are not Windows-1252 as written.
 void avviso_codifica(model::testo_sorgente testo, std::string_view byte, std::vector<model::diagnostica>& out);
+// W11: rows that place something past the route's end, within the cells.
+void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+// W12 and W13: times with minutes or seconds out of range, stops out of time order.
+void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+// W14 and W15: values outside the ranges the author's guide gives, sign texts
+// whose groups differ in width.
+void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
 
 // --- helpers shared by the passes ----------------------------------------
 
@@ -100,6 +107,11 @@ model::intervallo riga_da(const lettura& l, std::size_t offset);
 std::string cita(std::string_view byte);
 // A row named by its first item as the author wrote it: "'velocita'".
 std::string nome_riga(const lettura& l, const riga_letta& r);
+// The row read as written: every item on its own line and read whole (whole
+// numbers that fit their fields, the empty right-hand speeds of a board), none
+// left over after it. Rows that are not get a warning of their own (W4, W5),
+// and their values are not what the author wrote.
+bool come_scritta(const lettura& l, const riga_letta& r);
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
 // A letter of Windows-1252, accented ones included.

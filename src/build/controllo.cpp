@@ -7,6 +7,7 @@
 #include "build/avvisi.hpp"
 #include "build/build.hpp"
 #include "build/diagnostica.hpp"
+#include "build/scambio.hpp"
 #include "reader/righe.hpp"
 
 namespace build {
@@ -121,6 +122,7 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fe
   esito_controllo e;
   e.stato = std::move(fedele);
   e.fermo = fermo;
+  if (testi_scambiati(t, e)) return e;
 
   std::vector<model::diagnostica> tutte;
   std::set<chiave_diagnostica> viste;

@@ -1,10 +1,12 @@
 #include "build/diagnostica.hpp"
 
 #include <cstdlib>
+#include <vector>
 
 #include "model/codici.hpp"
 #include "model/codepage.hpp"
 #include "model/valori_cella.hpp"
+#include "reader/generi.hpp"
 #include "reader/righe.hpp"
 
 namespace build {
@@ -27,6 +29,40 @@ std::string scritto(std::string_view testo, model::intervallo i) {
     return model::cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
   }
   return model::cp1252_a_utf8(testo.substr(i.inizio, i.fine - i.inizio));
+}
+
+// The field an item at fault goes into: its name, and its range when the
+// item's own width is what it does not fit.
+struct campo_riga {
+  std::string nome;
+  std::string limiti;  // "-32768 to 32767"
+  bool tabellone = false;  // a speed indicator board: its speeds are packed
+};
+
+std::optional<campo_riga> campo_di(std::string_view testo, const model::diagnostica& d) {
+  const model::intervallo parola = reader::item_della_riga(testo, d.riga.inizio, 0);
+  if (parola.vuoto()) return std::nullopt;
+  const std::string_view chiave = testo.substr(parola.inizio, parola.fine - parola.inizio);
+  const auto sezioni = d.testo == model::testo_sorgente::linea
+                           ? std::vector<reader::sezione>{reader::sezione::generale, reader::sezione::corpo}
+                           : std::vector<reader::sezione>{reader::sezione::treno};
+  for (reader::sezione sz : sezioni) {
+    for (reader::genere g : reader::generi_di(sz)) {
+      const reader::descrizione_genere& x = reader::descrivi(g);
+      if (!x.prova(chiave)) continue;
+      for (std::size_t k = 0; k < x.letture.size(); ++k) {
+        if (reader::item_della_riga(testo, d.riga.inizio, static_cast<int>(k) + 1).inizio != d.item.inizio) continue;
+        const char w = x.letture[k];
+        const std::string limiti = w == 'B' ? "0 to 255" : w == 'S' ? "-32768 to 32767" : "-2147483648 to 2147483647";
+        const std::string_view v = testo.substr(d.item.inizio, d.item.fine - d.item.inizio);
+        // A 32-bit value that fits was refused by a packing, not by its width.
+        const bool larghezza = w != 'L' || v.size() > 10 || std::abs(std::atoll(std::string(v).c_str())) > 2147483647LL;
+        return campo_riga{std::string(reader::campo(g, k)), larghezza ? limiti : "", g == reader::genere::indicatori};
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 void nota(model::diagnostica& d, std::string t) { d.note.push_back({false, std::move(t), {}, {}}); }
@@ -203,8 +239,16 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
         // A speed limit is stored in the cells as limit / 5, in one byte.
         m = "speed limit " + item + " km/h does not fit the cells (0 to 1277 km/h)";
         aiuto(d, "write a speed limit between 0 and 1277 km/h");
+      } else if (const auto c = campo_di(testo, d); c && c->limiti.empty() && c->tabellone) {
+        m = "a speed of this board does not fit its packed value: speed x 20 + right-hand speed / 5 must lie "
+            "within -32768 to 32767";
+        aiuto(d, "write speeds up to 1638 km/h");
+      } else if (c && !c->limiti.empty()) {
+        m = "the value " + item + " does not fit its field, the " + c->nome + " (" + c->limiti + ")";
+        aiuto(d, "write a value from " + c->limiti);
       } else {
         m = "the value " + item + " does not fit its field";
+        if (c) m += ", the " + c->nome;
         aiuto(d, "write a smaller value");
       }
       break;

@@ -93,10 +93,16 @@ constexpr std::array errori{
                 "written. Fix: free cells inside the slowdown, or move the signal after it."},
     voce_codice{"15", c_oltre_tabella, gravita::errore, "oltre_tabella",
                 "a row's position lies beyond the end of the cell table",
-                "A row's position lies beyond the cell table: a positioned row must leave 100 m\n"
-                "(a station 800 m) before the route's end. The build records the code and\n"
-                "reads no further rows of that text; after a row of the line description, the\n"
-                "train run is read only up to its first signal or slowdown. Files are written.\n"
+                "A row's position lies beyond the cell table. The cells run 7000 m past the\n"
+                "route's end, to cell D = R((L + 7000) / 50): a positioned row is accepted while\n"
+                "(position + 100) / 50 does not exceed D (a station's (position + 800) / 50),\n"
+                "that is up to about L + 6900 m (a station L + 6200 m), and refused beyond.\n"
+                "A row accepted past the route's end L is built there without a code, and\n"
+                "check warns of it (W11). Only a row's first number is checked: a slowdown\n"
+                "ending beyond the cells is refused with code 19, a curve or mountain section\n"
+                "is cut off at their end. The build records the code and reads no further\n"
+                "rows of that text; after a row of the line description, the train run is\n"
+                "read only up to its first signal or slowdown. Files are written.\n"
                 "Fix: move the row within the route, or lengthen the route."},
     voce_codice{"16", c_segnale_occupato, gravita::errore, "segnale_occupato",
                 "signal on a cell that is not free",

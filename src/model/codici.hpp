@@ -59,7 +59,7 @@ struct voce_codice {
 
 // The errors, in number order.
 std::span<const voce_codice> codici_errore();
-// The warnings, in key order.
+// The warnings, in key order, then the tools' own errors ("E1").
 std::span<const voce_codice> codici_avviso();
 // The key of an error code ("16"); empty for a number not in the table.
 std::string_view chiave(std::int32_t numero);

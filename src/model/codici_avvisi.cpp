@@ -1,6 +1,7 @@
 // The warnings of the authors' tools: keys "W1", "W2", … in order. A warning
 // tells what the build reads differently from what the author surely meant;
-// the build itself reads as it always has.
+// the build itself reads as it always has. After them the tools' own errors
+// ("E1"), found before the build's codes.
 #include <array>
 
 #include "model/codici.hpp"
@@ -33,17 +34,21 @@ constexpr std::array avvisi{
     voce_codice{"W4", 0, gravita::avviso, "non_numero",
                 "a number item is not a whole number: the build reads it as 0",
                 "A number item is read as written only when it is an optional \"-\" and decimal digits. Anything "
-                "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a plus sign, a "
-                "tab (only blanks and commas separate items), an empty item. A blank inside a number (\"10 500\") "
-                "makes two numbers of it. The help line says what the build read. The three right-hand speeds of "
-                "a speed indicator board may be left empty on purpose and give no warning."},
+                "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a thousands point "
+                "(\"9.500\"), a plus sign, a tab (only blanks and commas separate items), an empty item. A blank "
+                "inside a number (\"10 500\") makes two numbers of it. Values are whole numbers: the help line says "
+                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded). "
+                "The three right-hand speeds of a speed indicator board may be left empty on purpose and give no "
+                "warning."},
     voce_codice{"W5", 0, gravita::avviso, "item_e_righe",
                 "a row's items and its line disagree",
                 "Each row reads a fixed number of items after its keyword, whatever the line ends. A row with too "
                 "few items reads on into the next line: the next row's keyword becomes this row's number (0) or "
                 "name, and the next row is lost. A row with too many leaves the extra items to be passed over, or "
                 "read as a row of their own when one holds a keyword; a keyword inside a line starts a row there. "
-                "The message names the count the row takes; give it exactly that many items, on its own line."},
+                "A decimal comma (\"3,5\") makes two items of one value: values are whole numbers, and the help "
+                "line gives the rounded one. The message names the count the row takes; give it exactly that many "
+                "items, on its own line."},
     voce_codice{"W6", 0, gravita::avviso, "treno_senza_generale",
                 "the train run has no \"[generale]\" line: none of its rows is read",
                 "The train run compiler passes over everything up to the first item holding \"[generale]\" (any "
@@ -78,7 +83,55 @@ constexpr std::array avvisi{
                 "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
                 "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
                 "at the end of the train run). The message says what the package holds."},
-    voce_codice{"W11", 0, gravita::avviso, "scheda_diversa",
+    voce_codice{"W11", 0, gravita::avviso, "oltre_la_fine",
+                "a row places something past the route's end",
+                "The cells run 7000 m past the route length, and the build accepts every row whose position lies "
+                "within them (a row beyond them is code 15): a station, a signal, a board or sign, a speed limit or "
+                "adhesion value, a gradient, a code reduction placed between the route's end and there, a curve, a "
+                "slowdown or a station area that runs past the end, or a mountain section that begins before the "
+                "end and ends after it, is built without a word, and a mistyped terminus ships. The message names "
+                "the route length. A mountain section wholly past the end is taken as the line's run-out, as the "
+                "embedded line's last one, and gets no warning. Move the row within the route, or lengthen the "
+                "route."},
+    voce_codice{"W12", 0, gravita::avviso, "ora_fuori",
+                "a time's minutes or seconds are outside 0 to 59",
+                "A station's time (items 14 to 16) or the clock row gives minutes or seconds outside 0 to 59, or "
+                "hours below 0. The build stores a station's time as seconds after midnight, (h x 60 + m) x 60 + s, "
+                "so 7:75 becomes 8:15 without a word; the clock's three numbers are stored as written. Write each "
+                "minute and second from 0 to 59."},
+    voce_codice{"W13", 0, gravita::avviso, "fermate_fuori_ordine",
+                "a stop's time is earlier than the stop's before it",
+                "The stations with a stop value and a time (the departures from the stops and the arrival at the "
+                "last one) are taken in row order, and a stop whose time is earlier than the stop's before it is "
+                "reported; stations passed without stopping (0:00:00) are left out. A run past midnight writes its "
+                "times on from 0:00:00 (23:50, then 0:10): a time more than 12 hours earlier than the stop before is "
+                "taken as the next day and is not reported. The build stores every time as written."},
+    voce_codice{"W14", 0, gravita::avviso, "fuori_intervallo",
+                "a value is outside the range the author's guide gives",
+                "The build stores these values as written, but outside the ranges of the author's guide the "
+                "package does not hold what was meant: a signal's digits s1 to s3 and d1 to d3, and rapp, outside 0 "
+                "to 9, or sx x 3 + dx outside 0 to 9 (they are packed two to a value, a x 10 + b); a speed indicator "
+                "board's stripes outside 0 to 9, a speed below 0, or a right-hand speed that is not a multiple of 5 "
+                "(packed as speed / 5, rounded); a station type none of 4 to 8, 11, 12, 21, 22, 25, 26, 28, a layout "
+                "number outside 0 to 7, or a layout or end extension flag other than 0 and 1; a mountain section "
+                "type none of 1 to 3 and 11 to 13. What types and layout numbers mean is the simulator's: the guide "
+                "gives those the format names and the embedded scenario uses. Values whose meaning the format leaves "
+                "wholly to the simulator (stop values, code values, backgrounds, a slowdown's stored values) get no "
+                "warning."},
+    voce_codice{"W15", 0, gravita::avviso, "testo_cartello",
+                "an indicator sign's text is not groups of one width",
+                "An indicator sign's text is one group in parentheses per line of the sign, all groups of one width, "
+                "padded with blanks before \")\": \"(PONTE  )(DORA   )(RIPARIA)\". A text not made of such groups, or "
+                "whose groups differ in width, is stored as written. The help line gives the groups padded to the "
+                "widest."},
+    voce_codice{"W16", 0, gravita::avviso, "separatore",
+                "a row's items are separated by semicolons or tabs",
+                "Items are separated by commas only (and, between numbers, by blanks). A row written with \";\" "
+                "between its items, as a spreadsheet exports it, or with tabs, is one item up to the end of its "
+                "line: when that item holds a keyword the build reads the row's numbers from the lines after it, "
+                "which are lost as rows (and often a code follows at them); otherwise the line is passed over. "
+                "Each such row is told once, before anything else found at it. Separate the items with commas."},
+    voce_codice{"W17", 0, gravita::avviso, "scheda_diversa",
                 "the timetable card does not agree with the train run",
                 "Before it packs a scenario, `scenario-tool pack` sets the timetable card against the train run's "
                 "station rows. Every station the train stops at (a row with a time of day) must be on the card, "
@@ -87,6 +140,15 @@ constexpr std::array avvisi{
                 "station of the train run, with a time. Places the train passes (one time, centred), boards and "
                 "other points are not checked. Names are compared without regard to case or to runs of blanks. "
                 "Nothing reads the card but the driver: fix whichever of the two is wrong."},
+    // Not a warning: an error of the authors' tools, found before the build's own.
+    voce_codice{"E1", 0, gravita::errore, "testi_scambiati",
+                "the line description and the train run look swapped",
+                "Most rows of the text given as the line description (--line) are train run rows (\"stazione\", "
+                "\"segnale\", \"velocita\", ...) and most rows of the text given as the train run (--run) are line "
+                "description rows (\"lunghezza percorso\", \"pendenza\", \"curvad4\", ...). The build would read "
+                "each as the other: the line description then has no route length (code 104) and nothing is written. "
+                "This one error is reported instead of everything that follows from the swap. Give the two files "
+                "the other way round."},
 };
 
 }  // namespace

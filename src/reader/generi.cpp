@@ -58,7 +58,7 @@ constexpr std::array<descrizione_genere, 23> generi{{
      [](std::string_view i) { return contiene_nc(i, "abbattimento"); }},
     {genere::stazione, sezione::treno, "stazione", "LBLBBBSSBSSSBLLLT",
      "position|type|length|option|layout flag|end extension flag|layout number|layout number|layout number|"
-     "layout number|layout number|layout number|layout number|hours|minutes|seconds|name",
+     "layout number|layout number|layout number|stop value|hours|minutes|seconds|name",
      [](std::string_view i) { return contiene_nc(i, "stazione"); }},
 }};
 

@@ -17,11 +17,15 @@ namespace tool {
 namespace {
 
 constexpr std::string_view uso_check =
-    "usage: scenario-tool check --line FILE --run FILE [--json] [--color auto|always|never]\n"
+    "usage: scenario-tool check --line FILE --run FILE [--deny-warnings] [--json]\n"
+    "                           [--color auto|always|never]\n"
     "\n"
     "Reports every error and warning of a line description and a train run in one run,\n"
     "each at its line and column, and writes nothing. Past a fault that ends a text's\n"
-    "compilation, checking goes on with the rows after it.\n"
+    "compilation, checking goes on with the rows after it. A clean scenario is told by\n"
+    "one line on stderr.\n"
+    "  --deny-warnings exit 1 when there is any warning (as check always does; the\n"
+    "                  option is compile's, accepted here alike)\n"
     "  --json          print one JSON object with the diagnostics on stdout\n"
     "  --color WHEN    colour the report: auto (on a terminal, unless NO_COLOR is set),\n"
     "                  always or never\n"
@@ -44,7 +48,7 @@ int uso(std::ostream& err, std::string_view verbo, const std::string& msg) {
 }
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--help", "-h"});
+  opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_check, 0;
   if (!o.errore.empty()) return uso(err, "check", o.errore);
   for (const char* richiesta : {"--line", "--run"}) {
@@ -74,6 +78,8 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
         << ", \"warnings\": " << e.avvisi << "}\n";
   } else {
     rendi_tutte(e, t, resa{usa_colore(*colore, stderr_terminale())}, err);
+    if (e.diagnostiche.empty())
+      err << "no errors and no warnings in " << per_terminale(t.nome_linea) << " and " << per_terminale(t.nome_treno) << "\n";
   }
   return e.errori + e.avvisi > 0 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "tool/ingressi.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
+#include "tool/pacchetti.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
 
@@ -49,22 +50,25 @@ constexpr std::string_view uso_example =
 
 constexpr std::string_view uso_compile =
     "usage: scenario-tool compile --line FILE --run FILE --out DIR [--name TEXT] [--code TEXT]\n"
-    "                             [--no-plan] [--json] [--color auto|always|never]\n"
+    "                             [--no-plan] [--deny-warnings] [--json] [--color auto|always|never]\n"
     "\n"
     "Compiles a line description and a train run (never deleting them), validates the\n"
     "cells, stores the competition codes and writes the three binary files into DIR.\n"
-    "  --name TEXT   scenario name (default \"LORVENA-CASTIRO \", trailing blank included)\n"
-    "  --code TEXT   scenario code (default \"R47093\")\n"
+    "  --name TEXT   scenario name (default: NAME when the texts are named NAME_linea.txt\n"
+    "                and NAME_CODE-.txt, else \"LORVENA-CASTIRO \", trailing blank included)\n"
+    "  --code TEXT   scenario code (default: CODE from the texts' names, else \"R47093\")\n"
     "  --no-plan     do not build the plan nor write the plan file\n"
+    "  --deny-warnings  write nothing, and exit 1, when there is any warning\n"
     "  --json        print one JSON object with the outcome on stdout\n"
     "  --color WHEN  colour the diagnostics: auto, always or never\n"
     "\n"
     "--name and --code are names, not paths: no '/', '\\', '..', control characters\n"
     "or characters a Windows file name may not hold.\n"
     "\n"
-    "Exit status: 0 written with no code, 1 written with a code recorded, 2 no outputs\n"
-    "written, 3 a file operation failed, 64 bad command line, 66 a text cannot be read\n"
-    "(nothing written), 71 out of memory.\n";
+    "Exit status: 0 written with no code, 1 written with a code recorded (or, with\n"
+    "--deny-warnings, a warning and nothing written), 2 no outputs written, 3 a file\n"
+    "operation failed, 64 bad command line, 66 a text cannot be read (nothing\n"
+    "written), 71 out of memory.\n";
 
 int errore_uso(std::ostream& err, const std::string& verbo, const std::string& msg) {
   err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << per_terminale(msg)
@@ -125,9 +129,33 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   return build::uscita_ok;
 }
 
+// The scenario's name and code: the options, else the texts' names when they
+// follow the builder's naming, else the embedded scenario's; said either way.
+void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
+  const auto nome = o.valore("--name"), codice = o.valore("--code");
+  r.nome = nome.value_or(std::string(build::nome_predefinito));
+  r.codice = codice.value_or(std::string(build::codice_predefinito));
+  if (nome && codice) return;
+  auto cita = [](const std::string& s) { return "\"" + per_terminale(s) + "\""; };
+  std::string perche;
+  if (const auto n = nomi_dai_testi(r.linea, r.treno, perche)) {
+    if (!nome) r.nome = n->nome;
+    if (!codice) r.codice = n->codice;
+    r.nota_nomi = !nome && !codice ? "scenario name " + cita(r.nome) + " and code " + cita(r.codice)
+                  : !nome        ? "scenario name " + cita(r.nome)
+                                 : "scenario code " + cita(r.codice);
+    r.nota_nomi += ", from the texts' names";
+    return;
+  }
+  r.nota_nomi = !nome && !codice ? "scenario name " + cita(r.nome) + " and code " + cita(r.codice) + ", the embedded scenario's"
+                : !nome        ? "scenario name " + cita(r.nome) + ", the embedded scenario's"
+                               : "scenario code " + cita(r.codice) + ", the embedded scenario's";
+  r.nota_nomi += ": " + perche + " (--name and --code choose them)";
+}
+
 int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color"},
-                       {"--no-plan", "--json", "--help", "-h"});
+                       {"--no-plan", "--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_compile, 0;
   if (!o.errore.empty()) return errore_uso(err, "compile", o.errore);
   for (const char* richiesta : {"--line", "--run", "--out"}) {
@@ -138,10 +166,10 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   r.linea = *o.valore("--line");
   r.treno = *o.valore("--run");
   r.cartella = *o.valore("--out");
-  r.nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
-  r.codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
+  scegli_nomi(o, r);
   r.piano = !o.ha("--no-plan");
   r.json = o.ha("--json");
+  r.nega_avvisi = o.ha("--deny-warnings");
   r.colore = o.valore("--color").value_or("auto");
   if (!colore_da(r.colore)) return errore_uso(err, "compile", "--color takes auto, always or never");
   r.crea_cartella = true;

@@ -1,5 +1,7 @@
 #include "tool/codici_md.hpp"
 
+#include <vector>
+
 #include "model/codici.hpp"
 
 namespace tool {
@@ -30,11 +32,18 @@ std::string codici_in_markdown() {
       "the reading of their text at that row, so the rows after it are not in the\n"
       "package (each entry says what the build does). A warning (W and a number)\n"
       "changes nothing in the package: it says that the build reads a row\n"
-      "differently from what was surely meant.\n";
+      "differently from what was surely meant. An error of the tools (E and a\n"
+      "number) is found before the build's own codes, and reported instead of them.\n";
   struct parte {
     const char* titolo;
-    std::span<const model::voce_codice> voci;
-  } parti[] = {{"Errors", model::codici_errore()}, {"Warnings", model::codici_avviso()}};
+    std::vector<model::voce_codice> voci;
+  };
+  std::vector<model::voce_codice> avvisi, strumenti;
+  for (const model::voce_codice& v : model::codici_avviso())
+    (v.grav == model::gravita::avviso ? avvisi : strumenti).push_back(v);
+  const parte parti[] = {{"Errors", {model::codici_errore().begin(), model::codici_errore().end()}},
+                         {"Warnings", avvisi},
+                         {"Errors of the tools", strumenti}};
   for (const parte& p : parti) {
     t += "\n## ";
     t += p.titolo;

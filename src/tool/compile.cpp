@@ -27,11 +27,70 @@ int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int usci
   return uscita;
 }
 
+// "1 error and 2 warnings", "2 warnings".
+std::string conta(int errori, int avvisi) {
+  auto n = [](int k, const char* una, const char* piu) { return std::to_string(k) + " " + (k == 1 ? una : piu); };
+  if (errori == 0) return n(avvisi, "warning", "warnings");
+  if (avvisi == 0) return n(errori, "error", "errors");
+  return n(errori, "error", "errors") + " and " + n(avvisi, "warning", "warnings");
+}
+
+// The record of the code the build left.
+std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::int32_t codice) {
+  std::optional<model::diagnostica> ultima;
+  for (const model::diagnostica& d : s.registro.voci) {
+    if (d.codice == model::chiave(codice)) ultima = d;
+  }
+  return ultima;
+}
+
+// The outcome as one JSON object on stdout; `rifiutato` says why nothing was
+// written, when --deny-warnings refused the package.
+void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione, const std::vector<std::string>& scritti,
+                  const platform::Errore* errore, const build::esito_controllo& c, const build::testi_autore& t,
+                  const std::optional<model::diagnostica>& ultima, const std::string& rifiutato) {
+  const model::diagnostica* d = nullptr;
+  for (const model::diagnostica& x : c.diagnostiche) {
+    if (ultima && x.codice == ultima->codice && x.testo == ultima->testo && x.riga.inizio == ultima->riga.inizio &&
+        x.item.inizio == ultima->item.inizio)
+      d = &x;
+  }
+  out << "{\"codice_errore\": " << codice << ", \"posizione_errore\": " << posizione
+      << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
+  for (std::size_t i = 0; i < scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(scritti[i]);
+  out << "]";
+  if (!rifiutato.empty()) out << ", \"refused\": " << json_stringa(rifiutato);
+  if (errore) out << ", " << json_errore(*errore);
+  if (d) {
+    const luogo l = luogo_di(*d, t);
+    if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
+    if (l.in_testo) out << ", \"line\": " << l.riga;
+    out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
+  }
+  std::vector<std::string> avvisi;
+  for (const model::diagnostica& x : c.diagnostiche) {
+    if (x.grav == model::gravita::avviso) avvisi.push_back(riga_breve(x, t));
+  }
+  if (!avvisi.empty()) {
+    out << ", \"warnings\": [";
+    for (std::size_t i = 0; i < avvisi.size(); ++i) out << (i ? ", " : "") << json_stringa(avvisi[i]);
+    out << "]";
+  }
+  out << ", \"diagnostics\": " << json_diagnostiche(c.diagnostiche, t) << "}\n";
+}
+
 }  // namespace
 
+// The diagnostics, then one line that sums them up: "compiled with 2
+// warnings" when the package was written.
 void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore) {
-  rendi_tutte(c, t, resa{colore}, err);
+  const resa r{colore};
+  for (const auto& d : c.diagnostiche) err << rendi(d, t, r) << "\n";
+  if (c.errori + c.avvisi > 0) {
+    const std::string riga = e.scritti.empty() ? riassunto(c.errori, c.avvisi) : "compiled with " + conta(c.errori, c.avvisi);
+    err << (colore ? "\x1b[1m" + riga + "\x1b[0m" : riga) << "\n";
+  }
   for (const std::string& f : e.scritti) out << "wrote " << per_terminale(f) << "\n";
 }
 
@@ -46,6 +105,28 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   platform::Errore problema;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
     return rifiuta(r, problema, build::uscita_ingresso, out, err);
+  if (!r.json && !r.nota_nomi.empty()) err << r.nota_nomi << "\n";
+  const bool colore = usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
+
+  // With --deny-warnings the texts are checked first: any warning, and the
+  // folder is neither made nor touched.
+  if (r.nega_avvisi) {
+    build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
+                          model::utf8_a_cp1252(r.codice), r.piano ? 1 : 0};
+    const build::esito_controllo c = build::controlla(t);
+    if (c.avvisi > 0) {
+      const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
+      const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
+      if (r.json) {
+        riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche);
+      } else {
+        for (const auto& d : c.diagnostiche) err << rendi(d, t, resa{colore}) << "\n";
+        err << (colore ? "\x1b[1m" + perche + "\x1b[0m" : perche) << "\n";
+      }
+      return build::uscita_con_codice;
+    }
+  }
+
   if (r.crea_cartella && !fs.crea_cartella(r.cartella, problema))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
   // The folder is this run's until it ends: another run waits for it.
@@ -68,44 +149,14 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
   const std::int32_t posizione = s.posizione_errore;
   const bool celle = s.celle.esiste();
-  std::optional<model::diagnostica> ultima;  // the record of the code the build left
-  for (const model::diagnostica& d : s.registro.voci) {
-    if (d.codice == model::chiave(codice)) ultima = d;
-  }
+  const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
   build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
                         s.codice_scenario, r.piano ? 1 : 0};
   const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
 
   if (r.json) {
-    const model::diagnostica* d = nullptr;
-    for (const model::diagnostica& x : c.diagnostiche) {
-      if (ultima && x.codice == ultima->codice && x.testo == ultima->testo && x.riga.inizio == ultima->riga.inizio &&
-          x.item.inizio == ultima->item.inizio)
-        d = &x;
-    }
-    out << "{\"codice_errore\": " << codice << ", \"posizione_errore\": " << posizione
-        << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
-    for (std::size_t i = 0; i < e.scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(e.scritti[i]);
-    out << "]";
-    if (e.errore) out << ", " << json_errore(*e.errore);
-    if (d) {
-      const luogo l = luogo_di(*d, t);
-      if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
-      if (l.in_testo) out << ", \"line\": " << l.riga;
-      out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
-    }
-    std::vector<std::string> avvisi;
-    for (const model::diagnostica& x : c.diagnostiche) {
-      if (x.grav == model::gravita::avviso) avvisi.push_back(riga_breve(x, t));
-    }
-    if (!avvisi.empty()) {
-      out << ", \"warnings\": [";
-      for (std::size_t i = 0; i < avvisi.size(); ++i) out << (i ? ", " : "") << json_stringa(avvisi[i]);
-      out << "]";
-    }
-    out << ", \"diagnostics\": " << json_diagnostiche(c.diagnostiche, t) << "}\n";
+    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {});
   } else {
-    const bool colore = usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
     riporta_compilazione(c, t, e, out, err, colore);
     if (!celle) err << "no cell table: nothing written\n";
   }

@@ -32,7 +32,7 @@ constexpr std::string_view uso_pack =
     "\n"
     "The scenario is checked first, as 'check' does: any error stops the pack (nothing\n"
     "is written) unless --allow-errors is given; warnings are shown. The timetable card\n"
-    "is set against the train run's stations (warning W11).\n"
+    "is set against the train run's stations (warning W17).\n"
     "  --name TEXT       scenario name (default \"LORVENA-CASTIRO \", trailing blank included)\n"
     "  --code TEXT       scenario code (default \"R47093\")\n"
     "  --target SYSTEM   linux or windows: the system the executable runs on (default:\n"

@@ -11,6 +11,7 @@
 #include "tool/decodifica.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
+#include "tool/pacchetti.hpp"
 #include "tool/plot_interno.hpp"
 #include "tool/ingressi.hpp"
 
@@ -35,14 +36,18 @@ constexpr std::string_view uso_plot =
     "along the route (speed limit, gradient, adhesion, mountain sections, stations,\n"
     "signals, slowdowns, code reductions) on a kilometre axis.\n"
     "  --dir DIR     folder holding the files of a build\n"
-    "  --name TEXT   scenario name (default \"LORVENA-CASTIRO \", trailing blank included)\n"
-    "  --code TEXT   scenario code (default \"R47093\")\n"
+    "  --name TEXT   scenario name (trailing blanks included)\n"
+    "  --code TEXT   scenario code\n"
     "  --out FILE    the SVG file to write\n"
     "The files read are NAME_linea.dat (the plan; without it only the profile is\n"
-    "drawn), NAME_CODE.sim and NAME_CODE.dat.\n"
+    "drawn), NAME_CODE.sim and NAME_CODE.dat. Without --name and --code the folder's\n"
+    "only package is drawn (the only one of that name, or code, when one of them is\n"
+    "given); with several, they are listed; with none, the names are the embedded\n"
+    "scenario's (\"LORVENA-CASTIRO \", \"R47093\").\n"
     "\n"
-    "Exit status: 0 written, 64 bad command line, 65 a file does not have its layout,\n"
-    "66 a file cannot be opened or read, 73 the picture cannot be written.\n";
+    "Exit status: 0 written, 64 bad command line (or several packages to choose from),\n"
+    "65 a file does not have its layout, 66 a file cannot be opened or read, 73 the\n"
+    "picture cannot be written.\n";
 
 constexpr std::int64_t punti_disegnati = 3000;
 
@@ -163,6 +168,37 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
   return std::nullopt;
 }
 
+// The package to draw: the one --name and --code name; without them, the
+// only package in the folder that fits the one given, or a list to choose
+// from; with none, the embedded scenario's names.
+std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std::string& cartella, const opzioni& o,
+                                            std::string& nome, std::string& codice) {
+  const auto n = o.valore("--name"), c = o.valore("--code");
+  if (n && c) {
+    nome = *n, codice = *c;
+    return std::nullopt;
+  }
+  std::vector<nome_e_codice> trovati;
+  platform::Errore perche;
+  if (!pacchetti_in(fs, cartella, trovati, perche)) return errore_plot{build::uscita_ingresso, per_terminale(perche.testo())};
+  std::erase_if(trovati, [&](const nome_e_codice& p) { return (n && p.nome != *n) || (c && p.codice != *c); });
+  if (trovati.size() == 1) {
+    nome = trovati[0].nome, codice = trovati[0].codice;
+    return std::nullopt;
+  }
+  if (trovati.empty()) {
+    // The embedded scenario's names, as before: reading them says what is missing.
+    nome = n.value_or(std::string(build::nome_predefinito));
+    codice = c.value_or(std::string(build::codice_predefinito));
+    return std::nullopt;
+  }
+  std::string elenco = per_terminale(cartella) + " holds " + std::to_string(trovati.size()) +
+                       " packages: give --name and --code of the one to draw";
+  for (const nome_e_codice& p : trovati)
+    elenco += "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
+  return errore_plot{build::uscita_uso, elenco};
+}
+
 int errore_uso(std::ostream& err, const std::string& msg) {
   err << "scenario-tool plot: " << per_terminale(msg) << " (see 'scenario-tool plot --help')\n";
   return build::uscita_uso;
@@ -184,8 +220,11 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   if (!dir) return errore_uso(err, "missing --dir DIR");
   if (!file) return errore_uso(err, "missing --out FILE.svg");
   if (auto difetto = nomi_non_validi(o)) return errore_uso(err, *difetto);
-  std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
-  std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
+  std::string nome, codice;
+  if (auto e = scegli_pacchetto(fs, *dir, o, nome, codice)) {
+    err << "scenario-tool plot: " << e->testo << "\n";
+    return e->uscita;
+  }
 
   scenario_letto s;
   if (auto e = leggi_scenario(fs, *dir, nome, codice, s)) {

@@ -16,6 +16,8 @@ struct richiesta_compilazione {
   bool json = false;
   std::string colore = "auto";
   bool crea_cartella = false;  // make the folder when missing, once the texts are read
+  bool nega_avvisi = false;    // --deny-warnings: any warning, and nothing is written
+  std::string nota_nomi;       // where the name and code come from, said before the diagnostics
 };
 
 // Compiles an author's two texts into the folder and reports the outcome.

@@ -1,0 +1,90 @@
+// W11: rows that place something past the route's end. The cells run 7000 m
+// beyond the route length, and the build accepts every row whose position
+// passes its check against the last cell (code 15 beyond that); a row between
+// the two is built without a word, and a mistyped terminus ships. Each such
+// row is named with the route length.
+#include <algorithm>
+#include <optional>
+
+#include "build/avvisi_interno.hpp"
+#include "model/stazioni.hpp"
+
+namespace build::avvisi {
+namespace {
+
+std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
+
+// What a row places: from where to where (the same for a point item), and
+// what to call it.
+struct estensione {
+  std::int64_t da = 0, a = 0;
+  std::string cosa;
+  bool attraversa = false;  // past the end only when it begins before it
+};
+
+// A station's area as the build works it out from its type and length.
+estensione area_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std::int64_t estesa) {
+  if (tipo == 5 || tipo == 6) return {p - l, p + 150, "station"};
+  if (tipo == 7 || tipo == 8) return {p - l, p + l, "station"};
+  return {p - l / 2, p + l / 2 + (estesa != 0 ? 50 : 0), "station"};
+}
+
+std::optional<estensione> estensione_di(const riga_letta& r) {
+  auto v = [&](std::size_t k) { return r.item[k].valore; };
+  const std::int64_t p = v(0);
+  switch (r.g) {
+    case genere::pendenza: return estensione{p, p, "gradient"};
+    // Curves and sections wholly past the end are the line's run-out (the
+    // embedded line has both); one that crosses the end is a slip in one of
+    // its numbers.
+    case genere::curva: return estensione{p, p + v(1), "curve", true};
+    case genere::montagna: return estensione{p, v(1), "mountain section", true};
+    case genere::indicatori: return estensione{p, p, "speed indicator board"};
+    case genere::cartello: return estensione{p, p, "indicator sign"};
+    case genere::velocita: return estensione{p, p, "speed limit"};
+    case genere::aderenza: return estensione{p, p, "adhesion value"};
+    case genere::segnale: return estensione{p, p, "signal"};
+    case genere::rallentamento: return estensione{p, p + v(2), "slowdown"};
+    case genere::abbattimento: return estensione{p, p, "code reduction"};
+    case genere::stazione: return area_stazione(p, v(1), v(2), v(5));
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
+  if (!s.celle.esiste()) return;
+  const std::int64_t lunghezza = s.tabella[model::voce_treno].valore2;
+  const std::int64_t D = s.celle.D();
+  const std::int64_t ultimo_metro = 50 * D + 49;
+  for (const riga_letta& r : l.righe) {
+    if (!come_scritta(l, r)) continue;
+    const auto e = estensione_di(r);
+    if (!e) continue;
+    // Beyond the position check the build stops with code 15, and an
+    // extent beyond the cells is refused or cut off with a word of its own.
+    const double margine = r.g == genere::stazione ? 800.0 : 100.0;
+    if ((static_cast<double>(r.item[0].valore) + margine) / 50.0 > static_cast<double>(D)) continue;
+    const std::int64_t fine = std::max(e->da, e->a);
+    if (fine <= lunghezza || fine > ultimo_metro) continue;
+    if (e->attraversa && e->da >= lunghezza) continue;
+    std::string m;
+    if (e->da == e->a) {
+      m = e->cosa + " at " + metri(e->da) + " is";
+    } else if (r.g == genere::stazione) {
+      m = "station at " + metri(r.item[0].valore) + ": its area reaches " + metri(fine) + ", which is";
+    } else {
+      m = e->cosa + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " + metri(fine) + ", which is";
+    }
+    auto d = avviso("W11", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
+                    m + " past the route's end at " + metri(lunghezza) + ": the build places it in the cells beyond the end");
+    d.posizione = r.item[0].valore;
+    nota(d, "the route is " + metri(lunghezza) + " long; its cells run on to " + metri(ultimo_metro + 1) +
+                ", and only a row beyond them is refused (code 15)");
+    aiuto(d, "move the row within the route, or lengthen the route ('lunghezza percorso')");
+    out.push_back(std::move(d));
+  }
+}
+
+}  // namespace build::avvisi

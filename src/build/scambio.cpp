@@ -1,0 +1,70 @@
+#include "build/scambio.hpp"
+
+#include "build/avvisi_interno.hpp"
+
+namespace build {
+namespace {
+
+using avvisi::genere;
+using avvisi::sezione;
+
+// The rows of a text by the text they belong to: how many lines begin with
+// a keyword of the line description, how many with one of the train run, and
+// the first of each.
+struct conta_righe {
+  int di_linea = 0, di_treno = 0;
+  std::string_view esempio_linea, esempio_treno;
+};
+
+conta_righe conta(std::string_view t) {
+  conta_righe c;
+  const avvisi::linee_testo linee(t);
+  for (std::size_t ln = 0; ln < linee.numero(); ++ln) {
+    std::size_t a = linee.inizio[ln], z = a;
+    while (z < linee.fine[ln] && t[z] != ',') ++z;
+    if (z >= linee.fine[ln]) continue;  // a row has a comma after its keyword
+    const model::intervallo i = avvisi::spoglia(t, {a, z});
+    const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
+    auto di = [&](std::initializer_list<sezione> sezioni) {
+      for (sezione s : sezioni) {
+        for (genere g : avvisi::generi_di(s)) {
+          if (avvisi::descrivi(g).prova(item)) return true;
+        }
+      }
+      return false;
+    };
+    if (di({sezione::generale, sezione::corpo})) {
+      if (c.di_linea++ == 0) c.esempio_linea = item;
+    } else if (di({sezione::treno})) {
+      if (c.di_treno++ == 0) c.esempio_treno = item;
+    }
+  }
+  return c;
+}
+
+// "21 train run rows, such as 'numero vetture'".
+std::string righe(int n, std::string_view di, std::string_view esempio) {
+  return std::to_string(n) + " " + std::string(di) + (n == 1 ? " row" : " rows") + ", such as " + avvisi::cita(esempio);
+}
+
+}  // namespace
+
+bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
+  const conta_righe l = conta(t.linea.byte), r = conta(t.treno.byte);
+  if (!(l.di_treno > l.di_linea && r.di_linea > r.di_treno)) return false;
+  model::diagnostica d;
+  d.codice = "E1";
+  d.grav = model::gravita::errore;
+  d.testo = model::testo_sorgente::linea;
+  d.messaggio = "the two texts look swapped: " + t.nome_linea + ", given as the line description, holds " +
+                righe(l.di_treno, "train run", l.esempio_treno) + ", and " + t.nome_treno +
+                ", given as the train run, holds " + righe(r.di_linea, "line description", r.esempio_linea);
+  d.note.push_back({false, "the build reads each as the other, and nothing else is reported", {}, {}});
+  d.note.push_back({true, "give --line " + t.nome_treno + " --run " + t.nome_linea, {}, {}});
+  e.diagnostiche = {std::move(d)};
+  e.errori = 1;
+  e.avvisi = 0;
+  return true;
+}
+
+}  // namespace build

@@ -1,0 +1,87 @@
+#include "tool/pacchetti.hpp"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "tool/nomi.hpp"
+
+namespace tool {
+namespace {
+
+// The file name without its folders.
+std::string base(const std::string& percorso) {
+  const std::size_t barra = percorso.find_last_of("/\\");
+  return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
+}
+
+char basso(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `s` ends with `coda`, letter case aside; what comes before it.
+std::optional<std::string> senza_coda(const std::string& s, std::string_view coda) {
+  if (s.size() < coda.size()) return std::nullopt;
+  for (std::size_t k = 0; k < coda.size(); ++k) {
+    if (basso(s[s.size() - coda.size() + k]) != basso(coda[k])) return std::nullopt;
+  }
+  return s.substr(0, s.size() - coda.size());
+}
+
+}  // namespace
+
+std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno, std::string& perche) {
+  const std::string bl = base(linea), bt = base(treno);
+  const auto nome = senza_coda(bl, "_linea.txt");
+  if (!nome || nome->empty()) {
+    perche = "the line description is not named NAME_linea.txt";
+    return std::nullopt;
+  }
+  const auto radice = senza_coda(bt, "-.txt");
+  if (!radice || radice->size() < nome->size() + 2 || radice->compare(0, nome->size(), *nome) != 0 ||
+      (*radice)[nome->size()] != '_') {
+    perche = "the train run is not named " + per_terminale(*nome) + "_CODE-.txt after the line description";
+    return std::nullopt;
+  }
+  nome_e_codice n{*nome, radice->substr(nome->size() + 1)};
+  for (const std::string* parte : {&n.nome, &n.codice}) {
+    if (auto difetto = difetto_nome(*parte)) {
+      perche = "'" + per_terminale(*parte) + "' from the texts' names cannot name a file: " + *difetto;
+      return std::nullopt;
+    }
+  }
+  return n;
+}
+
+bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::vector<nome_e_codice>& pacchetti,
+                  platform::Errore& err) {
+  std::vector<std::string> nomi;
+  if (!fs.elenca(cartella, nomi, err)) return false;
+  const std::set<std::string> presenti(nomi.begin(), nomi.end());
+  std::vector<std::string> linee;
+  for (const std::string& n : nomi) {
+    if (n.size() > 10 && n.compare(n.size() - 10, 10, "_linea.dat") == 0) linee.push_back(n.substr(0, n.size() - 10));
+  }
+  // The longest line name first: "A_B" before "A" for "A_B_R1.sim".
+  std::sort(linee.begin(), linee.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  pacchetti.clear();
+  for (const std::string& n : nomi) {
+    if (n.size() <= 4 || n.compare(n.size() - 4, 4, ".sim") != 0) continue;
+    const std::string radice = n.substr(0, n.size() - 4);
+    if (!presenti.count(radice + ".dat")) continue;
+    std::optional<nome_e_codice> p;
+    for (const std::string& l : linee) {
+      if (radice.size() > l.size() + 1 && radice.compare(0, l.size(), l) == 0 && radice[l.size()] == '_') {
+        p = nome_e_codice{l, radice.substr(l.size() + 1)};
+        break;
+      }
+    }
+    const std::size_t u = radice.rfind('_');
+    if (!p && u != std::string::npos && u > 0 && u + 1 < radice.size()) p = nome_e_codice{radice.substr(0, u), radice.substr(u + 1)};
+    if (p) pacchetti.push_back(std::move(*p));
+  }
+  std::sort(pacchetti.begin(), pacchetti.end(), [](const nome_e_codice& a, const nome_e_codice& b) {
+    return std::tie(a.nome, a.codice) < std::tie(b.nome, b.codice);
+  });
+  return true;
+}
+
+}  // namespace tool

@@ -1,0 +1,32 @@
+// Scenario names and codes found in file names: those of an author's texts,
+// when they follow the builder's naming (NAME_linea.txt, NAME_CODE-.txt), and
+// the packages a folder holds (NAME_CODE.sim beside NAME_CODE.dat).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace tool {
+
+struct nome_e_codice {
+  std::string nome, codice;  // UTF-8, as in the file names
+};
+
+// The name and code the texts' file names give (their folders aside), or
+// nothing, with `perche` saying why, when they do not follow the builder's
+// naming: the line description NAME_linea.txt, the train run NAME_CODE-.txt
+// of the same NAME. Letter case of "_linea.txt" and "-.txt" does not matter;
+// a name or code that cannot name a file (difetto_nome) is not taken.
+std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno, std::string& perche);
+
+// The packages in `cartella`: every NAME_CODE.sim with its NAME_CODE.dat,
+// sorted. NAME is the name of a NAME_linea.dat there when one fits, else
+// what comes before the last "_". False, with the reason, when the folder
+// cannot be listed.
+bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::vector<nome_e_codice>& pacchetti,
+                  platform::Errore& err);
+
+}  // namespace tool
