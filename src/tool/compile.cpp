@@ -14,16 +14,12 @@
 namespace tool {
 namespace {
 
-std::string json_errore(const platform::Errore& e) {
-  return "\"error\": {\"file\": " + json_stringa(e.file) + ", \"reason\": " + json_stringa(e.motivo) + "}";
-}
-
 // A run that ends before it compiles: the reason on stderr and, with --json,
 // in the object on stdout.
 int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
             std::ostream& err) {
   riporta_errore(err, e);
-  if (r.json) out << "{" << json_errore(e) << ", \"written\": []}\n";
+  if (r.json) out << "{" << json_errore(e.file, e.motivo) << ", \"written\": []}\n";
   return uscita;
 }
 
@@ -42,27 +38,41 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err) {
-  reader::testi_scenario testi;
+  // The message of a stop at a taken reserved place goes to stderr, not
+  // into the JSON object.
+  finestra_console finestra(r.json ? nullptr : &err);
+  build::ambiente amb{fs, finestra, r.cartella};
+  amb.in_attesa = avviso_attesa(r.cartella, err);
+  amb.avviso = avviso_riordino(r.cartella, err);
+  // The folder is this run's until it ends (another run waits for it), and a
+  // replace an interrupted run left there is finished before the texts are
+  // read. A folder yet to be made has nothing to finish: it is made once the
+  // texts are read, so that an unreadable text leaves nothing behind.
   platform::Errore problema;
+  std::unique_ptr<platform::Blocco> blocco;
+  auto prendi = [&] {
+    build::esito presa;
+    blocco = build::blocca_cartella(amb, presa);
+    if (!blocco) problema = *presa.errore;
+    return blocco != nullptr;
+  };
+  std::vector<std::string> dentro;
+  platform::Errore ignorato;
+  const bool c_e = !r.crea_cartella || fs.elenca(r.cartella, dentro, ignorato);
+  if (c_e && !prendi()) return rifiuta(r, problema, build::uscita_errore_file, out, err);
+  reader::testi_scenario testi;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
     return rifiuta(r, problema, build::uscita_ingresso, out, err);
-  if (r.crea_cartella && !fs.crea_cartella(r.cartella, problema))
+  if (!blocco && (!fs.crea_cartella(r.cartella, problema) || !prendi()))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
-  // The folder is this run's until it ends: another run waits for it.
-  auto blocco = fs.blocca_cartella(r.cartella, avviso_attesa(r.cartella, err), problema);
-  if (!blocco) return rifiuta(r, problema, build::uscita_errore_file, out, err);
 
   model::stato_build s;
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
-  // The message of a stop at a taken reserved place goes to stderr, not
-  // into the JSON object.
-  finestra_console finestra(r.json ? nullptr : &err);
-  build::ambiente amb{fs, finestra, r.cartella};
   build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
   const std::int32_t fermo = e.fermo;
-  if (e.errore) riporta_errore(err, *e.errore);
+  if (e.errore) riporta_errore(err, e);
 
   // The diagnostics: this build's own, then those past the rows that stopped it.
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
@@ -87,7 +97,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
         << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
     for (std::size_t i = 0; i < e.scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(e.scritti[i]);
     out << "]";
-    if (e.errore) out << ", " << json_errore(*e.errore);
+    if (e.errore) out << ", " << json_errore(e.errore->file, e.errore->motivo, build::stato_pacchetto(e));
     if (d) {
       const luogo l = luogo_di(*d, t);
       if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
@@ -95,8 +105,9 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
       out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
     }
     std::vector<std::string> avvisi;
-    for (const model::diagnostica& x : c.diagnostiche) {
-      if (x.grav == model::gravita::avviso) avvisi.push_back(riga_breve(x, t));
+    std::size_t omesse[3];
+    for (const model::diagnostica* x : da_mostrare(c.diagnostiche, omesse)) {
+      if (x->grav == model::gravita::avviso) avvisi.push_back(riga_breve(*x, t));
     }
     if (!avvisi.empty()) {
       out << ", \"warnings\": [";
