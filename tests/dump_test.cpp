@@ -455,6 +455,20 @@ std::vector<caso_guasto> casi_guasti() {
   };
 }
 
+// Names read from a record file reach the terminal escaped: an escape
+// sequence or a NUL in a station's name is shown as \x1b, \x00.
+TEST(DumpRecord, NomiMostratiSenzaCaratteriDiControllo) {
+  prova::cartella_temporanea d;
+  auto t = tabella_di_prova();
+  t[1].testo = std::string("IN\x1b" "c\0IZIO", 9);
+  prova::scrivi_file(d.path() / "prova.sim", file_record(t));
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, {"dump", (d.path() / "prova.sim").string()}, &out, &err), 0) << err;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_NE(out.find("\"IN\\x1bc\\x00IZIO\""), std::string::npos) << out;
+}
+
 // A plan file larger than the plan of the longest route is refused by its
 // size alone, at once, however large: a sparse file of zeros is no plan.
 TEST(DumpPiano, OltreIlPianoPiuLungoRifiutatoSubito) {
