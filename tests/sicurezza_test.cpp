@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -292,6 +293,34 @@ TEST(Interruzioni, UscitaChiusa) {
     if (k.uscita == 0) {
       EXPECT_TRUE(fs::exists(d.path() / nomi.celle));
     }
+  }
+}
+
+// The temporary file of a run killed outright (its process gone) is removed
+// by the next run that writes into the folder, which says so; that of a
+// process still running is left alone.
+TEST(Interruzioni, ITemporaneiDiUnaCorsaUccisaTolti) {
+  const pid_t morto = ::fork();
+  if (morto == 0) ::_exit(0);
+  ASSERT_EQ(prova::aspetta(morto), 0);
+  char orfano[40], vivo[40];
+  std::snprintf(orfano, sizeof orfano, ".tmp-%08lx-abcdef", static_cast<unsigned long>(morto));
+  std::snprintf(vivo, sizeof vivo, ".tmp-%08lx-abcdef", static_cast<unsigned long>(::getpid()));
+  for (const bool builder : {true, false}) {
+    SCOPED_TRACE(builder ? "R47093" : "scenario-tool build");
+    prova::cartella_temporanea d;
+    prova::scrivi_file(d.path() / orfano, std::string(100000, 'x'));
+    prova::scrivi_file(d.path() / vivo, "being written");
+    std::string err;
+    if (builder) {
+      fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+      EXPECT_EQ(esegui((d.path() / "R47093").string(), {}, nullptr, &err), 0) << err;
+    } else {
+      EXPECT_EQ(esegui(tool, {"build", "--out", d.str()}, nullptr, &err), 0) << err;
+    }
+    EXPECT_NE(err.find(d.str() + ": removed 1 temporary file left by an interrupted run\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(d.path() / orfano));
+    EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
   }
 }
 
