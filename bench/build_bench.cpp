@@ -47,6 +47,7 @@ struct operazione_file {
   std::string percorso;
   std::vector<std::size_t> scritture;  // sizes of the write calls, in order
   bool cancella = false;               // a deletion instead of a file written
+  std::string verso;                   // a rename of percorso to this instead
 };
 
 class fs_registrato final : public platform::FileSystem {
@@ -64,13 +65,26 @@ class fs_registrato final : public platform::FileSystem {
     return fs_.elenca(c, n, e);
   }
   bool cancella(const std::string& p, platform::Errore& e) override {
-    operazioni.push_back({p, {}, true});
+    operazioni.push_back({p, {}, true, {}});
     return fs_.cancella(p, e);
+  }
+  // The package's replace: its renames recorded too, the rest forwarded.
+  bool sposta(const std::string& da, const std::string& a, platform::Errore& e) override {
+    operazioni.push_back({da, {}, false, a});
+    return fs_.sposta(da, a, e);
+  }
+  bool sincronizza_cartella(const std::string& c, platform::Errore& e) override {
+    return fs_.sincronizza_cartella(c, e);
+  }
+  bool temporaneo_orfano(std::string_view n) override { return fs_.temporaneo_orfano(n); }
+  std::unique_ptr<platform::Blocco> trattieni_fine() override { return fs_.trattieni_fine(); }
+  std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
+    return fs_.togli_se_interrotto(p);
   }
   std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& e) override {
     auto f = fs_.crea(p, e);
     if (!f) return nullptr;
-    operazioni.push_back({p, {}, false});
+    operazioni.push_back({p, {}, false, {}});
     // By index: several files are open at once, and the list grows meanwhile.
     return std::make_unique<file_registrato>(std::move(f), operazioni, operazioni.size() - 1);
   }
@@ -105,6 +119,10 @@ bool pavimento(platform::FileSystem& fs, const std::vector<operazione_file>& ops
   for (const auto& op : ops) {
     if (op.cancella) {
       if (!fs.cancella(op.percorso, err)) return false;
+      continue;
+    }
+    if (!op.verso.empty()) {
+      if (!fs.sposta(op.percorso, op.verso, err)) return false;
       continue;
     }
     auto f = fs.crea(op.percorso, err);

@@ -3,7 +3,7 @@
 # (with `scenario-tool dump`) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each for SECONDS (default 600).
 #
-#   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: lettore, compila, binari, controllo
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]      HARNESS: lettore, compila, binari, controllo, lsp, ampio
 #   scripts/fuzz.sh --minimise [HARNESS...]
 #
 # Builds tests/fuzz with clang into out/fuzz; the corpora grow in
@@ -29,7 +29,7 @@ else
   shift || true
 fi
 harness=("$@")
-[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo lsp)
+[ ${#harness[@]} -gt 0 ] || harness=(lettore compila binari controllo lsp ampio)
 
 # clang and libFuzzer (Debian: clang-14 and its compiler runtime).
 clangxx=""
@@ -64,6 +64,13 @@ fi
 # The language server: the texts of fuzz_compila, and raw editor sessions.
 mkdir -p "$out/semi/lsp"
 cp "$out/semi/compila/"* tests/fuzz/lsp/* "$out/semi/lsp/"
+# Texts made large: the seeds of fuzz_compila, behind the two bytes that say
+# which text grows and how.
+mkdir -p "$out/semi/ampio"
+for f in "$out/semi/compila/"*; do
+  printf '\001\002' | cat - "$f" >"$out/semi/ampio/a_$(basename "$f")"
+  printf '\000\001' | cat - "$f" >"$out/semi/ampio/b_$(basename "$f")"
+done
 mkdir -p "$out/findings"
 
 # The plan of the longest route takes a while under the sanitizers: inputs
@@ -74,6 +81,9 @@ declare -A opzioni=(
   [binari]="-max_len=16384 -timeout=10"
   [controllo]="-max_len=65536 -timeout=60"
   [lsp]="-max_len=65536 -timeout=60"
+  # Half a MiB of text for each input: a cost linear in it checks in well
+  # under a second under the sanitizers, one growing with its square does not.
+  [ampio]="-max_len=8192 -timeout=20"
 )
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
@@ -99,7 +109,7 @@ fi
 
 falliti=()
 for h in "${harness[@]}"; do
-  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo, lsp)" >&2; exit 64; }
+  [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo, lsp, ampio)" >&2; exit 64; }
   mkdir -p "$out/corpus/$h"
   echo "== fuzz_$h for ${secondi}s"
   log="$out/$h.log"

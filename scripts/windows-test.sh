@@ -10,6 +10,8 @@
 #    documents and the three outputs byte-identical to the Linux build's; then
 #    a second run in the same folder, which replaces them;
 #  - scenario-tool.exe build --out DIR, byte-identical to the Linux tool;
+#  - a replace a killed run left half done: dump refuses the folder, the next
+#    writing run puts the earlier package back and says so;
 #  - scenario-tool.exe lsp on the standard streams (scripts/windows/lsp-check.sh);
 #  - the message box: its text, one OK button, modal, waited for.
 #
@@ -234,6 +236,33 @@ while IFS= read -r -d '' f; do
   rel=${f#"$LIN/tool/"}
   verifica "scenario-tool.exe: \"$rel\" is byte-identical" cmp -s "$f" "$TOOL_OUT/$rel"
 done < <(find "$LIN/tool" -type f -print0 | sort -z)
+
+# ---------------------------------------------------------------------------
+sb_log "scenario-tool.exe: a replace left half done by a killed run"
+# The plan file moved aside and the journal written, as a run killed between
+# the two renames leaves them, with a leftover temporary file of a process
+# that is gone: dump refuses the folder, the next build puts the earlier
+# package back, removes the leftover and says both.
+MEZZO="$SB_TMP/a metà è"
+cp -r "$TOOL_OUT" "$MEZZO"
+mv "$MEZZO/LORVENA-CASTIRO _linea.dat" "$MEZZO/.tmp-prima-1"
+printf 'sostituzione pacchetto 1\nLORVENA-CASTIRO _linea.dat\t.tmp-prima-1\nLORVENA-CASTIRO _R47093.sim\t.tmp-prima-2\nfine\n' \
+  > "$MEZZO/.sostituzione-pacchetto"
+printf 'x' > "$MEZZO/.tmp-0000fff0-00000001"
+(cd "$SB_TMP" && "$SB_WINE" "$TOOL" dump "$(sb_percorso_windows "$MEZZO")\\LORVENA-CASTIRO _R47093.sim" \
+  > "$SB_TMP/mezzo-dump.log" 2>&1)
+rc_dump=$?
+verifica "dump refuses a folder with an unfinished replace (66), naming its journal" \
+  bash -c "test $rc_dump -eq 66 && grep -q 'sostituzione-pacchetto: a replace of the package' '$SB_TMP/mezzo-dump.log'"
+(cd "$SB_TMP" && "$SB_WINE" "$TOOL" example --out "$(sb_percorso_windows "$MEZZO")" > "$SB_TMP/mezzo.log" 2>&1)
+rc_mezzo=$?
+verifica "example finishes it first: the earlier package back, the leftover removed, both said" \
+  bash -c "test $rc_mezzo -eq 0 && grep -q 'undid the package replace' '$SB_TMP/mezzo.log' &&
+           grep -q 'removed 1 temporary file' '$SB_TMP/mezzo.log' &&
+           cmp -s '$TOOL_OUT/LORVENA-CASTIRO _linea.dat' '$MEZZO/LORVENA-CASTIRO _linea.dat' &&
+           cmp -s '$TOOL_OUT/LORVENA-CASTIRO _R47093.sim' '$MEZZO/LORVENA-CASTIRO _R47093.sim' &&
+           test -z \"\$(cd '$MEZZO' && ls -A | grep '^\\.')\""
+if [[ $rc_mezzo -ne 0 ]]; then sed 's/^/    /' "$SB_TMP/mezzo.log" | head -20; fi
 
 # ---------------------------------------------------------------------------
 sb_log "scenario-tool.exe lsp"

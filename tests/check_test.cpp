@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <regex>
 
+#include <unistd.h>
+
 #include "../bench/scenario_sintetico.hpp"
 #include "build/build.hpp"
 #include "build/controllo.hpp"
@@ -260,6 +262,56 @@ TEST(Check, StatiDiUscita) {
   EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--deny-warnings"}, &so, &se), 0);
   EXPECT_EQ(se, "no errors and no warnings in " + l + " and " + r + "\n");
   EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", avvisi, "--deny-warnings"}, &so, &se), 1);
+  // An input that cannot be read: the document all the same, with the error.
+  const std::string manca = (dati / "manca.txt").string();
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", manca, "--run", r, "--json"}, &so), 66);
+  EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" + manca +
+                    "\", \"reason\": \"No such file or directory\"}}\n");
+}
+
+// What an author wrote reaches the terminal escaped: a row holding an escape
+// sequence or a NUL is quoted in messages and notes as \x1b and \x00, as in
+// the source line; and a text of many thousand faulty rows is reported up to
+// the cap, then one note says how many more, in the text report and in JSON.
+TEST(Check, EscapeELimiteDelleDiagnostiche) {
+  const fs::path d = fs::temp_directory_path() / ("sb-check-" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt");
+  std::string corsa = prova::leggi_file(dati / "piccola_corsa.txt");
+  prova::scrivi_file(d / "linea.txt", linea);
+  // ESC c resets a terminal; BEL rings it.
+  prova::scrivi_file(d / "corsa.txt", corsa + std::string("riga\x1b" "c\x07\x00x,1\r\n", 13));
+  std::string so, se;
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so, &se, d.string()), 1);
+  EXPECT_EQ(se.find('\x1b'), std::string::npos) << se;
+  EXPECT_EQ(se.find('\0'), std::string::npos) << se;
+  EXPECT_EQ(se.find('\x07'), std::string::npos) << se;
+  EXPECT_NE(se.find("unknown row 'riga\\x1bc\\x07\\x00x'"), std::string::npos) << se;
+
+  // One warning a row, far more rows than the cap.
+  const std::size_t righe = tool::diagnostiche_per_testo + 1500;
+  std::string molte;
+  for (std::size_t i = 0; i < righe; ++i) molte += "sconosciuta" + std::to_string(i) + ",1\r\n";
+  prova::scrivi_file(d / "corsa.txt", corsa + molte);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so, &se, d.string()), 1);
+  const auto quante = [](const std::string& s, const std::string& x) {
+    std::size_t n = 0;
+    for (auto k = s.find(x); k != std::string::npos; k = s.find(x, k + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(quante(se, "corsa.txt:"), tool::diagnostiche_per_testo) << se.substr(se.size() - 400);
+  EXPECT_NE(se.find("note: 1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\n"), std::string::npos)
+      << se.substr(se.size() - 400);
+  EXPECT_NE(se.find(std::to_string(righe) + " warnings"), std::string::npos) << se.substr(se.size() - 400);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--json"}, &so, &se,
+                          d.string()),
+            1);
+  EXPECT_EQ(quante(so, "\"severity\": "), tool::diagnostiche_per_testo + 1);
+  EXPECT_NE(so.find("\"message\": \"1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\", "
+                    "\"notes\": [], \"omitted\": 1500}"),
+            std::string::npos);
+  EXPECT_NE(so.find("\"warnings\": " + std::to_string(righe)), std::string::npos);
+  fs::remove_all(d);
 }
 
 // One table: every code the build records has a name, a message and a long

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "build/build.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -57,6 +58,31 @@ TEST(ToolBuild, StessiByteDellEseguibileESostituisceIPrecedenti) {
   EXPECT_EQ(contenuto(b.path()), attesi_dopo_build(false));
   for (const char* f : uscite) EXPECT_EQ(prova::leggi_file(a.path() / f), prova::leggi_file(b.path() / f)) << f;
   for (const char* f : documenti) EXPECT_EQ(prova::leggi_file(a.path() / f), prova::leggi_file(b.path() / f)) << f;
+}
+
+// `build` into a folder where `example` wrote texts the author then edited:
+// refused, nothing written or deleted, unless --force; unedited ones are fine.
+TEST(ToolBuild, NonSovrascriveTestiModificati) {
+  prova::cartella_temporanea d;
+  ASSERT_EQ(esegui(tool, {"example", "--out", d.str()}), 0);
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, {"build", "--out", d.str()}, &out, &err), 0) << err;
+  ASSERT_EQ(esegui(tool, {"example", "--out", d.str()}), 0);
+  for (const char* f : {testi[1], documenti[0]}) {
+    SCOPED_TRACE(f);
+    prova::scrivi_file(d.path() / f, prova::leggi_file(d.path() / f) + "edited\r\n");
+    const auto prima = contenuto(d.path());
+    EXPECT_EQ(esegui(tool, {"build", "--out", d.str()}, &out, &err), build::uscita_errore_file);
+    EXPECT_EQ(err, "scenario-tool: " + (d.path() / f).string() +
+                       ": differs from the text this run writes (edited since it was written?): not replaced unless "
+                       "forced\n");
+    EXPECT_EQ(contenuto(d.path()), prima);
+    EXPECT_NE(prova::leggi_file(d.path() / f).find("edited"), std::string::npos);
+    ASSERT_EQ(esegui(tool, {"example", "--out", d.str()}), 0);
+  }
+  prova::scrivi_file(d.path() / testi[0], "edited");
+  EXPECT_EQ(esegui(tool, {"build", "--out", d.str(), "--force"}, &out, &err), 0) << err;
+  EXPECT_FALSE(fs::exists(d.path() / testi[0]));
 }
 
 TEST(ToolExample, ScriveITestiComeIlBuilder) {

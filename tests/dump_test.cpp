@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -452,6 +453,42 @@ std::vector<caso_guasto> casi_guasti() {
        "offset 24: the file holds an odd number of values (7)"},
       {"piano_caos", "a_linea.dat", caos, "offset "},
   };
+}
+
+// Names read from a record file reach the terminal escaped: an escape
+// sequence or a NUL in a station's name is shown as \x1b, \x00.
+TEST(DumpRecord, NomiMostratiSenzaCaratteriDiControllo) {
+  prova::cartella_temporanea d;
+  auto t = tabella_di_prova();
+  t[1].testo = std::string("IN\x1b" "c\0IZIO", 9);
+  prova::scrivi_file(d.path() / "prova.sim", file_record(t));
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, {"dump", (d.path() / "prova.sim").string()}, &out, &err), 0) << err;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_NE(out.find("\"IN\\x1bc\\x00IZIO\""), std::string::npos) << out;
+}
+
+// A plan file larger than the plan of the longest route is refused by its
+// size alone, at once, however large: a sparse file of zeros is no plan.
+TEST(DumpPiano, OltreIlPianoPiuLungoRifiutatoSubito) {
+  prova::cartella_temporanea d;
+  const fs::path f = d.path() / "enorme_linea.dat";
+  const std::uint64_t al_piu = 2 * model::byte_meta_piano(1007000, 1007001);
+  for (const std::uint64_t n : {al_piu + 2, std::uint64_t{1} << 30}) {
+    SCOPED_TRACE(n);
+    { std::ofstream(f, std::ios::binary); }
+    fs::resize_file(f, n);
+    std::string err;
+    EXPECT_EQ(esegui(tool, {"dump", f.string()}, nullptr, &err), 65);
+    EXPECT_EQ(err, "scenario-tool dump: " + f.string() + ": offset " + std::to_string(n) + ": the file has " +
+                       std::to_string(n) + " bytes, more than the 20139996 of the plan of the longest route (1000000 m)\n");
+  }
+  // The longest plan itself has its size.
+  model::errore_formato e;
+  EXPECT_TRUE(model::controlla_dimensione_piano(al_piu, -1, e));
+  EXPECT_TRUE(model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0), 1000000, e));
+  EXPECT_FALSE(model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0) - 2, 1000000, e));
 }
 
 class DumpGuasti : public testing::TestWithParam<caso_guasto> {};

@@ -51,7 +51,8 @@ corsa avvia(programma p, const fs::path& d, long limite = 0, bool come_utente = 
   std::vector<std::string> args;
   switch (p) {
     case programma::builder: args = {(d / "R47093").string()}; break;
-    case programma::tool_build: args = {SB_TOOL_PATH, "build", "--out", d.string()}; break;
+    // The folder's earlier texts are not the embedded ones: replaced all the same.
+    case programma::tool_build: args = {SB_TOOL_PATH, "build", "--out", d.string(), "--force"}; break;
     case programma::tool_compile:
       args = {SB_TOOL_PATH, "compile", "--line", dati + "/piccola_linea.txt", "--run", dati + "/piccola_corsa.txt",
               "--out", d.string()};

@@ -8,10 +8,14 @@
 // failed is as it was, and no temporary file is left behind. The same, end to
 // end with the executables, is in fault_exec_test.cpp.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "build/build.hpp"
+#include "build/sostituzione.hpp"
 #include "platform/platform.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -40,7 +45,9 @@ const build::nomi_file nomi = build::nomi(build::nome_predefinito, build::codice
 
 // ---- a file system that fails on request -----------------------------------
 
-enum class operazione { crea, scrivi, completa, sostituisci, cancella, leggi, apri, leggi_a, crea_cartella };
+enum class operazione {
+  crea, scrivi, completa, sostituisci, cancella, leggi, apri, leggi_a, crea_cartella, sposta, sincronizza
+};
 
 const char* nome_operazione(operazione o) {
   switch (o) {
@@ -53,6 +60,8 @@ const char* nome_operazione(operazione o) {
     case operazione::apri: return "open";
     case operazione::leggi_a: return "read at";
     case operazione::crea_cartella: return "make folder";
+    case operazione::sposta: return "move";
+    case operazione::sincronizza: return "sync folder";
   }
   return "?";
 }
@@ -62,6 +71,9 @@ enum class effetto {
   toglie_cartella,    // the folder is removed, then the real operation runs
   cartella_al_posto,  // a folder appears at the file's name, then the real operation runs
   lettura_corta,      // a read gives half the bytes asked for, as if the file ended there
+  fallisce_da_qui,    // this operation and every later one of its kind fail
+  ucciso,             // the program is killed here (SIGKILL: nothing more runs)
+  segnale,            // a request to end (SIGTERM) comes here
 };
 
 struct guasto {
@@ -88,13 +100,25 @@ class fs_con_guasto final : public platform::FileSystem {
   bool scatta(operazione op, const std::string& percorso, platform::Errore& err) {
     ++operazioni;
     if (quando) dopo.emplace_back(op, percorso);
-    if (++conta[op] != g_.n || op != g_.op) return false;
+    ++conta[op];
+    if (g_.e == effetto::fallisce_da_qui && op == g_.op && g_.n > 0 && conta[op] > g_.n) {
+      err = {percorso, motivo_iniettato};
+      return true;
+    }
+    if (conta[op] != g_.n || op != g_.op) return false;
     quando = operazioni;
     colpito = percorso;
     switch (g_.e) {
       case effetto::fallisce:
+      case effetto::fallisce_da_qui:
         err = {percorso, motivo_iniettato};
         return true;
+      case effetto::ucciso:
+        ::raise(SIGKILL);
+        return false;
+      case effetto::segnale:
+        ::raise(SIGTERM);
+        return false;
       case effetto::toglie_cartella:
         fs::remove_all(cartella_);
         return false;
@@ -124,6 +148,17 @@ class fs_con_guasto final : public platform::FileSystem {
   }
   bool elenca(const std::string& c, std::vector<std::string>& nomi, platform::Errore& err) override {
     return nativo_->elenca(c, nomi, err);
+  }
+  bool sposta(const std::string& da, const std::string& a, platform::Errore& err) override {
+    return !scatta(operazione::sposta, da, err) && nativo_->sposta(da, a, err);
+  }
+  bool sincronizza_cartella(const std::string& c, platform::Errore& err) override {
+    return !scatta(operazione::sincronizza, c, err) && nativo_->sincronizza_cartella(c, err);
+  }
+  bool temporaneo_orfano(std::string_view nome) override { return nativo_->temporaneo_orfano(nome); }
+  std::unique_ptr<platform::Blocco> trattieni_fine() override { return nativo_->trattieni_fine(); }
+  std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
+    return nativo_->togli_se_interrotto(p);
   }
 
  private:
@@ -256,6 +291,21 @@ const istantanea& nuovo_compile() {
   return n;
 }
 
+// What `compile` leaves in a folder that held one more file.
+istantanea nuovo_compile_con(const std::string& nome, const std::string& byte) {
+  istantanea n = nuovo_compile();
+  n[nome] = byte;
+  return n;
+}
+
+// The operations of each kind a clean run makes in a folder holding an
+// earlier package: the builder's start-up sequence, or `compile`.
+std::map<operazione, int> operazioni_di(bool builder) {
+  prova::cartella_temporanea d;
+  semina(d.path(), builder ? nomi_build() : nomi_uscite());
+  return builder ? costruisci(d.path(), {}).conta : compila(d.path(), {}).conta;
+}
+
 // The ordinals worth failing among `n` operations of a kind: all of them when
 // few, otherwise the first ones, one in the middle and the last ones.
 std::vector<int> ordinali(int n) {
@@ -268,49 +318,67 @@ std::vector<int> ordinali(int n) {
 
 // ---- in process: every operation of every kind fails in turn ---------------
 
+// The package after a failure: the whole earlier one, or (a failure that only
+// kept a leftover from being removed) the whole new one once the next run in
+// the folder has tidied it.
+void controlla_pacchetto(const fs::path& d, int uscita, const istantanea& prima, const istantanea& nuovo,
+                         const std::function<int()>& di_nuovo) {
+  if (uscita == build::uscita_errore_file) {
+    const istantanea dopo = fotografa(d);
+    for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
+    EXPECT_FALSE(dopo.count(std::string(build::nome_giornale)));
+    return;
+  }
+  EXPECT_EQ(uscita, build::uscita_ok);
+  EXPECT_EQ(di_nuovo(), build::uscita_ok);
+  const istantanea dopo = fotografa(d);
+  for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), nuovo.at(u)) << u;
+  for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
+}
+
 TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
   const istantanea& nuovo = nuovo_build();
-  std::map<operazione, int> totali;
-  {
-    prova::cartella_temporanea d;
-    totali = costruisci(d.path(), {}).conta;
-  }
-  ASSERT_EQ(totali[operazione::crea], 8);
-  ASSERT_EQ(totali[operazione::completa], 8);
-  ASSERT_EQ(totali[operazione::sostituisci], 8);
-  ASSERT_EQ(totali[operazione::cancella], 2);
-  ASSERT_GE(totali[operazione::scrivi], 8);
+  std::map<operazione, int> totali = operazioni_di(true);
+  // Five texts and documents, three outputs, the journal of their replace.
+  ASSERT_EQ(totali[operazione::crea], 9);
+  ASSERT_EQ(totali[operazione::completa], 9);
+  ASSERT_EQ(totali[operazione::sostituisci], 9);
+  // The earlier outputs kept aside, then removed with the two texts and the journal.
+  ASSERT_EQ(totali[operazione::sposta], 3);
+  ASSERT_EQ(totali[operazione::cancella], 6);
+  ASSERT_GE(totali[operazione::sincronizza], 2);
+  ASSERT_GE(totali[operazione::scrivi], 9);
   const std::set<std::string> testi = {nomi.linea_txt, nomi.treno_txt};
   const std::set<std::string> documenti = {nomi.note, nomi.rallentamenti, nomi.scheda};
   for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
-                        operazione::cancella}) {
+                        operazione::cancella, operazione::sposta, operazione::sincronizza}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
       semina(d.path(), nomi_build());
       const istantanea prima = fotografa(d.path());
       esito_build r = costruisci(d.path(), {op, n, effetto::fallisce});
-      EXPECT_EQ(r.e.uscita, build::uscita_errore_file);
+      // After the failure the run only removes what it wrote and puts the
+      // earlier package back: nothing more is written.
+      for (const auto& [dopo_op, percorso] : r.dopo) {
+        EXPECT_TRUE(dopo_op == operazione::cancella || dopo_op == operazione::sposta ||
+                    dopo_op == operazione::sincronizza)
+            << "the run went on after the failure: " << nome_operazione(dopo_op) << " " << percorso;
+      }
+      const std::string colpito = fs::path(r.colpito).filename().string();
+      controlla_pacchetto(d.path(), r.e.uscita, prima, nuovo, [&] { return costruisci(d.path(), {}).e.uscita; });
+      if (r.e.uscita == build::uscita_ok) continue;
       ASSERT_TRUE(r.e.errore.has_value());
       EXPECT_EQ(r.e.errore->file, r.colpito);
       EXPECT_EQ(r.e.errore->motivo, motivo_iniettato);
-      // After the failure the run only removes the scenario texts it wrote.
-      for (const auto& [dopo_op, percorso] : r.dopo) {
-        EXPECT_EQ(dopo_op, operazione::cancella) << "the run went on after the failure: " << percorso;
-        EXPECT_TRUE(testi.count(fs::path(percorso).filename().string())) << percorso;
-      }
-      const std::string colpito = fs::path(r.colpito).filename().string();
       const istantanea dopo = fotografa(d.path());
       // A text is deleted only after it has been written whole: a failed
       // delete leaves this run's text, not the earlier one.
-      controlla_cartella(prima, dopo, nuovo, op == operazione::cancella ? "" : colpito);
+      controlla_cartella(prima, dopo, nuovo,
+                         op == operazione::cancella || op == operazione::sincronizza ? "" : colpito);
       // Stopped at a document: neither scenario text stays behind.
       if (documenti.count(colpito)) {
         for (const auto& t : testi) EXPECT_FALSE(dopo.count(t)) << t << " left behind";
-      }
-      // Stopped before the package is replaced: all of it as it was.
-      if (op != operazione::sostituisci && op != operazione::cancella) {
-        for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
       }
     }
   }
@@ -318,30 +386,154 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
 
 TEST(GuastoInProcesso, CompileOgniOperazioneCheFallisce) {
   const istantanea& nuovo = nuovo_compile();
-  std::map<operazione, int> totali;
-  {
-    prova::cartella_temporanea d;
-    totali = compila(d.path(), {}).conta;
-  }
-  ASSERT_EQ(totali[operazione::crea], 3);
-  ASSERT_EQ(totali[operazione::cancella], 0);  // an author's texts are never deleted
-  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci}) {
+  std::map<operazione, int> totali = operazioni_di(false);
+  ASSERT_EQ(totali[operazione::crea], 4);
+  // The earlier files kept aside and the journal: an author's texts are never deleted.
+  ASSERT_EQ(totali[operazione::cancella], 4);
+  ASSERT_EQ(totali[operazione::sposta], 3);
+  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
+                        operazione::sposta, operazione::sincronizza, operazione::cancella}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
       semina(d.path(), nomi_uscite());
       const istantanea prima = fotografa(d.path());
       esito_compile r = compila(d.path(), {op, n, effetto::fallisce});
-      EXPECT_EQ(r.uscita, build::uscita_errore_file);
+      controlla_pacchetto(d.path(), r.uscita, prima, nuovo, [&] { return compila(d.path(), {}).uscita; });
+      if (r.uscita == build::uscita_ok) continue;
       EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
-      const istantanea dopo = fotografa(d.path());
-      controlla_cartella(prima, dopo, nuovo, fs::path(r.colpito).filename().string());
       // A failure before the renames, between the package's writes
-      // included, leaves the whole earlier package.
-      if (op != operazione::sostituisci) {
-        EXPECT_EQ(dopo, prima);
+      // included, and one in the middle of them alike leave the whole
+      // earlier package, and a failure in the replace says so.
+      EXPECT_EQ(fotografa(d.path()), prima);
+      if (op == operazione::sposta || op == operazione::sostituisci) {
+        EXPECT_NE(r.err.find("the earlier package is as it was"), std::string::npos) << r.err;
       }
     }
+  }
+}
+
+// Renames that fail and undoing that fails too: the journal stays, `dump` and
+// `plot` refuse the folder naming it, and the next run in the folder puts the
+// earlier package back (its files still kept aside) and says so.
+TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
+  // The first rename failing has moved nothing: there is nothing to undo.
+  for (const int n : {2, 3}) {
+    SCOPED_TRACE("rename #" + std::to_string(n) + " and every one after it fail");
+    prova::cartella_temporanea d;
+    semina(d.path(), nomi_uscite());
+    const istantanea prima = fotografa(d.path());
+    esito_compile r = compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui});
+    EXPECT_EQ(r.uscita, build::uscita_errore_file);
+    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the folder finishes it"),
+              std::string::npos)
+        << r.err;
+    const std::string giornale = platform::unisci(d.str(), build::nome_giornale);
+    ASSERT_TRUE(fs::exists(giornale));
+    for (const char* verbo : {"dump", "plot"}) {
+      SCOPED_TRACE(verbo);
+      auto sys = platform::file_system_nativo();
+      std::ostringstream out, err;
+      const std::vector<std::string> args =
+          verbo == std::string("dump") ? std::vector<std::string>{(d.path() / nomi.record).string()}
+                                       : std::vector<std::string>{"--dir", d.str(), "--out", (d.path() / "x.svg").string()};
+      const int u = verbo == std::string("dump") ? tool::verbo_dump(args, *sys, out, err) : tool::verbo_plot(args, *sys, out, err);
+      EXPECT_EQ(u, build::uscita_ingresso);
+      EXPECT_NE(err.str().find(giornale + ": a replace of the package in this folder was interrupted"), std::string::npos)
+          << err.str();
+    }
+    // What the next run finds to do: the earlier package back, whole.
+    auto sys = platform::file_system_nativo();
+    build::riordino fatto;
+    platform::Errore e;
+    ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, e)) << e.testo();
+    EXPECT_EQ(fatto.sostituzione, build::riordino::giornale::annullato);
+    EXPECT_EQ(fotografa(d.path()), prima);
+    // And says so.
+    ASSERT_EQ(compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui}).uscita, build::uscita_errore_file);
+    const esito_compile poi = compila(d.path(), {});
+    EXPECT_EQ(poi.uscita, build::uscita_ok);
+    EXPECT_NE(poi.err.find(d.str() + ": undid the package replace an interrupted run left unfinished: the earlier "
+                                     "package is back\n"),
+              std::string::npos)
+        << poi.err;
+    EXPECT_EQ(fotografa(d.path()), nuovo_compile_con("altro.txt", "not ours"));
+  }
+}
+
+// Runs `corsa` in a child process; its exit status, 128 + the signal that
+// ended it.
+int in_un_figlio(const std::function<int()>& corsa) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(corsa());
+  int stato = 0;
+  ::waitpid(pid, &stato, 0);
+  return WIFSIGNALED(stato) ? 128 + WTERMSIG(stato) : WEXITSTATUS(stato);
+}
+
+// Killed (SIGKILL: nothing more runs) at every step of the replace: the next
+// run in the folder finds the package either whole as it was or whole as
+// the killed run made it, never mixed, says what it did, and removes the
+// temporary files the killed run left. Told to end (SIGTERM) at the same
+// steps, the run finishes the replace first, then ends by the signal.
+TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
+  const istantanea& nuovo = nuovo_compile();
+  std::map<operazione, int> totali = operazioni_di(false);
+  // The steps of the window: the journal made (the fourth file), the earlier
+  // files aside, the new ones in, the folder synced, what was kept aside and
+  // the journal removed.
+  std::vector<guasto> passi;
+  passi.push_back({operazione::crea, 4});
+  passi.push_back({operazione::completa, 4});
+  for (operazione op : {operazione::sposta, operazione::sostituisci, operazione::sincronizza, operazione::cancella}) {
+    for (int n = 1; n <= totali[op]; ++n) passi.push_back({op, n});
+  }
+  ASSERT_GE(passi.size(), 14u);
+  for (const effetto e : {effetto::ucciso, effetto::segnale}) {
+    for (guasto g : passi) {
+      g.e = e;
+      SCOPED_TRACE(std::string(e == effetto::ucciso ? "SIGKILL" : "SIGTERM") + " at " + nome_operazione(g.op) +
+                   " #" + std::to_string(g.n));
+      prova::cartella_temporanea d;
+      semina(d.path(), nomi_uscite());
+      const istantanea prima = fotografa(d.path());
+      const int uscita = in_un_figlio([&] { return compila(d.path(), g).uscita; });
+      if (e == effetto::segnale) {
+        EXPECT_EQ(uscita, 128 + SIGTERM);
+        const istantanea dopo = fotografa(d.path());
+        for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), nuovo.at(u)) << u;
+        for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
+        continue;
+      }
+      EXPECT_EQ(uscita, 128 + SIGKILL);
+      bool lasciato = false;  // a journal or a temporary file
+      for (const auto& [nome, byte] : fotografa(d.path())) lasciato = lasciato || nome[0] == '.';
+      auto sys = platform::file_system_nativo();
+      build::riordino fatto;
+      platform::Errore err;
+      ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, err)) << err.testo();
+      const istantanea dopo = fotografa(d.path());
+      const bool come_prima = dopo.at(nomi.piano) == prima.at(nomi.piano);
+      for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), (come_prima ? prima : nuovo).at(u)) << u;
+      for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
+      EXPECT_EQ(fatto.temporanei_tolti + (fatto.sostituzione != build::riordino::giornale::nessuno) > 0, lasciato);
+    }
+  }
+}
+
+// `build` (and the builder) told to end while it works: the scenario texts it
+// wrote go with its temporary files, wherever it was.
+TEST(GuastoInProcesso, BuildInterrottoTogleITesti) {
+  for (const guasto g : {guasto{operazione::crea, 2, effetto::segnale}, guasto{operazione::crea, 3, effetto::segnale},
+                         guasto{operazione::cancella, 1, effetto::segnale}, guasto{operazione::crea, 6, effetto::segnale},
+                         guasto{operazione::sostituisci, 9, effetto::segnale}}) {
+    SCOPED_TRACE(std::string(nome_operazione(g.op)) + " #" + std::to_string(g.n));
+    prova::cartella_temporanea d;
+    EXPECT_EQ(in_un_figlio([&] { return costruisci(d.path(), g).e.uscita; }), 128 + SIGTERM);
+    const istantanea dopo = fotografa(d.path());
+    EXPECT_FALSE(dopo.count(nomi.linea_txt));
+    EXPECT_FALSE(dopo.count(nomi.treno_txt));
+    for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
   }
 }
 

@@ -3,6 +3,7 @@
 // long plan to a few thousand points, draws the profile alone when the plan
 // file is missing, and refuses missing or malformed files with a message.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -185,6 +186,26 @@ TEST(PlotSvg, IlSoloPacchettoDellaCartella) {
             64);
 }
 
+// --out takes a file (or a link, replaced) or "-" for standard output:
+// a pipe or a device at the name is refused with 73 and left as it is.
+TEST(PlotSvg, SoloUnFileOLUscitaStandard) {
+  prova::cartella_temporanea d;
+  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt");
+  const std::string file = disegna(d.path());
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", "-"}, &out, &err), 0) << err;
+  EXPECT_EQ(out, file);
+  const fs::path tubo = d.path() / "tubo.svg";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0666), 0);
+  for (const std::string& bersaglio : {tubo.string(), std::string("/dev/null")}) {
+    SCOPED_TRACE(bersaglio);
+    EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", bersaglio}, &out, &err), 73);
+    EXPECT_EQ(err, "scenario-tool plot: " + bersaglio + ": not a regular file (a device, a pipe or a socket): not replaced\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(tubo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // The longest route allowed: a plan of a million points and twenty million
 // bytes, drawn with a few thousand.
 TEST(PlotSvg, PercorsoLunghissimoSfoltito) {
@@ -262,8 +283,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "R47093.dat: offset 3600: the file is 3608 bytes"},
         caso_errore{"piano_troncato", [](const fs::path& d) { tronca(d / piano, 3); }, 65,
                     "_linea.dat: offset 239960: a value's 2-byte tag is cut short"},
-        caso_errore{"piano_con_tag_ignoto", [](const fs::path& d) { prova::scrivi_file(d / piano, std::string("\x09\x00\x00\x00", 4)); },
-                    65, "_linea.dat: offset 0: unknown tag 9"}),
+        caso_errore{"piano_con_tag_ignoto", [](const fs::path& d) {
+                      std::string byte = prova::leggi_file(d / piano);
+                      byte[0] = '\x09';
+                      prova::scrivi_file(d / piano, byte);
+                    },
+                    65, "_linea.dat: offset 0: unknown tag 9"},
+        // Checked against the record file's route before a byte is read.
+        caso_errore{"piano_di_un_altro_percorso", [](const fs::path& d) { prova::scrivi_file(d / piano, std::string(4, '\0')); },
+                    65, "_linea.dat: offset 4: the file has 4 bytes, but the plan of a route of 5000 m (the record "
+                        "file's) has 48004 to 239996"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(PlotUso, ErroriDUsoEAiuto) {

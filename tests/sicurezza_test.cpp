@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -75,6 +76,43 @@ TEST(Nomi, UnNomeLungoQuantoIlSistemaConsente) {
   ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", nome}, nullptr, &err), 0)
       << err;
   EXPECT_EQ(contenuto(d.path()), (std::vector<std::string>{nome + "_R47093.dat", nome + "_R47093.sim", nome + "_linea.dat"}));
+}
+
+// Names that make a file name beyond the limit, or hold a character the
+// package's code page lacks: refused with 64 before any work, nothing written.
+TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
+  const struct {
+    const char* caso;
+    std::vector<std::string> opzioni;
+    const char* motivo;
+  } casi[] = {
+      {"a name one byte too long", {"--name", std::string(245, 'n')}, "a file name of 256 bytes"},
+      {"a code that makes the record file's name too long", {"--name", std::string(200, 'n'), "--code", std::string(60, 'c')},
+       "a file name of 265 bytes"},
+      {"a name the plan file's name makes too long", {"--name", std::string(246, 'n'), "--code", ""}, "a file name of 256 bytes"},
+      {"Chinese characters", {"--code", "中文"}, "'中' is not a Windows-1252 character"},
+      {"Japanese characters", {"--name", "日本"}, "'日' is not a Windows-1252 character"},
+      {"bytes that are not UTF-8", {"--name", "a\xe8" "b"}, "not UTF-8"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    prova::cartella_temporanea d;
+    std::vector<std::string> args = {"compile", "--line", linea, "--run", corsa, "--out", (d.path() / "out").string()};
+    args.insert(args.end(), k.opzioni.begin(), k.opzioni.end());
+    std::string err;
+    EXPECT_EQ(esegui(tool, args, nullptr, &err), build::uscita_uso);
+    EXPECT_EQ(righe_di(err), 1u) << err;
+    EXPECT_NE(err.find(k.motivo), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
+  }
+  // Every character of Windows-1252 is a name's.
+  prova::cartella_temporanea d;
+  std::string err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", "Frèjus €", "--code", "Ž1"},
+                   nullptr, &err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(d.path() / "Frèjus €_Ž1.sim"));
 }
 
 // ---- inputs -----------------------------------------------------------------
@@ -213,6 +251,76 @@ TEST(Interruzioni, InterrottoNonLasciaTemporanei) {
     EXPECT_EQ(prova::aspetta(pid), 128 + sig);
     EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{"a.dat"});
     EXPECT_EQ(prova::leggi_file(d.path() / "a.dat"), "earlier a");
+  }
+}
+
+// A closed standard output (the reader gone) is a write error the program
+// reports, not a silent death by SIGPIPE; the builder's status stays the
+// package's.
+TEST(Interruzioni, UscitaChiusa) {
+  prova::cartella_temporanea d;
+  fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+  const struct {
+    const char* caso;
+    std::string comando;
+    int uscita;
+    const char* messaggio;
+  } casi[] = {
+      {"R47093", "exec \"$1\"/R47093", 0, "R47093: standard output: not all of it could be written"},
+      {"plot --out -", "exec \"$2\" plot --dir \"$1\" --out -", build::uscita_scrittura,
+       "scenario-tool: standard output: not all of it could be written"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    std::string err;
+    // Standard output is a pipe whose reader has already gone (the
+    // builder runs first: plot draws what it built).
+    int fd[2];
+    ASSERT_EQ(::pipe(fd), 0);
+    ::close(fd[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(fd[1], 1);
+      const int e = ::open((d.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(e, 2);
+      ::execl("/bin/sh", "sh", "-c", k.comando.c_str(), "sh", d.str().c_str(), tool.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fd[1]);
+    EXPECT_EQ(prova::aspetta(pid), k.uscita);
+    err = prova::leggi_file(d.path() / "err");
+    EXPECT_NE(err.find(k.messaggio), std::string::npos) << err;
+    if (k.uscita == 0) {
+      EXPECT_TRUE(fs::exists(d.path() / nomi.celle));
+    }
+  }
+}
+
+// The temporary file of a run killed outright (its process gone) is removed
+// by the next run that writes into the folder, which says so; that of a
+// process still running is left alone.
+TEST(Interruzioni, ITemporaneiDiUnaCorsaUccisaTolti) {
+  const pid_t morto = ::fork();
+  if (morto == 0) ::_exit(0);
+  ASSERT_EQ(prova::aspetta(morto), 0);
+  char orfano[40], vivo[40];
+  std::snprintf(orfano, sizeof orfano, ".tmp-%08lx-abcdef", static_cast<unsigned long>(morto));
+  std::snprintf(vivo, sizeof vivo, ".tmp-%08lx-abcdef", static_cast<unsigned long>(::getpid()));
+  for (const bool builder : {true, false}) {
+    SCOPED_TRACE(builder ? "R47093" : "scenario-tool build");
+    prova::cartella_temporanea d;
+    prova::scrivi_file(d.path() / orfano, std::string(100000, 'x'));
+    prova::scrivi_file(d.path() / vivo, "being written");
+    std::string err;
+    if (builder) {
+      fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+      EXPECT_EQ(esegui((d.path() / "R47093").string(), {}, nullptr, &err), 0) << err;
+    } else {
+      EXPECT_EQ(esegui(tool, {"build", "--out", d.str()}, nullptr, &err), 0) << err;
+    }
+    EXPECT_NE(err.find(d.str() + ": removed 1 temporary file left by an interrupted run\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(d.path() / orfano));
+    EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
   }
 }
 

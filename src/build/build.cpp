@@ -1,10 +1,11 @@
 #include "build/build.hpp"
 
-#include "build/pacco.hpp"
-
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "build/pacco.hpp"
+#include "build/sostituzione.hpp"
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
 #include "model/codepage.hpp"
@@ -93,19 +94,44 @@ bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
 
 namespace {
 
+// The texts and documents of a scenario in the order they are written, the
+// two scenario texts first.
+struct testo_da_scrivere {
+  std::string file;
+  const std::string& byte;
+};
+std::array<testo_da_scrivere, 5> testi_da_scrivere(const scenario_portato& sc) {
+  nomi_file n = nomi(sc.nome, sc.codice);
+  return {{
+      {n.linea_txt, sc.linea},
+      {n.treno_txt, sc.treno},
+      {n.note, sc.note},
+      {n.rallentamenti, sc.rallentamenti},
+      {n.scheda, sc.scheda},
+  }};
+}
+
+// A text or document already in the folder with other bytes than this run
+// writes (an author edited it): refused, as a file that cannot be replaced.
+bool testi_diversi(ambiente& amb, const scenario_portato& sc, esito& e) {
+  for (const auto& t : testi_da_scrivere(sc)) {
+    const std::string percorso = platform::unisci(amb.cartella, t.file);
+    if (!amb.fs.esiste(percorso)) continue;
+    std::string byte;
+    platform::Errore err;
+    if (!amb.fs.leggi(percorso, byte, err)) return fallito(e, err);
+    if (byte != t.byte)
+      return fallito(e, {percorso, "differs from the text this run writes (edited since it was written?): "
+                                   "not replaced unless forced"});
+  }
+  return true;
+}
+
 // The texts and documents in order, the two scenario texts first; `scritti`
 // counts the files written whole.
 bool scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e, int& scritti) {
-  nomi_file n = nomi(sc.nome, sc.codice);
-  const struct {
-    const std::string& file;
-    const std::string& byte;
-  } testi[] = {
-      {n.linea_txt, sc.linea}, {n.treno_txt, sc.treno}, {n.note, sc.note},
-      {n.rallentamenti, sc.rallentamenti}, {n.scheda, sc.scheda},
-  };
   scritti = 0;
-  for (const auto& t : testi) {
+  for (const auto& t : testi_da_scrivere(sc)) {
     platform::Errore err;
     auto f = amb.fs.crea(platform::unisci(amb.cartella, t.file), err);
     if (!f || !f->scrivi(t.byte.data(), t.byte.size(), err) || !f->conferma(err)) return fallito(e, err);
@@ -114,25 +140,34 @@ bool scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e, int& sc
   return true;
 }
 
-// The scenario texts a run wrote, removed when it stops before the
-// compilation has read them (and so would delete them itself).
+// The scenario texts a run writes, removed when it stops before the
+// compilation has read them (and so would delete them itself), and when the
+// program is told to end before the compilation has deleted them.
 class testi_provvisori {
  public:
-  explicit testi_provvisori(ambiente& amb) : amb_(amb) {}
+  explicit testi_provvisori(ambiente& amb, const nomi_file& n)
+      : amb_(amb),
+        percorsi_{platform::unisci(amb.cartella, n.linea_txt), platform::unisci(amb.cartella, n.treno_txt)},
+        alla_fine_{amb.fs.togli_se_interrotto(percorsi_[0]), amb.fs.togli_se_interrotto(percorsi_[1])} {}
   testi_provvisori(const testi_provvisori&) = delete;
   testi_provvisori& operator=(const testi_provvisori&) = delete;
   ~testi_provvisori() {
-    for (const std::string& p : percorsi_) {
+    for (int i = 0; i < scritti_ && i < 2; ++i) {
       platform::Errore ignorato;
-      if (amb_.fs.esiste(p)) amb_.fs.cancella(p, ignorato);
+      if (amb_.fs.esiste(percorsi_[i])) amb_.fs.cancella(percorsi_[i], ignorato);
     }
   }
-  void aggiungi(std::string percorso) { percorsi_.push_back(std::move(percorso)); }
-  void lascia() { percorsi_.clear(); }
+  // How many of the two texts were written; none is left when the run stops
+  // before compiling.
+  void scritti(int n) { scritti_ = n; }
+  // The compilation has read them and said which to delete.
+  void lascia() { scritti_ = 0; }
 
  private:
   ambiente& amb_;
-  std::vector<std::string> percorsi_;
+  std::string percorsi_[2];
+  std::unique_ptr<platform::Blocco> alla_fine_[2];
+  int scritti_ = 0;
 };
 
 }  // namespace
@@ -211,14 +246,19 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_pi
     u.scrivi(w);
     if (!w.svuota() || !u.file->completa(err)) return fallito(e, err);
   }
-  if (piano) {
-    if (!piano->sostituisci(err)) return fallito(e, err);
-    e.scritti.push_back(n.piano);
+  std::vector<file_nuovo> nuovi;
+  if (piano) nuovi.push_back({n.piano, [piano](platform::Errore& x) { return piano->sostituisci(x); }});
+  for (uscita& u : uscite) nuovi.push_back({u.nome, [&u](platform::Errore& x) { return u.file->sostituisci(x); }});
+  switch (sostituisci_pacchetto(amb.fs, amb.cartella, nuovi, err)) {
+    case esito_sostituzione::fatta: break;
+    case esito_sostituzione::annullata:
+      e.pacchetto = pacchetto_dopo_errore::com_era;
+      return fallito(e, err);
+    case esito_sostituzione::non_annullata:
+      e.pacchetto = pacchetto_dopo_errore::da_completare;
+      return fallito(e, err);
   }
-  for (uscita& u : uscite) {
-    if (!u.file->sostituisci(err)) return fallito(e, err);
-    e.scritti.push_back(u.nome);
-  }
+  for (const file_nuovo& f : nuovi) e.scritti.push_back(f.nome);
   return true;
 }
 
@@ -284,8 +324,29 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
 std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
   platform::Errore err;
   auto blocco = amb.fs.blocca_cartella(amb.cartella, amb.in_attesa, err);
-  if (!blocco) fallito(e, err);
+  if (!blocco) {
+    fallito(e, err);
+    return nullptr;
+  }
+  riordino r;
+  if (!riordina_cartella(amb.fs, amb.cartella, r, err)) {
+    fallito(e, err);
+    return nullptr;
+  }
+  if (amb.avviso) {
+    for (const std::string& frase : descrivi(r)) amb.avviso(frase);
+  }
   return blocco;
+}
+
+std::string stato_pacchetto(const esito& e) {
+  switch (e.pacchetto) {
+    case pacchetto_dopo_errore::non_toccato: return {};
+    case pacchetto_dopo_errore::com_era: return "the earlier package is as it was";
+    case pacchetto_dopo_errore::da_completare:
+      return "the package replace is unfinished: the next run that writes into the folder finishes it";
+  }
+  return {};
 }
 
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
@@ -303,13 +364,12 @@ esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc
   esito e;
   auto blocco = blocca_cartella(amb, e);
   if (!blocco) return e;
+  if (amb.testi_intatti && !testi_diversi(amb, sc, e)) return e;
   {
-    testi_provvisori provvisori(amb);
+    testi_provvisori provvisori(amb, nomi(sc.nome, sc.codice));
     int scritti = 0;
     const bool ok = scrivi_tabelle(amb, sc, e, scritti);
-    const nomi_file n = nomi(sc.nome, sc.codice);
-    if (scritti >= 1) provvisori.aggiungi(platform::unisci(amb.cartella, n.linea_txt));
-    if (scritti >= 2) provvisori.aggiungi(platform::unisci(amb.cartella, n.treno_txt));
+    provvisori.scritti(scritti);
     if (!ok) return e;
     e = memorizza_percorso(s, 1, amb);
     // The compilation has read the texts and said which to delete.

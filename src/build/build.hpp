@@ -39,11 +39,19 @@ struct nomi_file {
 };
 nomi_file nomi(std::string_view nome, std::string_view codice);
 
+// Where a failed replace of the package left it.
+enum class pacchetto_dopo_errore {
+  non_toccato,   // the failure came before the replace began
+  com_era,       // a step of the replace failed, and the earlier package is back, whole
+  da_completare, // so did putting it back: the next run in the folder finishes it
+};
+
 // What a run did.
 struct esito {
   int uscita = uscita_ok;
   std::vector<std::string> scritti;        // output files written, in order
   std::optional<platform::Errore> errore;  // the file operation that failed
+  pacchetto_dopo_errore pacchetto = pacchetto_dopo_errore::non_toccato;
   std::int32_t fermo = 0;                  // 1250 or 1251 when the run stopped
   // The two texts the compilation read, as it read them: what its
   // diagnostics point into. Empty when the run stopped before compiling.
@@ -58,7 +66,17 @@ struct ambiente {
   std::string titolo = "R47093";
   // Called once when another run holds the folder and this one waits for it.
   std::function<void()> in_attesa = {};
+  // Told what the run did to the folder before its work (finishing a replace
+  // an interrupted run left, removing its leftovers): one sentence a call.
+  std::function<void(const std::string&)> avviso = {};
+  // The start-up sequence refuses (status 3, nothing written) to replace a
+  // text or document of the folder whose bytes differ from what it writes.
+  bool testi_intatti = false;
 };
+
+// What the report of a failed file operation adds about the package: where a
+// failed replace left it ("" when the failure came before it).
+std::string stato_pacchetto(const esito& e);
 
 // The plan file of one build, written while the compilation computes the
 // plan: a temporary file beside the target, created with the first bytes,
@@ -130,8 +148,12 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
 // outputs. `s` carries the name, the code and the tables afterwards.
 esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
 
-// Takes the folder for one run (waiting for another run that holds it); an
-// empty result and the failure in `e` when the folder cannot be taken.
+// Takes the folder for one run (waiting for another run that holds it), then
+// finishes a replace of the package an interrupted run left there and removes
+// the temporary files such runs left, telling `amb.avviso` what it did: the
+// first step of every run that writes into a folder. An empty result and the
+// failure in `e` when the folder cannot be taken or the replace cannot be
+// finished.
 std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e);
 
 // The whole start-up sequence: window, the folder taken for the run, texts

@@ -9,6 +9,7 @@
 
 #include "build/build.hpp"
 #include "build/pacco.hpp"
+#include "model/codepage.hpp"
 #include "model/versione.hpp"
 #include "platform/platform.hpp"
 
@@ -34,12 +35,27 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
   build::ambiente amb{fs, finestra, platform::cartella_eseguibile()};
   amb.titolo = titolo;
   amb.in_attesa = [&amb] {
-    std::cerr << amb.titolo << ": waiting for another build in " << amb.cartella << " to finish\n" << std::flush;
+    std::cerr << amb.titolo << ": waiting for another build in " << model::per_terminale(amb.cartella)
+              << " to finish\n"
+              << std::flush;
+  };
+  // What it did to the folder before the build (a replace an interrupted run
+  // left finished, leftovers removed) is no error: said on stderr, where
+  // there is one, never in a message box.
+  amb.avviso = [&amb](const std::string& frase) {
+    std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n" << std::flush;
   };
   model::stato_build s;
   build::esito e = portato ? build::form_load(s, amb, pacco.scenario) : build::form_load(s, amb);
   if (e.errore) {
-    finestra.messaggio(amb.titolo, e.errore->testo());
+    const std::string pacchetto = build::stato_pacchetto(e);
+    finestra.messaggio(amb.titolo,
+                       model::per_terminale(e.errore->testo()) + (pacchetto.empty() ? "" : "\n" + pacchetto));
+  }
+  // Its status is the package's; a failed write of its own output is said.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << amb.titolo << ": standard output: not all of it could be written (a closed pipe, a full disk)\n";
   }
   return e.uscita;
 }
@@ -47,6 +63,8 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output is a write error, not a silent death.
+  platform::scritture_su_pipe_chiusa_falliscono();
   auto fs = platform::file_system_nativo();
   auto finestra = platform::finestra_nativa();
   std::string titolo(build::codice_predefinito);

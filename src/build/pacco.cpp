@@ -85,12 +85,6 @@ std::optional<std::string> scomponi(std::string_view p, scenario_portato& sc) {
   return std::nullopt;
 }
 
-// A C1 control character (U+0080 to U+009F) as UTF-8 at `k`.
-bool controllo_c1(std::string_view s, std::size_t k) {
-  return static_cast<unsigned char>(s[k]) == 0xC2 && k + 1 < s.size() &&
-         static_cast<unsigned char>(s[k + 1]) >= 0x80 && static_cast<unsigned char>(s[k + 1]) <= 0x9F;
-}
-
 std::uint64_t massimo(std::uint64_t a, std::uint64_t b) { return a > b ? a : b; }
 
 std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
@@ -183,7 +177,7 @@ std::optional<std::string> difetto_nome(std::string_view nome) {
   for (std::size_t k = 0; k < nome.size(); ++k) {
     const auto c = static_cast<unsigned char>(nome[k]);
     if (c == '/' || c == '\\') return std::string("it holds a path separator ('") + nome[k] + "')";
-    if (c < 0x20 || c == 0x7F || controllo_c1(nome, k)) return std::string("it holds a control character");
+    if (c < 0x20 || c == 0x7F || model::controllo_c1(nome, k)) return std::string("it holds a control character");
     for (char vietato : {'<', '>', ':', '"', '|', '?', '*'}) {
       if (nome[k] == vietato) return std::string("it holds '") + vietato + "', which no Windows file name may hold";
     }

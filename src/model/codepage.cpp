@@ -115,4 +115,37 @@ unsigned char minuscola(unsigned char c) {
   }
 }
 
+bool controllo_c1(std::string_view s, std::size_t k) {
+  return k + 1 < s.size() && static_cast<unsigned char>(s[k]) == 0xC2 &&
+         static_cast<unsigned char>(s[k + 1]) >= 0x80 && static_cast<unsigned char>(s[k + 1]) <= 0x9F;
+}
+
+std::string per_terminale(std::string_view testo) {
+  static constexpr char cifre[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(testo.size());
+  const auto esadecimale = [&](const char* prima, unsigned char c) {
+    out += prima;
+    out += cifre[c >> 4];
+    out += cifre[c & 0xF];
+  };
+  for (std::size_t k = 0; k < testo.size();) {
+    const auto c = static_cast<unsigned char>(testo[k]);
+    if (c < 0x20 || c == 0x7F) {
+      esadecimale("\\x", c);
+      ++k;
+    } else if (controllo_c1(testo, k)) {
+      esadecimale("\\u00", static_cast<unsigned char>(testo[k + 1]));
+      k += 2;
+    } else if (std::size_t n = lunghezza_utf8(testo, k); n == 0) {
+      esadecimale("\\x", c);
+      ++k;
+    } else {
+      out.append(testo.substr(k, n));
+      k += n;
+    }
+  }
+  return out;
+}
+
 }  // namespace model

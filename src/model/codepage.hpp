@@ -24,6 +24,13 @@ bool non_assegnato(unsigned char b);
 std::size_t lunghezza_utf8(std::string_view s, std::size_t i, char32_t* carattere = nullptr);
 // Every byte of `s` belongs to a well-formed UTF-8 character.
 bool utf8_valido(std::string_view s);
+// A C1 control character (U+0080 to U+009F) written in UTF-8 at `s[k]`.
+bool controllo_c1(std::string_view s, std::size_t k);
+// `testo` fit to be shown on a terminal or written to a log: control
+// characters (NUL included) and bytes that are not UTF-8 written as \xNN
+// (\u00NN for the C1 controls), the rest as it is. Nothing in it can move
+// the cursor, clear the screen or cut the line short.
+std::string per_terminale(std::string_view testo);
 // Lower case of one Windows-1252 byte.
 unsigned char minuscola(unsigned char c);
 

@@ -272,6 +272,30 @@ namespace {
 constexpr std::uint64_t passo_segni = 4096;  // a bookmark every so many values
 }
 
+bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza, errore_formato& e) {
+  // Every point empty (2 bytes a value) at the least; at the most every
+  // point computed, points 0 and 1 as 16-bit integers and the rest as floats.
+  const auto fuori = [&](const std::string& perche) {
+    e.offset = dimensione;
+    e.motivo = "the file has " + std::to_string(dimensione) + " bytes, " + perche;
+    return false;
+  };
+  if (lunghezza < 0 || lunghezza > lunghezza_percorso_massima) {
+    const std::int64_t m = lunghezza_percorso_massima + 7000;
+    const std::uint64_t al_piu = 2 * byte_meta_piano(m, m + 1);
+    if (dimensione > al_piu)
+      return fuori("more than the " + std::to_string(al_piu) + " of the plan of the longest route (" +
+                   std::to_string(lunghezza_percorso_massima) + " m)");
+    return true;
+  }
+  const std::int64_t m = lunghezza + 7000;
+  const std::uint64_t almeno = 2 * byte_meta_piano(m, 0), al_piu = 2 * byte_meta_piano(m, m + 1);
+  if (dimensione < almeno || dimensione > al_piu)
+    return fuori("but the plan of a route of " + std::to_string(lunghezza) + " m (the record file's) has " +
+                 std::to_string(almeno) + " to " + std::to_string(al_piu));
+  return true;
+}
+
 bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip, errore_formato& e) {
   ip = indice_piano{};
   if (dimensione == 0) {
@@ -279,6 +303,7 @@ bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& i
     e.motivo = "empty file: a plan file holds the x and the y of at least one point";
     return false;
   }
+  if (!controlla_dimensione_piano(dimensione, -1, e)) return false;
   cursore_byte c(in, dimensione);
   std::vector<std::uint64_t> segni;  // offset of value k * passo_segni
   valore_tracciato v;

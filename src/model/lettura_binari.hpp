@@ -92,8 +92,18 @@ struct indice_piano {
   std::array<std::uint64_t, 3> per_tag{};  // values with tag 0, 2 and 5
 };
 
-// Walks the whole file once: every tag known, no value cut short, an even
-// number of values. Memory stays small whatever the file's size.
+// The longest route a line description may give (metres): the plan file has
+// a point for each metre of it and 7000 more.
+constexpr std::int64_t lunghezza_percorso_massima = 1000000;
+
+// Checks that a plan file of this size can be one: for a route of
+// `lunghezza` metres when it is known (>= 0: the record file's), else for
+// any route up to the longest; the offset of the error is the size.
+bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza, errore_formato& e);
+
+// Walks the whole file once: its size one a plan file can have (any route),
+// every tag known, no value cut short, an even number of values. Memory
+// stays small whatever the file's size.
 bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip, errore_formato& e);
 
 // The points of a scanned plan file in order, x and y together.

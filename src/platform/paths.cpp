@@ -77,4 +77,11 @@ std::unique_ptr<FileInLettura> FileSystem::apri(const std::string& percorso, Err
   return std::make_unique<FileInMemoria>(std::move(byte));
 }
 
+bool FileSystem::sposta(const std::string& da, const std::string& a, Errore& err) {
+  std::string byte;
+  if (!leggi(da, byte, err)) return false;
+  auto f = crea(a, err);
+  return f && f->scrivi(byte.data(), byte.size(), err) && f->conferma(err) && cancella(da, err);
+}
+
 }  // namespace platform

@@ -86,6 +86,36 @@ class FileSystem {
   // is replaced by the file, never written through.
   virtual std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) = 0;
   virtual bool cancella(const std::string& percorso, Errore& err) = 0;
+  // Gives the file `da` the name `a` in one step, replacing a file there; both
+  // names in one folder; a failure names `da`. The default copies and
+  // deletes, which is all a file system in memory needs.
+  virtual bool sposta(const std::string& da, const std::string& a, Errore& err);
+  // Puts what was last done to the names in `cartella` (files made, renamed,
+  // deleted) on the disk. A file system with no disk of its own has nothing
+  // to do.
+  virtual bool sincronizza_cartella(const std::string& cartella, Errore& err) {
+    (void)cartella, (void)err;
+    return true;
+  }
+  // True when `nome` (a name in a folder) is a temporary file this program
+  // makes whose run has ended without removing it (killed, or the machine
+  // stopped): a leftover to remove. Never true for one of a run still going.
+  virtual bool temporaneo_orfano(std::string_view nome) {
+    (void)nome;
+    return false;
+  }
+  // Holds back the requests to end the program (Ctrl+C, a termination
+  // request, a closed terminal or console) while the hold lives: one that
+  // comes meanwhile takes effect when it is dropped. For steps that must be
+  // done whole once begun, and are short.
+  virtual std::unique_ptr<Blocco> trattieni_fine() { return std::make_unique<Blocco>(); }
+  // Removes the file at `percorso`, if there, when the program is told to end
+  // while the hold lives (as it removes the temporary files being written):
+  // for files a run writes and deletes again itself.
+  virtual std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) {
+    (void)percorso;
+    return std::make_unique<Blocco>();
+  }
   // Opens the file at `percorso` to be read piece by piece; nullptr (and
   // `err`) on failure. As with `leggi`, only a regular file is opened: a
   // folder, a device or a pipe is refused at once, with the reason; there is
@@ -150,6 +180,10 @@ bool scrivi_uscita(std::string_view testo);
 // Standard input and output carry bytes unchanged (no line end translation),
 // as a protocol on them needs.
 void stdio_binario();
+// A write to a closed pipe or socket (standard output read by a program that
+// has ended) fails like any write error, reported by the program, instead of
+// ending it without a word.
+void scritture_su_pipe_chiusa_falliscono();
 
 // A file name inside a folder, with the platform's separator.
 std::string unisci(std::string_view cartella, std::string_view nome);

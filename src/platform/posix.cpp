@@ -96,6 +96,12 @@ class segnali_trattenuti {
   sigset_t prima_;
 };
 
+std::string pid_esadecimale() {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08lx", static_cast<unsigned long>(::getpid()) & 0xFFFFFFFFul);
+  return buf;
+}
+
 // The folder part of a file name, separator included ("" for a bare name).
 std::string prefisso_cartella(const std::string& percorso) {
   const auto k = percorso.rfind('/');
@@ -178,6 +184,12 @@ class FilePosix final : public FileInScrittura {
   int fd_;
   bool completato_ = false;
   bool sostituito_ = false;
+};
+
+// The signals of the end held back while it lives.
+class FineTrattenuta final : public Blocco {
+ private:
+  segnali_trattenuti trattenuti_;
 };
 
 class BloccoPosix final : public Blocco {
@@ -315,6 +327,12 @@ class FileSystemPosix final : public FileSystem {
         err = {percorso, motivo_da_errno(EISDIR)};
         return nullptr;
       }
+      // Only a file (or a link, replaced) is replaced: a device, a pipe or a
+      // socket at the name is the system's or another program's, never ours.
+      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        err = {percorso, "not a regular file (a device, a pipe or a socket): not replaced"};
+        return nullptr;
+      }
       // A file marked read-only (no write permission for anyone) is not
       // replaced, as on Windows, whoever runs the build: root included.
       if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -322,8 +340,9 @@ class FileSystemPosix final : public FileSystem {
         return nullptr;
       }
     }
-    // A short name of its own beside the target, whatever the target's length.
-    std::string modello = prefisso_cartella(percorso) + ".tmp-XXXXXX";
+    // A short name of its own beside the target, whatever the target's
+    // length, with the number of the process that writes it.
+    std::string modello = prefisso_cartella(percorso) + std::string(prefisso_temporaneo) + pid_esadecimale() + "-XXXXXX";
     segnali_trattenuti trattenuti;
     int fd = ::mkostemp(modello.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -360,6 +379,47 @@ class FileSystemPosix final : public FileSystem {
       return false;
     }
     return true;
+  }
+
+  bool sposta(const std::string& da, const std::string& a, Errore& err) override {
+    if (::rename(da.c_str(), a.c_str()) != 0) {
+      err = {da, motivo_da_errno(errno), errno == ENOENT};
+      return false;
+    }
+    return true;
+  }
+
+  bool sincronizza_cartella(const std::string& cartella, Errore& err) override {
+    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = {cartella, motivo_da_errno(errno)};
+      return false;
+    }
+    // Some file systems cannot sync a folder: nothing more can be done there.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == EBADF;
+    if (!ok) err = {cartella, motivo_da_errno(errno)};
+    ::close(fd);
+    return ok;
+  }
+
+  bool temporaneo_orfano(std::string_view nome) override {
+    const std::uint32_t pid = pid_del_temporaneo(nome);
+    if (pid == 0 || pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()) ||
+        static_cast<pid_t>(pid) == ::getpid())
+      return false;
+    // No such process: its writer is gone. A process of another user is
+    // alive (EPERM); a number used again since is taken as alive too.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  }
+
+  std::unique_ptr<Blocco> trattieni_fine() override {
+    prepara_segnali();
+    return std::make_unique<FineTrattenuta>();
+  }
+
+  std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) override {
+    prepara_segnali();
+    return std::make_unique<voce_temporanea<char>>(temporanei, percorso);
   }
 
   std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
@@ -481,5 +541,7 @@ std::string cartella_eseguibile() {
 }
 
 void stdio_binario() {}
+
+void scritture_su_pipe_chiusa_falliscono() { ::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace platform

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <string_view>
+
+#include "platform/platform.hpp"
 
 namespace platform {
 
@@ -53,5 +56,41 @@ class registro_temporanei {
  private:
   std::atomic<Char*> posti_[posti] = {};
 };
+
+// A path entered in a table for as long as it lives: a file the program
+// removes when told to end meanwhile.
+template <class Char>
+class voce_temporanea final : public Blocco {
+ public:
+  voce_temporanea(registro_temporanei<Char>& registro, std::basic_string_view<Char> percorso)
+      : registro_(registro), registrato_(registro.registra(percorso)) {}
+  voce_temporanea(const voce_temporanea&) = delete;
+  voce_temporanea& operator=(const voce_temporanea&) = delete;
+  ~voce_temporanea() override { registro_.togli(registrato_); }
+
+ private:
+  registro_temporanei<Char>& registro_;
+  Char* registrato_;
+};
+
+// Temporary files are named ".tmp-", the number of the process writing them
+// in eight hexadecimal digits, "-" and a suffix of their own: a later run
+// tells a leftover of a run that was killed from a file still being written.
+constexpr std::string_view prefisso_temporaneo = ".tmp-";
+
+// The process number in a temporary file's name; 0 when `nome` is not one of
+// this program's temporary files.
+inline std::uint32_t pid_del_temporaneo(std::string_view nome) {
+  if (nome.substr(0, prefisso_temporaneo.size()) != prefisso_temporaneo) return 0;
+  nome.remove_prefix(prefisso_temporaneo.size());
+  if (nome.size() < 10 || nome[8] != '-') return 0;
+  std::uint32_t pid = 0;
+  for (char c : nome.substr(0, 8)) {
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) return 0;
+    pid = pid * 16 + static_cast<std::uint32_t>(v);
+  }
+  return pid;
+}
 
 }  // namespace platform

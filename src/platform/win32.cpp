@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/cartelle.hpp"
@@ -35,9 +36,15 @@ namespace {
 registro_temporanei<wchar_t> temporanei;
 std::atomic<bool> in_chiusura{false};
 
+// Holds on the end (steps that must be done whole once begun): the handler
+// waits for them to be dropped, up to a few seconds (the system gives a
+// closed console five before it ends the program anyway).
+std::atomic<int> trattenute{0};
+
 BOOL WINAPI al_controllo(DWORD evento) {
   (void)evento;
   in_chiusura.store(true);
+  for (int attesa = 0; trattenute.load() > 0 && attesa < 4000; attesa += 5) Sleep(5);
   // Opened for deletion by anyone (FILE_SHARE_DELETE): a file still being
   // written goes as soon as the program's handle to it is closed.
   temporanei.per_ognuno([](const wchar_t* p) { DeleteFileW(p); });
@@ -54,6 +61,14 @@ std::wstring prefisso_cartella(const std::wstring& w) {
   const auto k = w.find_last_of(L"\\/:");
   return k == std::wstring::npos ? std::wstring() : w.substr(0, k + 1);
 }
+
+class FineTrattenuta final : public Blocco {
+ public:
+  FineTrattenuta() { ++trattenute; }
+  FineTrattenuta(const FineTrattenuta&) = delete;
+  FineTrattenuta& operator=(const FineTrattenuta&) = delete;
+  ~FineTrattenuta() override { --trattenute; }
+};
 
 // ---------------------------------------------------------------------------
 // Files.
@@ -355,6 +370,20 @@ class FileSystemWin32 final : public FileSystem {
       err = errore_di_sistema(percorso, ERROR_ACCESS_DENIED);
       return nullptr;
     }
+    {
+      // Only a file (or a link, replaced) is replaced: a device (NUL, CON, a
+      // port) or a pipe at the name is the system's or another program's.
+      HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        const bool disco = GetFileType(h) == FILE_TYPE_DISK;
+        CloseHandle(h);
+        if (!disco) {
+          err = {percorso, "not a regular file (a device or a pipe): not replaced"};
+          return nullptr;
+        }
+      }
+    }
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
       // A file marked read-only is not replaced: refused before anything is
       // written, as the move at the end would be.
@@ -369,6 +398,7 @@ class FileSystemWin32 final : public FileSystem {
     for (int tentativo = 0; tentativo < 64; ++tentativo) {
       const std::uint32_t sale =
           static_cast<std::uint32_t>(GetTickCount()) * 2654435761u + ++contatore_;
+      // The name pid_del_temporaneo reads.
       std::wstring temporaneo = cartella + L".tmp-" + processo + L"-" + esadecimale(sale);
       HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -402,6 +432,40 @@ class FileSystemWin32 final : public FileSystem {
       return false;
     }
     return true;
+  }
+
+  bool sposta(const std::string& da, const std::string& a, Errore& err) override {
+    std::wstring wda, wa;
+    if (!percorso_nativo(da, wda) || !percorso_nativo(a, wa) ||
+        !MoveFileExW(wda.c_str(), wa.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const DWORD e = GetLastError();
+      err = errore_di_sistema(da, e);
+      err.mancante = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+      return false;
+    }
+    return true;
+  }
+
+  bool temporaneo_orfano(std::string_view nome) override {
+    const DWORD pid = pid_del_temporaneo(nome);
+    if (pid == 0 || pid == GetCurrentProcessId()) return false;
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (h == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    const bool finito = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    CloseHandle(h);
+    return finito;
+  }
+
+  std::unique_ptr<Blocco> trattieni_fine() override {
+    prepara_controllo();
+    return std::make_unique<FineTrattenuta>();
+  }
+
+  std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) override {
+    prepara_controllo();
+    std::wstring w;
+    if (!percorso_nativo(percorso, w)) return std::make_unique<Blocco>();
+    return std::make_unique<voce_temporanea<wchar_t>>(temporanei, w);
   }
 
   std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
@@ -544,6 +608,9 @@ std::string cartella_eseguibile() {
   if (cartella.size() == 2 && cartella[1] == L':') cartella += L'\\';
   return a_utf8(cartella);
 }
+
+// Windows has no signal for it: a write to a closed pipe already fails.
+void scritture_su_pipe_chiusa_falliscono() {}
 
 void stdio_binario() {
   _setmode(_fileno(stdin), _O_BINARY);

@@ -67,6 +67,11 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   platform::Errore problema;
   if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) {
     riporta_errore(err, problema, "check");
+    // The document is printed all the same: a program reading it learns why
+    // nothing was checked.
+    if (o.ha("--json"))
+      out << "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, " << json_errore(problema.file, problema.motivo)
+          << "}\n";
     return build::uscita_ingresso;
   }
   t.linea = std::move(testi.linea);

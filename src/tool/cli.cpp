@@ -34,10 +34,12 @@ constexpr std::string_view uso_generale =
     "Run 'scenario-tool <command> --help' for a command's options.\n";
 
 constexpr std::string_view uso_build =
-    "usage: scenario-tool build --out DIR\n"
+    "usage: scenario-tool build --out DIR [--force]\n"
     "\n"
     "Writes the embedded scenario's texts and documents into DIR, compiles the texts\n"
     "(deleting them, as the builder does) and writes the three binary files there.\n"
+    "A text or document already in DIR that differs from the embedded one (edited\n"
+    "after 'example') is not replaced, and nothing is written, unless --force is given.\n"
     "\n"
     "Exit status: 0 built, 1 built with a code recorded, 2 no outputs written,\n"
     "3 a file operation failed, 64 bad command line.\n";
@@ -77,15 +79,17 @@ int errore_uso(std::ostream& err, const std::string& verbo, const std::string& m
 }
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
-  if (e.errore) riporta_errore(err, *e.errore);
+  riporta_errore(err, e);
   return e.uscita;
 }
 
 // The options of a verb that takes only --out DIR. Returns the exit status
 // when the verb is done already: help shown, bad usage, folder not made.
 std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo, std::string_view uso,
-                                 platform::FileSystem& fs, std::ostream& out, std::ostream& err, std::string& dir) {
-  opzioni o = analizza(args, {"--out"}, {"--help", "-h"});
+                                 platform::FileSystem& fs, std::ostream& out, std::ostream& err, std::string& dir,
+                                 bool* forza = nullptr) {
+  opzioni o = forza ? analizza(args, {"--out"}, {"--force", "--help", "-h"}) : analizza(args, {"--out"}, {"--help", "-h"});
+  if (forza) *forza = o.ha("--force");
   if (o.ha("--help") || o.ha("-h")) return out << uso, 0;
   if (!o.errore.empty()) return errore_uso(err, verbo, o.errore);
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
@@ -99,10 +103,13 @@ std::optional<int> solo_cartella(std::span<const std::string> args, const std::s
 int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   auto fs = platform::file_system_nativo();
   std::string dir;
-  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir)) return *fatto;
+  bool forza = false;
+  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir, &forza)) return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
+  amb.testi_intatti = !forza;
   amb.in_attesa = avviso_attesa(dir, err);
+  amb.avviso = avviso_riordino(dir, err);
   model::stato_build s;
   build::esito e = build::form_load(s, amb, false);
   if (e.errore) return riporta_errore_file(e, err);
@@ -121,6 +128,7 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.in_attesa = avviso_attesa(dir, err);
+  amb.avviso = avviso_riordino(dir, err);
   build::esito e;
   auto blocco = build::blocca_cartella(amb, e);
   if (!blocco) return riporta_errore_file(e, err);
@@ -161,7 +169,7 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   for (const char* richiesta : {"--line", "--run", "--out"}) {
     if (!o.valore(richiesta)) return errore_uso(err, "compile", std::string("missing ") + richiesta);
   }
-  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, "compile", *difetto);
+  if (auto difetto = nomi_non_validi(o, true)) return errore_uso(err, "compile", *difetto);
   richiesta_compilazione r;
   r.linea = *o.valore("--line");
   r.treno = *o.valore("--run");

@@ -14,16 +14,12 @@
 namespace tool {
 namespace {
 
-std::string json_errore(const platform::Errore& e) {
-  return "\"error\": {\"file\": " + json_stringa(e.file) + ", \"reason\": " + json_stringa(e.motivo) + "}";
-}
-
 // A run that ends before it compiles: the reason on stderr and, with --json,
 // in the object on stdout.
 int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
             std::ostream& err) {
   riporta_errore(err, e);
-  if (r.json) out << "{" << json_errore(e) << ", \"written\": []}\n";
+  if (r.json) out << "{" << json_errore(e.file, e.motivo) << ", \"written\": []}\n";
   return uscita;
 }
 
@@ -48,7 +44,8 @@ std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::in
 // written, when --deny-warnings refused the package.
 void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione, const std::vector<std::string>& scritti,
                   const platform::Errore* errore, const build::esito_controllo& c, const build::testi_autore& t,
-                  const std::optional<model::diagnostica>& ultima, const std::string& rifiutato) {
+                  const std::optional<model::diagnostica>& ultima, const std::string& rifiutato,
+                  const std::string& pacchetto) {
   const model::diagnostica* d = nullptr;
   for (const model::diagnostica& x : c.diagnostiche) {
     if (ultima && x.codice == ultima->codice && x.testo == ultima->testo && x.riga.inizio == ultima->riga.inizio &&
@@ -60,7 +57,7 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
   for (std::size_t i = 0; i < scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(scritti[i]);
   out << "]";
   if (!rifiutato.empty()) out << ", \"refused\": " << json_stringa(rifiutato);
-  if (errore) out << ", " << json_errore(*errore);
+  if (errore) out << ", " << json_errore(errore->file, errore->motivo, pacchetto);
   if (d) {
     const luogo l = luogo_di(*d, t);
     if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
@@ -68,8 +65,9 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
     out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
   }
   std::vector<std::string> avvisi;
-  for (const model::diagnostica& x : c.diagnostiche) {
-    if (x.grav == model::gravita::avviso) avvisi.push_back(riga_breve(x, t));
+  std::size_t omesse[3];
+  for (const model::diagnostica* x : da_mostrare(c.diagnostiche, omesse)) {
+    if (x->grav == model::gravita::avviso) avvisi.push_back(riga_breve(*x, t));
   }
   if (!avvisi.empty()) {
     out << ", \"warnings\": [";
@@ -85,12 +83,7 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
 // warnings" when the package was written.
 void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore) {
-  const resa r{colore};
-  for (const auto& d : c.diagnostiche) err << rendi(d, t, r) << "\n";
-  if (c.errori + c.avvisi > 0) {
-    const std::string riga = e.scritti.empty() ? riassunto(c.errori, c.avvisi) : "compiled with " + conta(c.errori, c.avvisi);
-    err << (colore ? "\x1b[1m" + riga + "\x1b[0m" : riga) << "\n";
-  }
+  rendi_tutte(c, t, resa{colore}, err, e.scritti.empty() ? std::string() : "compiled with " + conta(c.errori, c.avvisi));
   for (const std::string& f : e.scritti) out << "wrote " << per_terminale(f) << "\n";
 }
 
@@ -101,8 +94,29 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
 
 int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
                      std::ostream& err) {
-  reader::testi_scenario testi;
+  // The message of a stop at a taken reserved place goes to stderr, not
+  // into the JSON object.
+  finestra_console finestra(r.json ? nullptr : &err);
+  build::ambiente amb{fs, finestra, r.cartella};
+  amb.in_attesa = avviso_attesa(r.cartella, err);
+  amb.avviso = avviso_riordino(r.cartella, err);
+  // The folder is this run's until it ends (another run waits for it), and a
+  // replace an interrupted run left there is finished before the texts are
+  // read. A folder yet to be made has nothing to finish: it is made once the
+  // texts are read, so that an unreadable text leaves nothing behind.
   platform::Errore problema;
+  std::unique_ptr<platform::Blocco> blocco;
+  auto prendi = [&] {
+    build::esito presa;
+    blocco = build::blocca_cartella(amb, presa);
+    if (!blocco) problema = *presa.errore;
+    return blocco != nullptr;
+  };
+  std::vector<std::string> dentro;
+  platform::Errore ignorato;
+  const bool c_e = !r.crea_cartella || fs.elenca(r.cartella, dentro, ignorato);
+  if (c_e && !prendi()) return rifiuta(r, problema, build::uscita_errore_file, out, err);
+  reader::testi_scenario testi;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
     return rifiuta(r, problema, build::uscita_ingresso, out, err);
   if (!r.json && !r.nota_nomi.empty()) err << r.nota_nomi << "\n";
@@ -118,32 +132,24 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
       const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
       const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
       if (r.json) {
-        riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche);
+        riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche, {});
       } else {
-        for (const auto& d : c.diagnostiche) err << rendi(d, t, resa{colore}) << "\n";
-        err << (colore ? "\x1b[1m" + perche + "\x1b[0m" : perche) << "\n";
+        rendi_tutte(c, t, resa{colore}, err, perche);
       }
       return build::uscita_con_codice;
     }
   }
 
-  if (r.crea_cartella && !fs.crea_cartella(r.cartella, problema))
+  if (!blocco && (!fs.crea_cartella(r.cartella, problema) || !prendi()))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
-  // The folder is this run's until it ends: another run waits for it.
-  auto blocco = fs.blocca_cartella(r.cartella, avviso_attesa(r.cartella, err), problema);
-  if (!blocco) return rifiuta(r, problema, build::uscita_errore_file, out, err);
 
   model::stato_build s;
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
-  // The message of a stop at a taken reserved place goes to stderr, not
-  // into the JSON object.
-  finestra_console finestra(r.json ? nullptr : &err);
-  build::ambiente amb{fs, finestra, r.cartella};
   build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
   const std::int32_t fermo = e.fermo;
-  if (e.errore) riporta_errore(err, *e.errore);
+  if (e.errore) riporta_errore(err, e);
 
   // The diagnostics: this build's own, then those past the rows that stopped it.
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
@@ -155,7 +161,8 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
 
   if (r.json) {
-    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {});
+    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},
+                 build::stato_pacchetto(e));
   } else {
     riporta_compilazione(c, t, e, out, err, colore);
     if (!celle) err << "no cell table: nothing written\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "build/sostituzione.hpp"
 #include "model/codepage.hpp"
 #include "model/valori_cella.hpp"
 
@@ -10,6 +11,16 @@ namespace tool {
 
 std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const std::string& nome,
                                                  platform::Errore& err) {
+  // A package caught in the middle of its replace (a run killed there) is
+  // no package: its files are partly old, partly new.
+  const auto barra = nome.find_last_of("/\\");
+  const std::string cartella = barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
+  if (auto giornale = build::sostituzione_in_sospeso(fs, cartella)) {
+    err = {*giornale,
+           "a replace of the package in this folder was interrupted and is unfinished: the next build, compile "
+           "or example run in the folder finishes it"};
+    return nullptr;
+  }
   auto f = fs.apri(nome, err);
   if (!f) return nullptr;
   return std::unique_ptr<file_binario>(new file_binario(nome, std::move(f)));

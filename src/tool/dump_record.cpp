@@ -139,7 +139,8 @@ int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err
   out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
   out << "slot  offset  role            details\n";
   for (int n = 0; n < model::numero_voci; ++n)
-    out << riga_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]) << "\n";
+    // The names come from the file: shown escaped, whatever bytes they hold.
+    out << per_terminale(riga_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n])) << "\n";
   return 0;
 }
 

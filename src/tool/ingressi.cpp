@@ -25,6 +25,19 @@ void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_vi
   err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << per_terminale(e.testo()) << "\n";
 }
 
+void riporta_errore(std::ostream& err, const build::esito& e, std::string_view verbo) {
+  if (!e.errore) return;
+  riporta_errore(err, *e.errore, verbo);
+  const std::string pacchetto = build::stato_pacchetto(e);
+  if (!pacchetto.empty()) err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << pacchetto << "\n";
+}
+
+std::function<void(const std::string&)> avviso_riordino(const std::string& cartella, std::ostream& err) {
+  return [&cartella, &err](const std::string& frase) {
+    err << "scenario-tool: " << per_terminale(cartella) << ": " << frase << "\n" << std::flush;
+  };
+}
+
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
   return [&cartella, &err] {
     err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;

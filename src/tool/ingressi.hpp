@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "build/build.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
 
@@ -36,6 +37,13 @@ class finestra_console final : public platform::Finestra {
 // name (and the verb's, when given): the file (escaped for the terminal) and
 // the reason.
 void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo = {});
+
+// The same for a run's failed file operation, and where it left the package.
+void riporta_errore(std::ostream& err, const build::esito& e, std::string_view verbo = {});
+
+// What a run says on `err` of what it did in `cartella` before its work
+// (finishing a replace an interrupted run left, removing leftovers).
+std::function<void(const std::string&)> avviso_riordino(const std::string& cartella, std::ostream& err);
 
 // What a run says on `err` when another run holds `cartella` and it waits.
 std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err);

@@ -44,4 +44,9 @@ oggetto_json& oggetto_json::grezzo(std::string_view k, std::string_view v) {
   return *this;
 }
 
+std::string json_errore(std::string_view file, std::string_view motivo, std::string_view pacchetto) {
+  return "\"error\": {\"file\": " + json_stringa(file) + ", \"reason\": " + json_stringa(motivo) +
+         (pacchetto.empty() ? "" : ", \"package\": " + json_stringa(pacchetto)) + "}";
+}
+
 }  // namespace tool

@@ -11,6 +11,10 @@ namespace tool {
 // `s` (UTF-8) as a quoted JSON string.
 std::string json_stringa(std::string_view s);
 
+// The member "error": {"file", "reason"} of a failed file operation, with
+// "package" (where a failed replace left it) when given.
+std::string json_errore(std::string_view file, std::string_view motivo, std::string_view pacchetto = {});
+
 // A double for JSON: the shortest text that reads back to the same value;
 // null for what JSON cannot hold.
 std::string numero_json(double v);

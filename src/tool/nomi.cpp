@@ -1,55 +1,52 @@
 #include "tool/nomi.hpp"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "build/build.hpp"
 #include "model/codepage.hpp"
 
 namespace tool {
 namespace {
 
-std::string esadecimale(const char* formato, unsigned v) {
-  char buf[12];
-  std::snprintf(buf, sizeof buf, formato, v);
-  return buf;
-}
-
-bool controllo_c1(std::string_view s, std::size_t k) {
-  return static_cast<unsigned char>(s[k]) == 0xC2 && k + 1 < s.size() &&
-         static_cast<unsigned char>(s[k + 1]) >= 0x80 && static_cast<unsigned char>(s[k + 1]) <= 0x9F;
-}
+using build::codice_predefinito;
+using build::nome_predefinito;
 
 }  // namespace
 
-std::optional<std::string> nomi_non_validi(const opzioni& o) {
+std::optional<std::string> fuori_dal_code_page(std::string_view nome) {
+  for (std::size_t k = 0; k < nome.size();) {
+    const std::size_t n = model::lunghezza_utf8(nome, k);
+    if (n == 0) return std::string("it is not UTF-8 text");
+    const std::string_view carattere = nome.substr(k, n);
+    // The package's names and texts are Windows-1252: a character it lacks
+    // would become "?" in the file names and in the record file.
+    if (carattere != "?" && model::utf8_a_cp1252(carattere) == "?")
+      return "'" + std::string(carattere) + "' is not a Windows-1252 character, which the package's names are written in";
+    k += n;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive) {
   for (const char* opzione : {"--name", "--code"}) {
     const auto v = o.valore(opzione);
     if (!v) continue;
     if (auto perche = difetto_nome(*v))
       return std::string(opzione) + " '" + per_terminale(*v) + "' is a name, not a path: " + *perche;
+    if (auto perche = fuori_dal_code_page(*v)) return std::string(opzione) + " '" + per_terminale(*v) + "': " + *perche;
   }
+  if (!scrive) return std::nullopt;
+  // The longest name the run writes ("NAME_CODE.sim", "NAME_CODE.dat" or
+  // "NAME_linea.dat") must fit the file systems' limit, checked before any
+  // work so that no package is left half-written for it.
+  const std::string nome = o.valore("--name").value_or(std::string(nome_predefinito));
+  const std::string codice = o.valore("--code").value_or(std::string(codice_predefinito));
+  const std::size_t piu_lungo = std::max(nome.size() + codice.size() + 5, nome.size() + 10);
+  if (piu_lungo > lunghezza_nome_massima)
+    return "--name and --code make a file name of " + std::to_string(piu_lungo) + " bytes (\"" +
+           per_terminale(piu_lungo == nome.size() + 10 ? nome + "_linea.dat" : nome + "_" + codice + ".sim") +
+           "\"), more than the " + std::to_string(lunghezza_nome_massima) + " a file system allows";
   return std::nullopt;
-}
-
-std::string per_terminale(std::string_view testo) {
-  std::string out;
-  out.reserve(testo.size());
-  for (std::size_t k = 0; k < testo.size();) {
-    const auto c = static_cast<unsigned char>(testo[k]);
-    if (c < 0x20 || c == 0x7F) {
-      out += esadecimale("\\x%02x", c);
-      ++k;
-    } else if (controllo_c1(testo, k)) {
-      out += esadecimale("\\u%04x", static_cast<unsigned char>(testo[k + 1]));
-      k += 2;
-    } else if (std::size_t n = model::lunghezza_utf8(testo, k); n == 0) {
-      out += esadecimale("\\x%02x", c);
-      ++k;
-    } else {
-      out.append(testo.substr(k, n));
-      k += n;
-    }
-  }
-  return out;
 }
 
 }  // namespace tool

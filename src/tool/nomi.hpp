@@ -3,11 +3,13 @@
 // path, and a text shown on the terminal carries no control character.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "build/pacco.hpp"
+#include "model/codepage.hpp"
 #include "tool/opzioni.hpp"
 
 namespace tool {
@@ -16,11 +18,20 @@ namespace tool {
 // scenario's the same way).
 using build::difetto_nome;
 
-// The usage error for --name or --code of `o` when either is not a name.
-std::optional<std::string> nomi_non_validi(const opzioni& o);
+// The longest file name the package's names may make, in bytes: what the
+// file systems allow.
+constexpr std::size_t lunghezza_nome_massima = 255;
 
-// `testo` fit to be shown on a terminal: control characters and bytes that
-// are not UTF-8 written as \xNN (\u00NN for the C1 controls), the rest as it is.
-std::string per_terminale(std::string_view testo);
+// Why `nome` cannot be written in the package's code page (Windows-1252), or
+// nothing when it can.
+std::optional<std::string> fuori_dal_code_page(std::string_view nome);
+
+// The usage error for --name or --code of `o` when either is not a name, or
+// has a character Windows-1252 lacks; and, for a run that writes the package
+// (`scrive`), when the longest file name they make is beyond the limit.
+std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive);
+
+// `testo` fit to be shown on a terminal (model/codepage.hpp).
+using model::per_terminale;
 
 }  // namespace tool

@@ -121,7 +121,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   for (const char* richiesta : {"--line", "--run", "--card", "--slowdowns", "--notes", "--out"}) {
     if (!o.valore(richiesta)) return uso(err, std::string("missing ") + richiesta);
   }
-  if (auto difetto = nomi_non_validi(o)) return uso(err, *difetto);
+  if (auto difetto = nomi_non_validi(o, true)) return uso(err, *difetto);
   const std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
   const std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
   for (const std::string* n : {&nome, &codice}) {

@@ -38,7 +38,8 @@ constexpr std::string_view uso_plot =
     "  --dir DIR     folder holding the files of a build\n"
     "  --name TEXT   scenario name (trailing blanks included)\n"
     "  --code TEXT   scenario code\n"
-    "  --out FILE    the SVG file to write\n"
+    "  --out FILE    the SVG file to write (a file, or a link, which is replaced;\n"
+    "                anything else at the name is refused); - writes to standard output\n"
     "The files read are NAME_linea.dat (the plan; without it only the profile is\n"
     "drawn), NAME_CODE.sim and NAME_CODE.dat. Without --name and --code the folder's\n"
     "only package is drawn (the only one of that name, or code, when one of them is\n"
@@ -164,7 +165,11 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
   double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
   for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
   volute.push_back(s.fine);
-  if (!leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e)) return dati(*f, e);
+  // A plan file of another size than the record file's route allows is not
+  // this package's plan: refused before a byte of it is walked.
+  if (!model::controlla_dimensione_piano(f->dimensione(), l, e) ||
+      !leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e))
+    return dati(*f, e);
   return std::nullopt;
 }
 
@@ -219,7 +224,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   auto file = o.valore("--out");
   if (!dir) return errore_uso(err, "missing --dir DIR");
   if (!file) return errore_uso(err, "missing --out FILE.svg");
-  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, *difetto);
+  if (auto difetto = nomi_non_validi(o, false)) return errore_uso(err, *difetto);
   std::string nome, codice;
   if (auto e = scegli_pacchetto(fs, *dir, o, nome, codice)) {
     err << "scenario-tool plot: " << e->testo << "\n";
@@ -232,8 +237,12 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
     return e->uscita;
   }
   std::string testo = disegno(s).svg();
+  // To standard output: a write that fails there is reported, with status
+  // 73, once the verb is done (main.cpp).
+  if (*file == "-") return out << testo, 0;
   // Written beside its target and put in its place in one step, as the
-  // build's files are: an earlier picture is replaced whole or kept.
+  // build's files are: an earlier picture is replaced whole or kept, and
+  // what is not a file at the name (a device, a pipe) is refused.
   platform::Errore problema;
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {

@@ -123,10 +123,13 @@ std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t
 std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
   const colori c{r.colore};
   const luogo l = luogo_di(d, t);
-  std::string out = c("1", prefisso(l));
+  // The file names, the message and the notes may quote what an author
+  // wrote: shown escaped, as the source line is, so that no byte of them
+  // reaches the terminal as a control.
+  std::string out = c("1", model::per_terminale(prefisso(l)));
   std::string g(parola_grav(d.grav));
-  if (!d.codice.empty()) g += "[" + d.codice + "]";
-  out += c(colore_grav(d.grav), g) + c("1", ": " + d.messaggio) + "\n";
+  if (!d.codice.empty()) g += "[" + model::per_terminale(d.codice) + "]";
+  out += c(colore_grav(d.grav), g) + c("1", ": " + model::per_terminale(d.messaggio)) + "\n";
 
   std::string margine = "   ";
   if (l.in_testo) {
@@ -159,7 +162,8 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
   for (const model::nota_diagnostica& n : d.note) {
     std::string dove;
     if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(testo_di(t, n.dove), nome_di(t, n.dove), n.item, true));
-    out += c("1;34", margine + "=") + " " + c("1", n.aiuto ? "help:" : "note:") + " " + dove + n.testo + "\n";
+    out += c("1;34", margine + "=") + " " + c("1", n.aiuto ? "help:" : "note:") + " " + model::per_terminale(dove + n.testo) +
+           "\n";
   }
   return out;
 }
@@ -169,15 +173,54 @@ std::string riassunto(int errori, int avvisi) {
          (avvisi == 1 ? " warning" : " warnings");
 }
 
-void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out) {
-  for (const auto& d : e.diagnostiche) out << rendi(d, t, r) << "\n";
-  if (e.errori + e.avvisi > 0) out << colori{r.colore}("1", riassunto(e.errori, e.avvisi)) << "\n";
+std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diagnostica>& v,
+                                                   std::size_t (&omesse)[3]) {
+  std::size_t visti[3] = {0, 0, 0};
+  omesse[0] = omesse[1] = omesse[2] = 0;
+  std::vector<const model::diagnostica*> scelte;
+  for (const model::diagnostica& d : v) {
+    const auto k = std::min<std::size_t>(static_cast<std::size_t>(d.testo), 2);
+    if (visti[k] < diagnostiche_per_testo) {
+      ++visti[k];
+      scelte.push_back(&d);
+    } else {
+      ++omesse[k];
+    }
+  }
+  return scelte;
 }
 
-std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t) {
+std::string nota_omesse(std::size_t n, const std::string& file) {
+  return std::to_string(n) + " more diagnostic" + (n == 1 ? "" : "s") + (file.empty() ? "" : " of " + file) +
+         " not shown: at most " + std::to_string(diagnostiche_per_testo) + " of one text are";
+}
+
+namespace {
+
+// The file each group of left-out diagnostics belongs to.
+const testo_sorgente gruppi[3] = {testo_sorgente::nessuno, testo_sorgente::linea, testo_sorgente::treno};
+
+}  // namespace
+
+void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
+                 const std::string& chiusura) {
+  std::size_t omesse[3];
+  for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) out << rendi(*d, t, r) << "\n";
+  const colori c{r.colore};
+  for (int k = 0; k < 3; ++k) {
+    if (omesse[k] == 0) continue;
+    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
+    out << c("1", "note") << ": " << model::per_terminale(nota_omesse(omesse[k], file)) << "\n\n";
+  }
+  if (e.errori + e.avvisi > 0) out << c("1", chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura) << "\n";
+}
+
+std::string json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build::testi_autore& t) {
+  std::size_t omesse[3];
+  const std::vector<const model::diagnostica*> v = da_mostrare(tutte, omesse);
   std::string s = "[";
   for (std::size_t k = 0; k < v.size(); ++k) {
-    const model::diagnostica& d = v[k];
+    const model::diagnostica& d = *v[k];
     const luogo l = luogo_di(d, t);
     s += k ? ",\n  " : "\n  ";
     s += "{\"severity\": " + json_stringa(parola_grav(d.grav)) + ", \"code\": " + json_stringa(d.codice) +
@@ -192,7 +235,15 @@ std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const bu
     }
     s += "]}";
   }
-  return s + (v.empty() ? "]" : "\n]");
+  for (int k = 0; k < 3; ++k) {
+    if (omesse[k] == 0) continue;
+    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
+    s += s.size() > 1 ? ",\n  " : "\n  ";
+    s += "{\"severity\": \"note\", \"code\": \"\", \"file\": " + json_stringa(file) +
+         ", \"line\": 0, \"column\": 0, \"end_column\": 0, \"message\": " +
+         json_stringa(nota_omesse(omesse[k], file)) + ", \"notes\": [], \"omitted\": " + std::to_string(omesse[k]) + "}";
+  }
+  return s + (s.size() == 1 ? "]" : "\n]");
 }
 
 }  // namespace tool

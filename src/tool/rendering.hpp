@@ -3,6 +3,7 @@
 // item at fault, then the notes and help lines; or the same as JSON.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -38,15 +39,33 @@ struct luogo {
 };
 luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t);
 
+// At most this many diagnostics of one text are shown (and put into JSON);
+// one note then says how many more there are. A text of a million faulty
+// rows gives a report a person can read, in bounded time and memory.
+constexpr std::size_t diagnostiche_per_testo = 2000;
+
+// Those of `v` that are shown: the first `diagnostiche_per_testo` of each
+// text, in order. `omesse` gets, for the line description and the train run
+// (indices 1 and 2, as testo_sorgente), and for those of no text (0), how
+// many are left out.
+std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diagnostica>& v,
+                                                   std::size_t (&omesse)[3]);
+// The note that says how many diagnostics of a text are left out.
+std::string nota_omesse(std::size_t n, const std::string& file);
+
 // "run.txt:87:10: error[16]: signal at 3000 m ..." (no colour).
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t);
 // The whole block of one diagnostic, lines ending with "\n".
 std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r);
-// Every diagnostic, then "2 errors, 3 warnings" when there is any.
-void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out);
+// Every diagnostic shown (see da_mostrare) with the notes of those left out,
+// then "2 errors, 3 warnings" (all of them counted), or `chiusura` in its
+// place, when there is any.
+void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
+                 const std::string& chiusura = {});
 std::string riassunto(int errori, int avvisi);
 
-// The JSON array of the diagnostics: [{"severity": ..., "code": ..., ...}].
+// The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,
+// ...}], and for a text with more, one of severity "note" that says how many.
 std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t);
 
 }  // namespace tool
