@@ -12,6 +12,7 @@
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 #include "reader/generi.hpp"
+#include "reader/linee.hpp"
 
 namespace build::avvisi {
 
@@ -46,15 +47,7 @@ struct item_esaminato {
   std::vector<std::size_t> righe;  // the rows it started (indices into `righe`)
 };
 
-// Lines of a text: CR LF, a lone LF and a lone CR each end one, as for the
-// item reader.
-struct linee_testo {
-  std::vector<std::size_t> inizio;  // first byte of each line
-  std::vector<std::size_t> fine;    // its line end (or the end of the text)
-  explicit linee_testo(std::string_view t);
-  std::size_t di(std::size_t offset) const;
-  std::size_t numero() const { return inizio.size(); }
-};
+using reader::linee_testo;
 
 struct lettura {
   model::testo_sorgente testo;

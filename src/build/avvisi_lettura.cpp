@@ -126,26 +126,6 @@ struct lettore_testo {
 
 }  // namespace
 
-linee_testo::linee_testo(std::string_view t) {
-  std::size_t i = 0;
-  inizio.push_back(0);
-  while (i < t.size()) {
-    if (t[i] == '\r' || t[i] == '\n') {
-      fine.push_back(i);
-      i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
-      inizio.push_back(i);
-    } else {
-      ++i;
-    }
-  }
-  fine.push_back(t.size());
-}
-
-std::size_t linee_testo::di(std::size_t offset) const {
-  auto it = std::upper_bound(inizio.begin(), inizio.end(), offset);
-  return static_cast<std::size_t>(it - inizio.begin()) - 1;
-}
-
 lettura leggi_linea(std::string_view byte, bool piano) {
   lettura l(model::testo_sorgente::linea, byte);
   lettore_testo t(l);

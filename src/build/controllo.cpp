@@ -26,6 +26,28 @@ linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
   return lc;
 }
 
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset) {
+  const std::size_t fino = std::min(offset, testo.size());
+  linea_colonna lc;
+  // Between the CR and the LF of one line end: the next line's start.
+  if (fino > 0 && fino < testo.size() && testo[fino - 1] == '\r' && testo[fino] == '\n') {
+    lc.riga = static_cast<int>(linee.di(fino)) + 2;
+    return lc;
+  }
+  const std::size_t ln = linee.di(fino);
+  lc.riga = static_cast<int>(ln) + 1;
+  lc.colonna = static_cast<int>(fino - std::min(linee.inizio[ln], fino)) + 1;
+  return lc;
+}
+
+const reader::linee_testo& testi_autore::linee(model::testo_sorgente s) const {
+  static const reader::linee_testo nessuna;
+  if (s == model::testo_sorgente::nessuno) return nessuna;
+  auto& l = s == model::testo_sorgente::linea ? linee_linea : linee_treno;
+  if (!l) l = std::make_shared<const reader::linee_testo>(s == model::testo_sorgente::linea ? linea.byte : treno.byte);
+  return *l;
+}
+
 namespace {
 
 using model::testo_sorgente;
@@ -71,7 +93,7 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
       n = "the build reads no further rows of the line description";
       if (fedele && s.origine.fermato_treno) {
         n += "; the train run is then read up to its row at " + std::to_string(s.posizione_errore) + " m (" +
-             t.nome_treno + ":" + std::to_string(riga_di(t.treno.byte, *s.origine.fermato_treno)) +
+             t.nome_treno + ":" + std::to_string(posizione_in(t.treno.byte, t.linee(testo_sorgente::treno), *s.origine.fermato_treno).riga) +
              ") and stops there";
       }
     } else if (d.testo == testo_sorgente::linea) {

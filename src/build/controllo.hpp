@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
+#include "reader/linee.hpp"
 
 namespace build {
 
@@ -23,6 +25,11 @@ struct testi_autore {
   reader::testo_scenario linea, treno;
   std::string nome = "LORVENA-CASTIRO ", codice = "R47093";  // Windows-1252
   std::int32_t flag_tracciato = 1;
+
+  // The lines of a text, found the first time they are asked for (the texts
+  // are not changed afterwards).
+  const reader::linee_testo& linee(model::testo_sorgente s) const;
+  mutable std::shared_ptr<const reader::linee_testo> linee_linea = nullptr, linee_treno = nullptr;
 };
 
 struct esito_controllo {
@@ -49,5 +56,7 @@ struct linea_colonna {
   int colonna = 1;
 };
 linea_colonna posizione_in(std::string_view testo, std::size_t offset);
+// The same from the text's lines, found once: a look-up, not a walk.
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset);
 
 }  // namespace build
