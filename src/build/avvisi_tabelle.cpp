@@ -2,8 +2,6 @@
 // with speed limit 0 or adhesion 0. The cells are read off the build's own
 // tables; the row responsible is found by spreading the rows again as the
 // train run compiler spreads them.
-#include <array>
-
 #include "build/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
 #include "model/codici.hpp"
@@ -33,18 +31,9 @@ std::string km(std::int64_t m) {
 }  // namespace
 
 void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<model::diagnostica>& out) {
-  // Only a train run read to its end step has its fills to the end: codes
-  // 11 to 13 come after it, code 2 from it, and code 15 lets it run unless
-  // the line description left it and a signal or slowdown row stopped on it.
-  constexpr std::array<std::int32_t, 6> finiti{0,
-                                              model::c_progressiva_non_multipla,
-                                              model::c_validazione_segnale,
-                                              model::c_validazione_finestra,
-                                              model::c_validazione_dopo,
-                                              model::c_oltre_tabella};
-  bool finito = false;
-  for (std::int32_t c : finiti) finito = finito || s.codice_errore == c;
-  if (s.codice_errore == model::c_oltre_tabella && s.origine.fermato_treno) finito = false;
+  // Only a train run the build reads to its end step has its fills to the
+  // end: not one it stops in, nor one it does not compile.
+  const bool finito = s.registro.treno_finito;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
 

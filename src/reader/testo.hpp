@@ -1,6 +1,7 @@
 // Scenario texts: lines written from a line table, and read back item by item.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +27,11 @@ class lettore {
   // True exactly when every byte of the text has been consumed.
   bool fine() const { return pos_ >= testo_.size(); }
   std::size_t posizione() const { return pos_; }
+  // Goes on reading from byte `p` when it lies ahead (the check passing over
+  // the rest of a row it undid).
+  void avanza_a(std::size_t p) {
+    if (p > pos_) pos_ = std::min(p, testo_.size());
+  }
   // The bytes of the last item attempted, without its blanks; both at the
   // text's end when no byte remained for it.
   std::size_t inizio_ultimo() const { return inizio_ultimo_; }
