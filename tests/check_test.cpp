@@ -105,6 +105,19 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     SCOPED_TRACE(l.string() + " " + r.string());
     const auto t = testi(prova::leggi_file(l), prova::leggi_file(r));
     const prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
+    // The builder records nothing; its tables are the same.
+    model::stato_build muto;
+    muto.nome_scenario = t.nome;
+    muto.codice_scenario = t.codice;
+    muto.registro.attivo = false;
+    reader::testi_scenario copia{t.linea, t.treno};
+    EXPECT_EQ(build::compila(muto, 1, copia), c.fermo);
+    EXPECT_TRUE(muto.registro.voci.empty());
+    EXPECT_EQ(muto.codice_errore, c.s.codice_errore);
+    EXPECT_EQ(muto.posizione_errore, c.s.posizione_errore);
+    EXPECT_TRUE(muto.tabella.voci == c.s.tabella.voci);
+    EXPECT_TRUE(muto.celle.celle() == c.s.celle.celle());
+
     const build::esito_controllo e = build::controlla(t);
     const model::registro_diagnostiche& reg = e.stato.registro;
     if (!reg.fermato && !reg.linea_oltre && !reg.treno_oltre) {

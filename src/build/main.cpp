@@ -15,6 +15,7 @@ int main() {
     std::cerr << "R47093: waiting for another build in " << amb.cartella << " to finish\n" << std::flush;
   };
   model::stato_build s;
+  s.registro.attivo = false;  // the builder shows no diagnostic: none is recorded
   build::esito e;
   try {
     e = build::form_load(s, amb);
