@@ -52,16 +52,16 @@ using reader::linee_testo;
 struct lettura {
   model::testo_sorgente testo;
   std::string_view byte;
-  linee_testo linee;
+  const linee_testo& linee;  // the text's lines, found once for every pass
   std::vector<item_esaminato> esaminati;
   std::vector<riga_letta> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
-  lettura(model::testo_sorgente t, std::string_view b) : testo(t), byte(b), linee(b) {}
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l) : testo(t), byte(b), linee(l) {}
 };
 
-lettura leggi_linea(std::string_view byte, bool piano);
-lettura leggi_treno(std::string_view byte);
+lettura leggi_linea(std::string_view byte, const linee_testo& linee, bool piano);
+lettura leggi_treno(std::string_view byte, const linee_testo& linee);
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {
@@ -77,7 +77,8 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
 // W8: stretches of the compiled cells with speed limit 0 or adhesion 0.
 void avvisi_tabelle(const lettura& treno, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W9: bytes that are not Windows-1252 as written.
-void avviso_codifica(model::testo_sorgente testo, std::string_view byte, std::vector<model::diagnostica>& out);
+void avviso_codifica(model::testo_sorgente testo, std::string_view byte, const linee_testo& linee,
+                     std::vector<model::diagnostica>& out);
 
 // --- helpers shared by the passes ----------------------------------------
 

@@ -112,14 +112,32 @@ int ordine(testo_sorgente t) { return t == testo_sorgente::linea ? 0 : t == test
 
 }  // namespace
 
-esito_controllo controlla(const testi_autore& t) {
-  model::stato_build s;
+namespace {
+
+// One pass that goes on past every row that stops a text.
+std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t, reader::testi_scenario& testi) {
   s.nome_scenario = t.nome;
   s.codice_scenario = t.codice;
-  // One pass that goes on past every row that stops a text.
   s.registro.riprendi = true;
+  return compila(s, t.flag_tracciato, testi);
+}
+
+}  // namespace
+
+esito_controllo controlla(const testi_autore& t) {
+  model::stato_build s;
   reader::testi_scenario testi{t.linea, t.treno};
-  const std::int32_t fermo = compila(s, t.flag_tracciato, testi);
+  const std::int32_t fermo = compila_in_controllo(s, t, testi);
+  return controlla_compilato(t, std::move(s), fermo);
+}
+
+esito_controllo controlla(testi_autore& t) {
+  model::stato_build s;
+  reader::testi_scenario testi{std::move(t.linea), std::move(t.treno)};
+  const std::int32_t fermo = compila_in_controllo(s, t, testi);
+  t.linea = std::move(testi.linea);
+  t.treno = std::move(testi.treno);
+  t.linea.cancellato = t.treno.cancellato = false;
   return controlla_compilato(t, std::move(s), fermo);
 }
 
@@ -144,7 +162,8 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
   e.stato.registro.voci.clear();
   for (model::diagnostica& d : tutte) completa(d, e.stato, t);
 
-  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, tutte);
+  aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte, t.linee(testo_sorgente::treno), e.stato,
+                  tutte);
   std::stable_sort(tutte.begin(), tutte.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
     return std::pair(ordine(a.testo), a.riga.inizio) < std::pair(ordine(b.testo), b.riga.inizio);
   });

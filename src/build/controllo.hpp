@@ -41,6 +41,8 @@ struct esito_controllo {
 };
 
 esito_controllo controlla(const testi_autore& t);
+// The same, the texts lent to the compilation and given back, not copied.
+esito_controllo controlla(testi_autore& t);
 
 // The diagnostics a compilation of these texts recorded as it ran (`compilato`
 // and `fermo` as `compila` left them), completed, with the warnings: what

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -17,17 +18,22 @@ struct linee_testo {
 
   linee_testo() : inizio{0}, fine{0} {}
   explicit linee_testo(std::string_view t) {
-    std::size_t i = 0;
+    // The next LF and the next CR, each found with memchr and kept until
+    // passed: every byte is searched through once for each of the two.
+    auto cerca = [&](char c, std::size_t da) {
+      const void* q = da < t.size() ? std::memchr(t.data() + da, c, t.size() - da) : nullptr;
+      return q ? static_cast<std::size_t>(static_cast<const char*>(q) - t.data()) : t.size();
+    };
+    std::size_t lf = cerca('\n', 0), cr = cerca('\r', 0);
     inizio.push_back(0);
-    while (i < t.size()) {
-      const char c = t[i];
-      if (c == '\r' || c == '\n') {
-        fine.push_back(i);
-        i += (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
-        inizio.push_back(i);
-      } else {
-        ++i;
-      }
+    for (;;) {
+      const std::size_t i = std::min(lf, cr);
+      if (i >= t.size()) break;
+      fine.push_back(i);
+      const std::size_t dopo = (i == cr && i + 1 < t.size() && t[i + 1] == '\n') ? i + 2 : i + 1;
+      inizio.push_back(dopo);
+      if (lf < dopo) lf = cerca('\n', dopo);
+      if (cr < dopo) cr = cerca('\r', dopo);
     }
     fine.push_back(t.size());
   }

@@ -52,12 +52,16 @@ class lettore {
 
  private:
   bool a_capo(std::size_t i) const { return testo_[i] == '\r' || testo_[i] == '\n'; }
+  std::size_t fine_item(std::size_t da);
   void salta_blank();
   void consuma_a_capo();
 
   std::string_view testo_;
   std::size_t pos_ = 0;
   std::size_t inizio_ultimo_ = 0, fine_ultimo_ = 0;
+  // Where the next ',', LF and CR were found by the last long search (0: not
+  // searched yet; a byte at 0 is never searched for past the first bytes).
+  std::size_t prossimo_[3] = {0, 0, 0};
 };
 
 // The value of a number item's text: an optional "-" and decimal digits give
