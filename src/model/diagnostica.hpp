@@ -139,12 +139,33 @@ class registro_diagnostiche {
     annullo_.clear();
   }
 
+  // The values the fills spread over the cells: for each cell, the row whose
+  // value it holds (where that row's keyword starts, in the train run for
+  // speed limits and adhesion, in the line description for gradients);
+  // none where the cell holds the value before the first row.
+  enum class riempimento : std::uint8_t { velocita, aderenza, pendenza };
+  void riempita(riempimento r, std::int64_t cella, std::optional<std::size_t> riga) {
+    if (!attivo || cella < 0) return;
+    auto& v = riempite_[static_cast<std::size_t>(r)];
+    const auto k = static_cast<std::size_t>(cella);
+    if (k >= v.size()) v.resize(k + 1, nessuna_riga);
+    v[k] = riga.value_or(nessuna_riga);
+  }
+  std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
+    const auto& v = riempite_[static_cast<std::size_t>(r)];
+    if (cella < 0 || static_cast<std::size_t>(cella) >= v.size() || v[static_cast<std::size_t>(cella)] == nessuna_riga)
+      return std::nullopt;
+    return v[static_cast<std::size_t>(cella)];
+  }
+
   // Where a diagnostic goes when nothing is recorded.
   diagnostica scarto;
 
  private:
   std::vector<riga_sorgente> proprietari_;
   std::vector<std::pair<std::size_t, riga_sorgente>> annullo_;
+  static constexpr std::size_t nessuna_riga = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> riempite_[3];
 };
 
 }  // namespace model

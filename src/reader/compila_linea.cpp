@@ -109,6 +109,7 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(p) || !r.leggi(g)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
     pendenza(s, piano, p, g);
+    piano.riga_pendenza = inizio_parola;
     return passo::avanti;
   }
 

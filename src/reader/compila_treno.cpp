@@ -27,6 +27,7 @@ struct riempimento {
   // where `tenuto` does not fit the cells.
   std::int64_t tenuto_prima = 0;
   std::optional<std::size_t> riga_prima;
+  model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
 };
 
 bool in_32(std::int64_t v) {
@@ -40,7 +41,10 @@ struct compilatore_treno : lettura_testo {
   std::int32_t posto_cartello;
 
   compilatore_treno(model::stato_build& st, testi_scenario& ts, std::int32_t posto)
-      : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {}
+      : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {
+    velocita.tipo = model::registro_diagnostiche::riempimento::velocita;
+    aderenza.tipo = model::registro_diagnostiche::riempimento::aderenza;
+  }
 
   // A row's fill stops before the last cell; the end step's fill writes any
   // cell of the table.
@@ -50,6 +54,7 @@ struct compilatore_treno : lettura_testo {
       if (!fino_all_ultima && f.indice >= s.celle.D()) return true;
       if (model::cella* c = s.celle.at(f.indice)) {
         if (!scrivi(*c, f.tenuto)) return false;
+        s.registro.riempita(f.tipo, f.indice, f.riga);
       }
       f.indice += 1;
     } while (f.indice < fino);
