@@ -45,7 +45,9 @@ struct misura {
   int stato = -1;
 };
 
-misura esegui(const std::vector<std::string>& args, const std::string& cartella) {
+// `muto`: its standard error goes nowhere too (check's report of thousands
+// of diagnostics).
+misura esegui(const std::vector<std::string>& args, const std::string& cartella, bool muto = false) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -53,6 +55,7 @@ misura esegui(const std::vector<std::string>& args, const std::string& cartella)
   posix_spawn_file_actions_init(&azioni);
   posix_spawn_file_actions_addopen(&azioni, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+  if (muto) posix_spawn_file_actions_addopen(&azioni, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&azioni, cartella.c_str());
   // The child shares this process's memory until it starts its program, and
   // its high-water mark starts from there: reset ours to what we hold now.
@@ -108,7 +111,7 @@ std::string un_avviso_per_riga(const std::string& t) {
     std::size_t b = t.find('\n', a);
     b = b == std::string::npos ? t.size() : b + 1;
     std::string riga = t.substr(a, b - a);
-    std::size_t fine = riga.find_last_not_of("\r\n");
+    std::size_t fine = riga.rfind("lunghezza", 0) == 0 ? std::string::npos : riga.find_last_not_of("\r\n");
     const std::size_t virgola = riga.rfind(',');
     if (fine != std::string::npos && virgola != std::string::npos && virgola < fine &&
         riga.find_first_not_of("0123456789 -", virgola + 1) > fine)
@@ -260,7 +263,7 @@ int main(int argc, char** argv) {
   for (caso& c : casi) {
     if (!filtro.empty() && c.nome.find(filtro) == std::string::npos) continue;
     // A first run says what the build writes, and checks it ends as it must.
-    misura m = esegui(c.build, c.cartella);
+    misura m = esegui(c.build, c.cartella, !c.scrive);
     if (std::find(c.stati_ok.begin(), c.stati_ok.end(), m.stato) == c.stati_ok.end()) {
       std::fprintf(stderr, "%s: the build ended with status %d\n", c.nome.c_str(), m.stato);
       return 1;
@@ -278,11 +281,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < coppie; ++i) {
       misura b, p;
       if (i % 2 == 0) {
-        b = esegui(c.build, c.cartella);
+        b = esegui(c.build, c.cartella, !c.scrive);
         p = esegui(pav, c.cartella);
       } else {
         p = esegui(pav, c.cartella);
-        b = esegui(c.build, c.cartella);
+        b = esegui(c.build, c.cartella, !c.scrive);
       }
       if (p.stato != 0) {
         std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);
