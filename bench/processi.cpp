@@ -45,7 +45,9 @@ struct misura {
   int stato = -1;
 };
 
-misura esegui(const std::vector<std::string>& args, const std::string& cartella) {
+// `muto`: its standard error goes nowhere too (check's report of thousands
+// of diagnostics).
+misura esegui(const std::vector<std::string>& args, const std::string& cartella, bool muto = false) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -53,6 +55,7 @@ misura esegui(const std::vector<std::string>& args, const std::string& cartella)
   posix_spawn_file_actions_init(&azioni);
   posix_spawn_file_actions_addopen(&azioni, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+  if (muto) posix_spawn_file_actions_addopen(&azioni, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&azioni, cartella.c_str());
   // The child shares this process's memory until it starts its program, and
   // its high-water mark starts from there: reset ours to what we hold now.
@@ -95,7 +98,51 @@ struct caso {
   std::vector<std::string> dopo;    // …and the deletions between
   fs::path dir_uscite;
   std::vector<int> stati_ok = {0};
+  bool scrive = true;  // false for check, which writes nothing: its floor is a process that writes nothing
 };
+
+// Every row whose last item is a number gets ".0" after it: a warning (a
+// number with a decimal point) on every such row, and nothing else changed
+// in what the build reads but those values.
+std::string un_avviso_per_riga(const std::string& t) {
+  std::string out;
+  std::size_t a = 0;
+  while (a < t.size()) {
+    std::size_t b = t.find('\n', a);
+    b = b == std::string::npos ? t.size() : b + 1;
+    std::string riga = t.substr(a, b - a);
+    std::size_t fine = riga.rfind("lunghezza", 0) == 0 ? std::string::npos : riga.find_last_not_of("\r\n");
+    const std::size_t virgola = riga.rfind(',');
+    if (fine != std::string::npos && virgola != std::string::npos && virgola < fine &&
+        riga.find_first_not_of("0123456789 -", virgola + 1) > fine)
+      riga.insert(fine + 1, ".0");
+    out += riga;
+    a = b;
+  }
+  return out;
+}
+
+// A "sabbia" row whose value does not fit its 16 bits (a fault that stops
+// both texts) after every `passo`-th line of a train run, `n` times.
+std::string cento_fermi(const std::string& t, int n) {
+  std::size_t righe = 0;
+  for (char c : t) righe += c == '\n';
+  const std::size_t passo = std::max<std::size_t>(1, righe / static_cast<std::size_t>(n + 1));
+  std::string out;
+  std::size_t a = 0, contate = 0;
+  int messe = 0;
+  while (a < t.size()) {
+    std::size_t b = t.find('\n', a);
+    b = b == std::string::npos ? t.size() : b + 1;
+    out += t.substr(a, b - a);
+    if (++contate % passo == 0 && messe < n && contate > 2) {
+      out += "sabbia, 70000\r\n";
+      ++messe;
+    }
+    a = b;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -152,6 +199,33 @@ int main(int argc, char** argv) {
     const banco::scenario_sintetico sc = banco::genera(1000000, passo);
     compile("L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno);
   }
+  // check: clean, with a hundred faults that stop the texts, and with one
+  // warning on every row whose last item is a number, at two route lengths.
+  auto check = [&](const std::string& nome, const std::string& linea, const std::string& treno) {
+    std::string cartella = "check_" + nome;
+    std::replace(cartella.begin(), cartella.end(), '/', '_');
+    const fs::path d = base / cartella;
+    fs::create_directories(d / "in");
+    scrivi(d / "in" / "linea.txt", linea);
+    scrivi(d / "in" / "corsa.txt", treno);
+    caso c;
+    c.nome = "check " + nome;
+    c.build = {tool, "check", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string()};
+    c.cartella = d.string();
+    c.dir_uscite = d;
+    c.stati_ok = {0, 1};
+    c.scrive = false;
+    casi.push_back(c);
+  };
+  {
+    const banco::scenario_sintetico sc = banco::genera(1000000, 1);
+    check("L1000000", sc.linea, sc.treno);
+    check("L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100));
+    check("L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno));
+    const banco::scenario_sintetico corto = banco::genera(100000, 1);
+    check("L100000", corto.linea, corto.treno);
+    check("L100000_warning_per_row", un_avviso_per_riga(corto.linea), un_avviso_per_riga(corto.treno));
+  }
   // The embedded build: texts and documents written, texts read and deleted, outputs.
   auto incorporato = [&](const std::string& nome, bool r47093) {
     const fs::path d = base / nome;
@@ -179,6 +253,7 @@ int main(int argc, char** argv) {
     const std::size_t byte = mb == 6 ? (25u << 20) / 4 : mb == 12 ? (25u << 20) / 2 : mb << 20;
     std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" + std::string(byte, 'x') + "\r\n[fine]\r\n";
     compile("riga_" + std::to_string(byte >> 10) + "KiB", linea, "[generale]\r\n[fine]\r\n");
+    if (mb == 50) check("riga_" + std::to_string(byte >> 10) + "KiB", linea, "[generale]\r\n[fine]\r\n");
   }
   // What this process holds when it starts the others (see esegui).
   ::malloc_trim(0);
@@ -188,7 +263,7 @@ int main(int argc, char** argv) {
   for (caso& c : casi) {
     if (!filtro.empty() && c.nome.find(filtro) == std::string::npos) continue;
     // A first run says what the build writes, and checks it ends as it must.
-    misura m = esegui(c.build, c.cartella);
+    misura m = esegui(c.build, c.cartella, !c.scrive);
     if (std::find(c.stati_ok.begin(), c.stati_ok.end(), m.stato) == c.stati_ok.end()) {
       std::fprintf(stderr, "%s: the build ended with status %d\n", c.nome.c_str(), m.stato);
       return 1;
@@ -198,7 +273,7 @@ int main(int argc, char** argv) {
     for (const auto& f : c.uscite) pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
     pav.insert(pav.end(), c.dopo.begin(), c.dopo.end());
     for (const auto& f : {n.piano, n.record, n.celle}) {
-      if (std::find(c.uscite.begin(), c.uscite.end(), f) == c.uscite.end())
+      if (c.scrive && std::find(c.uscite.begin(), c.uscite.end(), f) == c.uscite.end())
         pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
     }
     std::vector<double> tb, tp, rapporti, cb, cp;
@@ -206,11 +281,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < coppie; ++i) {
       misura b, p;
       if (i % 2 == 0) {
-        b = esegui(c.build, c.cartella);
+        b = esegui(c.build, c.cartella, !c.scrive);
         p = esegui(pav, c.cartella);
       } else {
         p = esegui(pav, c.cartella);
-        b = esegui(c.build, c.cartella);
+        b = esegui(c.build, c.cartella, !c.scrive);
       }
       if (p.stato != 0) {
         std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);

@@ -351,6 +351,10 @@ TEST(AvvisiPrecisione, UsciteIdenticheConESenzaControllo) {
     ta.linea = {true, true, linea, false};
     ta.treno = {true, true, treno, false};
     const build::esito_controllo con = build::controlla(ta);
+    // Past a row that stops a text the check reads on, so its tables are the
+    // build's only where nothing stopped it.
+    const model::registro_diagnostiche& reg = con.stato.registro;
+    if (reg.fermato || reg.linea_oltre || reg.treno_oltre) continue;
     EXPECT_EQ(uscite(con.stato), uscite(senza.s));
     EXPECT_EQ(con.fermo, senza.fermo);
   }

@@ -94,8 +94,10 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
   }
 }
 
-// The build that writes the package is the faithful one: its code and
-// position, and every table, are those of build::compila on the same texts.
+// The check is the faithful build up to the first row that stops a text:
+// with no such row its code, position and every table are those of
+// build::compila on the same texts; with one, the code the build left is
+// reported, as one the build itself reaches.
 TEST(Controlla, LaBuildFedeleNonCambia) {
   std::vector<std::pair<fs::path, fs::path>> coppie;
   for (const auto& c : casi_golden()) coppie.push_back({dati / "check" / c / "linea.txt", dati / "check" / c / "corsa.txt"});
@@ -107,18 +109,34 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     SCOPED_TRACE(l.string() + " " + r.string());
     const auto t = testi(prova::leggi_file(l), prova::leggi_file(r));
     const prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
+    // The builder records nothing; its tables are the same.
+    model::stato_build muto;
+    muto.nome_scenario = t.nome;
+    muto.codice_scenario = t.codice;
+    muto.registro.attivo = false;
+    reader::testi_scenario copia{t.linea, t.treno};
+    EXPECT_EQ(build::compila(muto, 1, copia), c.fermo);
+    EXPECT_TRUE(muto.registro.voci.empty());
+    EXPECT_EQ(muto.codice_errore, c.s.codice_errore);
+    EXPECT_EQ(muto.posizione_errore, c.s.posizione_errore);
+    EXPECT_TRUE(muto.tabella.voci == c.s.tabella.voci);
+    EXPECT_TRUE(muto.celle.celle() == c.s.celle.celle());
+
     const build::esito_controllo e = build::controlla(t);
-    EXPECT_EQ(e.stato.codice_errore, c.s.codice_errore);
-    EXPECT_EQ(e.stato.posizione_errore, c.s.posizione_errore);
-    EXPECT_EQ(e.fermo, c.fermo);
-    EXPECT_TRUE(e.stato.tabella.voci == c.s.tabella.voci);
-    EXPECT_TRUE(e.stato.celle.celle() == c.s.celle.celle());
-    // The code the build left is among the errors reported, or the texts
-    // were swapped, which says it all.
+    const model::registro_diagnostiche& reg = e.stato.registro;
+    if (!reg.fermato && !reg.linea_oltre && !reg.treno_oltre) {
+      EXPECT_EQ(e.stato.codice_errore, c.s.codice_errore);
+      EXPECT_EQ(e.stato.posizione_errore, c.s.posizione_errore);
+      EXPECT_EQ(e.fermo, c.fermo);
+      EXPECT_TRUE(e.stato.tabella.voci == c.s.tabella.voci);
+      EXPECT_TRUE(e.stato.celle.celle() == c.s.celle.celle());
+    }
+    // The code the build left is among the errors reported, as one it reaches,
+    // or the texts were swapped, which says it all.
     const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
     if (codice != 0) {
       bool trovato = false;
-      for (const auto& d : e.diagnostiche) trovato |= d.codice == model::chiave(codice) || d.codice == "E1";
+      for (const auto& d : e.diagnostiche) trovato |= (d.codice == model::chiave(codice) && !d.oltre) || d.codice == "E1";
       EXPECT_TRUE(trovato) << codice;
     }
   }
@@ -169,16 +187,46 @@ TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
   }
 }
 
-// Every faulty row of a long run would take a round: the rounds are bounded,
-// and the report says so.
-TEST(Controlla, GiriLimitati) {
+// A hundred rows that each stop the train run are all reported in one run,
+// each at its own line, and only the first is one the build itself reaches.
+TEST(Controlla, CentoFermiInUnaPassata) {
   std::vector<std::string> r = {"velocita, 0, 60"};
-  for (int k = 0; k < build::giri_massimi + 10; ++k) r.push_back("stazione, " + std::to_string(1025 + 100 * k) + ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
-  const auto t = testi(prova::linea_minima(20000), prova::treno_minimo(r));
+  constexpr int n = 100;
+  for (int k = 0; k < n; ++k) r.push_back("stazione, " + std::to_string(1025 + 1000 * k) + ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
+  const auto t = testi(prova::linea_minima(200000), prova::treno_minimo(r));
   const build::esito_controllo e = build::controlla(t);
-  EXPECT_EQ(e.errori, build::giri_massimi + 1);
-  ASSERT_FALSE(e.diagnostiche.empty());
-  EXPECT_EQ(e.diagnostiche.back().grav, model::gravita::nota);
+  ASSERT_EQ(e.errori, n);
+  std::vector<int> righe;
+  for (const model::diagnostica& d : e.diagnostiche) {
+    ASSERT_EQ(d.codice, "8");
+    righe.push_back(tool::luogo_di(d, t).riga);
+    EXPECT_EQ(d.oltre, righe.size() > 1);
+  }
+  for (int k = 1; k < n; ++k) EXPECT_EQ(righe[k], righe[0] + k);
+}
+
+// Code 2 arises at the end of the train run; it points at the kilometric
+// reference row whose position or value is not a multiple of 50, also when
+// its flag adds 100 to the value and the ordering moves it to another slot.
+TEST(Controlla, Codice2AllaSuaRiga) {
+  struct {
+    const char* riga;
+    int colonna;
+  } casi[] = {{"progressiva chilometrica uno, 1010, 2000, 1", 31},
+              {"progressiva chilometrica uno, 1000, 2010, 0", 37},
+              {"progressiva chilometrica due, 1000, 2010, 1", 37}};
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.riga);
+    const std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\nprogressiva chilometrica tre, 0, 10000, 0\r\n" +
+                              std::string(k.riga) + "\r\n[corpo]\r\npendenza, 0, 5\r\npendenza, 1000, 3\r\n";
+    const auto t = testi(linea, prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 10"}));
+    const build::esito_controllo e = build::controlla(t);
+    ASSERT_EQ(e.errori, 1);
+    const tool::luogo l = tool::luogo_di(e.diagnostiche[0], t);
+    EXPECT_EQ(e.diagnostiche[0].codice, "2");
+    EXPECT_EQ(l.riga, 4);
+    EXPECT_EQ(l.colonna, k.colonna);
+  }
 }
 
 TEST(PosizioneIn, OgniFineRiga) {
@@ -192,6 +240,12 @@ TEST(PosizioneIn, OgniFineRiga) {
     const build::linea_colonna lc = build::posizione_in(k.testo, k.offset);
     EXPECT_EQ(lc.riga, k.riga) << k.testo;
     EXPECT_EQ(lc.colonna, k.colonna) << k.testo;
+    // The look-up in the lines found once agrees with the walk, at every offset.
+    const reader::linee_testo linee(k.testo);
+    for (std::size_t o = 0; o <= k.testo.size() + 1; ++o) {
+      const build::linea_colonna a = build::posizione_in(k.testo, o), b = build::posizione_in(k.testo, linee, o);
+      EXPECT_EQ(std::pair(a.riga, a.colonna), std::pair(b.riga, b.colonna)) << k.testo << " at " << o;
+    }
   }
 }
 

@@ -4,8 +4,12 @@
 // lines, hovers, completion, outline).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <sstream>
 
+#include "reader/generi.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
@@ -150,6 +154,110 @@ TEST(LspRighe, ItemEPosizione) {
   EXPECT_EQ(analizza_riga("Progressiva chilometrica uno, 0, 0, 0", tipo_testo::linea).tipo, nullptr);
   EXPECT_TRUE(analizza_riga("[vel_limite]", tipo_testo::treno).sezione);
   EXPECT_EQ(analizza_riga("segnale, 900", tipo_testo::linea).tipo, nullptr);
+}
+
+// The shortest text a keyword pattern of a grammar matches (its first
+// alternative of each group, no repeats, "4" for a digit).
+std::string campione(std::string_view m) {
+  std::string out;
+  auto ripetuto = [&](std::size_t i) { return i < m.size() && (m[i] == '*' || m[i] == '?'); };
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    const char c = m[i];
+    if (c == '(') {
+      std::size_t j = i + 1, prof = 0, bar = std::string_view::npos;
+      for (; j < m.size(); ++j) {
+        if (m[j] == '\\') { ++j; continue; }
+        if (m[j] == '(') ++prof;
+        if (m[j] == ')' && prof-- == 0) break;
+        if (m[j] == '|' && prof == 0 && bar == std::string_view::npos) bar = j;
+      }
+      const std::size_t da = m.substr(i, 3) == "(?:" ? i + 3 : i + 1;
+      if (!ripetuto(j + 1)) out += campione(m.substr(da, std::min(bar, j) - da));
+      i = ripetuto(j + 1) ? j + 1 : j;
+    } else if (c == '[') {
+      const std::size_t j = m.find(']', i);
+      if (!ripetuto(j + 1)) out += m[i + 1] == '^' ? 'x' : m[i + 1];
+      i = ripetuto(j + 1) ? j + 1 : j;
+    } else if (c == '\\') {
+      const char e = m[i + 1];
+      if (!ripetuto(i + 2)) out += e == 's' ? ' ' : e == 'd' ? '4' : e == 'w' ? 'a' : e;
+      i += ripetuto(i + 2) ? 2 : 1;
+    } else if (!ripetuto(i + 1)) {
+      out += c;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The editors' colouring names exactly the table's row kinds: every kind's
+// keyword, followed by its items, is coloured as a keyword by its text's
+// grammar, and every keyword the grammars name is one of the table's.
+TEST(LspRighe, GrammaticheComeLaTabella) {
+  const std::filesystem::path cartella = std::filesystem::path(SB_DOCS) / ".." / "editors" / "vscode" / "syntaxes";
+  struct grammatica {
+    const char* file;
+    tipo_testo testo;
+  } grammatiche[] = {{"scenario-linea.tmLanguage.json", tipo_testo::linea},
+                     {"scenario-corsa.tmLanguage.json", tipo_testo::treno}};
+  for (const grammatica& g : grammatiche) {
+    SCOPED_TRACE(g.file);
+    const json j = json::parse(prova::leggi_file(cartella / g.file));
+    // The patterns in ECMAScript form: "(?i:" becomes a plain group, and
+    // every pattern is matched in any case (the keywords are).
+    std::vector<std::string> modelli;
+    for (const json& m : j.at("repository").at("righe").at("patterns")) {
+      std::string r = m.at("match").get<std::string>();
+      for (std::size_t k; (k = r.find("(?i:")) != std::string::npos;) r.replace(k, 4, "(?:");
+      modelli.push_back(r);
+    }
+    std::vector<std::string> parole;
+    for (const reader::descrizione_genere& d : reader::generi()) {
+      if ((d.sez == reader::sezione::treno) != (g.testo == tipo_testo::treno)) continue;
+      parole.emplace_back(d.parola);
+      // Every kind's row: its keyword, then its items.
+      std::string riga(d.parola);
+      for (char w : d.letture) riga += w == 'T' ? ", NOME" : ", 0";
+      bool colorata = false;
+      for (const std::string& m : modelli) {
+        std::smatch x;
+        colorata |= std::regex_match(riga, x, std::regex(m, std::regex::icase)) && x[2].str() == d.parola;
+      }
+      EXPECT_TRUE(colorata) << "the grammar does not colour the keyword of: " << riga;
+    }
+    // Every alternative of a keyword group names a keyword some row kind of
+    // the table takes, by the compilers' own test.
+    for (std::string m : modelli) {
+      const std::size_t a = m.find("((?:");
+      ASSERT_NE(a, std::string::npos) << m;
+      std::size_t i = a + 4, profondita = 0;
+      std::vector<std::string> alternative(1);
+      for (; i < m.size(); ++i) {
+        const char c = m[i];
+        if (c == '\\' && i + 1 < m.size()) {
+          alternative.back() += m.substr(i++, 2);
+          continue;
+        }
+        if (c == ')' && profondita == 0) break;
+        if (c == '(') ++profondita;
+        if (c == ')') --profondita;
+        if (c == '|' && profondita == 0) {
+          alternative.emplace_back();
+          continue;
+        }
+        alternative.back() += c;
+      }
+      for (const std::string& alt : alternative) {
+        const std::string c = campione(alt);
+        bool nota = false;
+        for (const reader::descrizione_genere& d : reader::generi()) {
+          nota |= (d.sez == reader::sezione::treno) == (g.testo == tipo_testo::treno) && d.prova(c);
+        }
+        EXPECT_TRUE(nota) << "the grammar names a keyword no row kind of the table takes: " << alt << " ('" << c << "')";
+      }
+    }
+  }
 }
 
 // A check's diagnostics as the editor receives them: the item's range in

@@ -180,10 +180,10 @@ TEST(Memoria, SenzaMemoriaUnRapporto) {
   GTEST_SKIP() << "AddressSanitizer cannot run under a memory limit";
 #else
   // The plan is streamed and the tables are small: what takes memory is a
-  // long text (8 MB of free text before the train run's "[generale]"), held
-  // while it is read and checked.
+  // long text (8 million empty lines before the train run's "[generale]"),
+  // held with the index of its lines while it is read and checked.
   prova::cartella_temporanea d;
-  prova::scrivi_file(d.path() / "lunga.txt", std::string(8000000, 'x') + "\r\n" + prova::leggi_file(corsa));
+  prova::scrivi_file(d.path() / "lunga.txt", std::string(8000000, '\n') + prova::leggi_file(corsa));
   const fs::path out = d.path() / "out";
   fs::create_directory(out);
   std::string err;

@@ -113,17 +113,23 @@ std::size_t distanza(std::string_view a, std::string_view b) {
 
 void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
                      std::vector<model::diagnostica>& out) {
+  aggiungi_avvisi(linea, reader::linee_testo(linea), treno, reader::linee_testo(treno), compilato, out);
+}
+
+void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea, std::string_view treno,
+                     const reader::linee_testo& linee_treno, const model::stato_build& compilato,
+                     std::vector<model::diagnostica>& out) {
   using namespace avvisi;
   const bool piano = compilato.flag_tracciato != 0;
   std::vector<model::diagnostica> v;
 
-  avviso_codifica(model::testo_sorgente::linea, linea, v);
-  avviso_codifica(model::testo_sorgente::treno, treno, v);
+  avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
+  avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
-  const lettura l = leggi_linea(linea, piano);
+  const lettura l = leggi_linea(linea, linee_linea, piano);
   avvisi_ordine(l, avvisi_forma(l, piano, v), v);
 
-  const lettura t = leggi_treno(treno);
+  const lettura t = leggi_treno(treno, linee_treno);
   avviso_senza_generale(t, v);
   avvisi_ordine(t, avvisi_forma(t, piano, v), v);
   avvisi_tabelle(t, compilato, v);

@@ -7,12 +7,17 @@
 
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
+#include "reader/linee.hpp"
 
 namespace build {
 
 // Appends the warnings for the two texts (Windows-1252 bytes, either may be
 // empty) and for the tables the faithful build compiled from them.
 void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
+                     std::vector<model::diagnostica>& out);
+// The same, with each text's lines already found.
+void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea, std::string_view treno,
+                     const reader::linee_testo& linee_treno, const model::stato_build& compilato,
                      std::vector<model::diagnostica>& out);
 
 // W17: the timetable card (Windows-1252 bytes) set against the train run's

@@ -1,6 +1,8 @@
 // W9: bytes that are not Windows-1252 as written: UTF-8 sequences (a text
 // saved in UTF-8, whose "è" the build would store as two characters) and the
 // five bytes the code page leaves without a character.
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "build/avvisi_interno.hpp"
@@ -8,8 +10,9 @@
 
 namespace build::avvisi {
 
-void avviso_codifica(model::testo_sorgente testo, std::string_view t, std::vector<model::diagnostica>& out) {
-  const lettura l(testo, t);
+void avviso_codifica(model::testo_sorgente testo, std::string_view t, const linee_testo& linee,
+                     std::vector<model::diagnostica>& out) {
+  const lettura l(testo, t, linee);
   model::diagnostica d;
   bool trovato = false;
   std::size_t altre = 0, ultima_linea = 0;
@@ -17,6 +20,14 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, std::vecto
   // first items are found by substring tests.
   const std::size_t da = t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (std::size_t i = da; i < t.size(); ++i) {
+    // Eight ASCII bytes at a time: most of a text is ASCII.
+    while (i + 8 <= t.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, t.data() + i, 8);
+      if ((w & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= t.size()) break;
     const auto b = static_cast<unsigned char>(t[i]);
     if (b < 0x80) continue;
     const std::size_t n = model::lunghezza_utf8(t, i);

@@ -12,6 +12,7 @@
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 #include "reader/generi.hpp"
+#include "reader/linee.hpp"
 
 namespace build::avvisi {
 
@@ -46,29 +47,21 @@ struct item_esaminato {
   std::vector<std::size_t> righe;  // the rows it started (indices into `righe`)
 };
 
-// Lines of a text: CR LF, a lone LF and a lone CR each end one, as for the
-// item reader.
-struct linee_testo {
-  std::vector<std::size_t> inizio;  // first byte of each line
-  std::vector<std::size_t> fine;    // its line end (or the end of the text)
-  explicit linee_testo(std::string_view t);
-  std::size_t di(std::size_t offset) const;
-  std::size_t numero() const { return inizio.size(); }
-};
+using reader::linee_testo;
 
 struct lettura {
   model::testo_sorgente testo;
   std::string_view byte;
-  linee_testo linee;
+  const linee_testo& linee;  // the text's lines, found once for every pass
   std::vector<item_esaminato> esaminati;
   std::vector<riga_letta> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
-  lettura(model::testo_sorgente t, std::string_view b) : testo(t), byte(b), linee(b) {}
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l) : testo(t), byte(b), linee(l) {}
 };
 
-lettura leggi_linea(std::string_view byte, bool piano);
-lettura leggi_treno(std::string_view byte);
+lettura leggi_linea(std::string_view byte, const linee_testo& linee, bool piano);
+lettura leggi_treno(std::string_view byte, const linee_testo& linee);
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {
@@ -84,7 +77,8 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
 // W8: stretches of the compiled cells with speed limit 0 or adhesion 0.
 void avvisi_tabelle(const lettura& treno, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W9: bytes that are not Windows-1252 as written.
-void avviso_codifica(model::testo_sorgente testo, std::string_view byte, std::vector<model::diagnostica>& out);
+void avviso_codifica(model::testo_sorgente testo, std::string_view byte, const linee_testo& linee,
+                     std::vector<model::diagnostica>& out);
 // W11: rows that place something past the route's end, within the cells.
 void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W12 and W13: times with minutes or seconds out of range, stops out of time order.

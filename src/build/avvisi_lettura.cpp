@@ -25,7 +25,8 @@ class lettore_segnato {
   std::size_t posizione() const { return r_.posizione(); }
   model::intervallo ultimo() const { return {r_.inizio_ultimo(), r_.fine_ultimo()}; }
 
-  bool stringa(std::string& item) { return r_.leggi_stringa(item); }
+  // The item as a view into the text: an item of megabytes is not copied.
+  bool stringa(std::string_view& item) { return r_.leggi_stringa(item); }
   // A number into a field of the width `w` (L, S or B). False only when no
   // byte remains; a value that does not fit is marked and read as 0.
   bool numero(char w, item_letto& it) {
@@ -47,7 +48,7 @@ class lettore_segnato {
 struct lettore_testo {
   lettura& l;
   lettore_segnato r;
-  std::string item;
+  std::string_view item;
   bool fermo = false;  // the text ended inside a row or a dash read
 
   lettore_testo(lettura& out) : l(out), r(out.byte) {}
@@ -81,7 +82,7 @@ struct lettore_testo {
     for (char w : descrivi(g).letture) {
       item_letto it;
       if (w == 'T') {
-        std::string testo;
+        std::string_view testo;
         if (!r.stringa(testo)) {
           rl.tronca = true;
           break;
@@ -126,28 +127,8 @@ struct lettore_testo {
 
 }  // namespace
 
-linee_testo::linee_testo(std::string_view t) {
-  std::size_t i = 0;
-  inizio.push_back(0);
-  while (i < t.size()) {
-    if (t[i] == '\r' || t[i] == '\n') {
-      fine.push_back(i);
-      i += (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ? 2 : 1;
-      inizio.push_back(i);
-    } else {
-      ++i;
-    }
-  }
-  fine.push_back(t.size());
-}
-
-std::size_t linee_testo::di(std::size_t offset) const {
-  auto it = std::upper_bound(inizio.begin(), inizio.end(), offset);
-  return static_cast<std::size_t>(it - inizio.begin()) - 1;
-}
-
-lettura leggi_linea(std::string_view byte, bool piano) {
-  lettura l(model::testo_sorgente::linea, byte);
+lettura leggi_linea(std::string_view byte, const linee_testo& linee, bool piano) {
+  lettura l(model::testo_sorgente::linea, byte, linee);
   lettore_testo t(l);
   // The search for the general section.
   for (;;) {
@@ -173,8 +154,8 @@ lettura leggi_linea(std::string_view byte, bool piano) {
   return l;
 }
 
-lettura leggi_treno(std::string_view byte) {
-  lettura l(model::testo_sorgente::treno, byte);
+lettura leggi_treno(std::string_view byte, const linee_testo& linee) {
+  lettura l(model::testo_sorgente::treno, byte, linee);
   lettore_testo t(l);
   do {
     if (!t.r.stringa(t.item)) return l;

@@ -139,8 +139,9 @@ std::vector<stazione_treno> stazioni_treno(const lettura& l) {
 }  // namespace
 
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out) {
-  lettura corsa = leggi_treno(treno);
-  lettura carta(model::testo_sorgente::scheda, scheda);
+  const linee_testo linee_treno(treno), linee_scheda(scheda);
+  lettura corsa = leggi_treno(treno, linee_treno);
+  lettura carta(model::testo_sorgente::scheda, scheda, linee_scheda);
   const std::vector<riga_scheda> righe = righe_scheda(carta);
   const std::vector<stazione_treno> stazioni = stazioni_treno(corsa);
   auto trova = [&stazioni](const std::string& nome) -> const stazione_treno* {

@@ -1,8 +1,8 @@
 // W8: what the compiled cells hold that nobody means: stretches of the route
 // with speed limit 0 or adhesion 0. The cells are read off the build's own
-// tables; the row responsible is found by spreading the rows again as the
-// train run compiler spreads them.
-#include <array>
+// tables, and the row responsible off the build's record of which row gave
+// each cell its value.
+#include <unordered_map>
 
 #include "build/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
@@ -10,20 +10,6 @@
 
 namespace build::avvisi {
 namespace {
-
-// For every cell, the row whose value it holds (-1: none, the value held
-// before the first row).
-struct diffusione {
-  std::int64_t indice = 0;
-  std::int64_t tenuto = -1;
-  std::vector<std::int64_t> valore_di;
-  explicit diffusione(std::int64_t celle) : valore_di(static_cast<std::size_t>(celle), -1) {}
-  void scrivi() {
-    if (indice >= 0 && indice < static_cast<std::int64_t>(valore_di.size()))
-      valore_di[static_cast<std::size_t>(indice)] = tenuto;
-    ++indice;
-  }
-};
 
 std::string km(std::int64_t m) {
   std::string resto = std::to_string(m % 1000);
@@ -33,57 +19,42 @@ std::string km(std::int64_t m) {
 }  // namespace
 
 void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<model::diagnostica>& out) {
-  // Only a train run read to its end step has its fills to the end: codes
-  // 11 to 13 come after it, code 2 from it, and code 15 lets it run unless
-  // the line description left it and a signal or slowdown row stopped on it.
-  constexpr std::array<std::int32_t, 6> finiti{0,
-                                              model::c_progressiva_non_multipla,
-                                              model::c_validazione_segnale,
-                                              model::c_validazione_finestra,
-                                              model::c_validazione_dopo,
-                                              model::c_oltre_tabella};
-  bool finito = false;
-  for (std::int32_t c : finiti) finito = finito || s.codice_errore == c;
-  if (s.codice_errore == model::c_oltre_tabella && s.origine.fermato_treno) finito = false;
+  // Only a train run the build reads to its end step has its fills to the
+  // end: not one it stops in, nor one it does not compile.
+  const bool finito = s.registro.treno_finito;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
 
-  diffusione vel(D + 1), ade(D + 1);
-  std::int64_t prima_vel = -1, prima_ade = -1;
+  // The row whose value each cell holds, as the build recorded it while it
+  // spread the values; the rows read here by where their keywords start.
+  using riempimento = model::registro_diagnostiche::riempimento;
+  // (One keyword item may start a speed limit row and an adhesion row.)
+  std::unordered_map<std::size_t, std::int64_t> riga_a[2];
   for (std::size_t ri = 0; ri < t.righe.size(); ++ri) {
     const riga_letta& r = t.righe[ri];
-    const bool intervallo = r.g == genere::velocita || r.g == genere::aderenza;
-    const bool posto = intervallo || r.g == genere::segnale || r.g == genere::rallentamento ||
-                       r.g == genere::abbattimento || r.g == genere::stazione;
-    if (!posto) continue;
-    if (r.item.empty()) break;
-    const double margine = r.g == genere::stazione ? 800.0 : 100.0;
-    // The position check: the build reads no further.
-    if ((static_cast<double>(r.item[0].valore) + margine) / 50.0 > static_cast<double>(D)) break;
-    if (!intervallo) continue;
-    if (r.item.size() < 2) break;
-    diffusione& f = r.g == genere::velocita ? vel : ade;
-    std::int64_t& primo = r.g == genere::velocita ? prima_vel : prima_ade;
-    if (primo == -1) primo = static_cast<std::int64_t>(ri);
-    const std::int64_t n = model::R(static_cast<double>(r.item[0].valore) / 50.0);
-    if (n > 0) {
-      do {
-        if (f.indice >= D) break;
-        f.scrivi();
-      } while (f.indice < n);
+    if (r.g == genere::velocita || r.g == genere::aderenza)
+      riga_a[r.g == genere::velocita ? 0 : 1].emplace(t.esaminati[r.esame].dove.inizio, static_cast<std::int64_t>(ri));
+  }
+  auto chi_di = [&](riempimento q, std::int64_t i) -> std::int64_t {
+    const auto o = s.registro.riempita_da(q, i);
+    if (!o) return -1;
+    const auto& m = riga_a[q == riempimento::velocita ? 0 : 1];
+    const auto it = m.find(*o);
+    return it == m.end() ? -1 : it->second;
+  };
+  // The first row of each fill the build read: the first cell it gave its value.
+  auto prima_di = [&](riempimento q) -> std::int64_t {
+    for (std::int64_t i = 0; i <= D; ++i) {
+      if (const std::int64_t c = chi_di(q, i); c >= 0) return c;
     }
-    f.tenuto = static_cast<std::int64_t>(ri);
-  }
-  for (diffusione* f : {&vel, &ade}) {
-    do {
-      f->scrivi();
-    } while (f->indice < D - 2);
-  }
+    return -1;
+  };
+  const std::int64_t prima_vel = prima_di(riempimento::velocita), prima_ade = prima_di(riempimento::aderenza);
 
   const auto& celle = s.celle.celle();
   for (int quale = 0; quale < 2; ++quale) {
     const bool v = quale == 0;
-    const diffusione& f = v ? vel : ade;
+    const riempimento q = v ? riempimento::velocita : riempimento::aderenza;
     const std::string parola = v ? "velocita" : "aderenza";
     const std::string cosa = v ? "speed limit" : "adhesion";
     std::int64_t a = 0;
@@ -96,9 +67,9 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
         ++a;
         continue;
       }
-      const std::int64_t chi = f.valore_di[static_cast<std::size_t>(a)];
+      const std::int64_t chi = chi_di(q, a);
       std::int64_t b = a;
-      while (b + 1 <= D - 3 && zero(b + 1) && f.valore_di[static_cast<std::size_t>(b + 1)] == chi) ++b;
+      while (b + 1 <= D - 3 && zero(b + 1) && chi_di(q, b + 1) == chi) ++b;
       const std::string tratto = cosa + " 0 from km " + km(a * 50) + " to km " + km((b + 1) * 50) + " (cells " +
                                  std::to_string(a) + " to " + std::to_string(b) + ")";
       model::diagnostica d;

@@ -184,7 +184,11 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   s.flag_tracciato = j;
   s.codice_errore = 0;
   s.origine = {};
+  // What is recorded, and how, is the caller's choice.
+  const bool attivo = s.registro.attivo, riprendi = s.registro.riprendi;
   s.registro = {};
+  s.registro.attivo = attivo;
+  s.registro.riprendi = riprendi;
   s.tabella.svuota();
   s.celle = model::percorso{};
   s.piano.elimina();

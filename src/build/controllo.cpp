@@ -1,8 +1,6 @@
 #include "build/controllo.hpp"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 #include "build/avvisi.hpp"
 #include "build/build.hpp"
@@ -27,26 +25,48 @@ linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
   return lc;
 }
 
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset) {
+  const std::size_t fino = std::min(offset, testo.size());
+  linea_colonna lc;
+  // Between the CR and the LF of one line end: the next line's start.
+  if (fino > 0 && fino < testo.size() && testo[fino - 1] == '\r' && testo[fino] == '\n') {
+    lc.riga = static_cast<int>(linee.di(fino)) + 2;
+    return lc;
+  }
+  const std::size_t ln = linee.di(fino);
+  lc.riga = static_cast<int>(ln) + 1;
+  lc.colonna = static_cast<int>(fino - std::min(linee.inizio[ln], fino)) + 1;
+  return lc;
+}
+
+const reader::linee_testo& testi_autore::linee(model::testo_sorgente s) const {
+  static const reader::linee_testo nessuna;
+  if (s == model::testo_sorgente::nessuno) return nessuna;
+  auto& l = s == model::testo_sorgente::linea ? linee_linea : s == model::testo_sorgente::treno ? linee_treno : linee_scheda;
+  if (!l) {
+    l = std::make_shared<const reader::linee_testo>(s == model::testo_sorgente::linea   ? std::string_view(linea.byte)
+                                                    : s == model::testo_sorgente::treno ? std::string_view(treno.byte)
+                                                                                        : std::string_view(scheda));
+  }
+  return *l;
+}
+
 namespace {
 
 using model::testo_sorgente;
 
-// Codes after which no row can be left out to go on: the line description
-// gives no cell table, or a text is not there at all.
+// Codes after which nothing can be read on: the line description gives no
+// cell table, or a text is not there at all.
 bool senza_seguito(const model::diagnostica& d) {
   return d.codice == model::chiave(model::c_lunghezza_fuori) || d.codice == model::chiave(model::c_linea_mancante) ||
          d.codice == model::chiave(model::c_senza_generale) || d.codice == model::chiave(model::c_senza_lunghezza);
 }
 
-bool da_saltare(const model::diagnostica& d) {
-  return d.ferma_testo && d.testo != testo_sorgente::nessuno && !d.riga.vuoto() && !senza_seguito(d);
-}
-
 bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == model::chiave(c); }
 
-// The notes every diagnostic of one round gets: the row that took the cell,
-// and how far the build reads.
-void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t, bool fedele) {
+// The notes of a recorded diagnostic: the row that took the cell, and how
+// far the build reads.
+void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t) {
   componi_messaggio(d, s, t.linea.byte, t.treno.byte);
   std::vector<model::nota_diagnostica> note;
   if (d.riga_occupante && d.testo_occupante != testo_sorgente::nessuno &&
@@ -70,9 +90,10 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
       n = "the build reads no further rows of either text";
     } else if (d.testo == testo_sorgente::linea && codice_e(d, model::c_oltre_tabella)) {
       n = "the build reads no further rows of the line description";
-      if (fedele && s.origine.fermato_treno) {
-        n += "; the train run is then read up to its row at " + std::to_string(s.posizione_errore) + " m (" +
-             t.nome_treno + ":" + std::to_string(riga_di(t.treno.byte, *s.origine.fermato_treno)) +
+      if (!d.oltre && s.registro.treno_fermato) {
+        n += "; the train run is then read up to its row at " + std::to_string(s.registro.posizione_fermato) +
+             " m (" + t.nome_treno + ":" +
+             std::to_string(posizione_in(t.treno.byte, t.linee(testo_sorgente::treno), *s.registro.treno_fermato).riga) +
              ") and stops there";
       }
     } else if (d.testo == testo_sorgente::linea) {
@@ -82,7 +103,7 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
     }
     note.push_back({false, n, testo_sorgente::nessuno, {}});
   }
-  if (!fedele) {
+  if (d.oltre) {
     note.push_back({false, "found past an earlier fault: the build itself stops before it",
                     testo_sorgente::nessuno, {}});
   }
@@ -92,82 +113,63 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
   d.note = std::move(note);
 }
 
-using chiave_diagnostica = std::tuple<std::string, testo_sorgente, std::size_t, std::size_t, std::int64_t>;
-chiave_diagnostica chiave_di(const model::diagnostica& d) {
-  return {d.codice, d.testo, d.riga.inizio, d.item.inizio, d.cella};
-}
-
-// Turns a row's bytes into blanks, line ends kept: the compilers read blank
-// items there, which no row test takes up.
-void svuota(std::string& b, model::intervallo r) {
-  for (std::size_t i = r.inizio; i < r.fine && i < b.size(); ++i) {
-    if (b[i] != '\r' && b[i] != '\n') b[i] = ' ';
-  }
-}
-
 int ordine(testo_sorgente t) { return t == testo_sorgente::linea ? 0 : t == testo_sorgente::treno ? 1 : 2; }
+
+}  // namespace
+
+namespace {
+
+// One pass that goes on past every row that stops a text.
+std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t, reader::testi_scenario& testi) {
+  s.nome_scenario = t.nome;
+  s.codice_scenario = t.codice;
+  s.registro.riprendi = true;
+  return compila(s, t.flag_tracciato, testi);
+}
 
 }  // namespace
 
 esito_controllo controlla(const testi_autore& t) {
   model::stato_build s;
-  s.nome_scenario = t.nome;
-  s.codice_scenario = t.codice;
   reader::testi_scenario testi{t.linea, t.treno};
-  const std::int32_t fermo = compila(s, t.flag_tracciato, testi);
+  const std::int32_t fermo = compila_in_controllo(s, t, testi);
   return controlla_compilato(t, std::move(s), fermo);
 }
 
-esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fedele, std::int32_t fermo) {
+esito_controllo controlla(testi_autore& t) {
+  model::stato_build s;
+  reader::testi_scenario testi{std::move(t.linea), std::move(t.treno)};
+  const std::int32_t fermo = compila_in_controllo(s, t, testi);
+  t.linea = std::move(testi.linea);
+  t.treno = std::move(testi.treno);
+  t.linea.cancellato = t.treno.cancellato = false;
+  return controlla_compilato(t, std::move(s), fermo);
+}
+
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato, std::int32_t fermo) {
   esito_controllo e;
-  e.stato = std::move(fedele);
+  e.stato = std::move(compilato);
   e.fermo = fermo;
   if (testi_scambiati(t, e)) return e;
 
+  // One finding recorded twice over at one place (two windows of one
+  // slowdown, say) is told once.
   std::vector<model::diagnostica> tutte;
-  std::set<chiave_diagnostica> viste;
-  std::vector<model::intervallo> salto_linea, salto_treno;
-  auto raccogli = [&](std::vector<model::diagnostica>& voci, const model::stato_build& s, bool primo) {
-    bool nuove = false;
-    for (model::diagnostica& d : voci) {
-      if (!viste.insert(chiave_di(d)).second) continue;
-      completa(d, s, t, primo);
-      if (da_saltare(d)) {
-        (d.testo == testo_sorgente::linea ? salto_linea : salto_treno).push_back(d.riga);
-        nuove = true;
-      }
-      tutte.push_back(std::move(d));
+  tutte.reserve(e.stato.registro.voci.size());
+  for (model::diagnostica& d : e.stato.registro.voci) {
+    if (!tutte.empty()) {
+      const model::diagnostica& p = tutte.back();
+      if (p.codice == d.codice && p.testo == d.testo && p.riga.inizio == d.riga.inizio &&
+          p.item.inizio == d.item.inizio && p.cella == d.cella)
+        continue;
     }
-    return nuove;
-  };
-  std::vector<model::diagnostica> voci = e.stato.registro.voci;
-  bool ancora = raccogli(voci, e.stato, true);
-
-  // Further rounds: the rows that stopped a text are left out, one more set
-  // each round, until no new row stops a text.
-  reader::testi_scenario testi{t.linea, t.treno};
-  int giri = 0;
-  for (; ancora && giri < giri_massimi; ++giri) {
-    for (const auto& r : salto_linea) svuota(testi.linea.byte, r);
-    for (const auto& r : salto_treno) svuota(testi.treno.byte, r);
-    reader::testi_scenario copia = testi;
-    copia.linea.cancellato = copia.treno.cancellato = false;
-    model::stato_build s;
-    s.nome_scenario = t.nome;
-    s.codice_scenario = t.codice;
-    compila(s, t.flag_tracciato, copia);
-    std::vector<model::diagnostica> nuove = std::move(s.registro.voci);
-    ancora = raccogli(nuove, s, false);
-  }
-  if (ancora) {
-    model::diagnostica d;
-    d.grav = model::gravita::nota;
-    d.messaggio = "checking stopped after " + std::to_string(giri_massimi) +
-                  " rounds past rows that stop a text: fix these and check again";
     tutte.push_back(std::move(d));
   }
+  e.stato.registro.voci.clear();
+  for (model::diagnostica& d : tutte) completa(d, e.stato, t);
 
-  aggiungi_avvisi(t.linea.byte, t.treno.byte, e.stato, tutte);
+  aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte, t.linee(testo_sorgente::treno), e.stato,
+                  tutte);
   std::stable_sort(tutte.begin(), tutte.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
     return std::pair(ordine(a.testo), a.riga.inizio) < std::pair(ordine(b.testo), b.riga.inizio);
   });

@@ -1,11 +1,12 @@
 // Checking a scenario for its author: every error and warning of both texts
-// in one run, each at its row, without writing anything. The faithful build
-// is run as it is; further rounds go on past the rows that stopped it, each
-// such row blanked (its bytes turned to blanks, so every offset and line
-// stays where it was).
+// in one run, each at its row, without writing anything. The check is the
+// compilation itself in its check mode: at a row that stops a text it
+// records the diagnostic, undoes what the row did and goes on with the next
+// row, in the same pass. Up to the first such row it is the faithful build.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
+#include "reader/linee.hpp"
 
 namespace build {
 
@@ -25,24 +27,29 @@ struct testi_autore {
   std::int32_t flag_tracciato = 1;
   // The timetable card, when one is set against the train run.
   std::string nome_scheda = {}, scheda = {};
+
+  // The lines of a text, found the first time they are asked for (the texts
+  // are not changed afterwards).
+  const reader::linee_testo& linee(model::testo_sorgente s) const;
+  mutable std::shared_ptr<const reader::linee_testo> linee_linea = nullptr, linee_treno = nullptr, linee_scheda = nullptr;
 };
 
 struct esito_controllo {
   std::vector<model::diagnostica> diagnostiche;  // in the order of the texts
   int errori = 0;
   int avvisi = 0;
-  model::stato_build stato;  // the faithful build's state after compiling
-  std::int32_t fermo = 0;    // 1250 or 1251 when the faithful build stopped
+  model::stato_build stato;  // the state the compilation left
+  std::int32_t fermo = 0;    // 1250 or 1251 when the build stopped there
 };
 
-// At most this many rounds past rows that stop a text.
-constexpr int giri_massimi = 64;
-
 esito_controllo controlla(const testi_autore& t);
+// The same, the texts lent to the compilation and given back, not copied.
+esito_controllo controlla(testi_autore& t);
 
-// The same, on a faithful build the caller already made of these texts
-// (`fedele` and `fermo` as `compila` left them): what `compile` reports.
-esito_controllo controlla_compilato(const testi_autore& t, model::stato_build fedele, std::int32_t fermo);
+// The diagnostics a compilation of these texts recorded as it ran (`compilato`
+// and `fermo` as `compila` left them), completed, with the warnings: what
+// `compile` reports of the faithful build it wrote from, in the same pass.
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato, std::int32_t fermo);
 
 // 1-based line and column (in bytes) of `offset` in a text; CR LF, LF and CR
 // each end a line.
@@ -51,5 +58,7 @@ struct linea_colonna {
   int colonna = 1;
 };
 linea_colonna posizione_in(std::string_view testo, std::size_t offset);
+// The same from the text's lines, found once: a look-up, not a walk.
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset);
 
 }  // namespace build

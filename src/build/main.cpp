@@ -46,6 +46,7 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
     std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n" << std::flush;
   };
   model::stato_build s;
+  s.registro.attivo = false;  // the builder shows no diagnostic: none is recorded
   build::esito e = portato ? build::form_load(s, amb, pacco.scenario) : build::form_load(s, amb);
   if (e.errore) {
     const std::string pacchetto = build::stato_pacchetto(e);

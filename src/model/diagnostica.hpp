@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -54,6 +55,9 @@ struct diagnostica {
   std::optional<std::size_t> riga_occupante;  // offset of the row that put it there
   testo_sorgente testo_occupante = testo_sorgente::nessuno;  // the text that row is in
   bool ferma_testo = false;  // the build reads no further rows of this text
+  // Found by the check past a fault that stops the build: the build itself
+  // never reaches it.
+  bool oltre = false;
   std::string messaggio;     // one line, without the code
   std::vector<nota_diagnostica> note;
   // A row known only by where it starts (the validation pass and the
@@ -72,23 +76,51 @@ class registro_diagnostiche {
   riga_sorgente riga_corrente;
   // The two texts while the compilation reads them (empty afterwards).
   std::string_view linea, treno;
-  // The kilometric reference rows as read, for a code found at the end.
+  // Off: nothing is recorded (the builder, which shows no diagnostic).
+  bool attivo = true;
+  // The check's reading: a row that stops a text is recorded, undone, and
+  // the reading goes on with the next row, in the same pass. Off: the
+  // faithful compilation, which stops there.
+  bool riprendi = false;
+
+  // How far the faithful build reads, as the reading goes on past it.
+  bool fermato = false;      // a fault that ends the compilation was met
+  bool linea_oltre = false;  // code 15 in the line description: it reads no further rows
+  bool treno_oltre = false;  // code 15 in the train run: it reads no further rows
+  // After code 15 in the line description, the train run stops at its
+  // first signal or slowdown row: where that row starts, and its position.
+  std::optional<std::size_t> treno_fermato;
+  std::int32_t posizione_fermato = 0;
+  // The train run's end step ran, its fills reaching the last cells.
+  bool treno_finito = false;
+  // The kilometric reference rows that gave slots 81 to 83 their values
+  // (after the ordering), for code 2, found at the end of the train run.
   struct riga_progressiva {
-    std::size_t offset;
-    std::int32_t valore1, valore2;
+    bool letta = false;
+    intervallo riga, posizione, valore;  // the row, its position and its kilometric value
   };
-  std::vector<riga_progressiva> progressive;
+  riga_progressiva progressive[3];
 
   std::string_view testo(testo_sorgente t) const {
     return t == testo_sorgente::linea ? linea : t == testo_sorgente::treno ? treno : std::string_view{};
   }
 
+  // Whether a diagnostic at text `t` found now lies past where the build stops.
+  bool oltre_il_fermo(testo_sorgente t) const {
+    if (!riprendi) return false;
+    return fermato || (t == testo_sorgente::linea && linea_oltre) ||
+           (t == testo_sorgente::treno && (treno_oltre || treno_fermato));
+  }
+  // The train run's end step is one the build itself reaches.
+  bool fine_raggiunta() const { return !fermato && !treno_fermato; }
+
   // The current row put an element into cell `i`.
   void prendi(std::int64_t i) { prendi(i, riga_corrente); }
   void prendi(std::int64_t i, riga_sorgente r) {
-    if (i < 0 || r.testo == testo_sorgente::nessuno) return;
+    if (!attivo || i < 0 || r.testo == testo_sorgente::nessuno) return;
     const auto k = static_cast<std::size_t>(i);
     if (k >= proprietari_.size()) proprietari_.resize(k + 1);
+    if (riprendi) annullo_.push_back({k, proprietari_[k]});
     proprietari_[k] = r;
   }
   // The row that put the element of cell `i` there, where one did.
@@ -98,9 +130,43 @@ class registro_diagnostiche {
     if (r.testo == testo_sorgente::nessuno) return std::nullopt;
     return r;
   }
+  // The check's undoing of one row: a mark before it, and back to the mark.
+  std::size_t segno() {
+    annullo_.clear();
+    return 0;
+  }
+  void annulla() {
+    for (auto it = annullo_.rbegin(); it != annullo_.rend(); ++it) proprietari_[it->first] = it->second;
+    annullo_.clear();
+  }
+
+  // The values the fills spread over the cells: for each cell, the row whose
+  // value it holds (where that row's keyword starts, in the train run for
+  // speed limits and adhesion, in the line description for gradients);
+  // none where the cell holds the value before the first row.
+  enum class riempimento : std::uint8_t { velocita, aderenza, pendenza };
+  void riempita(riempimento r, std::int64_t cella, std::optional<std::size_t> riga) {
+    if (!attivo || cella < 0) return;
+    auto& v = riempite_[static_cast<std::size_t>(r)];
+    const auto k = static_cast<std::size_t>(cella);
+    if (k >= v.size()) v.resize(k + 1, nessuna_riga);
+    v[k] = riga.value_or(nessuna_riga);
+  }
+  std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
+    const auto& v = riempite_[static_cast<std::size_t>(r)];
+    if (cella < 0 || static_cast<std::size_t>(cella) >= v.size() || v[static_cast<std::size_t>(cella)] == nessuna_riga)
+      return std::nullopt;
+    return v[static_cast<std::size_t>(cella)];
+  }
+
+  // Where a diagnostic goes when nothing is recorded.
+  diagnostica scarto;
 
  private:
   std::vector<riga_sorgente> proprietari_;
+  std::vector<std::pair<std::size_t, riga_sorgente>> annullo_;
+  static constexpr std::size_t nessuna_riga = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> riempite_[3];
 };
 
 }  // namespace model

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/arrotonda.hpp"
@@ -63,7 +64,12 @@ class percorso {
   std::int64_t D() const { return d_; }
   bool valida(std::int64_t i) const { return esiste_ && i >= 0 && i <= d_; }
   // Cell i, or nullptr when i is outside 0..D: nothing outside is read or written.
-  cella* at(std::int64_t i) { return valida(i) ? &celle_[static_cast<std::size_t>(i)] : nullptr; }
+  cella* at(std::int64_t i) {
+    if (!valida(i)) return nullptr;
+    cella& c = celle_[static_cast<std::size_t>(i)];
+    if (giornale_) giornale_->push_back({i, c});
+    return &c;
+  }
   const cella* at(std::int64_t i) const {
     return valida(i) ? &celle_[static_cast<std::size_t>(i)] : nullptr;
   }
@@ -78,7 +84,20 @@ class percorso {
   }
   const std::vector<cella>& celle() const { return celle_; }
 
+  // While a journal is given, every cell handed out for writing is first
+  // copied into it, so that what one row did can be undone (the check's
+  // reading past a row that stops a text); nullptr ends the journal.
+  using giornale = std::vector<std::pair<std::int64_t, cella>>;
+  void annota_in(giornale* g) { giornale_ = g; }
+  // Puts back the cells as the journal found them, the latest change first.
+  void ripristina(const giornale& g) {
+    for (auto it = g.rbegin(); it != g.rend(); ++it) {
+      if (valida(it->first)) celle_[static_cast<std::size_t>(it->first)] = it->second;
+    }
+  }
+
  private:
+  giornale* giornale_ = nullptr;
   std::vector<cella> celle_;
   std::int64_t d_ = -1;
   bool esiste_ = false;

@@ -3,11 +3,13 @@
 namespace model {
 
 diagnostica& registra(stato_build& s, codice c) {
+  if (!s.registro.attivo) return s.registro.scarto = diagnostica{};
   diagnostica d;
   d.codice = std::string(chiave(c));
   d.grav = gravita::errore;
   d.testo = s.registro.riga_corrente.testo;
   d.riga = {s.registro.riga_corrente.offset, s.registro.riga_corrente.offset};
+  d.oltre = s.registro.oltre_il_fermo(d.testo);
   s.registro.voci.push_back(std::move(d));
   return s.registro.voci.back();
 }

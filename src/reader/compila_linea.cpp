@@ -25,6 +25,7 @@ struct compilatore_linea : lettura_testo {
   stato_piano piano;
   placement::stato_montagne montagne;
   std::int32_t posto_cartello = model::primo_cartello;
+  model::registro_diagnostiche::riga_progressiva progressive_lette[3];
 
   compilatore_linea(model::stato_build& st, testi_scenario& ts)
       : lettura_testo(st, ts, ts.linea, model::fonte_codice::linea) {}
@@ -46,11 +47,15 @@ struct compilatore_linea : lettura_testo {
   template <int slot>
   passo terna() {
     model::voce_stazione& v = s.tabella[slot];
-    if (!r.leggi(v.valore1) || !r.leggi(v.valore2) || !r.leggi(v.valore3)) return lettura_fallita();
-    if (slot != model::voce_progressiva_tre && slot != model::voce_progressiva_due &&
-        slot != model::voce_progressiva_uno)
-      return passo::avanti;
-    s.registro.progressive.push_back({inizio_parola, v.valore1, v.valore2});
+    if (!r.leggi(v.valore1)) return lettura_fallita();
+    const model::intervallo posizione{r.inizio_ultimo(), r.fine_ultimo()};
+    if (!r.leggi(v.valore2)) return lettura_fallita();
+    const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
+    if (!r.leggi(v.valore3)) return lettura_fallita();
+    // The row that gave the slot its values, for code 2 at the end.
+    auto& riga = progressive_lette[slot - model::voce_progressiva_tre];
+    riga = {true, estensione_riga(proprio.byte, inizio_parola, std::max(r.posizione(), r.fine_ultimo())), posizione,
+            valore};
     return passo::avanti;
   }
 
@@ -77,6 +82,21 @@ struct compilatore_linea : lettura_testo {
     return passo::avanti;
   }
 
+  // The record slot each kind writes before it can stop, undone by the check.
+  int voce_di(genere g) const {
+    switch (g) {
+      case genere::progressiva_tre: return model::voce_progressiva_tre;
+      case genere::progressiva_due: return model::voce_progressiva_due;
+      case genere::progressiva_uno: return model::voce_progressiva_uno;
+      case genere::sfondo_uno:
+      case genere::sfondo_due:
+      case genere::sfondo_tre: return model::voce_scenario;
+      case genere::ripetizione: return model::voce_segnalamento;
+      case genere::lunghezza: return model::voce_treno;
+      default: return -1;
+    }
+  }
+
   // The general rows, in the order they are tested. Only the route length
   // is recognised in any case; the others match case-sensitively.
   using tipo = tipo_riga<compilatore_linea>;
@@ -89,6 +109,7 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(p) || !r.leggi(g)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
     pendenza(s, piano, p, g);
+    piano.riga_pendenza = inizio_parola;
     return passo::avanti;
   }
 
@@ -187,7 +208,11 @@ struct compilatore_linea : lettura_testo {
       chiudi_con(model::c_senza_lunghezza);
       return false;
     }
-    progressive_ordina(s.tabella);
+    std::array<int, 3> origine{};
+    progressive_ordina(s.tabella, &origine);
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (origine[k] >= 0) s.registro.progressive[k] = progressive_lette[static_cast<std::size_t>(origine[k])];
+    }
     if (s.flag_tracciato != 0) punti_iniziali(s, piano);
 
     passo p = passo::avanti;

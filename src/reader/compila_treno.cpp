@@ -23,6 +23,11 @@ struct riempimento {
   std::int64_t tenuto = 0;
   std::int64_t indice = 0;
   std::optional<std::size_t> riga;  // keyword of the row that gave `tenuto`
+  // The value held before it, and its row: the check spreads it instead
+  // where `tenuto` does not fit the cells.
+  std::int64_t tenuto_prima = 0;
+  std::optional<std::size_t> riga_prima;
+  model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
 };
 
 bool in_32(std::int64_t v) {
@@ -32,10 +37,14 @@ bool in_32(std::int64_t v) {
 struct compilatore_treno : lettura_testo {
   riempimento velocita, aderenza;
   std::int64_t stazione = 1;  // slot of the next station
+  std::int64_t stazione_prima = 1;
   std::int32_t posto_cartello;
 
   compilatore_treno(model::stato_build& st, testi_scenario& ts, std::int32_t posto)
-      : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {}
+      : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {
+    velocita.tipo = model::registro_diagnostiche::riempimento::velocita;
+    aderenza.tipo = model::registro_diagnostiche::riempimento::aderenza;
+  }
 
   // A row's fill stops before the last cell; the end step's fill writes any
   // cell of the table.
@@ -45,6 +54,7 @@ struct compilatore_treno : lettura_testo {
       if (!fino_all_ultima && f.indice >= s.celle.D()) return true;
       if (model::cella* c = s.celle.at(f.indice)) {
         if (!scrivi(*c, f.tenuto)) return false;
+        s.registro.riempita(f.tipo, f.indice, f.riga);
       }
       f.indice += 1;
     } while (f.indice < fino);
@@ -58,14 +68,29 @@ struct compilatore_treno : lettura_testo {
     return true;
   }
 
+  // A value that does not fit its cell field is the fault of the row that
+  // gave it. The check records it there and spreads the value before it
+  // instead, as if that row had not been written.
+  template <class F>
+  bool riempi_o_riprendi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
+    if (riempi(f, fino, scrivi, fino_all_ultima)) return true;
+    if (!s.registro.riprendi) return false;
+    registra(model::c_lettura_fallita, dettagli{2, {}, {}, f.riga});
+    s.registro.fermato = true;
+    f.tenuto = f.tenuto_prima;
+    f.riga = f.riga_prima;
+    return riempi(f, fino, scrivi, fino_all_ultima);
+  }
+
   template <class F>
   passo riga_intervallo(riempimento& f, F&& scrivi) {
     std::int32_t p, v;
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
-    // A value that does not fit its cell field is the fault of the row that gave it.
-    if (n > 0 && !riempi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.riga});
+    if (n > 0 && !riempi_o_riprendi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.riga});
+    f.tenuto_prima = f.tenuto;
+    f.riga_prima = f.riga;
     f.tenuto = v;
     f.riga = inizio_parola;
     return passo::avanti;
@@ -95,15 +120,27 @@ struct compilatore_treno : lettura_testo {
 
   // After a signal or a slowdown: any code in the word ends the phase, also
   // one an earlier row left there (its origin is then kept: it is the cause).
+  // The check, which reads on past the line description's code 15, marks
+  // the row where the build stops; the row itself is read as the build reads it.
   passo dopo_riga(std::int32_t posizione, std::int32_t codice_prima) {
-    if (s.codice_errore <= 0) return passo::avanti;
-    if (codice_prima > 0 && s.codice_errore == codice_prima) {
-      t.treno.cancellato = true;
-      s.posizione_errore = posizione;
-      s.origine.fermato_treno = inizio_riga;
-      return passo::fine;
+    passo p = passo::avanti;
+    if (s.codice_errore > 0) {
+      if (codice_prima > 0 && s.codice_errore == codice_prima) {
+        t.treno.cancellato = true;
+        s.posizione_errore = posizione;
+        s.origine.fermato_treno = inizio_riga;
+        ferma_qui(posizione);
+        return passo::fine;
+      }
+      p = chiudi_con(static_cast<model::codice>(s.codice_errore), posizione, {1, {}, s.origine.cella});
     }
-    return chiudi_con(static_cast<model::codice>(s.codice_errore), posizione, {1, {}, s.origine.cella});
+    const auto& reg = s.registro;
+    if (reg.riprendi && reg.linea_oltre && !reg.fermato && !reg.treno_fermato) ferma_qui(posizione);
+    return p;
+  }
+  void ferma_qui(std::int32_t posizione) {
+    s.registro.treno_fermato = inizio_riga;
+    s.registro.posizione_fermato = posizione;
   }
 
   passo riga_abbattimento() {
@@ -117,18 +154,18 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_stazione();
 
-  // Code 2, found at the end: the kilometric reference row that gave the
-  // slot's values (the last such row, as the last one read wins).
-  void registra_progressiva(const model::voce_stazione& v) {
+  // Code 2, found at the end, at the kilometric reference row that gave the
+  // slot its values: its position, or else its kilometric value.
+  void registra_progressiva(const model::voce_stazione& v, const model::registro_diagnostiche::riga_progressiva& r) {
     model::diagnostica& x = model::registra(s, model::c_progressiva_non_multipla);
     x.testo = model::testo_sorgente::linea;
     x.posizione = v.valore1;
-    const auto& righe = s.registro.progressive;
-    for (auto it = righe.rbegin(); it != righe.rend(); ++it) {
-      if (it->valore1 == v.valore1 && it->valore2 == v.valore2) {
-        punta_riga(x, s.registro, model::testo_sorgente::linea, it->offset, v.valore1 % 50 != 0 ? 1 : 2);
-        break;
-      }
+    x.oltre = s.registro.riprendi && !s.registro.fine_raggiunta();
+    if (r.letta) {
+      x.riga = r.riga;
+      x.item = v.valore1 % 50 != 0 ? r.posizione : r.valore;
+    } else {
+      x.riga = x.item = {};
     }
   }
 
@@ -148,6 +185,21 @@ struct compilatore_treno : lettura_testo {
   passo riga_velocita() { return riga_intervallo(velocita, scrivi_velocita); }
   passo riga_aderenza() { return riga_intervallo(aderenza, scrivi_aderenza); }
 
+  // The record slot each kind writes before it can stop, and the station
+  // count, undone by the check.
+  int voce_di(genere g) const {
+    switch (g) {
+      case genere::massa:
+      case genere::vetture: return model::voce_treno;
+      case genere::orologio:
+      case genere::sabbia: return model::voce_segnalamento;
+      case genere::stazione: return model::tabella_stazioni::valida(stazione) ? static_cast<int>(stazione) : -1;
+      default: return -1;
+    }
+  }
+  void salva_proprio() { stazione_prima = stazione; }
+  void annulla_proprio() { stazione = stazione_prima; }
+
   // The rows of the train run, in the order they are tested, in any case.
   using tipo = tipo_riga<compilatore_treno>;
   static const std::array<tipo, 10> righe;
@@ -155,15 +207,16 @@ struct compilatore_treno : lettura_testo {
   void passo_finale() {
     t.treno.cancellato = true;
     const std::int64_t limite = s.celle.D() - 2;
-    if (!riempi(velocita, limite, scrivi_velocita, true))
+    if (!riempi_o_riprendi(velocita, limite, scrivi_velocita, true))
       return void(lettura_fallita(dettagli{2, {}, {}, velocita.riga}));
     riempi(aderenza, limite, scrivi_aderenza, true);
+    s.registro.treno_finito = s.registro.fine_raggiunta();
     for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
       const model::voce_stazione& v = s.tabella[slot];
       if (v.valore1 % 50 != 0 || v.valore2 % 50 != 0) {
         s.codice_errore = model::c_progressiva_non_multipla;
         s.origine = {model::fonte_codice::linea, 0, -1, std::nullopt};
-        registra_progressiva(v);
+        registra_progressiva(v, s.registro.progressive[slot - model::voce_progressiva_tre]);
       }
     }
   }

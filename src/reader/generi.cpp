@@ -7,69 +7,102 @@
 namespace reader {
 namespace {
 
-constexpr std::array<descrizione_genere, 23> generi{{
+constexpr std::array<descrizione_genere, 23> tabella{{
     {genere::lunghezza, sezione::generale, "lunghezza percorso", "L", "route length",
-     [](std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); }},
+     [](std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); },
+     "route length", "${1:105500}", regola_cella::nessuna},
     {genere::progressiva_tre, sezione::generale, "progressiva chilometrica tre", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); }},
+     [](std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); },
+     "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::progressiva_due, sezione::generale, "progressiva chilometrica due", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); }},
+     [](std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); },
+     "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::progressiva_uno, sezione::generale, "progressiva chilometrica uno", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); }},
+     [](std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); },
+     "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::sfondo_uno, sezione::generale, "sfondo uno", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); }},
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); },
+     "background value", "${1:0}", regola_cella::nessuna},
     {genere::sfondo_due, sezione::generale, "sfondo due", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); }},
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); },
+     "background value", "${1:0}", regola_cella::nessuna},
     {genere::sfondo_tre, sezione::generale, "sfondo tre", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); }},
+     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); },
+     "background value", "${1:0}", regola_cella::nessuna},
     {genere::ripetizione, sezione::generale, "ripetizione segnali 4 codici", "LL", "first position|second position",
-     [](std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); }},
+     [](std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); },
+     "signal repetition", "${1:inizio}, ${2:fine}", regola_cella::nessuna},
     {genere::pendenza, sezione::corpo, "pendenza", "LL", "position|gradient",
-     [](std::string_view i) { return contiene_nc(i, "pendenza"); }},
+     [](std::string_view i) { return contiene_nc(i, "pendenza"); },
+     "gradient", "${1:posizione}, ${2:pendenza}", regola_cella::intervallo},
     {genere::curva, sezione::corpo, "curvad3", "LL", "start|length",
-     [](std::string_view i) { return contiene_nc(i, "curva"); }},
+     [](std::string_view i) { return contiene_nc(i, "curva"); },
+     "curve", "${1:inizio}, ${2:lunghezza}", regola_cella::intervallo},
     {genere::montagna, sezione::corpo, "montagna", "LLL", "start|end|type",
-     [](std::string_view i) { return contiene_nc(i, "montagna"); }},
+     [](std::string_view i) { return contiene_nc(i, "montagna"); },
+     "mountain section", "${1:inizio}, ${2:fine}, ${3:tipo}", regola_cella::intervallo},
     {genere::indicatori, sezione::corpo, "indicatori_vmax", "LLLLLLLLL",
      "position|left speed a|left speed b|left speed c|left stripes|right speed a|right speed b|right speed c|right stripes",
-     [](std::string_view i) { return contiene_nc(i, "indicatori_v"); }},
+     [](std::string_view i) { return contiene_nc(i, "indicatori_v"); },
+     "speed indicator board", "${1:posizione}, ${2:vas}, ${3:vbs}, ${4:vcs}, ${5:strisces}, ${6:vad}, ${7:vbd}, ${8:vcd}, ${9:strisced}", regola_cella::punto},
     {genere::cartello, sezione::corpo, "cartello_indicatore", "LT", "position|sign text",
-     [](std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); }},
+     [](std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); },
+     "indicator sign", "${1:posizione}, ${2:testo}", regola_cella::punto},
     {genere::massa, sezione::treno, "percentuale massa frenata", "L", "braked-mass percentage",
-     [](std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); }},
+     [](std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); },
+     "braked-mass percentage", "${1:100}", regola_cella::nessuna},
     {genere::vetture, sezione::treno, "numero vetture", "L", "number of coaches",
-     [](std::string_view i) { return contiene_nc(i, "vetture"); }},
+     [](std::string_view i) { return contiene_nc(i, "vetture"); },
+     "number of coaches", "${1:6}", regola_cella::nessuna},
     {genere::velocita, sezione::treno, "velocita", "LL", "position|speed limit",
-     [](std::string_view i) { return contiene_nc(i, "velocit"); }},
+     [](std::string_view i) { return contiene_nc(i, "velocit"); },
+     "speed limit", "${1:posizione}, ${2:velocita}", regola_cella::intervallo},
     {genere::aderenza, sezione::treno, "aderenza", "LL", "position|adhesion",
-     [](std::string_view i) { return contiene_nc(i, "aderenza"); }},
+     [](std::string_view i) { return contiene_nc(i, "aderenza"); },
+     "adhesion", "${1:posizione}, ${2:aderenza}", regola_cella::intervallo},
     {genere::orologio, sezione::treno, "orologio", "SSS", "hours|minutes|seconds",
-     [](std::string_view i) { return contiene_nc(i, "orologio"); }},
+     [](std::string_view i) { return contiene_nc(i, "orologio"); },
+     "clock", "${1:12} ${2:0} ${3:0}", regola_cella::nessuna},
     {genere::sabbia, sezione::treno, "sabbia", "S", "sand value",
-     [](std::string_view i) { return contiene_nc(i, "sabbia"); }},
+     [](std::string_view i) { return contiene_nc(i, "sabbia"); },
+     "sand", "${1:100}", regola_cella::nessuna},
     {genere::segnale, sezione::treno, "segnale", "LLLLLLLLLLL",
      "position|first kind|first digit|second digit|third digit|packed digit|second kind|first digit|second digit|"
      "third digit|time",
-     [](std::string_view i) { return contiene_nc(i, "segnale"); }},
+     [](std::string_view i) { return contiene_nc(i, "segnale"); },
+     "signal", "${1:posizione}, ${2:sx}, ${3:s1}, ${4:s2}, ${5:s3}, ${6:rapp}, ${7:dx}, ${8:d1}, ${9:d2}, ${10:d3}, ${11:tempo}", regola_cella::punto},
     {genere::rallentamento, sezione::treno, "rallentamento", "LLLLLL",
      "start|speed|length|start and end value|warning-zone flag|value in the cells",
-     [](std::string_view i) { return contiene_nc(i, "rallentamento"); }},
+     [](std::string_view i) { return contiene_nc(i, "rallentamento"); },
+     "slowdown", "${1:inizio}, ${2:velocita}, ${3:lunghezza}, ${4:f_tt}, ${5:f_ta}, ${6:d_v}", regola_cella::punto},
     {genere::abbattimento, sezione::treno, "abbattimento", "LL", "position|code value",
-     [](std::string_view i) { return contiene_nc(i, "abbattimento"); }},
+     [](std::string_view i) { return contiene_nc(i, "abbattimento"); },
+     "code reduction", "${1:posizione}, ${2:codice}", regola_cella::intervallo},
     {genere::stazione, sezione::treno, "stazione", "LBLBBBSSBSSSBLLLT",
      "position|type|length|option|layout flag|end extension flag|layout number|layout number|layout number|"
      "layout number|layout number|layout number|stop value|hours|minutes|seconds|name",
-     [](std::string_view i) { return contiene_nc(i, "stazione"); }},
+     [](std::string_view i) { return contiene_nc(i, "stazione"); },
+     "station", "${1:posizione}, ${2:tipo}, ${3:lunghezza}, ${4:0}, ${5:0}, ${6:0}, ${7:0},${8:0},${9:0}, ${10:0},${11:0},${12:0}, ${13:0}, ${14:ore}, ${15:minuti}, ${16:secondi}, ${17:NOME}", regola_cella::punto},
 }};
+
+constexpr bool in_ordine() {
+  for (std::size_t i = 0; i < tabella.size(); ++i) {
+    if (static_cast<std::size_t>(tabella[i].g) != i) return false;
+  }
+  return true;
+}
+static_assert(in_ordine(), "the table follows the order of genere");
 
 }  // namespace
 
-const descrizione_genere& descrivi(genere g) { return generi[static_cast<std::size_t>(g)]; }
+const descrizione_genere& descrivi(genere g) { return tabella[static_cast<std::size_t>(g)]; }
+
+std::span<const descrizione_genere> generi() { return tabella; }
 
 const std::vector<genere>& generi_di(sezione s) {
   static const std::array<std::vector<genere>, 3> per_sezione = [] {
     std::array<std::vector<genere>, 3> a;
-    for (const descrizione_genere& d : generi) a[static_cast<std::size_t>(d.sez)].push_back(d.g);
+    for (const descrizione_genere& d : tabella) a[static_cast<std::size_t>(d.sez)].push_back(d.g);
     return a;
   }();
   return per_sezione[static_cast<std::size_t>(s)];

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,10 @@ enum class genere : std::uint8_t {
 // Where an item was taken as a row's first item.
 enum class sezione : std::uint8_t { generale, corpo, treno };
 
+// Where a row's position puts it: a point item into cell R(p / 50 + 1), a
+// range value from cell R(p / 50); none for rows without a position.
+enum class regola_cella : std::uint8_t { nessuna, punto, intervallo };
+
 struct descrizione_genere {
   genere g;
   sezione sez;
@@ -37,6 +42,9 @@ struct descrizione_genere {
   // The compiler's keyword test (a curve row is one only when the plan is
   // built: the compiler asks that on its own).
   bool (*prova)(std::string_view item);
+  std::string_view nome;     // what the row is, for authors ("signal")
+  std::string_view modello;  // the editor's snippet of the items after the keyword
+  regola_cella cella;        // the cell its position names
 };
 
 const descrizione_genere& descrivi(genere g);
@@ -44,5 +52,7 @@ const descrizione_genere& descrivi(genere g);
 const std::vector<genere>& generi_di(sezione s);
 // The name of item k of a row kind ("speed limit").
 std::string_view campo(genere g, std::size_t k);
+// Every row kind, in the order of `genere`.
+std::span<const descrizione_genere> generi();
 
 }  // namespace reader

@@ -53,13 +53,27 @@ constexpr bool in_ordine(const std::array<tipo_riga<Compilatore>, N>& tipi) {
 // Tries a text's row kinds in the order the format tests them. Each test
 // looks at the current item as it stands when its turn comes (a reader may
 // have read further items into it), so one item can start several rows; a
-// reader that stops the reading stops the tests after it.
+// reader that stops the reading stops the tests after it. In the check's
+// reading a row that stops the text is undone and the reading goes on with
+// the next item (the item's other tests are not run: the row is passed over).
 template <class Compilatore, std::size_t N>
 passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& tipi) {
   passo p = passo::avanti;
   for (const tipo_riga<Compilatore>& t : tipi) {
     if (p != passo::avanti) break;
-    if (descrivi(t.g).prova(c.item)) p = (c.*t.leggi)();
+    if (!descrivi(t.g).prova(c.item)) continue;
+    if (!c.s.registro.riprendi) {
+      p = (c.*t.leggi)();
+      continue;
+    }
+    c.inizia_riga(c.voce_di(t.g));
+    c.salva_proprio();
+    p = (c.*t.leggi)();
+    if (p != passo::avanti && c.riprendi_dopo(p)) {
+      c.annulla_proprio();
+      return passo::avanti;
+    }
+    c.chiudi_riga();
   }
   return p;
 }
@@ -155,6 +169,73 @@ struct lettura_testo {
     inizio_parola = inizio_riga;
     s.registro.riga_corrente = {sorgente(), inizio_riga};
     return ok;
+  }
+
+  // --- the check's reading: a row that stops the text, undone --------------
+
+  // What a row may change, as it was before the row: the cells (a journal of
+  // every cell handed out), the rows that took them, the one record slot
+  // the row's kind writes, and the code word.
+  struct prima_della_riga {
+    model::percorso::giornale celle;
+    int slot = -1;
+    model::voce_stazione voce;
+    std::int32_t codice = 0, posizione = 0;
+    model::origine_codice origine;
+    std::size_t voci = 0;
+  };
+  prima_della_riga prima;
+
+  // The record slot a row kind writes before it can stop; -1: none.
+  int voce_di(genere) const { return -1; }
+  void inizia_riga(int slot) {
+    prima.celle.clear();
+    s.celle.annota_in(&prima.celle);
+    s.registro.segno();
+    prima.slot = slot;
+    if (slot >= 0) prima.voce = s.tabella[slot];
+    prima.codice = s.codice_errore;
+    prima.posizione = s.posizione_errore;
+    prima.origine = s.origine;
+    prima.voci = s.registro.voci.size();
+  }
+  void chiudi_riga() { s.celle.annota_in(nullptr); }
+  // The compiler's own state a row changes (the train run's station count).
+  void salva_proprio() {}
+  void annulla_proprio() {}
+
+  // After a row that stopped the text: where the fault allows, the row is
+  // undone, the rest of its line passed over, and the reading goes on. False
+  // when nothing can be read past it (no cell table, or no text).
+  bool riprendi_dopo(passo p) {
+    chiudi_riga();
+    auto& reg = s.registro;
+    if (reg.voci.size() == prima.voci) return false;
+    const model::diagnostica& d = reg.voci.back();
+    if (senza_seguito(d.codice)) return false;
+    s.celle.ripristina(prima.celle);
+    reg.annulla();
+    if (prima.slot >= 0) s.tabella[prima.slot] = prima.voce;
+    s.codice_errore = prima.codice;
+    s.posizione_errore = prima.posizione;
+    s.origine = prima.origine;
+    t.linea.cancellato = t.treno.cancellato = false;
+    // Code 15 ends this text's rows; any other fault ends the compilation.
+    if (p == passo::fine_testo) {
+      (fonte == model::fonte_codice::linea ? reg.linea_oltre : reg.treno_oltre) = true;
+    } else {
+      reg.fermato = true;
+    }
+    r.avanza_a(d.testo == sorgente() ? d.riga.fine : r.posizione());
+    return true;
+  }
+  // Codes after which nothing more can be read: no cell table, or no text.
+  static bool senza_seguito(std::string_view codice) {
+    for (model::codice c : {model::c_lunghezza_fuori, model::c_linea_mancante, model::c_senza_generale,
+                            model::c_senza_lunghezza}) {
+      if (codice == model::chiave(c)) return true;
+    }
+    return false;
   }
 
   // The position check of every positioned row: (p + margin) / 50 must not

@@ -31,7 +31,10 @@ bool estendi(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, b
 }
 
 void metti_pendenza(model::stato_build& s, stato_piano& p) {
-  if (model::cella* c = s.celle.at(p.indice_pendenza)) c->pendenza = model::impacca_pendenza(p.pendenza_corrente);
+  if (model::cella* c = s.celle.at(p.indice_pendenza)) {
+    c->pendenza = model::impacca_pendenza(p.pendenza_corrente);
+    s.registro.riempita(model::registro_diagnostiche::riempimento::pendenza, p.indice_pendenza, p.riga_pendenza);
+  }
   p.indice_pendenza += 1;
 }
 

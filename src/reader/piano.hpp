@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/stato.hpp"
@@ -13,6 +14,7 @@ struct stato_piano {
   std::int64_t indice_tracciato = 2;  // next plan point to compute
   std::int64_t indice_pendenza = 0;   // first cell whose gradient is not yet set
   std::int64_t pendenza_corrente = 0; // gradient in force
+  std::optional<std::size_t> riga_pendenza;  // where the row that gave it starts
 };
 
 // The rotation per metre a curve keyword chooses; false when it names none.

@@ -7,9 +7,10 @@ namespace {
 
 struct riferimento {
   std::int32_t p = 0, k = 0, f = 0;
+  int slot = -1;  // where it was read into: 0, 1, 2 for slots 81, 82, 83
 };
 
-riferimento da(const model::voce_stazione& v) { return {v.valore1, v.valore2, v.valore3}; }
+riferimento da(const model::voce_stazione& v, int slot) { return {v.valore1, v.valore2, v.valore3, slot}; }
 void in(model::voce_stazione& v, const riferimento& r) {
   v.valore1 = r.p;
   v.valore2 = r.k;
@@ -18,10 +19,10 @@ void in(model::voce_stazione& v, const riferimento& r) {
 
 }  // namespace
 
-void progressive_ordina(model::tabella_stazioni& tab) {
-  const riferimento T = da(tab[model::voce_progressiva_tre]);
-  const riferimento D = da(tab[model::voce_progressiva_due]);
-  const riferimento U = da(tab[model::voce_progressiva_uno]);
+void progressive_ordina(model::tabella_stazioni& tab, std::array<int, 3>* origine) {
+  const riferimento T = da(tab[model::voce_progressiva_tre], 0);
+  const riferimento D = da(tab[model::voce_progressiva_due], 1);
+  const riferimento U = da(tab[model::voce_progressiva_uno], 2);
   riferimento s81, s82, s83;  // all 0 unless a case below applies
 
   std::int64_t somma = static_cast<std::int64_t>(T.p) + D.p + U.p;
@@ -47,6 +48,7 @@ void progressive_ordina(model::tabella_stazioni& tab) {
   for (riferimento* r : {&s81, &s82, &s83}) {
     if (r->f == 1) r->k = static_cast<std::int32_t>(static_cast<std::uint32_t>(r->k) + 100u);
   }
+  if (origine) *origine = {s81.slot, s82.slot, s83.slot};
   in(tab[model::voce_progressiva_tre], s81);
   in(tab[model::voce_progressiva_due], s82);
   in(tab[model::voce_progressiva_uno], s83);

@@ -19,26 +19,30 @@ std::string componi_righe(std::span<const std::string_view> righe) {
   return out;
 }
 
-namespace {
-
 // The first of ',', CR or LF from `da`, or the text's end. Items are short,
-// so the first bytes are looked at one by one; a long one is searched with
-// memchr, one end byte after the other, each search bounded by the last.
-std::size_t fine_item(std::string_view t, std::size_t da) {
+// so the first bytes are looked at one by one; beyond them each of the three
+// bytes is found with memchr, and where it was found is kept: the reading
+// only goes forward, so a long item, or a long line of short ones, is
+// searched through once for each byte, not once for each item.
+std::size_t lettore::fine_item(std::size_t da) {
+  const std::string_view t = testo_;
   const std::size_t breve = std::min(t.size(), da + 64);
   for (; da < breve; ++da) {
     const char c = t[da];
     if (c == ',' || c == '\r' || c == '\n') return da;
   }
+  static constexpr char fini[3] = {',', '\n', '\r'};
   std::size_t fine = t.size();
-  for (char c : {',', '\n', '\r'}) {
-    if (da >= fine) break;
-    if (const void* p = std::memchr(t.data() + da, c, fine - da)) fine = static_cast<std::size_t>(static_cast<const char*>(p) - t.data());
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t& p = prossimo_[k];
+    if (p < da || p == 0) {
+      const void* q = da < t.size() ? std::memchr(t.data() + da, fini[k], t.size() - da) : nullptr;
+      p = q ? static_cast<std::size_t>(static_cast<const char*>(q) - t.data()) : t.size();
+    }
+    fine = std::min(fine, p);
   }
   return fine;
 }
-
-}  // namespace
 
 void lettore::salta_blank() {
   while (pos_ < testo_.size() && testo_[pos_] == ' ') ++pos_;
@@ -64,7 +68,7 @@ bool lettore::leggi_stringa(std::string_view& item) {
   if (fine()) return inizio_ultimo_ = fine_ultimo_ = testo_.size(), false;
   salta_blank();
   std::size_t inizio = pos_;
-  pos_ = fine_item(testo_, pos_);
+  pos_ = fine_item(pos_);
   std::size_t fine = pos_;
   while (fine > inizio && testo_[fine - 1] == ' ') --fine;
   inizio_ultimo_ = inizio;

@@ -1,6 +1,7 @@
 // Scenario texts: lines written from a line table, and read back item by item.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,6 +27,11 @@ class lettore {
   // True exactly when every byte of the text has been consumed.
   bool fine() const { return pos_ >= testo_.size(); }
   std::size_t posizione() const { return pos_; }
+  // Goes on reading from byte `p` when it lies ahead (the check passing over
+  // the rest of a row it undid).
+  void avanza_a(std::size_t p) {
+    if (p > pos_) pos_ = std::min(p, testo_.size());
+  }
   // The bytes of the last item attempted, without its blanks; both at the
   // text's end when no byte remained for it.
   std::size_t inizio_ultimo() const { return inizio_ultimo_; }
@@ -46,12 +52,16 @@ class lettore {
 
  private:
   bool a_capo(std::size_t i) const { return testo_[i] == '\r' || testo_[i] == '\n'; }
+  std::size_t fine_item(std::size_t da);
   void salta_blank();
   void consuma_a_capo();
 
   std::string_view testo_;
   std::size_t pos_ = 0;
   std::size_t inizio_ultimo_ = 0, fine_ultimo_ = 0;
+  // Where the next ',', LF and CR were found by the last long search (0: not
+  // searched yet; a byte at 0 is never searched for past the first bytes).
+  std::size_t prossimo_[3] = {0, 0, 0};
 };
 
 // The value of a number item's text: an optional "-" and decimal digits give

@@ -1,6 +1,8 @@
 #include "tool/lsp_righe.hpp"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
@@ -11,61 +13,34 @@ namespace {
 
 using reader::contiene_nc;
 
-constexpr tipo_riga tabella[] = {
-    // The line description: the general section, then the body.
-    {"lunghezza percorso", tipo_testo::linea, "route length", "length (m)", "${1:105500}",
-     regola_cella::nessuna, reader::genere::lunghezza},
-    {"progressiva chilometrica uno", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_uno},
-    {"progressiva chilometrica due", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_due},
-    {"progressiva chilometrica tre", tipo_testo::linea, "kilometric reference", "position, kilometric value, flag",
-     "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna, reader::genere::progressiva_tre},
-    {"sfondo uno", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_uno},
-    {"sfondo due", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_due},
-    {"sfondo tre", tipo_testo::linea, "background value", "value", "${1:0}", regola_cella::nessuna, reader::genere::sfondo_tre},
-    {"ripetizione segnali 4 codici", tipo_testo::linea, "signal repetition", "first position, second position",
-     "${1:inizio}, ${2:fine}", regola_cella::nessuna, reader::genere::ripetizione},
-    {"pendenza", tipo_testo::linea, "gradient", "position, gradient", "${1:posizione}, ${2:pendenza}",
-     regola_cella::intervallo, reader::genere::pendenza},
-    {"curvas", tipo_testo::linea, "curve to the left", "start, length", "${1:inizio}, ${2:lunghezza}",
-     regola_cella::intervallo, reader::genere::curva},
-    {"curvad", tipo_testo::linea, "curve to the right", "start, length", "${1:inizio}, ${2:lunghezza}",
-     regola_cella::intervallo, reader::genere::curva},
-    {"montagna", tipo_testo::linea, "mountain section", "start, end, type", "${1:inizio}, ${2:fine}, ${3:tipo}",
-     regola_cella::intervallo, reader::genere::montagna},
-    {"indicatori_vmax", tipo_testo::linea, "speed indicator board",
-     "position, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced",
-     "${1:posizione}, ${2:vas}, ${3:vbs}, ${4:vcs}, ${5:strisces}, ${6:vad}, ${7:vbd}, ${8:vcd}, ${9:strisced}",
-     regola_cella::punto, reader::genere::indicatori},
-    {"cartello_indicatore", tipo_testo::linea, "indicator sign", "position, the sign's text",
-     "${1:posizione}, ${2:testo}", regola_cella::punto, reader::genere::cartello},
-    // The train run.
-    {"percentuale massa frenata", tipo_testo::treno, "braked-mass percentage", "percentage", "${1:100}",
-     regola_cella::nessuna, reader::genere::massa},
-    {"numero vetture", tipo_testo::treno, "number of coaches", "coaches", "${1:6}", regola_cella::nessuna, reader::genere::vetture},
-    {"velocita", tipo_testo::treno, "speed limit", "position, limit (km/h)", "${1:posizione}, ${2:velocita}",
-     regola_cella::intervallo, reader::genere::velocita},
-    {"aderenza", tipo_testo::treno, "adhesion", "position, adhesion", "${1:posizione}, ${2:aderenza}",
-     regola_cella::intervallo, reader::genere::aderenza},
-    {"orologio", tipo_testo::treno, "clock", "hours minutes seconds", "${1:12} ${2:0} ${3:0}",
-     regola_cella::nessuna, reader::genere::orologio},
-    {"sabbia", tipo_testo::treno, "sand", "sand value", "${1:100}", regola_cella::nessuna, reader::genere::sabbia},
-    {"segnale", tipo_testo::treno, "signal", "position, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo",
-     "${1:posizione}, ${2:sx}, ${3:s1}, ${4:s2}, ${5:s3}, ${6:rapp}, ${7:dx}, ${8:d1}, ${9:d2}, ${10:d3}, "
-     "${11:tempo}",
-     regola_cella::punto, reader::genere::segnale},
-    {"rallentamento", tipo_testo::treno, "slowdown", "start, speed, length, f_tt, f_ta, d_v",
-     "${1:inizio}, ${2:velocita}, ${3:lunghezza}, ${4:f_tt}, ${5:f_ta}, ${6:d_v}", regola_cella::punto, reader::genere::rallentamento},
-    {"abbattimento", tipo_testo::treno, "code reduction", "position, code value", "${1:posizione}, ${2:codice}",
-     regola_cella::intervallo, reader::genere::abbattimento},
-    {"stazione", tipo_testo::treno, "station",
-     "position, type, length, layout, layout flag, end extension, four layout numbers, three layout numbers, "
-     "stop value, hours, minutes, seconds, name",
-     "${1:posizione}, ${2:tipo}, ${3:lunghezza}, ${4:0}, ${5:0}, ${6:0}, ${7:0},${8:0},${9:0}, ${10:0},${11:0},"
-     "${12:0}, ${13:0}, ${14:ore}, ${15:minuti}, ${16:secondi}, ${17:NOME}",
-     regola_cella::punto, reader::genere::stazione},
-};
+// The editor's rows, from the table of row kinds: its keyword, name, item
+// names, snippet and cell rule; a curve as its two sides.
+std::span<const tipo_riga> tabella() {
+  static const struct righe {
+    std::vector<std::string> campi;
+    std::vector<tipo_riga> tipi;
+    righe() {
+      const auto generi = reader::generi();
+      campi.reserve(generi.size());
+      for (const reader::descrizione_genere& d : generi) {
+        std::string c;
+        for (char x : d.campi) c += x == '|' ? std::string(", ") : std::string(1, x);
+        campi.push_back(std::move(c));
+      }
+      for (std::size_t k = 0; k < generi.size(); ++k) {
+        const reader::descrizione_genere& d = generi[k];
+        const tipo_testo t = d.sez == reader::sezione::treno ? tipo_testo::treno : tipo_testo::linea;
+        if (d.g == reader::genere::curva) {
+          tipi.push_back({"curvas", t, "curve to the left", campi[k], d.modello, d.cella, d.g});
+          tipi.push_back({"curvad", t, "curve to the right", campi[k], d.modello, d.cella, d.g});
+        } else {
+          tipi.push_back({d.parola, t, d.nome, campi[k], d.modello, d.cella, d.g});
+        }
+      }
+    }
+  } r;
+  return r.tipi;
+}
 
 // The compilers' keyword test of the row's kind; for the editor, the two
 // sides of a curve told apart by "curvad" in the keyword.
@@ -78,11 +53,11 @@ bool supera(const tipo_riga& t, std::string_view k) {
 
 }  // namespace
 
-std::span<const tipo_riga> tipi_riga() { return tabella; }
+std::span<const tipo_riga> tipi_riga() { return tabella(); }
 
 std::vector<const tipo_riga*> tipi_di(std::string_view chiave, tipo_testo testo) {
   std::vector<const tipo_riga*> v;
-  for (const tipo_riga& t : tabella) {
+  for (const tipo_riga& t : tabella()) {
     if (t.testo == testo && supera(t, chiave)) v.push_back(&t);
   }
   return v;

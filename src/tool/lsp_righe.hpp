@@ -21,15 +21,15 @@ enum class tipo_testo { nessuno, linea, treno };
 // editor's language, then by its content.
 tipo_testo riconosci(std::string_view nome_file, std::string_view lingua, std::string_view byte);
 
-// Where a row's position puts it: a point item into cell R(p / 50 + 1), a
-// range value from cell R(p / 50).
-enum class regola_cella { nessuna, punto, intervallo };
+using reader::regola_cella;
 
+// A row kind as the editor offers it, from the table of row kinds (a curve
+// is offered as its two sides).
 struct tipo_riga {
   std::string_view parola;       // the keyword as the embedded texts write it
   tipo_testo testo;
   std::string_view nome;         // what the row is, for authors
-  std::string_view campi;        // the items after the keyword
+  std::string_view campi;        // the names of the items after the keyword
   std::string_view modello;      // snippet of the items after the keyword
   regola_cella cella;
   reader::genere g;              // its kind, and so the compilers' keyword test

@@ -43,10 +43,11 @@ model::intervallo punto(const model::diagnostica& d) {
   return d.item;
 }
 
-luogo luogo_in(std::string_view b, std::string file, model::intervallo i, bool ha_riga) {
+luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo i, bool ha_riga) {
   luogo l;
-  l.file = std::move(file);
-  const build::linea_colonna a = build::posizione_in(b, i.inizio);
+  l.file = nome_di(t, s);
+  const std::string_view b = testo_di(t, s);
+  const build::linea_colonna a = build::posizione_in(b, t.linee(s), i.inizio);
   l.riga = a.riga;
   l.colonna = a.colonna;
   l.fine_colonna = a.colonna + static_cast<int>(std::min(i.fine, b.size()) - std::min(i.inizio, std::min(i.fine, b.size())));
@@ -108,7 +109,7 @@ bool stderr_terminale() {
 luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
   if (d.testo == testo_sorgente::nessuno) return {};
   const bool ha_riga = !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
-  luogo l = luogo_in(testo_di(t, d.testo), nome_di(t, d.testo), punto(d), ha_riga);
+  luogo l = luogo_in(t, d.testo, punto(d), ha_riga);
   if (!ha_riga) l.riga = l.colonna = l.fine_colonna = 1;
   return l;
 }
@@ -137,9 +138,11 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
     const std::string_view b = testo_di(t, d.testo);
     const model::intervallo p = punto(d);
     const std::size_t at = std::min(p.inizio, b.size());
-    std::size_t a = at, z = at;
-    while (a > 0 && b[a - 1] != '\n' && b[a - 1] != '\r') --a;
-    while (z < b.size() && b[z] != '\n' && b[z] != '\r') ++z;
+    // The line from the lines found once: a look-up, whatever the line's length.
+    const reader::linee_testo& linee = t.linee(d.testo);
+    const std::size_t ln = linee.di(at);
+    std::size_t a = std::min(linee.inizio[ln], at), z = std::max(linee.fine[ln], at);
+    if (at > 0 && at < b.size() && b[at - 1] == '\r' && b[at] == '\n') a = z = at;
     std::size_t da = a, a_fine = z;
     const std::size_t w = std::max<std::size_t>(r.larghezza, 40);
     if (z - a > w) {
@@ -161,7 +164,7 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
   }
   for (const model::nota_diagnostica& n : d.note) {
     std::string dove;
-    if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(testo_di(t, n.dove), nome_di(t, n.dove), n.item, true));
+    if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
     out += c("1;34", margine + "=") + " " + c("1", n.aiuto ? "help:" : "note:") + " " + model::per_terminale(dove + n.testo) +
            "\n";
   }
@@ -230,7 +233,7 @@ std::string json_diagnostiche(const std::vector<model::diagnostica>& tutte, cons
     for (std::size_t i = 0; i < d.note.size(); ++i) {
       const model::nota_diagnostica& n = d.note[i];
       std::string dove;
-      if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(testo_di(t, n.dove), nome_di(t, n.dove), n.item, true));
+      if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
       s += (i ? ", " : "") + json_stringa(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
     }
     s += "]}";
