@@ -17,8 +17,10 @@ constexpr std::string_view uso_lsp =
     "\n"
     "Runs a language server for line descriptions (*_linea.txt) and train runs (*-.txt)\n"
     "on standard input and output, for editors: the check's errors and warnings while\n"
-    "typing, hovers on rows, keyword completion and an outline. A train run is checked\n"
-    "with the line description of its folder.\n"
+    "typing, quick fixes, hovers, the items of a row, keyword completion, an outline,\n"
+    "folding, kilometre posts as hints and a picture of the route (scenario/preview).\n"
+    "A train run is checked with the line description of its folder; a change to a\n"
+    "line description checks every train run of its folder again.\n"
     "  --delay MS    wait this long after the last change before checking (default 200)\n";
 
 }  // namespace
