@@ -837,6 +837,19 @@ TEST_F(Protocollo, PieghePostiKmEAnteprima) {
   EXPECT_TRUE(segnata) << a["result"]["marks"].dump();
 }
 
+// A header completed after the editor closed the "[" by itself replaces the
+// "]" too: no "[generale]]".
+TEST(CompletamentoLsp, SezioneDopoParentesiChiusa) {
+  const testo_documento d = testo_documento::da_utf8("[generale]\r\n[]\r\n");
+  for (const json& i : completa(tipo_testo::treno, d, {1, 1}, true)) {
+    if (i["label"] != "[stazioni]") continue;
+    EXPECT_EQ(i["textEdit"]["range"]["start"], json::parse(R"({"line": 1, "character": 0})"));
+    EXPECT_EQ(i["textEdit"]["range"]["end"], json::parse(R"({"line": 1, "character": 2})"));
+    return;
+  }
+  ADD_FAILURE() << "no [stazioni]";
+}
+
 // The outline names a station by the item the build stores as its name, even
 // with an item too many after it.
 TEST(SimboliLsp, StazioneConUnItemInPiu) {

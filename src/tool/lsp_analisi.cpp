@@ -321,6 +321,10 @@ json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet)
   std::size_t inizio = base;
   while (inizio < cursore && d.byte()[inizio] == ' ') ++inizio;
   const json campo = intervallo_lsp(d, inizio, cursore);
+  // A "]" the editor closed by itself right after the cursor is part of
+  // what a section header replaces.
+  const bool chiusa = cursore < d.byte().size() && d.byte()[cursore] == ']';
+  const json campo_sezione = intervallo_lsp(d, inizio, cursore + (chiusa ? 1 : 0));
   for (const tipo_riga& r : tipi_riga()) {
     if (r.testo != t) continue;
     std::string testo(r.parola);
@@ -342,7 +346,7 @@ json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet)
                      {"kind", 9},
                      {"detail", "section header"},
                      {"insertTextFormat", 1},
-                     {"textEdit", {{"range", campo}, {"newText", s}}}});
+                     {"textEdit", {{"range", campo_sezione}, {"newText", s}}}});
   }
   return items;
 }

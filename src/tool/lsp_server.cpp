@@ -593,8 +593,8 @@ json server::azioni(const json& params) {
     if (chieste) {
       bool chiesta = false;
       for (const json& x : *chieste) {
-        chiesta |= x.value("range", json()) == diag["range"] && x.value("code", json()) == diag.value("code", json()) &&
-                   x.value("message", json()) == diag["message"];
+        // By place and wording: clients give the code back in forms of their own.
+        chiesta |= x.value("range", json()) == diag["range"] && x.value("message", json()) == diag["message"];
       }
       if (!chiesta) continue;
     } else {
