@@ -288,8 +288,10 @@ json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e,
   const std::size_t base = d.inizio_riga(p.riga);
   std::string md = "**" + std::string(r.tipo->nome) + "** (`" + std::string(r.tipo->parola) + ", " +
                    std::string(r.tipo->campi) + "`)";
+  // Without its line description a train run's cells are not the build's:
+  // none is described.
   if (c.mancante) md += "\n\n" + *c.mancante;
-  if (e) {
+  if (e && !c.mancante) {
     const model::stato_build& s = e->stato;
     if (r.tipo->parola == "lunghezza percorso") {
       if (s.celle.esiste()) md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
@@ -436,7 +438,7 @@ json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
   std::string etichetta(r.tipo->parola);
   json parametri = json::array();
   for (std::size_t k = 0; k < g.letture.size(); ++k) {
-    etichetta += k == 0 ? ", " : ", ";
+    etichetta += ", ";
     const std::size_t a = etichetta.size();
     etichetta += reader::campo(r.tipo->g, k);
     parametri.push_back({{"label", json::array({a, etichetta.size()})},
