@@ -835,6 +835,12 @@ TEST_F(Protocollo, PieghePostiKmEAnteprima) {
   bool segnata = false;
   for (const json& m : a["result"]["marks"]) segnata |= m["line"] == riga && m["position"] == 1025;
   EXPECT_TRUE(segnata) << a["result"]["marks"].dump();
+  // Asked once, the picture is drawn again with each check: the mended
+  // station is no longer marked.
+  cambia(nome_corsa, corsa, 2);
+  a = richiedi(53, "scenario/preview", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  EXPECT_EQ(a["result"]["version"], 2);
+  for (const json& m : a["result"]["marks"]) EXPECT_NE(m["position"], 1025) << m.dump();
 }
 
 // A header completed after the editor closed the "[" by itself replaces the

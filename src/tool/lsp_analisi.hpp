@@ -64,6 +64,9 @@ struct analisi {
   std::optional<build::esito_controllo> esito;
   nlohmann::json diagnostiche = nlohmann::json::array();
   std::vector<correzione> correzioni;
+  // The picture of the route (scenario/preview's answer), drawn with the
+  // check once the editor has asked for it.
+  std::optional<nlohmann::json> anteprima;
 };
 
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici);

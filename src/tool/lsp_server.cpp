@@ -90,6 +90,38 @@ bool troppo_annidato(std::string_view corpo) {
 
 }  // namespace
 
+namespace {
+
+// The picture of the route for an analysis, with its diagnostics marked.
+json anteprima_di(const analisi& x) {
+  if (!x.esito) return {{"svg", nullptr}, {"marks", json::array()}};
+  const testo_documento& d = x.c.testo();
+  // Each diagnostic at the position its row gives, where it gives one.
+  std::vector<segno_anteprima> segni;
+  json marks = json::array();
+  for (const json& diag : x.diagnostiche) {
+    const std::size_t riga = diag["range"]["start"]["line"].get<std::size_t>();
+    riga_analizzata r = analizza_riga(d.riga(riga), x.c.proprio);
+    if (!r.posizione) continue;
+    segno_anteprima s;
+    s.metri = *r.posizione;
+    s.riga = riga;
+    s.gravita = diag["severity"].get<int>();
+    s.testo = diag.value("code", std::string()) + (diag.contains("code") ? ": " : "") +
+              diag["message"].get<std::string>().substr(0, diag["message"].get<std::string>().find('\n'));
+    marks.push_back({{"line", riga}, {"character", diag["range"]["start"]["character"]}, {"position", s.metri},
+                     {"severity", s.gravita}, {"message", s.testo}});
+    segni.push_back(std::move(s));
+  }
+  std::string svg = disegna_anteprima(x.esito->stato, segni);
+  // No cell table, no picture.
+  json risultato = {{"svg", svg.empty() ? json(nullptr) : json(std::move(svg))}, {"marks", std::move(marks)}};
+  if (x.versione) risultato["version"] = *x.versione;
+  return risultato;
+}
+
+}  // namespace
+
 server::server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo, bool in_sottofondo)
     : fs_(fs), invia_(std::move(invia)), ritardo_(ritardo) {
   if (in_sottofondo) thread_ = std::thread([this] { lavoratore(); });
@@ -330,6 +362,7 @@ void server::chiudi_documento(const json& params) {
   documenti_.erase(uri);
   in_attesa_.erase(uri);
   analisi_.erase(uri);
+  anteprime_.erase(uri);
   // The train runs that read this line description read the file from now on.
   if (linea) programma_corse(uri, std::chrono::milliseconds(0));
   invia_({{"jsonrpc", "2.0"},
@@ -393,10 +426,13 @@ void server::pubblica(const std::string& uri) {
     return;
   }
   const std::string url = url_codici_;
+  const bool disegna = anteprime_.count(uri) > 0;
   // The check runs without the lock: the editor's messages go on.
   std::unique_lock lk(m_, std::adopt_lock);
   if (thread_.joinable()) lk.unlock();
-  auto a = std::make_shared<const analisi>(analizza(std::move(*c), versione, url));
+  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url));
+  if (disegna) nuova->anteprima = anteprima_di(*nuova);
+  std::shared_ptr<const analisi> a = std::move(nuova);
   if (thread_.joinable()) lk.lock();
   lk.release();
   // A newer text, a closed one or a server shutting down has its own turn.
@@ -633,28 +669,10 @@ json server::anteprima(const json& params) {
   const std::string uri = uri_da(params);
   auto a = analisi_.find(uri);
   if (a == analisi_.end() || !a->second->esito) return {{"svg", nullptr}, {"marks", json::array()}};
-  const analisi& x = *a->second;
-  const testo_documento& d = x.c.testo();
-  // Each diagnostic at the position its row gives, where it gives one.
-  std::vector<segno_anteprima> segni;
-  json marks = json::array();
-  for (const json& diag : x.diagnostiche) {
-    const std::size_t riga = diag["range"]["start"]["line"].get<std::size_t>();
-    riga_analizzata r = analizza_riga(d.riga(riga), x.c.proprio);
-    if (!r.posizione) continue;
-    segno_anteprima s;
-    s.metri = *r.posizione;
-    s.riga = riga;
-    s.gravita = diag["severity"].get<int>();
-    s.testo = diag.value("code", std::string()) + (diag.contains("code") ? ": " : "") +
-              diag["message"].get<std::string>().substr(0, diag["message"].get<std::string>().find('\n'));
-    marks.push_back({{"line", riga}, {"character", diag["range"]["start"]["character"]}, {"position", s.metri},
-                     {"severity", s.gravita}, {"message", s.testo}});
-    segni.push_back(std::move(s));
-  }
-  json risultato = {{"svg", disegna_anteprima(x.esito->stato, segni)}, {"marks", std::move(marks)}};
-  if (x.versione) risultato["version"] = *x.versione;
-  return risultato;
+  // From now on the picture is drawn with each check, in the checker's thread.
+  anteprime_.insert(uri);
+  if (a->second->anteprima) return *a->second->anteprima;
+  return anteprima_di(*a->second);
 }
 
 }  // namespace tool::lsp

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,7 @@ class server {
   std::condition_variable cv_;
   std::map<std::string, documento> documenti_;
   std::map<std::string, std::shared_ptr<const analisi>> analisi_;  // by URI, open or not
+  std::set<std::string> anteprime_;  // the texts whose picture the editor shows
   std::map<std::string, std::chrono::steady_clock::time_point> in_attesa_;
   bool fine_ = false;
   std::thread thread_;
