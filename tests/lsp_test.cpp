@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "reader/generi.hpp"
 #include "reader/testo.hpp"
@@ -77,9 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         caso_cornice{"riga_enorme", std::string(20000, 'x') + "\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::errata, esito_cornice::messaggio},
                      {"{}"}},
-        caso_cornice{"corpo_troppo_grande", grande + incornicia("{}"),
-                     {esito_cornice::errata, esito_cornice::messaggio},
-                     {"{}"}},
+        // Refused before a byte of it is read: a length of a terabyte must
+        // not swallow the messages after it.
+        caso_cornice{"corpo_troppo_grande", grande + incornicia("{}"), {esito_cornice::troppo_grande}, {}},
+        caso_cornice{"lunghezza_enorme", "Content-Length: 1000000000000\r\n\r\n" + incornicia("{}"),
+                     {esito_cornice::troppo_grande},
+                     {}},
         caso_cornice{"corpo_tronco", "Content-Length: 10\r\n\r\n{}", {esito_cornice::fine}, {}},
         caso_cornice{"flusso_vuoto", "", {esito_cornice::fine}, {}}),
     [](const auto& info) { return std::string(info.param.nome); });
@@ -298,8 +306,9 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
 
   std::optional<build::esito_controllo> esito;
   esito.emplace(std::move(e));
-  json out = diagnostiche_lsp(c, esito);
-  ASSERT_EQ(out.size(), 2u) << out.dump();
+  json out = diagnostiche_lsp(c, esito, "file:///doc/codes.md");
+  ASSERT_EQ(out.size(), 3u) << out.dump();
+  EXPECT_EQ(out[0]["codeDescription"]["href"], "file:///doc/codes.md#code-16");
   EXPECT_EQ(out[0]["code"], "16");
   EXPECT_EQ(out[0]["severity"], 1);
   EXPECT_EQ(out[0]["range"], json::parse(R"({"start": {"line": 2, "character": 10}, "end": {"line": 2, "character": 14}})"));
@@ -311,8 +320,81 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   EXPECT_EQ(out[0]["relatedInformation"][0]["message"], "the cell was taken here");
   EXPECT_EQ(out[1]["severity"], 2);
   EXPECT_EQ(out[1]["range"], json::parse(R"({"start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 7}})"));
-  // The first line: the emoji counts two columns.
+  // The first line: the emoji counts two columns, and the file will not
+  // hold it: a warning at its place, with no code.
   EXPECT_EQ(c.treno.a_posizione(2), (posizione{0, 3}));
+  EXPECT_EQ(out[2]["range"], json::parse(R"({"start": {"line": 0, "character": 1}, "end": {"line": 0, "character": 3}})"));
+  EXPECT_NE(out[2]["message"].get<std::string>().find("U+1F600"), std::string::npos);
+  EXPECT_FALSE(out[2].contains("code"));
+}
+
+// A replacement inside a text with characters outside the Basic
+// Multilingual Plane keeps every later column right, in both encodings.
+TEST(LspTesto, SostituzioneDopoCaratteriLarghi) {
+  for (codifica cod : {codifica::utf16, codifica::utf8}) {
+    testo_documento d = testo_documento::da_utf8("a\xF0\x9F\x98\x80" "b\r\n\xC3\xA8x\xF0\x9F\x98\x80y", cod);
+    const std::size_t largo = cod == codifica::utf8 ? 4 : 2;
+    // "b" replaced by an emoji and "z": "a😀😀z" on the first line.
+    const std::size_t b = d.a_offset({0, 1 + largo});
+    EXPECT_EQ(b, 2u);
+    d.sostituisci(b, b + 1, testo_documento::da_utf8("\xF0\x9F\x98\x80z", cod));
+    EXPECT_EQ(d.byte(), "a??z\r\n\xE8x?y");
+    EXPECT_EQ(d.a_posizione(3), (posizione{0, 1 + 2 * largo}));  // "z"
+    EXPECT_EQ(d.a_offset({0, 1 + 2 * largo}), 3u);
+    // The second line: "è" is one UTF-16 unit, two UTF-8 bytes.
+    const std::size_t e = cod == codifica::utf8 ? 2 : 1;
+    EXPECT_EQ(d.a_posizione(9), (posizione{1, e + 1 + largo}));  // "y"
+    ASSERT_EQ(d.persi().size(), 3u);
+    EXPECT_EQ(d.persi()[1].offset, 2u);
+    EXPECT_EQ(d.persi()[2].offset, 8u);
+  }
+  // From a file's bytes: "è" is two UTF-8 bytes, "€" three.
+  testo_documento f = testo_documento::da_byte("\xE8\x80x", codifica::utf8);
+  EXPECT_EQ(f.a_posizione(2), (posizione{0, 5}));
+  EXPECT_EQ(f.a_offset({0, 5}), 2u);
+}
+
+// The edit each kind of certain fix makes, from the diagnostic's own help.
+TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
+  struct caso {
+    const char* nome;
+    std::string testo;
+    std::string codice;
+    std::size_t item_da, item_a;
+    std::string aiuto;
+    std::optional<std::string> atteso;  // the text after the fix
+  } casi[] = {
+      {"parola", "segnalle, 100\r\n", "W1", 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
+      {"numero", "velocita, 10.5, 3\r\n", "W4", 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
+      {"intestazione", "[generle]\n", "W6", 0, 9, "did you mean '[generale]'?", "[generale]\n"},
+      {"generale_mancante", "x\r\nsegnale, 1\r\n", "W6", 3, 10, "add a line \"[generale]\" before the first row",
+       "x\r\n[generale]\r\nsegnale, 1\r\n"},
+      {"tagliato_alto", "aderenza, 0, 300\r\n", "W10", 13, 16, "adhesion values from 0 to 255 are stored as written",
+       "aderenza, 0, 255\r\n"},
+      {"tagliato_basso", "pendenza, 0, -300\r\n", "W10", 13, 17, "gradients from -100 to 155 are stored as written",
+       "pendenza, 0, -100\r\n"},
+      {"fino_a", "abbattimento, 0, 40000\r\n", "W10", 17, 22, "code values up to 32767 are stored as written",
+       "abbattimento, 0, 32767\r\n"},
+      {"senza_proposta", "velocita, 1x, 3\r\n", "W4", 10, 12, "the build read 0; write a whole number", std::nullopt},
+      {"tipo_ambiguo", "montagna, 0, 1, 300\r\n", "W10", 16, 19,
+       "types 0 to 10, and 11 to 265 with markers, are stored as written", std::nullopt},
+  };
+  for (const caso& c : casi) {
+    model::diagnostica d;
+    d.codice = c.codice;
+    d.grav = model::gravita::avviso;
+    d.testo = model::testo_sorgente::treno;
+    d.item = {c.item_da, c.item_a};
+    d.riga = {c.item_da, c.item_a};
+    d.note.push_back({true, c.aiuto, model::testo_sorgente::nessuno, {}});
+    auto k = correzione_di(d, c.testo);
+    ASSERT_EQ(k.has_value(), c.atteso.has_value()) << c.nome;
+    if (!k) continue;
+    std::string t = c.testo;
+    t.replace(k->inizio, k->fine - k->inizio, k->testo);
+    EXPECT_EQ(t, *c.atteso) << c.nome;
+    EXPECT_FALSE(k->titolo.empty());
+  }
 }
 
 // ---------------------------------------------------------------- protocol
@@ -345,7 +427,8 @@ class Protocollo : public testing::Test {
     ASSERT_TRUE(r.contains("result"));
     manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
   }
-  std::string uri(const std::string& nome) { return "file://" + (dir_.path() / nome).generic_string(); }
+  // As editors send them: percent-encoded.
+  std::string uri(const std::string& nome) { return percorso_a_uri((dir_.path() / nome).generic_string()); }
   void scrivi(const std::string& nome, const std::string& byte) { prova::scrivi_file(dir_.path() / nome, byte); }
   // Opens a text (Windows-1252 bytes) and returns the diagnostics published for it.
   json apri(const std::string& nome, const std::string& byte, int versione = 1) {
@@ -527,7 +610,7 @@ TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
 TEST_F(Protocollo, CorsaSenzaLinea) {
   inizializza();
   json d = apri("ALTRO _R1-.txt", prova::treno_minimo());
-  ASSERT_EQ(d.size(), 1u);
+  ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["severity"], 2);
   EXPECT_NE(d[0]["message"].get<std::string>().find("ALTRO _linea.txt"), std::string::npos);
 }
@@ -604,6 +687,292 @@ TEST_F(Protocollo, HoverCompletamentoSimboli) {
     for (const json& figlio : sezione["children"]) trovata |= figlio["name"] == "S ANTONINO VAIE";
   }
   EXPECT_TRUE(trovata) << s.dump();
+}
+
+// A train run alone still gets every check that needs nothing of the line.
+TEST_F(Protocollo, CorsaDaSolaControllata) {
+  inizializza();
+  json d = apri("ALTRO _R1-.txt", prova::treno_minimo({"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0",
+                                                        "velocita,   0, 3o"}));
+  std::set<std::string> codici;
+  for (const json& x : d) codici.insert(x.value("code", std::string("-")));
+  EXPECT_TRUE(codici.count("W1")) << d.dump();
+  EXPECT_TRUE(codici.count("W4")) << d.dump();
+  for (const json& x : d) EXPECT_NE(x["severity"], 1) << x.dump();
+  EXPECT_TRUE(codici.count("-"));  // the note that the line description is missing
+}
+
+#ifndef _WIN32
+// A line description that is there but cannot be read is named, with why.
+TEST_F(Protocollo, LineaIlleggibileNominata) {
+  inizializza();
+  ASSERT_EQ(::mkfifo((dir_.path() / nome_linea).c_str(), 0600), 0);
+  json d = apri(nome_corsa, prova::treno_minimo());
+  ASSERT_FALSE(d.empty());
+  const std::string m = d[0]["message"];
+  EXPECT_NE(m.find("\"" + nome_linea + "\""), std::string::npos) << m;
+  EXPECT_NE(m.find("cannot be read"), std::string::npos) << m;
+  EXPECT_EQ(m.find("no line description found"), std::string::npos) << m;
+}
+#endif
+
+TEST_F(Protocollo, ShutdownEExitConParametriNulli) {
+  inizializza();
+  inviati_.clear();
+  srv_->gestisci(R"({"jsonrpc": "2.0", "id": 5, "method": "shutdown", "params": null})");
+  ASSERT_EQ(inviati_.size(), 1u);
+  EXPECT_TRUE(inviati_[0].contains("result")) << inviati_[0].dump();
+  srv_->gestisci(R"({"jsonrpc": "2.0", "method": "exit", "params": null})");
+  EXPECT_EQ(srv_->uscita(), 0);
+}
+
+TEST_F(Protocollo, ColonneInUtf8QuandoOfferte) {
+  json r = richiedi(1, "initialize", {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}});
+  EXPECT_EQ(r["result"]["capabilities"]["positionEncoding"], "utf-8");
+  scrivi(nome_linea, prova::linea_minima(20000));
+  // "è" is two UTF-8 bytes: the faulty item starts one column later than its byte.
+  json d = solo_errori(apri(nome_corsa, prova::righe({"[generale]", "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  "
+                                                                   "0,0,0,   60,  8,10, 0, STORT\xE8", "[fine]"})));
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0]["range"]["start"], posizione_lsp(1, 12));
+  // Without the offer: UTF-16.
+  std::vector<json> risposte;
+  server altro(*fs_, [&](const json& m) { risposte.push_back(m); }, std::chrono::milliseconds(0), false);
+  altro.gestisci(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
+  ASSERT_EQ(risposte.size(), 1u);
+  EXPECT_EQ(risposte[0]["result"]["capabilities"]["positionEncoding"], "utf-16");
+}
+
+// An edit by range, after a character outside the Basic Multilingual Plane.
+TEST_F(Protocollo, ModificaPerIntervalloDopoUnEmoji) {
+  inizializza();
+  scrivi(nome_linea, prova::linea_minima(20000));
+  inviati_.clear();
+  const std::string testo = "\xF0\x9F\x98\x80 corsa\r\n[generale]\r\nsegnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0\r\n[fine]\r\n";
+  manda({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params", {{"textDocument", {{"uri", uri(nome_corsa)}, {"languageId", "scenario-corsa"}, {"version", 1}, {"text", testo}}}}}});
+  // "1500" becomes "1510" on line 2, and the emoji's line gets a second one
+  // after it: the columns count two units for each.
+  inviati_.clear();
+  manda({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didChange"},
+         {"params",
+          {{"textDocument", {{"uri", uri(nome_corsa)}, {"version", 2}}},
+           {"contentChanges",
+            json::array({{{"range", {{"start", posizione_lsp(0, 2)}, {"end", posizione_lsp(0, 2)}}}, {"text", "\xF0\x9F\x98\x80"}},
+                         {{"range", {{"start", posizione_lsp(2, 11)}, {"end", posizione_lsp(2, 15)}}},
+                          {"text", "1510"}}})}}}});
+  json d = diagnostiche(nome_corsa);
+  // Two signals now: the new one at 1510 takes the cell of... none: one
+  // signal only, moved; no error, and both emoji are reported at their columns.
+  int persi = 0;
+  for (const json& x : d) {
+    EXPECT_NE(x["severity"], 1) << x.dump();
+    if (x["message"].get<std::string>().find("U+1F600") != std::string::npos) {
+      EXPECT_EQ(x["range"]["start"], posizione_lsp(0, persi * 2));
+      ++persi;
+    }
+  }
+  EXPECT_EQ(persi, 2) << d.dump();
+  json h = richiedi(20, "textDocument/hover", {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(2, 3)}});
+  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("at 1510 m"), std::string::npos) << h.dump();
+}
+
+// A quick fix applied to the text: the diagnostic it answered is gone.
+TEST_F(Protocollo, CorrezioniApplicateTolgonoLaDiagnostica) {
+  inizializza();
+  scrivi(nome_linea, prova::linea_minima(20000));
+  struct caso {
+    const char* nome;
+    std::string testo;
+    const char* codice;
+  } casi[] = {
+      {"parola", prova::treno_minimo({"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}), "W1"},
+      {"decimale", prova::treno_minimo({"velocita,   0, 30", "velocita,   100.0, 40"}), "W4"},
+      {"generale", prova::righe({"[generle]", "velocita,   0, 30", "[fine]"}), "W6"},
+      {"tagliato", prova::treno_minimo({"velocita,   0, 30", "aderenza,   0, 300"}), "W10"},
+  };
+  int versione = 1;
+  for (const caso& c : casi) {
+    SCOPED_TRACE(c.nome);
+    json d = apri(nome_corsa, c.testo, versione++);
+    json diag;
+    for (const json& x : d) {
+      if (x.value("code", "") == c.codice) diag = x;
+    }
+    ASSERT_FALSE(diag.is_null()) << d.dump();
+    json a = richiedi(30, "textDocument/codeAction",
+                      {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                       {"range", diag["range"]},
+                       {"context", {{"diagnostics", json::array({diag})}}}});
+    ASSERT_EQ(a["result"].size(), 1u) << a.dump();
+    const json& azione = a["result"][0];
+    EXPECT_EQ(azione["kind"], "quickfix");
+    const json& modifiche = azione["edit"]["changes"][uri(nome_corsa)];
+    ASSERT_EQ(modifiche.size(), 1u);
+    testo_documento t = testo_documento::da_byte(c.testo);
+    const std::size_t da = t.a_offset({modifiche[0]["range"]["start"]["line"], modifiche[0]["range"]["start"]["character"]});
+    const std::size_t a_ = t.a_offset({modifiche[0]["range"]["end"]["line"], modifiche[0]["range"]["end"]["character"]});
+    std::string nuovo = c.testo;
+    nuovo.replace(da, a_ - da, modifiche[0]["newText"].get<std::string>());
+    d = cambia(nome_corsa, nuovo, versione++);
+    for (const json& x : d) EXPECT_NE(x.value("code", ""), c.codice) << x.dump();
+    manda({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri(nome_corsa)}}}}}});
+  }
+}
+
+TEST_F(Protocollo, FirmaSuUnaStazione) {
+  inizializza();
+  const std::string riga = "stazione,   1000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
+  apri(nome_corsa, prova::treno_minimo({riga}));
+  // The cursor in the third item after the keyword: the length.
+  const std::size_t colonna = riga.find("400") + 1;
+  json f = richiedi(40, "textDocument/signatureHelp",
+                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(1, static_cast<int>(colonna))}});
+  const json& firma = f["result"]["signatures"][0];
+  ASSERT_EQ(firma["parameters"].size(), 17u) << f.dump();
+  EXPECT_EQ(f["result"]["activeParameter"], 2);
+  const std::string etichetta = firma["label"];
+  auto nome = [&](std::size_t k) {
+    const json& l = firma["parameters"][k]["label"];
+    return etichetta.substr(l[0].get<std::size_t>(), l[1].get<std::size_t>() - l[0].get<std::size_t>());
+  };
+  EXPECT_EQ(nome(0), "position");
+  EXPECT_EQ(nome(2), "length");
+  EXPECT_EQ(nome(16), "name");
+  EXPECT_NE(firma["parameters"][1]["documentation"].get<std::string>().find("8 bits"), std::string::npos);
+  // Off a row: nothing.
+  EXPECT_TRUE(richiedi(41, "textDocument/signatureHelp",
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(0, 1)}})["result"]
+                  .is_null());
+}
+
+// A change to the line description, typed or on disk, checks every train
+// run of its folder again, opened or not.
+TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
+  json r = richiedi(1, "initialize",
+                    {{"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
+  ASSERT_TRUE(r.contains("result"));
+  inviati_.clear();
+  manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+  ASSERT_EQ(inviati_.size(), 1u);
+  EXPECT_EQ(inviati_[0]["method"], "client/registerCapability");
+  EXPECT_EQ(inviati_[0]["params"]["registrations"][0]["method"], "workspace/didChangeWatchedFiles");
+
+  scrivi(nome_linea, prova::linea_minima(20000));
+  const std::string altra = "LORVENA-CASTIRO _R2-.txt";
+  scrivi(nome_corsa, prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}));
+  scrivi(altra, prova::treno_minimo({"segnale,   12000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}));
+  // The line description typed shorter: both unopened train runs are beyond it.
+  inviati_.clear();
+  manda({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params", {{"textDocument", {{"uri", uri(nome_linea)}, {"languageId", "plaintext"}, {"version", 1},
+                                       {"text", prova::linea_minima(5000)}}}}}});
+  for (const std::string& n : {nome_corsa, altra}) {
+    json d = solo_errori(diagnostiche(n));
+    ASSERT_FALSE(d.empty()) << n;
+    EXPECT_EQ(d[0]["code"], "15");
+  }
+  // Closed unsaved (the file on disk, as short, counts), and then changed
+  // on disk to a longer line: the editor says so.
+  scrivi(nome_linea, prova::linea_minima(5000));
+  manda({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});
+  scrivi(nome_linea, prova::linea_minima(20000));
+  inviati_.clear();
+  manda({{"jsonrpc", "2.0"},
+         {"method", "workspace/didChangeWatchedFiles"},
+         {"params", {{"changes", json::array({{{"uri", uri(nome_linea)}, {"type", 2}}})}}}});
+  for (const std::string& n : {nome_corsa, altra}) {
+    json d = diagnostiche(n);
+    ASSERT_TRUE(d.is_array()) << n;
+    EXPECT_TRUE(solo_errori(d).empty()) << d.dump();
+  }
+}
+
+TEST_F(Protocollo, TettoAlleDiagnostiche) {
+  inizializza();
+  scrivi(nome_linea, prova::linea_minima(20000));
+  std::vector<std::string> righe(diagnostiche_massime + 500, "nonesuch, 1");
+  json d = apri(nome_corsa, prova::treno_minimo(righe));
+  ASSERT_EQ(d.size(), diagnostiche_massime + 1);
+  EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"), std::string::npos);
+}
+
+TEST_F(Protocollo, PieghePostiKmEAnteprima) {
+  json r = richiedi(1, "initialize",
+                    {{"capabilities", json::object()},
+                     {"initializationOptions", {{"kmPostHints", true}, {"codesUrl", "https://example.invalid/codes.md"}}}});
+  ASSERT_TRUE(r["result"]["capabilities"]["foldingRangeProvider"]);
+  const std::string linea = reader::componi_righe(scenario::tabella_linea());
+  const std::string corsa = reader::componi_righe(scenario::tabella_treno());
+  scrivi(nome_linea, linea);
+  // A station off the 50 m grid, marked on the picture at its row.
+  const std::string storta = "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
+  std::string testo = corsa;
+  const std::size_t dopo = testo.find("\r\n", testo.find("[stazioni]")) + 2;
+  testo.insert(dopo, storta + "\r\n");
+  json d = apri(nome_corsa, testo);
+  const testo_documento t = testo_documento::da_byte(testo);
+  const std::size_t riga = t.a_posizione(dopo).riga;
+  bool visto = false;
+  for (const json& x : d) {
+    if (x.value("code", "") != "8") continue;
+    visto = true;
+    EXPECT_EQ(x["codeDescription"]["href"], "https://example.invalid/codes.md#code-8");
+  }
+  EXPECT_TRUE(visto) << d.dump();
+
+  json p = richiedi(50, "textDocument/foldingRange", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  bool stazioni = false;
+  for (const json& x : p["result"]) stazioni |= x["startLine"] == t.a_posizione(testo.find("[stazioni]")).riga;
+  EXPECT_TRUE(stazioni) << p.dump();
+
+  json h = richiedi(51, "textDocument/inlayHint",
+                    {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                     {"range", {{"start", posizione_lsp(0, 0)}, {"end", posizione_lsp(static_cast<int>(t.righe()), 0)}}}});
+  ASSERT_FALSE(h["result"].empty());
+  EXPECT_EQ(h["result"][0]["label"].get<std::string>().rfind("km ", 0), 0u) << h.dump();
+
+  json a = richiedi(52, "scenario/preview", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  const std::string svg = a["result"]["svg"];
+  EXPECT_NE(svg.find("class=\"segno\" data-line=\"" + std::to_string(riga) + "\""), std::string::npos);
+  EXPECT_NE(svg.find("error here"), std::string::npos);
+  EXPECT_NE(svg.find("kilometre posts as the line description sets them"), std::string::npos);
+  bool segnata = false;
+  for (const json& m : a["result"]["marks"]) segnata |= m["line"] == riga && m["position"] == 1025;
+  EXPECT_TRUE(segnata) << a["result"]["marks"].dump();
+  // Asked once, the picture is drawn again with each check: the mended
+  // station is no longer marked.
+  cambia(nome_corsa, corsa, 2);
+  a = richiedi(53, "scenario/preview", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  EXPECT_EQ(a["result"]["version"], 2);
+  for (const json& m : a["result"]["marks"]) EXPECT_NE(m["position"], 1025) << m.dump();
+}
+
+// A header completed after the editor closed the "[" by itself replaces the
+// "]" too: no "[generale]]".
+TEST(CompletamentoLsp, SezioneDopoParentesiChiusa) {
+  const testo_documento d = testo_documento::da_utf8("[generale]\r\n[]\r\n");
+  for (const json& i : completa(tipo_testo::treno, d, {1, 1}, true)) {
+    if (i["label"] != "[stazioni]") continue;
+    EXPECT_EQ(i["textEdit"]["range"]["start"], json::parse(R"({"line": 1, "character": 0})"));
+    EXPECT_EQ(i["textEdit"]["range"]["end"], json::parse(R"({"line": 1, "character": 2})"));
+    return;
+  }
+  ADD_FAILURE() << "no [stazioni]";
+}
+
+// The outline names a station by the item the build stores as its name, even
+// with an item too many after it.
+TEST(SimboliLsp, StazioneConUnItemInPiu) {
+  const testo_documento d = testo_documento::da_utf8(
+      "[generale]\r\n[stazioni]\r\nstazione, 1000, 12, 400, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, VERA, FALSA\r\n[fine]\r\n");
+  const json s = simboli(tipo_testo::treno, d, "file:///x_R1-.txt", false);
+  bool vera = false;
+  for (const json& x : s) vera |= x["name"] == "VERA";
+  EXPECT_TRUE(vera) << s.dump();
 }
 
 }  // namespace

@@ -112,6 +112,21 @@ TEST(PlotSvg, FixtureCompilata) {
   for (std::size_t k : n) EXPECT_LE(k, 3100u);
 }
 
+// The distance axis carries the kilometre posts the author set (the guide's
+// line starts at km 12+000), and the legend names the marks drawn.
+TEST(PlotSvg, AsseConIChilometriDellAutore) {
+  prova::cartella_temporanea d;
+  const std::string esempi = std::string(SB_DOCS) + "/examples";
+  compila(d.path(), esempi + "/VALLETTA_linea.txt", esempi + "/VALLETTA_R90001-.txt");
+  esito_xml x = controlla(disegna(d.path()));
+  ASSERT_EQ(x.errore, "");
+  EXPECT_TRUE(ha_testo(x, "12+000"));
+  EXPECT_TRUE(ha_testo(x, "kilometre posts as the line description sets them (route length 10 km)"));
+  EXPECT_FALSE(ha_testo(x, "km from the route origin (route length 10 km)"));
+  for (const char* voce : {"slowdown warning", "kilometre post (plan)", "signal", "station (bold: stop, italic: passed)"})
+    EXPECT_TRUE(ha_testo(x, voce)) << voce;
+}
+
 TEST(PlotSvg, NomiConCaratteriDaProteggere) {
   prova::cartella_temporanea d;
   // Windows-1252 texts, as an author's editor writes them.

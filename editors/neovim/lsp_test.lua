@@ -1,7 +1,7 @@
--- End-to-end check in Neovim's built-in LSP client (headless): opens a
--- train run with a mistake, reads back the diagnostics of scenario-tool lsp,
--- edits the buffer into another mistake and reads the update.
---   SCENARIO_TOOL   the scenario-tool executable
+-- End-to-end check of a Neovim recipe (loaded before this file, as the
+-- user's init): opens a train run with a mistake, reads back the diagnostics
+-- of scenario-tool lsp, edits the buffer into another mistake and reads the
+-- update.
 --   SB_FILE         the train run (Windows-1252), its line description beside it
 --   SB_ATTESO       "code:line" expected on open (line 1-based)
 --   SB_RIGA_DA      1-based line to replace in the edit, SB_RIGA_NUOVA its new text
@@ -40,18 +40,18 @@ local function attende(buf, atteso)
 end
 
 local file = os.getenv('SB_FILE')
-vim.o.fileencodings = 'cp1252'
-vim.cmd('edit ++enc=cp1252 ++ff=dos ' .. vim.fn.fnameescape(file))
+vim.cmd('edit ' .. vim.fn.fnameescape(file))
 local buf = vim.api.nvim_get_current_buf()
 verifica(vim.bo[buf].fileencoding == 'cp1252', 'the text is read as Windows-1252')
+verifica(vim.bo[buf].fileformat == 'dos', 'with CR LF')
 
-local client = vim.lsp.start_client({
-  name = 'scenario-tool',
-  cmd = { os.getenv('SCENARIO_TOOL'), 'lsp', '--delay', '50' },
-  root_dir = vim.fn.fnamemodify(file, ':p:h'),
-})
-verifica(client ~= nil, 'the server starts')
-vim.lsp.buf_attach_client(buf, client)
+local function clienti()
+  local get = vim.lsp.get_clients or vim.lsp.get_active_clients
+  return get({ bufnr = buf })
+end
+local avviato = vim.wait(10000, function() return #clienti() > 0 end, 20)
+verifica(avviato, 'the recipe starts the server for the buffer')
+local client = avviato and clienti()[1].id or nil
 
 attende(buf, os.getenv('SB_ATTESO'))
 
@@ -63,7 +63,9 @@ local dopo = errori(buf)
 local atteso = os.getenv('SB_ATTESO')
 verifica(not vim.tbl_contains(dopo, atteso), 'the mended row has no error any more')
 
-vim.lsp.stop_client(client)
-vim.wait(3000, function() return vim.lsp.get_client_by_id(client) == nil end, 20)
+if client then
+  vim.lsp.stop_client(client)
+  vim.wait(3000, function() return vim.lsp.get_client_by_id(client) == nil end, 20)
+end
 io.stdout:write('nvim: ' .. passati .. ' passed, ' .. falliti .. ' failed\n')
 vim.cmd((falliti == 0 and 'qall!') or 'cquit 1')

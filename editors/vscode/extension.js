@@ -1,21 +1,98 @@
 // The editor side: starts `scenario-tool lsp` for line descriptions and
-// train runs and hands it the open texts. Colouring, the language
-// configuration and the files' encoding come from package.json.
+// train runs and hands it the open texts; shows the route being edited in a
+// panel beside the text. Colouring, the language configuration and the
+// files' encoding come from package.json.
 'use strict';
 
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
+const { pagina } = require('./preview-page');
 
 let client;
+let panel;          // the route panel, when open
+let panelUri;       // the text it shows
+let lastRequest = 0;
 
-function serverOptions() {
+const exe = process.platform === 'win32' ? 'scenario-tool.exe' : 'scenario-tool';
+
+// The server: the copy packaged with the extension first, then the setting,
+// then whatever the PATH finds.
+function serverCommand(context) {
+  const own = path.join(context.extensionPath, 'bin', exe);
+  if (fs.existsSync(own)) return own;
   const config = vscode.workspace.getConfiguration('scenarioTexts');
-  const command = config.get('server.path') || 'scenario-tool';
+  return config.get('server.path') || exe;
+}
+
+function serverOptions(context) {
+  const config = vscode.workspace.getConfiguration('scenarioTexts');
   const args = ['lsp', ...(config.get('server.extraArgs') || [])];
-  return { command, args };
+  return { command: serverCommand(context), args };
+}
+
+function isScenario(doc) {
+  return doc && (doc.languageId === 'scenario-linea' || doc.languageId === 'scenario-corsa');
+}
+
+// The picture of `uri`, after its check, into the panel.
+async function refreshPanel() {
+  if (!panel || !client || !panelUri) return;
+  const ask = ++lastRequest;
+  let result;
+  try {
+    result = await client.sendRequest('scenario/preview', { textDocument: { uri: panelUri } });
+  } catch (err) {
+    result = { svg: null, note: `No picture: ${err.message}` };
+  }
+  if (!panel || ask !== lastRequest) return;
+  const name = decodeURIComponent(panelUri.split('/').pop());
+  const marks = (result && result.marks) || [];
+  panel.webview.postMessage({
+    svg: result && result.svg,
+    note: result && result.svg
+      ? `${name}: ${marks.length} diagnostic${marks.length === 1 ? '' : 's'} marked on the route (click one to go to its row)`
+      : (result && result.note) || `${name}: no picture yet (the line description gives no route length)`,
+  });
+}
+
+function showRoute(context) {
+  const editor = vscode.window.activeTextEditor;
+  if (!editor || !isScenario(editor.document)) {
+    vscode.window.showInformationMessage('Scenario texts: open a line description or a train run first.');
+    return;
+  }
+  panelUri = editor.document.uri.toString();
+  if (panel) {
+    panel.reveal(vscode.ViewColumn.Beside, true);
+  } else {
+    panel = vscode.window.createWebviewPanel('scenarioRoute', 'Route', { viewColumn: vscode.ViewColumn.Beside, preserveFocus: true }, {
+      enableScripts: true,
+      localResourceRoots: [vscode.Uri.joinPath(context.extensionUri, 'media')],
+    });
+    const nonce = crypto.randomBytes(16).toString('hex');
+    panel.webview.html = pagina({
+      scriptUri: panel.webview.asWebviewUri(vscode.Uri.joinPath(context.extensionUri, 'media', 'preview.js')),
+      cspSource: panel.webview.cspSource,
+      nonce,
+    });
+    panel.webview.onDidReceiveMessage(async (m) => {
+      if (!m || m.type !== 'reveal' || !Number.isInteger(m.line)) return;
+      const doc = await vscode.workspace.openTextDocument(vscode.Uri.parse(panelUri));
+      const shown = await vscode.window.showTextDocument(doc, { viewColumn: vscode.ViewColumn.One });
+      const at = new vscode.Position(Math.min(m.line, doc.lineCount - 1), 0);
+      shown.selection = new vscode.Selection(at, at);
+      shown.revealRange(new vscode.Range(at, at), vscode.TextEditorRevealType.InCenter);
+    }, null, context.subscriptions);
+    panel.onDidDispose(() => { panel = undefined; }, null, context.subscriptions);
+  }
+  refreshPanel();
 }
 
 async function start(context) {
+  const config = vscode.workspace.getConfiguration('scenarioTexts');
   const clientOptions = {
     documentSelector: [
       { scheme: 'file', language: 'scenario-linea' },
@@ -26,16 +103,41 @@ async function start(context) {
     // The train runs are checked with the line description beside them:
     // a change to one on disk is a reason to check again.
     synchronize: {
-      fileEvents: vscode.workspace.createFileSystemWatcher('**/*_linea.txt'),
+      fileEvents: [
+        vscode.workspace.createFileSystemWatcher('**/*_linea.txt'),
+        vscode.workspace.createFileSystemWatcher('**/*-.txt'),
+      ],
+      configurationSection: 'scenarioTexts',
+    },
+    initializationOptions: {
+      kmPostHints: config.get('kmPostHints') === true,
+      // The codes explained, as packaged with the extension.
+      ...(fs.existsSync(path.join(context.extensionPath, 'codes.md'))
+        ? { codesUrl: vscode.Uri.file(path.join(context.extensionPath, 'codes.md')).toString() }
+        : {}),
+    },
+    middleware: {
+      // Each check ends with its diagnostics: the picture follows them.
+      handleDiagnostics(uri, diagnostics, next) {
+        next(uri, diagnostics);
+        if (panel && uri.toString() === panelUri) refreshPanel();
+      },
     },
   };
-  client = new LanguageClient('scenarioTexts', 'Scenario texts', serverOptions(), clientOptions);
+  client = new LanguageClient('scenarioTexts', 'Scenario texts', serverOptions(context), clientOptions);
   await client.start();
   context.subscriptions.push(client);
 }
 
 async function activate(context) {
   context.subscriptions.push(
+    vscode.commands.registerCommand('scenarioTexts.showRoute', () => showRoute(context)),
+    vscode.window.onDidChangeActiveTextEditor((e) => {
+      if (panel && e && isScenario(e.document) && e.document.uri.toString() !== panelUri) {
+        panelUri = e.document.uri.toString();
+        refreshPanel();
+      }
+    }),
     vscode.workspace.onDidChangeConfiguration(async (e) => {
       if (!e.affectsConfiguration('scenarioTexts.server')) return;
       if (client) await client.stop();
@@ -46,7 +148,7 @@ async function activate(context) {
     await start(context);
   } catch (err) {
     vscode.window.showErrorMessage(
-      `Scenario texts: could not start "${serverOptions().command} lsp" (${err.message}). ` +
+      `Scenario texts: could not start "${serverCommand(context)} lsp" (${err.message}). ` +
         'Set scenarioTexts.server.path to the scenario-tool executable.',
     );
   }
@@ -56,4 +158,4 @@ async function deactivate() {
   if (client) await client.stop();
 }
 
-module.exports = { activate, deactivate };
+module.exports = { activate, deactivate, serverCommand };

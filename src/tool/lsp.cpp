@@ -1,5 +1,6 @@
 #include "tool/lsp.hpp"
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -16,13 +17,15 @@ constexpr std::string_view uso_lsp =
     "\n"
     "Runs a language server for line descriptions (*_linea.txt) and train runs (*-.txt)\n"
     "on standard input and output, for editors: the check's errors and warnings while\n"
-    "typing, hovers on rows, keyword completion and an outline. A train run is checked\n"
-    "with the line description of its folder.\n"
+    "typing, quick fixes, hovers, the items of a row, keyword completion, an outline,\n"
+    "folding, kilometre posts as hints and a picture of the route (scenario/preview).\n"
+    "A train run is checked with the line description of its folder; a change to a\n"
+    "line description checks every train run of its folder again.\n"
     "  --delay MS    wait this long after the last change before checking (default 200)\n";
 
 }  // namespace
 
-int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo) {
+int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo, bool termina) {
   auto fs = platform::file_system_nativo();
   std::mutex scrittura;
   lsp::server s(
@@ -37,19 +40,32 @@ int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds rit
   // Reading must not flush the output behind the checker thread's back:
   // only the writer above touches it, under its lock.
   in.tie(nullptr);
+  // A check still running is abandoned: the process ends at once rather than
+  // make the editor wait for a result nobody will read.
+  auto fine = [&](int stato) {
+    if (termina) {
+      std::lock_guard lk(scrittura);
+      out.flush();
+      std::_Exit(stato);
+    }
+    return stato;
+  };
   std::string corpo, motivo;
   for (;;) {
     switch (lsp::leggi_messaggio(in, corpo, motivo)) {
       case lsp::esito_cornice::messaggio:
         s.gestisci(corpo);
-        if (auto u = s.uscita()) return *u;
+        if (auto u = s.uscita()) return fine(*u);
         break;
       case lsp::esito_cornice::errata:
         s.cornice_errata(motivo);
         break;
+      case lsp::esito_cornice::troppo_grande:
+        s.cornice_errata(motivo + "; the server stops reading");
+        return fine(1);
       case lsp::esito_cornice::fine:
         // The editor went away: a clean end only after shutdown.
-        return s.chiuso() ? 0 : 1;
+        return fine(s.chiuso() ? 0 : 1);
     }
   }
 }
@@ -75,7 +91,7 @@ int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream
   }
   platform::stdio_binario();
   std::ios::sync_with_stdio(false);
-  return servi_lsp(std::cin, std::cout, std::chrono::milliseconds(ritardo));
+  return servi_lsp(std::cin, std::cout, std::chrono::milliseconds(ritardo), true);
 }
 
 }  // namespace tool

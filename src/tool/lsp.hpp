@@ -11,7 +11,8 @@ namespace tool {
 
 int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 // The server on any pair of streams, checking a text `ritardo` after its last
-// change; returns the exit status.
-int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo);
+// change; returns the exit status. With `termina` the process ends there and
+// then, without waiting for a check still running.
+int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo, bool termina = false);
 
 }  // namespace tool

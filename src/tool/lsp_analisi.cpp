@@ -1,10 +1,13 @@
 #include "tool/lsp_analisi.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 
 #include "build/diagnostica.hpp"
 #include "model/percorso.hpp"
 #include "model/codepage.hpp"
+#include "reader/testo.hpp"
 #include "tool/decodifica.hpp"
 
 namespace tool::lsp {
@@ -63,61 +66,218 @@ json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fi
   return {{"start", posizione_lsp(d.a_posizione(inizio))}, {"end", posizione_lsp(d.a_posizione(fine))}};
 }
 
+namespace {
+
+// A line of no items for a train run alone: long enough for its farthest
+// row, so that no row is beyond the cells for want of a line.
+std::string linea_sostitutiva(const testo_documento& treno) {
+  std::int64_t massimo = 0;
+  for (std::size_t n = 0; n < treno.righe(); ++n) {
+    riga_analizzata r = analizza_riga(treno.riga(n), tipo_testo::treno);
+    if (!r.posizione) continue;
+    std::int64_t fine = *r.posizione;
+    if (r.tipo->g == reader::genere::rallentamento && r.item.size() > 3) {
+      bool fuori = false;
+      const std::int64_t l = reader::valore_numero(r.item[3].testo, fuori);
+      if (!fuori && l > 0 && l < 2000000) fine += l;
+    }
+    massimo = std::max(massimo, fine);
+  }
+  const std::int64_t lunghezza = std::clamp<std::int64_t>((massimo + 2000) / 50 * 50, 1000, 1000000);
+  return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n[curve]\r\n[fine]\r\n";
+}
+
+std::string_view dentro(std::string_view t, std::size_t a, std::size_t b) {
+  a = std::min(a, t.size());
+  return t.substr(a, std::min(b, t.size()) - a);
+}
+
+std::optional<std::int64_t> intero_in(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  std::int64_t v = 0;
+  auto [fine, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || fine == t.data()) return std::nullopt;
+  return v;
+}
+
+std::string nome_carattere(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+std::string utf8_di(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
 std::optional<build::esito_controllo> controlla_coppia(const coppia& c) {
-  if (c.proprio == tipo_testo::treno && c.mancante) return std::nullopt;
   build::testi_autore t;
   t.nome_linea = nome_in(c.uri_linea);
   t.nome_treno = nome_in(c.uri_treno);
   t.linea.presente = true;
-  t.linea.byte = c.linea.byte();
+  t.linea.byte = c.proprio == tipo_testo::treno && c.mancante ? linea_sostitutiva(c.treno) : c.linea.byte();
   t.treno.presente = true;
   t.treno.byte = c.treno.byte();
   return build::controlla(t);
 }
 
-json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e) {
+std::optional<correzione> correzione_di(const model::diagnostica& d, std::string_view testo) {
+  const std::string_view item = dentro(testo, d.item.inizio, d.item.fine);
+  for (const model::nota_diagnostica& n : d.note) {
+    if (!n.aiuto) continue;
+    const std::string& h = n.testo;
+    // "did you mean 'stazione'?", "...; did you mean 100?"
+    if (std::size_t p = h.find("did you mean "); p != std::string::npos && !d.item.vuoto()) {
+      std::string proposta = h.substr(p + 13);
+      if (!proposta.empty() && proposta.back() == '?') proposta.pop_back();
+      if (proposta.size() >= 2 && proposta.front() == '\'' && proposta.back() == '\'')
+        proposta = proposta.substr(1, proposta.size() - 2);
+      if (proposta.empty() || proposta == item || proposta.find_first_of("\r\n,") != std::string::npos) continue;
+      return correzione{"Replace with '" + utf8_sicuro(proposta) + "'", d.item.inizio, d.item.fine, proposta, 0};
+    }
+    // A train run without "[generale]": the line goes before the first row.
+    if (h.find("add a line \"[generale]\" before") != std::string::npos) {
+      std::size_t a = std::min(d.item.vuoto() ? d.riga.inizio : d.item.inizio, testo.size());
+      while (a > 0 && testo[a - 1] != '\n' && testo[a - 1] != '\r') --a;
+      const std::string fine_riga = testo.find("\r\n") != std::string_view::npos ? "\r\n"
+                                    : testo.find('\n') != std::string_view::npos  ? "\n"
+                                                                                  : "\r\n";
+      return correzione{"Add \"[generale]\" before this row", a, a, "[generale]" + fine_riga, 0};
+    }
+    // A value cut to its field: "... from A to B are stored ...", "... up to B are stored ...".
+    if (d.codice == "W10" && !d.item.vuoto()) {
+      const auto v = intero_in(item);
+      if (!v) continue;
+      std::optional<std::int64_t> basso, alto;
+      if (std::size_t p = h.find("from "); p != std::string::npos) {
+        basso = intero_in(std::string_view(h).substr(p + 5));
+        std::size_t q = h.find(" to ", p);
+        if (q != std::string::npos) alto = intero_in(std::string_view(h).substr(q + 4));
+      } else if (std::size_t q = h.find("up to "); q != std::string::npos) {
+        alto = intero_in(std::string_view(h).substr(q + 6));
+      }
+      if (alto && *v > *alto) {
+        const std::string t = std::to_string(*alto);
+        return correzione{"Set to " + t + ", the largest value the field holds", d.item.inizio, d.item.fine, t, 0};
+      }
+      if (basso && *v < *basso) {
+        const std::string t = std::to_string(*basso);
+        return correzione{"Set to " + t + ", the smallest value the field holds", d.item.inizio, d.item.fine, t, 0};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e, const std::string& url_codici,
+                      std::vector<correzione>* correzioni) {
   json out = json::array();
   const testo_documento& proprio = c.testo();
+  std::size_t oltre = 0;  // diagnostics past the cap
+  auto aggiungi = [&](json j) {
+    if (out.size() >= diagnostiche_massime) return ++oltre, false;
+    out.push_back(std::move(j));
+    return true;
+  };
   if (c.mancante && c.proprio == tipo_testo::treno) {
-    out.push_back({{"range", intervallo_lsp(proprio, 0, proprio.riga(0).size())},
-                   {"severity", 2},
-                   {"source", "scenario-tool"},
-                   {"message", *c.mancante}});
-    return out;
+    aggiungi({{"range", intervallo_lsp(proprio, 0, proprio.riga(0).size())},
+              {"severity", 2},
+              {"source", "scenario-tool"},
+              {"message", *c.mancante + "; the rows are checked without it, with no check that needs the line"}});
   }
-  if (!e) return out;
-  const model::testo_sorgente mio =
-      c.proprio == tipo_testo::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
-  for (const model::diagnostica& d : e->diagnostiche) {
-    // A problem of the other text is shown where that text is edited; one
-    // of no text (a stop of the whole build) in both.
-    if (d.testo != mio && d.testo != model::testo_sorgente::nessuno) continue;
-    model::intervallo r = intervallo_di(proprio, d.riga, d.item);
-    std::string messaggio = utf8_sicuro(d.messaggio);
-    json correlate = json::array();
-    for (const model::nota_diagnostica& n : d.note) {
-      if (n.dove == model::testo_sorgente::nessuno) {
-        messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+  if (e) {
+    const model::testo_sorgente mio =
+        c.proprio == tipo_testo::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+    for (const model::diagnostica& d : e->diagnostiche) {
+      // A problem of the other text is shown where that text is edited; one
+      // of no text (a stop of the whole build) in both.
+      if (d.testo != mio && d.testo != model::testo_sorgente::nessuno) continue;
+      if (out.size() >= diagnostiche_massime) {
+        ++oltre;
         continue;
       }
-      const bool in_linea = n.dove == model::testo_sorgente::linea;
-      const testo_documento& dove = in_linea ? c.linea : c.treno;
-      model::intervallo ni = intervallo_di(dove, n.item, n.item);
-      correlate.push_back({{"location",
-                            {{"uri", in_linea ? c.uri_linea : c.uri_treno},
-                             {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
-                           {"message", utf8_sicuro(n.testo)}});
+      model::intervallo r = intervallo_di(proprio, d.riga, d.item);
+      std::string messaggio = utf8_sicuro(d.messaggio);
+      json correlate = json::array();
+      for (const model::nota_diagnostica& n : d.note) {
+        if (n.dove == model::testo_sorgente::nessuno) {
+          messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+          continue;
+        }
+        const bool in_linea = n.dove == model::testo_sorgente::linea;
+        // A note in the stand-in line of a train run alone points nowhere.
+        if (in_linea && c.mancante) continue;
+        const testo_documento& dove = in_linea ? c.linea : c.treno;
+        model::intervallo ni = intervallo_di(dove, n.item, n.item);
+        correlate.push_back({{"location",
+                              {{"uri", in_linea ? c.uri_linea : c.uri_treno},
+                               {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
+                             {"message", utf8_sicuro(n.testo)}});
+      }
+      int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
+      json j = {{"range", intervallo_lsp(proprio, r.inizio, r.fine)},
+                {"severity", severita},
+                {"source", "scenario-tool"},
+                {"message", messaggio}};
+      if (!d.codice.empty()) {
+        j["code"] = d.codice;
+        if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + d.codice}};
+      }
+      if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
+      if (correzioni && d.testo == mio) {
+        if (auto k = correzione_di(d, proprio.byte())) {
+          k->diagnostica = out.size();
+          correzioni->push_back(std::move(*k));
+        }
+      }
+      out.push_back(std::move(j));
     }
-    int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
-    json j = {{"range", intervallo_lsp(proprio, r.inizio, r.fine)},
-              {"severity", severita},
-              {"code", d.codice},
+  }
+  // What the file will not hold once saved.
+  for (const carattere_perso& p : proprio.persi()) {
+    aggiungi({{"range", intervallo_lsp(proprio, p.offset, p.offset + 1)},
+              {"severity", 2},
               {"source", "scenario-tool"},
-              {"message", messaggio}};
-    if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
-    out.push_back(std::move(j));
+              {"message", "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
+                              ") is not a Windows-1252 character: the file will not hold it, and saved it "
+                              "becomes \"?\""}});
+  }
+  if (oltre > 0) {
+    out.push_back({{"range", intervallo_lsp(proprio, 0, proprio.riga(0).size())},
+                   {"severity", 3},
+                   {"source", "scenario-tool"},
+                   {"message", std::to_string(oltre) + " more diagnostics not shown: only the first " +
+                                   std::to_string(diagnostiche_massime) + " of a text are"}});
   }
   return out;
+}
+
+analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici) {
+  analisi a;
+  a.versione = versione;
+  a.esito = controlla_coppia(c);
+  a.diagnostiche = diagnostiche_lsp(c, a.esito, url_codici, &a.correzioni);
+  a.c = std::move(c);
+  return a;
 }
 
 json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e, posizione p) {
@@ -128,9 +288,10 @@ json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e,
   const std::size_t base = d.inizio_riga(p.riga);
   std::string md = "**" + std::string(r.tipo->nome) + "** (`" + std::string(r.tipo->parola) + ", " +
                    std::string(r.tipo->campi) + "`)";
-  if (!e) {
-    if (c.mancante) md += "\n\n" + *c.mancante;
-  } else {
+  // Without its line description a train run's cells are not the build's:
+  // none is described.
+  if (c.mancante) md += "\n\n" + *c.mancante;
+  if (e && !c.mancante) {
     const model::stato_build& s = e->stato;
     if (r.tipo->parola == "lunghezza percorso") {
       if (s.celle.esiste()) md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
@@ -162,6 +323,10 @@ json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet)
   std::size_t inizio = base;
   while (inizio < cursore && d.byte()[inizio] == ' ') ++inizio;
   const json campo = intervallo_lsp(d, inizio, cursore);
+  // A "]" the editor closed by itself right after the cursor is part of
+  // what a section header replaces.
+  const bool chiusa = cursore < d.byte().size() && d.byte()[cursore] == ']';
+  const json campo_sezione = intervallo_lsp(d, inizio, cursore + (chiusa ? 1 : 0));
   for (const tipo_riga& r : tipi_riga()) {
     if (r.testo != t) continue;
     std::string testo(r.parola);
@@ -183,7 +348,7 @@ json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet)
                      {"kind", 9},
                      {"detail", "section header"},
                      {"insertTextFormat", 1},
-                     {"textEdit", {{"range", campo}, {"newText", s}}}});
+                     {"textEdit", {{"range", campo_sezione}, {"newText", s}}}});
   }
   return items;
 }
@@ -212,8 +377,11 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
                  {"selectionRange", intervallo_lsp(d, base + k.inizio, base + k.fine)},
                  {"children", json::array()}};
     } else if (r.tipo && (r.tipo->parola == "stazione" || r.tipo->parola == "cartello_indicatore")) {
-      const item_riga& ultimo = r.item.back();
-      std::string nome = r.item.size() > 1 ? utf8_sicuro(ultimo.testo) : std::string();
+      // The item the build stores as the name: the 17th after the keyword
+      // of a station, the second of a sign; a row too short has none.
+      const std::size_t k_nome = r.tipo->parola == "stazione" ? 17 : 2;
+      const item_riga& ultimo = r.item.size() > k_nome ? r.item[k_nome] : r.item.back();
+      std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
       if (nome.empty()) nome = std::string(r.tipo->nome);
       simbolo = {{"name", nome},
                  {"detail", std::string(r.tipo->nome) +
@@ -241,6 +409,89 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
   }
   chiudi();
   return gerarchia ? radice : piatti;
+}
+
+namespace {
+
+// What an item is read as, for authors.
+std::string lettura_di(char l) {
+  switch (l) {
+    case 'L': return "a whole number, stored in 32 bits (-2147483648 to 2147483647)";
+    case 'S': return "a whole number, stored in 16 bits (-32768 to 32767)";
+    case 'B': return "a whole number, stored in 8 bits (its low 8 bits are kept)";
+    case 'T': return "text, up to the next comma";
+    default: return "an item";
+  }
+}
+
+}  // namespace
+
+json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
+  if (p.riga >= d.righe()) return nullptr;
+  const std::string_view testo = d.riga(p.riga);
+  riga_analizzata r = analizza_riga(testo, t);
+  if (r.tipo == nullptr) return nullptr;
+  const reader::descrizione_genere& g = reader::descrivi(r.tipo->g);
+  const std::size_t colonna = d.a_offset(p) - d.inizio_riga(p.riga);
+  std::size_t virgole = 0;
+  for (std::size_t i = 0; i < colonna && i < testo.size(); ++i) virgole += testo[i] == ',';
+  std::string etichetta(r.tipo->parola);
+  json parametri = json::array();
+  for (std::size_t k = 0; k < g.letture.size(); ++k) {
+    etichetta += ", ";
+    const std::size_t a = etichetta.size();
+    etichetta += reader::campo(r.tipo->g, k);
+    parametri.push_back({{"label", json::array({a, etichetta.size()})},
+                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + lettura_di(g.letture[k])}});
+  }
+  // On the keyword nothing is active yet; past the last item, the extra items
+  // are read by nothing.
+  const std::size_t attivo = virgole == 0 ? 0 : virgole - 1;
+  std::string doc = std::string(r.tipo->nome) + ": " + std::to_string(g.letture.size()) + " items after the keyword";
+  if (virgole > g.letture.size()) doc += "; item " + std::to_string(virgole) + " is one too many: the build does not read it as this row's";
+  return {{"signatures", json::array({{{"label", etichetta}, {"documentation", doc}, {"parameters", parametri},
+                                       {"activeParameter", attivo}}})},
+          {"activeSignature", 0},
+          {"activeParameter", attivo}};
+}
+
+json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da, std::size_t a_riga) {
+  json out = json::array();
+  if (!a.esito || a.c.mancante) return out;
+  const tipo_testo t = a.c.proprio;
+  for (std::size_t n = da; n < std::min(a_riga, d.righe()); ++n) {
+    riga_analizzata r = analizza_riga(d.riga(n), t);
+    if (!r.tipo || !r.posizione || r.tipo->cella == regola_cella::nessuna || r.item.size() < 2) continue;
+    auto km = build::progressiva_km(a.esito->stato.tabella, *r.posizione);
+    if (!km) continue;
+    const std::size_t fine = d.inizio_riga(n) + r.item[1].fine;
+    out.push_back({{"position", posizione_lsp(d.a_posizione(fine))},
+                   {"label", "km " + *km},
+                   {"kind", 1},
+                   {"paddingLeft", true}});
+  }
+  return out;
+}
+
+json pieghe(tipo_testo t, const testo_documento& d) {
+  json out = json::array();
+  std::optional<std::size_t> inizio;
+  std::size_t ultima = 0;
+  auto chiudi = [&] {
+    if (inizio && ultima > *inizio) out.push_back({{"startLine", *inizio}, {"endLine", ultima}, {"kind", "region"}});
+  };
+  for (std::size_t n = 0; n < d.righe(); ++n) {
+    const std::string_view testo = d.riga(n);
+    if (analizza_riga(testo, t).sezione) {
+      chiudi();
+      inizio = n;
+      ultima = n;
+    } else if (testo.find_first_not_of(" \t") != std::string_view::npos) {
+      ultima = n;
+    }
+  }
+  chiudi();
+  return out;
 }
 
 }  // namespace tool::lsp

@@ -26,16 +26,63 @@ struct coppia {
   const std::string& uri() const { return proprio == tipo_testo::linea ? uri_linea : uri_treno; }
 };
 
-// The check of both texts; nullopt when the edited text cannot be checked
-// (a train run without its line description).
+// The check of both texts. A train run without its line description is
+// checked beside a line of no items long enough for its rows, so that every
+// check that needs nothing of the line still runs.
 std::optional<build::esito_controllo> controlla_coppia(const coppia& c);
 
+// A quick fix: one edit of the edited text (Windows-1252 bytes) that answers
+// one diagnostic.
+struct correzione {
+  std::string titolo;
+  std::size_t inizio = 0, fine = 0;  // the bytes replaced
+  std::string testo;
+  std::size_t diagnostica = 0;       // its index among the published ones
+};
+
+// The edit that surely answers a diagnostic, where there is one: the
+// replacement a "did you mean" proposes, the missing "[generale]", a value
+// cut to its field set to the field's bound.
+std::optional<correzione> correzione_di(const model::diagnostica& d, std::string_view testo);
+
+// At most this many diagnostics are published for one text; a note then
+// says how many more there are.
+constexpr std::size_t diagnostiche_massime = 2000;
+
 // The diagnostics of the edited text: the value of `diagnostics` in
-// textDocument/publishDiagnostics.
-nlohmann::json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e);
+// textDocument/publishDiagnostics. `url_codici`, when not empty, is the
+// address of the codes' explanations (an anchor per code is appended).
+// The quick fixes go to `correzioni` when given.
+nlohmann::json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e,
+                                const std::string& url_codici = {}, std::vector<correzione>* correzioni = nullptr);
+
+// The last analysis of one text with its companion: what hover, outline,
+// completion, quick fixes, hints and the preview read.
+struct analisi {
+  std::optional<std::int64_t> versione;  // of the edited text, when open
+  coppia c;
+  std::optional<build::esito_controllo> esito;
+  nlohmann::json diagnostiche = nlohmann::json::array();
+  std::vector<correzione> correzioni;
+  // The picture of the route (scenario/preview's answer), drawn with the
+  // check once the editor has asked for it.
+  std::optional<nlohmann::json> anteprima;
+};
+
+analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici);
 
 // The hover for the row at `p`, or null.
 nlohmann::json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e, posizione p);
+
+// Signature help for the row at `p`: its items, the one under the cursor
+// active; null off a row.
+nlohmann::json firma_riga(tipo_testo t, const testo_documento& d, posizione p);
+
+// The kilometre post of each positioned row in lines [da, a), as inlay hints.
+nlohmann::json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da, std::size_t a_riga);
+
+// One folding range per section, from its header to its last line with content.
+nlohmann::json pieghe(tipo_testo t, const testo_documento& d);
 
 // Completion items for the row keyword at `p` (none past the keyword).
 nlohmann::json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet);

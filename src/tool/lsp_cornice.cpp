@@ -77,10 +77,9 @@ esito_cornice leggi_messaggio(std::istream& in, std::string& corpo, std::string&
     return esito_cornice::errata;
   }
   if (lunghezza > corpo_massimo) {
-    in.ignore(static_cast<std::streamsize>(lunghezza));
-    if (!in) return esito_cornice::fine;
-    motivo = "message body too large";
-    return esito_cornice::errata;
+    motivo = "message body of " + std::to_string(lunghezza) + " bytes is above the limit of " +
+             std::to_string(corpo_massimo) + " bytes";
+    return esito_cornice::troppo_grande;
   }
   corpo.resize(lunghezza);
   in.read(corpo.data(), static_cast<std::streamsize>(lunghezza));

@@ -14,13 +14,16 @@ enum class esito_cornice {
   messaggio,  // a body was read
   fine,       // the stream ended (cleanly or inside a message)
   errata,     // a header block without a usable length: skipped, reading goes on
+  // A body longer than the largest accepted: it is not read, and reading
+  // ends, since what follows cannot be told from the body the length claims.
+  troppo_grande,
 };
 
-// The largest body accepted; a longer one is skipped as a framing error.
+// The largest body accepted.
 constexpr std::size_t corpo_massimo = std::size_t{64} << 20;
 
-// Reads one message. On `errata`, `motivo` says what was wrong and the
-// stream stands after the faulty header block (or after the skipped body).
+// Reads one message. On `errata` and `troppo_grande`, `motivo` says what was
+// wrong; after `errata` the stream stands after the faulty header block.
 esito_cornice leggi_messaggio(std::istream& in, std::string& corpo, std::string& motivo);
 
 // A body with its header, ready to be written.

@@ -2,7 +2,11 @@
 #include "model/versione.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+
+#include "model/codepage.hpp"
+#include "tool/plot.hpp"
 
 namespace tool::lsp {
 
@@ -41,6 +45,24 @@ std::string uri_da(const json& params) { return richiesto(params, "textDocument"
 
 constexpr std::string_view corsa_vuota = "[generale]\r\n[fine]\r\n";
 
+// At most this many train runs of a folder are checked again, unopened, when
+// its line description changes.
+constexpr std::size_t corse_massime = 64;
+
+bool e_linea(const std::string& nome) { return riconosci(nome, "", "") == tipo_testo::linea; }
+bool e_corsa(const std::string& nome) { return riconosci(nome, "", "") == tipo_testo::treno; }
+
+// The explanation of the codes shipped beside the executable, where it is.
+std::string url_codici_accanto(platform::FileSystem& fs) {
+  const std::string cartella = platform::cartella_eseguibile();
+  if (cartella.empty()) return {};
+  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md"}) {
+    const std::string p = std::filesystem::path(cartella + rel).lexically_normal().generic_string();
+    if (fs.esiste(p)) return percorso_a_uri(p);
+  }
+  return {};
+}
+
 // No message of the protocol nests deeper than a few levels; a deeper one is
 // refused before it is parsed, as copying and freeing a JSON value recurses.
 constexpr int profondita_massima = 64;
@@ -65,6 +87,38 @@ bool troppo_annidato(std::string_view corpo) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of the route for an analysis, with its diagnostics marked.
+json anteprima_di(const analisi& x) {
+  if (!x.esito) return {{"svg", nullptr}, {"marks", json::array()}};
+  const testo_documento& d = x.c.testo();
+  // Each diagnostic at the position its row gives, where it gives one.
+  std::vector<segno_anteprima> segni;
+  json marks = json::array();
+  for (const json& diag : x.diagnostiche) {
+    const std::size_t riga = diag["range"]["start"]["line"].get<std::size_t>();
+    riga_analizzata r = analizza_riga(d.riga(riga), x.c.proprio);
+    if (!r.posizione) continue;
+    segno_anteprima s;
+    s.metri = *r.posizione;
+    s.riga = riga;
+    s.gravita = diag["severity"].get<int>();
+    s.testo = diag.value("code", std::string()) + (diag.contains("code") ? ": " : "") +
+              diag["message"].get<std::string>().substr(0, diag["message"].get<std::string>().find('\n'));
+    marks.push_back({{"line", riga}, {"character", diag["range"]["start"]["character"]}, {"position", s.metri},
+                     {"severity", s.gravita}, {"message", s.testo}});
+    segni.push_back(std::move(s));
+  }
+  std::string svg = disegna_anteprima(x.esito->stato, segni);
+  // No cell table, no picture.
+  json risultato = {{"svg", svg.empty() ? json(nullptr) : json(std::move(svg))}, {"marks", std::move(marks)}};
+  if (x.versione) risultato["version"] = *x.versione;
+  return risultato;
 }
 
 }  // namespace
@@ -113,7 +167,8 @@ void server::gestisci(const std::string& corpo) {
   }
   auto metodo = m.find("method");
   if (metodo == m.end()) {
-    // A response to the server: it sends no requests, so it expects none.
+    // A response to one of the server's own requests (a registration): it
+    // needs nothing further.
     if (ha_id && !m.contains("result") && !m.contains("error")) {
       errore(id, richiesta_non_valida, "a request needs a method");
     }
@@ -123,7 +178,8 @@ void server::gestisci(const std::string& corpo) {
     if (ha_id) errore(id, richiesta_non_valida, "the method is a string");
     return;
   }
-  json params = m.contains("params") ? m["params"] : json::object();
+  // Absent and null params are the same: none.
+  json params = m.contains("params") && !m["params"].is_null() ? m["params"] : json::object();
   if (!params.is_object() && !params.is_array()) {
     if (ha_id) errore(id, parametri_non_validi, "params are an object or an array");
     return;
@@ -143,11 +199,17 @@ void server::richiesta(const json& id, const std::string& metodo, const json& pa
     if (metodo == "initialize") return inizializza(id, params);
     if (metodo == "shutdown") {
       chiusura_ = true;
+      in_attesa_.clear();
       return rispondi(id, nullptr);
     }
     if (metodo == "textDocument/hover") return rispondi(id, hover(params));
     if (metodo == "textDocument/completion") return rispondi(id, completamento(params));
     if (metodo == "textDocument/documentSymbol") return rispondi(id, simboli_documento(params));
+    if (metodo == "textDocument/signatureHelp") return rispondi(id, firma(params));
+    if (metodo == "textDocument/codeAction") return rispondi(id, azioni(params));
+    if (metodo == "textDocument/inlayHint") return rispondi(id, suggerimenti(params));
+    if (metodo == "textDocument/foldingRange") return rispondi(id, pieghe_documento(params));
+    if (metodo == "scenario/preview") return rispondi(id, anteprima(params));
     errore(id, metodo_sconosciuto, "unknown method '" + metodo + "'");
   } catch (const json::exception& e) {
     errore(id, parametri_non_validi, std::string("invalid params: ") + e.what());
@@ -164,15 +226,47 @@ void server::inizializza(const json& id, const json& params) {
   };
   snippet_ = capacita_client("/capabilities/textDocument/completion/completionItem/snippetSupport");
   gerarchia_ = capacita_client("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
+  registra_file_ = capacita_client("/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration");
+  // Columns in UTF-8 bytes when the client offers them, UTF-16 units otherwise.
+  const json::json_pointer codifiche("/capabilities/general/positionEncodings");
+  cod_ = codifica::utf16;
+  if (params.is_object() && params.contains(codifiche) && params.at(codifiche).is_array()) {
+    for (const json& c : params.at(codifiche)) {
+      if (c == "utf-8") cod_ = codifica::utf8;
+    }
+  }
+  url_codici_ = url_codici_accanto(fs_);
+  if (params.is_object() && params.contains("initializationOptions") && params["initializationOptions"].is_object()) {
+    const json& o = params["initializationOptions"];
+    if (o.contains("codesUrl") && o["codesUrl"].is_string()) url_codici_ = o["codesUrl"].get<std::string>();
+    if (o.contains("kmPostHints") && o["kmPostHints"].is_boolean()) km_ = o["kmPostHints"].get<bool>();
+  }
   inizializzato_ = true;
   json capacita = {
-      {"positionEncoding", "utf-16"},
-      {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
+      {"positionEncoding", cod_ == codifica::utf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"hoverProvider", true},
       {"completionProvider", {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
       {"documentSymbolProvider", true},
+      {"signatureHelpProvider", {{"triggerCharacters", json::array({","})}, {"retriggerCharacters", json::array({","})}}},
+      {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
+      {"inlayHintProvider", true},
+      {"foldingRangeProvider", true},
   };
   rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(model::versione)}}}});
+}
+
+void server::inizializzato() {
+  if (!registra_file_) return;
+  // The line descriptions and train runs changed on disk, by any program.
+  json osservatori = json::array({{{"globPattern", "**/*_linea.txt"}}, {{"globPattern", "**/*-.txt"}}});
+  invia_({{"jsonrpc", "2.0"},
+          {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
+          {"method", "client/registerCapability"},
+          {"params",
+           {{"registrations", json::array({{{"id", "scenario-texts-on-disk"},
+                                             {"method", "workspace/didChangeWatchedFiles"},
+                                             {"registerOptions", {{"watchers", osservatori}}}}})}}}});
 }
 
 void server::notifica(const std::string& metodo, const json& params) {
@@ -183,7 +277,9 @@ void server::notifica(const std::string& metodo, const json& params) {
   // Notifications before initialize, or after shutdown, are dropped.
   if (!inizializzato_ || chiusura_) return;
   try {
-    if (metodo == "textDocument/didOpen") {
+    if (metodo == "initialized") {
+      inizializzato();
+    } else if (metodo == "textDocument/didOpen") {
       apri(params);
     } else if (metodo == "textDocument/didChange") {
       cambia(params);
@@ -192,15 +288,36 @@ void server::notifica(const std::string& metodo, const json& params) {
     } else if (metodo == "textDocument/didClose") {
       chiudi_documento(params);
     } else if (metodo == "workspace/didChangeWatchedFiles") {
-      // A line description changed on disk: the open train runs read it.
-      std::vector<std::string> corse;
-      for (const auto& [u, d] : documenti_) {
-        if (d.tipo == tipo_testo::treno) corse.push_back(u);
-      }
-      for (const std::string& u : corse) programma(u, ritardo_);
+      file_cambiati(params);
+    } else if (metodo == "workspace/didChangeConfiguration") {
+      const json::json_pointer p("/settings/scenarioTexts/kmPostHints");
+      if (params.contains(p) && params.at(p).is_boolean()) km_ = params.at(p).get<bool>();
     }
   } catch (const json::exception&) {
     // A notification has no answer: one with bad params is dropped.
+  }
+}
+
+void server::file_cambiati(const json& params) {
+  for (const json& c : params.at("changes")) {
+    const std::string uri = c.at("uri").get<std::string>();
+    const std::string nome = nome_in(uri);
+    if (e_linea(nome)) {
+      // The train runs of its folder read it, unless it is open (then the
+      // editor's text counts, and it has not changed).
+      if (!documenti_.count(uri)) programma_corse(uri, ritardo_);
+    } else if (e_corsa(nome) && !documenti_.count(uri)) {
+      if (c.value("type", 0) == 3) {
+        // Deleted: what was published for it goes.
+        analisi_.erase(uri);
+        in_attesa_.erase(uri);
+        invia_({{"jsonrpc", "2.0"},
+                {"method", "textDocument/publishDiagnostics"},
+                {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+      } else if (analisi_.count(uri)) {
+        programma(uri, ritardo_);
+      }
+    }
   }
 }
 
@@ -210,7 +327,7 @@ void server::apri(const json& params) {
   d.uri = td.at("uri").get<std::string>();
   d.lingua = td.value("languageId", "");
   d.versione = td.value("version", std::int64_t{0});
-  d.testo = testo_documento::da_utf8(td.at("text").get<std::string>());
+  d.testo = testo_documento::da_utf8(td.at("text").get<std::string>(), cod_);
   d.tipo = riconosci(nome_in(d.uri), d.lingua, d.testo.byte());
   std::string uri = d.uri;
   documenti_[uri] = std::move(d);
@@ -224,20 +341,16 @@ void server::cambia(const json& params) {
   documento& d = it->second;
   d.versione = params.at("textDocument").value("version", d.versione + 1);
   for (const json& c : params.at("contentChanges")) {
-    std::string testo = c.at("text").get<std::string>();
+    const testo_documento nuovo = testo_documento::da_utf8(c.at("text").get<std::string>(), cod_);
     if (!c.contains("range")) {
-      d.testo = testo_documento::da_utf8(testo);
+      d.testo = nuovo;
       continue;
     }
-    // A change of a range (the server asks for whole texts, but a client
-    // may send ranges all the same).
     const json& r = c.at("range");
     posizione a{r.at("start").at("line").get<std::size_t>(), r.at("start").at("character").get<std::size_t>()};
     posizione b{r.at("end").at("line").get<std::size_t>(), r.at("end").at("character").get<std::size_t>()};
-    std::size_t oa = d.testo.a_offset(a), ob = std::max(oa, d.testo.a_offset(b));
-    std::string byte = d.testo.byte();
-    byte.replace(oa, ob - oa, testo_documento::da_utf8(testo).byte());
-    d.testo = testo_documento::da_byte(std::move(byte));
+    const std::size_t oa = d.testo.a_offset(a), ob = std::max(oa, d.testo.a_offset(b));
+    d.testo.sostituisci(oa, ob, nuovo);
   }
   if (d.tipo == tipo_testo::nessuno) d.tipo = riconosci(nome_in(d.uri), d.lingua, d.testo.byte());
   programma(uri, ritardo_);
@@ -246,63 +359,92 @@ void server::cambia(const json& params) {
 void server::chiudi_documento(const json& params) {
   const std::string uri = uri_da(params);
   auto it = documenti_.find(uri);
-  // The train runs that read this line description read the file from now on.
-  std::vector<std::string> corse;
-  if (it != documenti_.end() && it->second.tipo == tipo_testo::linea) corse = corse_accanto(uri);
+  const bool linea = it != documenti_.end() && it->second.tipo == tipo_testo::linea;
   documenti_.erase(uri);
   in_attesa_.erase(uri);
-  for (const std::string& u : corse) programma(u, std::chrono::milliseconds(0));
+  analisi_.erase(uri);
+  anteprime_.erase(uri);
+  // The train runs that read this line description read the file from now on.
+  if (linea) programma_corse(uri, std::chrono::milliseconds(0));
   invia_({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
 }
 
-std::vector<std::string> server::corse_accanto(const std::string& uri) const {
+std::vector<std::string> server::corse_accanto(const std::string& uri) {
   std::vector<std::string> corse;
   const std::string cartella = cartella_di(uri_a_percorso(uri));
   for (const auto& [u, d] : documenti_) {
     if (d.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella) corse.push_back(u);
   }
+  if (!cartella.empty()) {
+    std::size_t su_disco = 0;
+    for (const std::string& n : elenca(fs_, cartella)) {
+      if (!e_corsa(n) || su_disco >= corse_massime) continue;
+      const std::string u = uri_accanto(uri, n);
+      if (documenti_.count(u)) continue;
+      corse.push_back(u);
+      ++su_disco;
+    }
+  }
   return corse;
+}
+
+void server::programma_corse(const std::string& uri_linea, std::chrono::milliseconds dopo) {
+  const auto corse = corse_accanto(uri_linea);
+  if (!thread_.joinable()) {
+    for (const std::string& u : corse) pubblica(u);
+    return;
+  }
+  const auto quando = orologio::now() + dopo;
+  for (const std::string& u : corse) in_attesa_[u] = quando;
+  cv_.notify_all();
 }
 
 void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
   auto it = documenti_.find(uri);
-  if (it == documenti_.end()) return;
-  std::vector<std::string> da_controllare{uri};
-  // The train runs beside a line description are checked with it.
-  if (it->second.tipo == tipo_testo::linea) {
-    for (std::string& u : corse_accanto(uri)) da_controllare.push_back(std::move(u));
-  }
+  const bool linea = it != documenti_.end() ? it->second.tipo == tipo_testo::linea : e_linea(nome_in(uri));
   if (!thread_.joinable()) {
-    for (const std::string& u : da_controllare) pubblica(u);
-    return;
+    pubblica(uri);
+  } else {
+    in_attesa_[uri] = orologio::now() + dopo;
+    cv_.notify_all();
   }
-  const auto quando = orologio::now() + dopo;
-  for (const std::string& u : da_controllare) in_attesa_[u] = quando;
-  cv_.notify_all();
+  // The train runs beside a line description are checked with it.
+  if (linea) programma_corse(uri, dopo);
 }
 
 void server::pubblica(const std::string& uri) {
   auto it = documenti_.find(uri);
-  if (it == documenti_.end()) return;
-  const std::int64_t versione = it->second.versione;
+  const bool aperto = it != documenti_.end();
+  const std::optional<std::int64_t> versione = aperto ? std::optional(it->second.versione) : std::nullopt;
   std::optional<coppia> c = prepara(uri);
-  json diagnostiche = json::array();
-  if (c) {
-    // The check runs without the lock: the editor's messages go on.
-    std::unique_lock lk(m_, std::adopt_lock);
-    if (thread_.joinable()) lk.unlock();
-    diagnostiche = diagnostiche_lsp(*c, controlla_coppia(*c));
-    if (thread_.joinable()) lk.lock();
-    lk.release();
-    // A newer text, or a closed one, has its own turn.
-    it = documenti_.find(uri);
-    if (it == documenti_.end() || it->second.versione != versione || in_attesa_.count(uri)) return;
+  if (!c) {
+    if (!aperto) return;
+    invia_({{"jsonrpc", "2.0"},
+            {"method", "textDocument/publishDiagnostics"},
+            {"params", {{"uri", uri}, {"version", *versione}, {"diagnostics", json::array()}}}});
+    return;
   }
-  invia_({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"version", versione}, {"diagnostics", std::move(diagnostiche)}}}});
+  const std::string url = url_codici_;
+  const bool disegna = anteprime_.count(uri) > 0;
+  // The check runs without the lock: the editor's messages go on.
+  std::unique_lock lk(m_, std::adopt_lock);
+  if (thread_.joinable()) lk.unlock();
+  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url));
+  if (disegna) nuova->anteprima = anteprima_di(*nuova);
+  std::shared_ptr<const analisi> a = std::move(nuova);
+  if (thread_.joinable()) lk.lock();
+  lk.release();
+  // A newer text, a closed one or a server shutting down has its own turn.
+  if (chiusura_ || fine_ || in_attesa_.count(uri)) return;
+  it = documenti_.find(uri);
+  if (aperto && (it == documenti_.end() || it->second.versione != *versione)) return;
+  if (!aperto && it != documenti_.end()) return;
+  analisi_[uri] = a;
+  json p = {{"uri", uri}, {"diagnostics", a->diagnostiche}};
+  if (versione) p["version"] = *versione;
+  invia_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(p)}});
 }
 
 void server::lavoratore() {
@@ -326,28 +468,36 @@ void server::lavoratore() {
   }
 }
 
-std::optional<documento> server::leggi_accanto(const documento& d, const std::string& nome) {
-  const std::string cartella = cartella_di(uri_a_percorso(d.uri));
+std::optional<documento> server::leggi_accanto(const std::string& uri_vicino, const std::string& nome,
+                                               std::string* perche) {
+  const std::string cartella = cartella_di(uri_a_percorso(uri_vicino));
   if (cartella.empty()) return std::nullopt;
   const std::string percorso = cartella + "/" + nome;
   for (const auto& [u, altro] : documenti_) {
     if (uri_a_percorso(u) == percorso) return altro;
   }
-  if (!fs_.esiste(percorso)) return std::nullopt;
   std::string byte;
   platform::Errore err;
-  if (!fs_.leggi(percorso, byte, err)) return std::nullopt;
+  if (!fs_.leggi(percorso, byte, err)) {
+    if (perche && !err.mancante) *perche = err.motivo;
+    return std::nullopt;
+  }
   documento letto;
-  letto.uri = uri_accanto(d.uri, nome);
-  letto.testo = testo_documento::da_byte(std::move(byte));
+  letto.uri = uri_accanto(uri_vicino, nome);
+  letto.testo = testo_documento::da_byte(std::move(byte), cod_);
   letto.tipo = riconosci(nome, "", letto.testo.byte());
   return letto;
 }
 
 std::optional<coppia> server::prepara(const std::string& uri) {
-  auto it = documenti_.find(uri);
-  if (it == documenti_.end() || it->second.tipo == tipo_testo::nessuno) return std::nullopt;
-  const documento& d = it->second;
+  std::optional<documento> proprio;
+  if (auto it = documenti_.find(uri); it != documenti_.end()) {
+    proprio = it->second;
+  } else {
+    proprio = leggi_accanto(uri, nome_in(uri), nullptr);
+  }
+  if (!proprio || proprio->tipo == tipo_testo::nessuno) return std::nullopt;
+  const documento& d = *proprio;
   const std::string nome = nome_in(uri);
   const std::string cartella = cartella_di(uri_a_percorso(uri));
   const std::vector<std::string> nomi = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
@@ -359,27 +509,40 @@ std::optional<coppia> server::prepara(const std::string& uri) {
     // The build names the texts "NAME_linea.txt" and "NAME_CODE-.txt": the
     // line description is the one whose name the train run's begins with.
     std::optional<documento> linea;
+    std::string illeggibile, perche;
     std::string radice = finisce_con(nome, "-.txt") ? nome.substr(0, nome.size() - 5) : nome;
     for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0;
          u = radice.rfind('_', u - 1)) {
-      linea = leggi_accanto(d, radice.substr(0, u) + "_linea.txt");
+      const std::string candidata = radice.substr(0, u) + "_linea.txt";
+      std::string motivo;
+      linea = leggi_accanto(uri, candidata, &motivo);
+      if (!linea && !motivo.empty() && illeggibile.empty()) illeggibile = candidata, perche = motivo;
     }
     // Otherwise the folder's only line description.
-    if (!linea) {
+    if (!linea && illeggibile.empty()) {
       std::vector<std::string> trovate;
       for (const std::string& n : nomi) {
         if (finisce_con(n, "_linea.txt")) trovate.push_back(n);
       }
-      if (trovate.size() == 1) linea = leggi_accanto(d, trovate.front());
+      if (trovate.size() == 1) {
+        std::string motivo;
+        linea = leggi_accanto(uri, trovate.front(), &motivo);
+        if (!linea && !motivo.empty()) illeggibile = trovate.front(), perche = motivo;
+      }
     }
     if (linea) {
       c.linea = linea->testo;
       c.uri_linea = linea->uri;
+    } else if (!illeggibile.empty()) {
+      c.uri_linea = uri_accanto(uri, illeggibile);
+      c.mancante = "the line description \"" + utf8_sicuro(illeggibile) + "\" beside this train run cannot be read (" +
+                   utf8_sicuro(perche) + ")";
     } else {
+      c.uri_linea = uri_accanto(uri, "_linea.txt");
       c.mancante =
           "no line description found beside this train run (a file named \"" +
           (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_')) : std::string("NAME")) +
-          "_linea.txt\" in the same folder): a train run is checked against the line's cells";
+          "_linea.txt\" in the same folder)";
     }
   } else {
     c.linea = d.testo;
@@ -394,26 +557,40 @@ std::optional<coppia> server::prepara(const std::string& uri) {
       }
     }
     for (const std::string& n : nomi) {
-      if (!corsa && finisce_con(n, "-.txt") && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(d, n);
+      if (!corsa && finisce_con(n, "-.txt") && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
     }
     if (corsa) {
       c.treno = corsa->testo;
       c.uri_treno = corsa->uri;
     } else {
       // Without a train run the line description is checked alone.
-      c.treno = testo_documento::da_byte(std::string(corsa_vuota));
+      c.treno = testo_documento::da_byte(std::string(corsa_vuota), cod_);
       c.uri_treno = uri_accanto(uri, radice + "_-.txt");
     }
   }
   return c;
 }
 
+std::shared_ptr<const analisi> server::analisi_attuale(const std::string& uri) const {
+  auto a = analisi_.find(uri);
+  if (a == analisi_.end()) return nullptr;
+  auto d = documenti_.find(uri);
+  if (d != documenti_.end() && a->second->versione != d->second.versione) return nullptr;
+  return a->second;
+}
+
 json server::hover(const json& params) {
   const std::string uri = uri_da(params);
   const posizione p = posizione_da(params);
-  std::optional<coppia> c = prepara(uri);
-  if (!c) return nullptr;
-  return hover_riga(*c, controlla_coppia(*c), p);
+  auto it = documenti_.find(uri);
+  if (it == documenti_.end()) return nullptr;
+  // The last check, when the text is still the one checked; otherwise what
+  // the row itself says.
+  if (auto a = analisi_attuale(uri)) return hover_riga(a->c, a->esito, p);
+  coppia c;
+  c.proprio = it->second.tipo;
+  (c.proprio == tipo_testo::linea ? c.linea : c.treno) = it->second.testo;
+  return hover_riga(c, std::nullopt, p);
 }
 
 json server::completamento(const json& params) {
@@ -426,6 +603,77 @@ json server::simboli_documento(const json& params) {
   auto it = documenti_.find(uri_da(params));
   if (it == documenti_.end()) return json::array();
   return simboli(it->second.tipo, it->second.testo, it->first, gerarchia_);
+}
+
+json server::firma(const json& params) {
+  auto it = documenti_.find(uri_da(params));
+  if (it == documenti_.end()) return nullptr;
+  return firma_riga(it->second.tipo, it->second.testo, posizione_da(params));
+}
+
+json server::azioni(const json& params) {
+  const std::string uri = uri_da(params);
+  json out = json::array();
+  auto a = analisi_attuale(uri);
+  if (!a) return out;
+  const testo_documento& d = a->c.testo();
+  const json& r = params.at("range");
+  const std::size_t da = d.a_offset({r.at("start").at("line").get<std::size_t>(), r.at("start").at("character").get<std::size_t>()});
+  const std::size_t a_ = d.a_offset({r.at("end").at("line").get<std::size_t>(), r.at("end").at("character").get<std::size_t>()});
+  // The diagnostics the client asks about, when it names them.
+  const json* chieste = nullptr;
+  if (params.contains("context") && params["context"].contains("diagnostics") && params["context"]["diagnostics"].is_array() &&
+      !params["context"]["diagnostics"].empty())
+    chieste = &params["context"]["diagnostics"];
+  for (const correzione& k : a->correzioni) {
+    const json& diag = a->diagnostiche.at(k.diagnostica);
+    if (chieste) {
+      bool chiesta = false;
+      for (const json& x : *chieste) {
+        // By place and wording: clients give the code back in forms of their own.
+        chiesta |= x.value("range", json()) == diag["range"] && x.value("message", json()) == diag["message"];
+      }
+      if (!chiesta) continue;
+    } else {
+      const std::size_t ia = d.a_offset({diag["range"]["start"]["line"].get<std::size_t>(), diag["range"]["start"]["character"].get<std::size_t>()});
+      const std::size_t ib = d.a_offset({diag["range"]["end"]["line"].get<std::size_t>(), diag["range"]["end"]["character"].get<std::size_t>()});
+      if (ib < da || ia > a_) continue;
+    }
+    json modifica = {{"range", intervallo_lsp(d, k.inizio, k.fine)}, {"newText", model::cp1252_a_utf8(k.testo)}};
+    out.push_back({{"title", k.titolo},
+                   {"kind", "quickfix"},
+                   {"isPreferred", true},
+                   {"diagnostics", json::array({diag})},
+                   {"edit", {{"changes", {{uri, json::array({std::move(modifica)})}}}}}});
+  }
+  return out;
+}
+
+json server::suggerimenti(const json& params) {
+  json out = json::array();
+  if (!km_) return out;
+  const std::string uri = uri_da(params);
+  auto a = analisi_attuale(uri);
+  if (!a) return out;
+  const json& r = params.at("range");
+  return suggerimenti_km(*a, a->c.testo(), r.at("start").at("line").get<std::size_t>(),
+                         r.at("end").at("line").get<std::size_t>() + 1);
+}
+
+json server::pieghe_documento(const json& params) {
+  auto it = documenti_.find(uri_da(params));
+  if (it == documenti_.end()) return json::array();
+  return pieghe(it->second.tipo, it->second.testo);
+}
+
+json server::anteprima(const json& params) {
+  const std::string uri = uri_da(params);
+  auto a = analisi_.find(uri);
+  if (a == analisi_.end() || !a->second->esito) return {{"svg", nullptr}, {"marks", json::array()}};
+  // From now on the picture is drawn with each check, in the checker's thread.
+  anteprime_.insert(uri);
+  if (a->second->anteprima) return *a->second->anteprima;
+  return anteprima_di(*a->second);
 }
 
 }  // namespace tool::lsp

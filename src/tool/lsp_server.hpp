@@ -8,8 +8,10 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,20 +71,32 @@ class server {
   void apri(const nlohmann::json& params);
   void cambia(const nlohmann::json& params);
   void chiudi_documento(const nlohmann::json& params);
+  void inizializzato();
+  void file_cambiati(const nlohmann::json& params);
   nlohmann::json hover(const nlohmann::json& params);
   nlohmann::json completamento(const nlohmann::json& params);
   nlohmann::json simboli_documento(const nlohmann::json& params);
+  nlohmann::json firma(const nlohmann::json& params);
+  nlohmann::json azioni(const nlohmann::json& params);
+  nlohmann::json suggerimenti(const nlohmann::json& params);
+  nlohmann::json pieghe_documento(const nlohmann::json& params);
+  nlohmann::json anteprima(const nlohmann::json& params);
 
-  // Checks `uri` again after `dopo` (and the train runs that read it, when
-  // it is a line description).
+  // Checks `uri` again after `dopo` (and every train run of its folder, open
+  // or not, when it is a line description).
   void programma(const std::string& uri, std::chrono::milliseconds dopo);
+  void programma_corse(const std::string& uri_linea, std::chrono::milliseconds dopo);
   void pubblica(const std::string& uri);
-  // The open train runs in the folder of `uri`.
-  std::vector<std::string> corse_accanto(const std::string& uri) const;
+  // The train runs in the folder of `uri`: the open ones and those on disk.
+  std::vector<std::string> corse_accanto(const std::string& uri);
   void lavoratore();
-  // The texts to check with the document `uri` (with the lock held).
+  // The texts to check with the text `uri`, open or on disk (with the lock held).
   std::optional<coppia> prepara(const std::string& uri);
-  std::optional<documento> leggi_accanto(const documento& d, const std::string& nome);
+  // The text named `nome` in `cartella`: the open one, or the file; when the
+  // file is there but cannot be read, `perche` says why.
+  std::optional<documento> leggi_accanto(const std::string& uri_vicino, const std::string& nome, std::string* perche);
+  // The last analysis of `uri`, when its text has not changed since.
+  std::shared_ptr<const analisi> analisi_attuale(const std::string& uri) const;
 
   platform::FileSystem& fs_;
   invio invia_;
@@ -90,10 +104,17 @@ class server {
   bool inizializzato_ = false, chiusura_ = false;
   std::optional<int> uscita_;
   bool snippet_ = false, gerarchia_ = false;
+  codifica cod_ = codifica::utf16;
+  bool registra_file_ = false;  // the client lets the server register for file changes
+  bool km_ = false;             // inlay hints with kilometre posts
+  std::string url_codici_;      // where the codes are explained
+  int prossimo_id_ = 1;         // of the server's own requests
 
   std::mutex m_;
   std::condition_variable cv_;
   std::map<std::string, documento> documenti_;
+  std::map<std::string, std::shared_ptr<const analisi>> analisi_;  // by URI, open or not
+  std::set<std::string> anteprime_;  // the texts whose picture the editor shows
   std::map<std::string, std::chrono::steady_clock::time_point> in_attesa_;
   bool fine_ = false;
   std::thread thread_;

@@ -7,28 +7,94 @@
 
 namespace tool::lsp {
 
-testo_documento testo_documento::da_utf8(std::string_view utf8) {
+testo_documento testo_documento::da_utf8(std::string_view utf8, codifica c) {
   testo_documento t;
-  t.byte_ = model::utf8_a_cp1252(utf8);
-  // A four-byte sequence is a character outside the plane: it becomes one
-  // byte. The conversion gives one byte per character, so the n-th
-  // character's byte is byte n.
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    if (c >= 0xF0) t.doppi_.push_back(n);
-    ++n;
+  t.cod_ = c;
+  t.byte_.reserve(utf8.size());
+  // One character at a time, so that each byte is known to stand for it.
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0;
+    std::size_t n = model::lunghezza_utf8(utf8, i, &cp);
+    if (n == 0) {
+      n = 1;
+      cp = 0xFFFD;
+    }
+    const std::size_t offset = t.byte_.size();
+    if (n == 1) {
+      t.byte_ += utf8[i];
+    } else {
+      const std::string b = model::utf8_a_cp1252(utf8.substr(i, n));
+      t.byte_ += b.size() == 1 ? b[0] : '?';
+      if (b.size() != 1 || b[0] == '?') t.persi_.push_back({offset, cp});
+    }
+    const std::size_t unita = c == codifica::utf8 ? n : (cp > 0xFFFF ? 2 : 1);
+    if (unita > 1) t.aggiungi_largo(offset, unita);
+    i += n;
   }
   t.indicizza();
   return t;
 }
 
-testo_documento testo_documento::da_byte(std::string byte) {
+testo_documento testo_documento::da_byte(std::string byte, codifica c) {
   testo_documento t;
+  t.cod_ = c;
   t.byte_ = std::move(byte);
+  // Every character of the code page is in the Basic Multilingual Plane:
+  // one UTF-16 unit each, two or three UTF-8 bytes above ASCII.
+  if (c == codifica::utf8) {
+    for (std::size_t i = 0; i < t.byte_.size(); ++i) {
+      const auto b = static_cast<unsigned char>(t.byte_[i]);
+      if (b >= 0x80) t.aggiungi_largo(i, model::cp1252_a_utf8(std::string_view(&t.byte_[i], 1)).size());
+    }
+  }
   t.indicizza();
   return t;
+}
+
+void testo_documento::aggiungi_largo(std::size_t offset, std::size_t unita) {
+  larghi_.push_back(offset);
+  somme_.push_back((somme_.empty() ? 0 : somme_.back()) + unita - 1);
+}
+
+std::size_t testo_documento::extra_prima(std::size_t offset) const {
+  auto it = std::lower_bound(larghi_.begin(), larghi_.end(), offset);
+  const auto k = static_cast<std::size_t>(it - larghi_.begin());
+  return k == 0 ? 0 : somme_[k - 1];
+}
+
+void testo_documento::sostituisci(std::size_t a, std::size_t b, const testo_documento& nuovo) {
+  a = std::min(a, byte_.size());
+  b = std::clamp(b, a, byte_.size());
+  testo_documento t;
+  t.cod_ = cod_;
+  t.byte_.reserve(byte_.size() - (b - a) + nuovo.byte_.size());
+  t.byte_.append(byte_, 0, a);
+  t.byte_ += nuovo.byte_;
+  t.byte_.append(byte_, b, std::string::npos);
+  const std::size_t spostamento = a + nuovo.byte_.size();
+  // The wide bytes and the lost characters before, inside (the new ones) and after.
+  auto unita_di = [](const testo_documento& d, std::size_t k) {
+    return d.somme_[k] - (k == 0 ? 0 : d.somme_[k - 1]) + 1;
+  };
+  for (std::size_t k = 0; k < larghi_.size() && larghi_[k] < a; ++k) t.aggiungi_largo(larghi_[k], unita_di(*this, k));
+  for (std::size_t k = 0; k < nuovo.larghi_.size(); ++k) t.aggiungi_largo(nuovo.larghi_[k] + a, unita_di(nuovo, k));
+  for (std::size_t k = 0; k < larghi_.size(); ++k) {
+    if (larghi_[k] >= b) t.aggiungi_largo(larghi_[k] - b + spostamento, unita_di(*this, k));
+  }
+  for (const carattere_perso& p : persi_) {
+    if (p.offset < a) t.persi_.push_back(p);
+  }
+  for (carattere_perso p : nuovo.persi_) {
+    p.offset += a;
+    t.persi_.push_back(p);
+  }
+  for (carattere_perso p : persi_) {
+    if (p.offset < b) continue;
+    p.offset = p.offset - b + spostamento;
+    t.persi_.push_back(p);
+  }
+  t.indicizza();
+  *this = std::move(t);
 }
 
 void testo_documento::indicizza() {
@@ -55,9 +121,7 @@ posizione testo_documento::a_posizione(std::size_t offset) const {
   // Inside a CR LF pair the column is the line end's.
   std::size_t fine = a + riga(r).size();
   offset = std::min(offset, fine);
-  auto da = std::lower_bound(doppi_.begin(), doppi_.end(), a);
-  auto a_ = std::lower_bound(doppi_.begin(), doppi_.end(), offset);
-  return {r, offset - a + static_cast<std::size_t>(a_ - da)};
+  return {r, offset - a + extra_prima(offset) - extra_prima(a)};
 }
 
 std::size_t testo_documento::a_offset(posizione p) const {
@@ -66,12 +130,16 @@ std::size_t testo_documento::a_offset(posizione p) const {
   std::size_t fine = a + riga(p.riga).size();
   std::size_t unita = 0;
   std::size_t i = a;
-  auto d = std::lower_bound(doppi_.begin(), doppi_.end(), a);
+  auto d = std::lower_bound(larghi_.begin(), larghi_.end(), a);
   while (i < fine) {
-    std::size_t w = (d != doppi_.end() && *d == i) ? 2 : 1;
+    std::size_t w = 1;
+    if (d != larghi_.end() && *d == i) {
+      const auto k = static_cast<std::size_t>(d - larghi_.begin());
+      w = somme_[k] - (k == 0 ? 0 : somme_[k - 1]) + 1;
+      ++d;
+    }
     if (unita + w > p.carattere) break;
     unita += w;
-    if (w == 2) ++d;
     ++i;
   }
   return i;
@@ -135,6 +203,28 @@ std::string uri_a_percorso(std::string_view uri) {
   if (p.size() >= 3 && p[0] == '/' && p[2] == ':' && std::isalpha(static_cast<unsigned char>(p[1]))) p.erase(0, 1);
   if (!host.empty() && host != "localhost") p = "//" + host + p;
   return p;
+}
+
+std::string percorso_a_uri(std::string_view percorso) {
+  std::string p(percorso);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::string uri = "file://";
+  // "c:/Treni" is "file:///c%3A/Treni"; "//server/share" keeps its host.
+  if (p.rfind("//", 0) == 0) {
+    const std::size_t barra = p.find('/', 2);
+    uri += p.substr(2, barra == std::string::npos ? std::string::npos : barra - 2);
+    p = barra == std::string::npos ? std::string() : p.substr(barra);
+  } else if (p.empty() || p[0] != '/') {
+    p.insert(0, "/");
+  }
+  std::size_t a = 0;
+  while (a < p.size()) {
+    std::size_t b = p.find('/', a + 1);
+    if (b == std::string::npos) b = p.size();
+    uri += "/" + codifica_percento(std::string_view(p).substr(a + 1, b - a - 1));
+    a = b;
+  }
+  return uri;
 }
 
 std::string uri_accanto(std::string_view uri, std::string_view nome_file) {

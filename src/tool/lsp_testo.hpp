@@ -1,12 +1,13 @@
 // A scenario text as the editor holds it and as the build reads it. The
-// editor sends UTF-8 and counts columns in UTF-16 code units; the build reads
-// the Windows-1252 bytes the file will hold once saved. Every character the
-// editor holds becomes one byte ("?" when the code page lacks it), so a
-// column is the byte column, except after characters outside the Basic
-// Multilingual Plane: two code units for one byte.
+// editor sends UTF-8 and counts columns in UTF-16 code units or, when both
+// sides agree on it, in UTF-8 bytes; the build reads the Windows-1252 bytes
+// the file will hold once saved. Every character the editor holds becomes one
+// byte ("?" when the code page lacks it), so a column is the byte column plus
+// the units that the characters before it take beyond one each.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +16,34 @@ namespace tool::lsp {
 
 struct posizione {
   std::size_t riga = 0;       // 0-based line
-  std::size_t carattere = 0;  // 0-based column in UTF-16 code units
+  std::size_t carattere = 0;  // 0-based column in the negotiated units
   bool operator==(const posizione&) const = default;
+};
+
+// What the editor counts columns in.
+enum class codifica : std::uint8_t { utf16, utf8 };
+
+// A character of the editor's text that the code page lacks: the file will
+// hold "?" at `offset` instead.
+struct carattere_perso {
+  std::size_t offset = 0;
+  char32_t carattere = 0;
 };
 
 class testo_documento {
  public:
   testo_documento() = default;
   // From the editor's text (UTF-8).
-  static testo_documento da_utf8(std::string_view utf8);
+  static testo_documento da_utf8(std::string_view utf8, codifica c = codifica::utf16);
   // From a file's bytes (Windows-1252).
-  static testo_documento da_byte(std::string byte);
+  static testo_documento da_byte(std::string byte, codifica c = codifica::utf16);
 
   const std::string& byte() const { return byte_; }
-  // Line and UTF-16 column of a byte offset (clamped to the text).
+  // The characters that became "?", in order.
+  const std::vector<carattere_perso>& persi() const { return persi_; }
+  // Bytes [a, b) replaced by the text `nuovo` (of the same columns).
+  void sostituisci(std::size_t a, std::size_t b, const testo_documento& nuovo);
+  // Line and column of a byte offset (clamped to the text).
   posizione a_posizione(std::size_t offset) const;
   // The byte offset of a line and column (clamped to that line).
   std::size_t a_offset(posizione p) const;
@@ -39,14 +54,22 @@ class testo_documento {
 
  private:
   void indicizza();
+  void aggiungi_largo(std::size_t offset, std::size_t unita);
+  // Units beyond one each of the bytes before `offset`.
+  std::size_t extra_prima(std::size_t offset) const;
 
+  codifica cod_ = codifica::utf16;
   std::string byte_;
-  std::vector<std::size_t> inizi_;  // offset of each line's first byte
-  std::vector<std::size_t> doppi_;  // offsets of bytes that stand for two code units
+  std::vector<std::size_t> inizi_;   // offset of each line's first byte
+  std::vector<std::size_t> larghi_;  // offsets of bytes that stand for more than one unit, in order
+  std::vector<std::size_t> somme_;   // somme_[k]: extra units of larghi_[0..k]
+  std::vector<carattere_perso> persi_;
 };
 
 // file: URIs and paths (UTF-8). A URI that is not a file: URI gives "".
 std::string uri_a_percorso(std::string_view uri);
+// The file: URI of a path (UTF-8; "/" or "\\" between its parts).
+std::string percorso_a_uri(std::string_view percorso);
 // The URI of a file beside the one `uri` names.
 std::string uri_accanto(std::string_view uri, std::string_view nome_file);
 // The file name at the end of a URI or path, decoded.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "build/build.hpp"
@@ -108,6 +109,35 @@ bool leggi_piano(std::istream& in, std::uint64_t dim, std::int64_t fine, std::ve
 
 // ---- reading ------------------------------------------------------------
 
+// The route's length and the stations, from the record and the cells.
+void completa_scenario(scenario_letto& s) {
+  // The route's length as the record file gives it, within the cells.
+  std::int64_t celle_metri = 50 * (s.celle.D() + 1);
+  std::int64_t l = s.tabella[model::voce_treno].valore2;
+  s.fine = l > 0 && l <= celle_metri ? l : celle_metri;
+
+  for (int k = 1; k <= model::primo_cartello; ++k) {
+    const model::voce_stazione& v = s.tabella[k];
+    if (ruolo_voce(k, v) != ruolo::stazione) continue;
+    s.stazioni.push_back({utf8(v.testo), v.valore3, v.byte2, v.orario});
+  }
+}
+
+// The metres the plan keeps a point for: stations, marked items, kilometre
+// marks, the route's end and the marks of the editor.
+std::vector<std::int64_t> metri_voluti(const scenario_letto& s) {
+  std::vector<std::int64_t> volute;
+  for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
+  const auto& cc = s.celle.celle();
+  for (std::size_t i = 0; i < cc.size(); ++i)
+    if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
+  double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
+  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
+  volute.push_back(s.fine);
+  for (const segno_anteprima& g : s.segni) volute.push_back(g.metri);
+  return volute;
+}
+
 struct errore_plot {
   int uscita = 0;
   std::string testo;
@@ -142,33 +172,16 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
     if (!model::leggi_celle(c, s.celle, e)) return dati(*f, e);
   }
 
-  // The route's length as the record file gives it, within the cells.
-  std::int64_t celle_metri = 50 * (s.celle.D() + 1);
-  std::int64_t l = s.tabella[model::voce_treno].valore2;
-  s.fine = l > 0 && l <= celle_metri ? l : celle_metri;
-
-  for (int k = 1; k <= model::primo_cartello; ++k) {
-    const model::voce_stazione& v = s.tabella[k];
-    if (ruolo_voce(k, v) != ruolo::stazione) continue;
-    s.stazioni.push_back({utf8(v.testo), v.valore3, v.byte2, v.orario});
-  }
+  completa_scenario(s);
 
   // Without a plan file only the profile is drawn; anything else at its
   // name (a folder, a file that cannot be read) is refused.
   auto f = file_binario::apri(fs, piano_f, perche);
   if (!f) return perche.mancante ? std::nullopt : std::optional(illeggibile(perche));
-  std::vector<std::int64_t> volute;
-  for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
-  const auto& cc = s.celle.celle();
-  for (std::size_t i = 0; i < cc.size(); ++i)
-    if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
-  double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
-  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
-  volute.push_back(s.fine);
   // A plan file of another size than the record file's route allows is not
   // this package's plan: refused before a byte of it is walked.
-  if (!model::controlla_dimensione_piano(f->dimensione(), l, e) ||
-      !leggi_piano(f->flusso(), f->dimensione(), s.fine, std::move(volute), s.pn, e))
+  if (!model::controlla_dimensione_piano(f->dimensione(), s.tabella[model::voce_treno].valore2, e) ||
+      !leggi_piano(f->flusso(), f->dimensione(), s.fine, metri_voluti(s), s.pn, e))
     return dati(*f, e);
   return std::nullopt;
 }
@@ -210,6 +223,25 @@ int errore_uso(std::ostream& err, const std::string& msg) {
 }
 
 }  // namespace
+
+std::string disegna_anteprima(const model::stato_build& st, const std::vector<segno_anteprima>& segni) {
+  scenario_letto s;
+  s.tabella = st.tabella;
+  if (!st.celle.esiste()) return {};
+  s.celle = st.celle;
+  s.segni = segni;
+  completa_scenario(s);
+  // The plan as the build would write it, read back as `plot` reads the file.
+  if (st.piano.esiste()) {
+    model::piano_in_memoria m;
+    st.piano.riscrivi(m);
+    const auto dim = static_cast<std::uint64_t>(m.byte.size());
+    std::istringstream in(std::move(m.byte));
+    model::errore_formato e;
+    if (!leggi_piano(in, dim, s.fine, metri_voluti(s), s.pn, e)) s.pn = piano{};
+  }
+  return disegno(s).svg();
+}
 
 int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   auto fs = platform::file_system_nativo();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "build/diagnostica.hpp"
 #include "model/stazioni.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/plot_interno.hpp"
@@ -23,6 +24,7 @@ const char* stile =
     ".alone{stroke:#fff;stroke-width:3.5px;stroke-linejoin:round;paint-order:stroke}\n"
     ".piccolo{font-size:10px;fill:#444}\n"
     ".legenda{font-size:12px}\n"
+    ".segno{cursor:pointer}\n"
     "</style>\n";
 
 }  // namespace
@@ -47,6 +49,18 @@ std::string km(double metri) {
   return buf;
 }
 
+std::optional<std::string> cippo(const scenario_letto& s, double metri) {
+  return build::progressiva_km(s.tabella, static_cast<std::int64_t>(std::llround(metri)));
+}
+
+bool ha_cippi(const scenario_letto& s) {
+  for (int slot : {model::voce_progressiva_uno, model::voce_progressiva_due, model::voce_progressiva_tre}) {
+    const model::voce_stazione& v = s.tabella[slot];
+    if (v.valore1 != 0 || v.valore2 != 0 || v.valore3 != 0) return true;
+  }
+  return false;
+}
+
 std::string disegno::svg() {
   // Room for the station names above the profile: the longest name, upright.
   double piu_lungo = 60;
@@ -57,7 +71,7 @@ std::string disegno::svg() {
   double alto_titolo = 70;
   double alto_piano = misura_piano(larghezza_disegno);
   double alto_profilo = misura_profilo();
-  double alto_legenda = 70;
+  double alto_legenda = 100;
   double altezza = alto_titolo + alto_piano + alto_profilo + alto_legenda;
 
   svg::documento d(larghezza_disegno, altezza);

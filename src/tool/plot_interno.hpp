@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
+#include "tool/plot.hpp"
 #include "tool/svg.hpp"
 
 namespace tool::plot {
@@ -44,6 +46,7 @@ struct scenario_letto {
   std::int64_t fine = 0;  // route length drawn, m
   std::vector<stazione> stazioni;
   piano pn;
+  std::vector<segno_anteprima> segni;  // diagnostics marked, for the editor
 };
 
 inline std::int64_t metri_cella(std::int64_t i) { return 50 * i; }
@@ -70,6 +73,11 @@ double passo_tondo(double grezzo);
 
 // Metres as kilometres: "12" or "12.5".
 std::string km(double metri);
+// The kilometre post the line description sets at a metre of the route
+// ("12+350"), where a kilometric reference reaches it.
+std::optional<std::string> cippo(const scenario_letto& s, double metri);
+// Whether the line description sets any kilometre post.
+bool ha_cippi(const scenario_letto& s);
 
 // The picture's width, and the profile's horizontal extent; texts start at
 // sx0 - 60.
@@ -90,6 +98,10 @@ inline constexpr const char* c_aderenza = "#7b3fa0";
 inline constexpr const char* c_montagna = "#c9d6ea";
 inline constexpr const char* c_abbattimento = "#0f8f8f";
 inline constexpr const char* c_griglia = "#e4e4e4";
+inline constexpr const char* c_errore = "#e00000";
+inline constexpr const char* c_avviso = "#c8a000";
+inline constexpr const char* c_nota = "#3070c0";
+inline const char* colore_segno(int gravita) { return gravita == 1 ? c_errore : gravita == 2 ? c_avviso : c_nota; }
 
 // ---- the picture --------------------------------------------------------
 

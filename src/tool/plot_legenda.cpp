@@ -1,4 +1,6 @@
 // The legend under the picture: one sample of each mark with what it means.
+#include <algorithm>
+
 #include "tool/plot_interno.hpp"
 
 namespace tool::plot {
@@ -31,6 +33,9 @@ void disegno::disegna_legenda(svg::documento& d, double top) {
        "indicator sign");
   voce(barra(c_velocita, 2.5), "speed limit");
   voce(barra(c_rallentamento, 6), "slowdown (speed)");
+  voce("<polygon points=\"" + svg::num(x + 3) + "," + svg::num(y - 4) + " " + svg::num(x + 13) + "," + svg::num(y - 4) +
+           " " + svg::num(x + 8) + "," + svg::num(y + 5) + "\" fill=\"" + c_rallentamento + "\"/>\n",
+       "slowdown warning");
   voce(barra(c_salita, 10), "rising gradient");
   voce(barra(c_discesa, 10), "falling gradient");
   voce(barra(c_aderenza, 2.5), "adhesion");
@@ -39,7 +44,15 @@ void disegno::disegna_legenda(svg::documento& d, double top) {
            " " + svg::num(x + 8) + "," + svg::num(y + 5) + " " + svg::num(x + 3) + "," + svg::num(y) + "\" fill=\"" +
            c_abbattimento + "\"/>\n",
        "code reduction (value)");
+  bool gravita[4] = {};
+  for (const segno_anteprima& g : s_.segni) gravita[std::clamp(g.gravita, 1, 3)] = true;
+  static constexpr const char* nomi_gravita[] = {"", "error here", "warning here", "note here"};
+  for (int k = 1; k <= 3; ++k) {
+    if (gravita[k]) voce(cerchio(colore_segno(k), "#fff"), nomi_gravita[k]);
+  }
   if (s_.pn.presente) {
+    voce("<circle cx=\"" + svg::num(x + 8) + "\" cy=\"" + svg::num(y) + "\" r=\"1.8\" fill=\"#777\"/>\n",
+         ha_cippi(s_) ? "kilometre post (plan)" : "kilometre mark (plan)");
     voce("<line x1=\"" + svg::num(x) + "\" y1=\"" + svg::num(y) + "\" x2=\"" + svg::num(x + 16) + "\" y2=\"" +
              svg::num(y) + "\" stroke=\"" + c_margine + "\" stroke-width=\"1.5\" stroke-dasharray=\"5 4\"/>\n",
          "plan beyond the route's end");

@@ -141,11 +141,14 @@ void disegna_stazioni(svg::documento& d, const vista_piano& v, std::vector<retta
 }
 
 // Kilometre labels where they cover nothing.
-void etichette_km(svg::documento& d, const std::vector<std::pair<double, double>>& segni_km, double passo_km,
-                  std::vector<rettangolo>& occupati) {
+void etichette_km(svg::documento& d, const scenario_letto& s, const std::vector<std::pair<double, double>>& segni_km,
+                  double passo_km, std::vector<rettangolo>& occupati) {
+  const bool cippi = ha_cippi(s);
   for (std::size_t k = 0; k < segni_km.size(); ++k) {
     auto [x, y] = segni_km[k];
-    std::string t = km(passo_km * static_cast<double>(k + 1)) + " km";
+    const double m = passo_km * static_cast<double>(k + 1);
+    auto c = cippi ? cippo(s, m) : std::nullopt;
+    std::string t = c ? "km " + *c : km(m) + " km";
     double w = svg::larghezza_testo(t, 10);
     rettangolo r{x + 4, y - 4, x + 6 + w, y + 8};
     if (!libero(occupati, r)) continue;
@@ -199,7 +202,18 @@ void disegno::disegna_piano(svg::documento& d, double top) {
 
   std::vector<rettangolo> occupati;
   disegna_stazioni(d, v, occupati);
-  etichette_km(d, segni_km, passo_km, occupati);
+  etichette_km(d, s_, segni_km, passo_km, occupati);
+  // The diagnostics being edited, where the plan reaches their metre.
+  for (const segno_anteprima& g : s_.segni) {
+    auto it = p.ancore.find(g.metri);
+    if (it == p.ancore.end()) continue;
+    d.gruppo("class=\"segno\" data-line=\"" + std::to_string(g.riga) + "\" data-severity=\"" +
+                 std::to_string(g.gravita) + "\"",
+             "line " + std::to_string(g.riga + 1) + ": " + g.testo);
+    d.cerchio(v.X(it->second.x), v.Y(it->second.y), 7,
+              std::string("fill=\"none\" stroke=\"") + colore_segno(g.gravita) + "\" stroke-width=\"2.5\"");
+    d.chiudi_gruppo();
+  }
   barra_scala(d, scala_, oy_ + alto_piano_ + 28);
 }
 

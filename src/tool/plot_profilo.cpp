@@ -4,6 +4,7 @@
 // stations across them, their names above and the kilometre axis below.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
@@ -246,14 +247,36 @@ void disegna_segnali(svg::documento& d, const strisce& f) {
   }
 }
 
+// The distance axis: labelled with the kilometre posts the line description
+// sets, where it sets them, and otherwise with the distance from the origin.
 void disegna_asse_km(svg::documento& d, const strisce& f, double passo_km) {
+  const bool cippi = ha_cippi(f.s);
   for (double m = 0; m <= f.fine + 1e-6; m += passo_km) {
     double x = f.px(m);
     d.linea(x, f.b_seg, x, f.b_seg + 6, "stroke=\"#333\"");
-    d.testo(x, f.b_seg + 19, km(m), "class=\"asse\" text-anchor=\"middle\"");
+    auto c = cippi ? cippo(f.s, m) : std::nullopt;
+    d.testo(x, f.b_seg + 19, c ? *c : km(m), "class=\"asse\" text-anchor=\"middle\"");
   }
-  d.testo((sx0 + f.x_fine()) / 2, f.b_seg + 37, "km from the route origin (route length " + km(f.fine) + " km)",
+  d.testo((sx0 + f.x_fine()) / 2, f.b_seg + 37,
+          cippi ? "kilometre posts as the line description sets them (route length " + km(f.fine) + " km)"
+                : "km from the route origin (route length " + km(f.fine) + " km)",
           "class=\"asse\" text-anchor=\"middle\"");
+}
+
+// The diagnostics of the text being edited: a line across the strips at
+// each one's position, its colour by severity, with a handle on top.
+void disegna_segni(svg::documento& d, const strisce& f) {
+  for (const segno_anteprima& s : f.s.segni) {
+    if (s.metri < 0 || s.metri > f.s.fine) continue;
+    const double x = f.px(static_cast<double>(s.metri));
+    const char* colore = colore_segno(s.gravita);
+    d.gruppo("class=\"segno\" data-line=\"" + std::to_string(s.riga) + "\" data-severity=\"" +
+                 std::to_string(s.gravita) + "\"",
+             "line " + std::to_string(s.riga + 1) + ": " + s.testo);
+    d.linea(x, f.t_vel - 6, x, f.b_seg, std::string("stroke=\"") + colore + "\" stroke-width=\"2\" stroke-opacity=\"0.8\"");
+    d.cerchio(x, f.t_vel - 10, 6, std::string("fill=\"") + colore + "\" stroke=\"#fff\" stroke-width=\"1.5\"");
+    d.chiudi_gruppo();
+  }
 }
 
 // Station names above the strips, upright, spread so that none covers
@@ -306,6 +329,7 @@ void disegno::disegna_profilo(svg::documento& d, double top) {
   disegna_segnali(d, f);
   disegna_asse_km(d, f, passo_km);
   disegna_nomi(d, f);
+  disegna_segni(d, f);
 }
 
 }  // namespace tool::plot

@@ -221,3 +221,46 @@ test('the server ends when the editor goes away', async () => {
   r.proc.stdin.end();
   assert.equal(await withTimeout(r.exited, 5000, 'end of input'), 1);
 });
+
+test("null params as eglot sends them, and a message above the size limit", async () => {
+  const r = rawSession();
+  r.write(r.frame('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'));
+  assert.ok((await r.next('initialize')).result.capabilities);
+  r.write(r.frame('{"jsonrpc":"2.0","id":2,"method":"shutdown","params":null}'));
+  const m = await r.next('shutdown');
+  assert.equal(m.id, 2);
+  assert.equal(m.result, null);
+  r.write(r.frame('{"jsonrpc":"2.0","method":"exit","params":null}'));
+  assert.equal(await withTimeout(r.exited, 5000, 'exit'), 0);
+
+  // A length no message has: refused at once, and the server ends instead
+  // of waiting for a terabyte.
+  const big = rawSession();
+  big.write('Content-Length: 1000000000000\r\n\r\n' + big.frame('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}'));
+  assert.equal((await big.next('too large')).error.code, -32700);
+  assert.equal(await withTimeout(big.exited, 5000, 'end after a message too large'), 1);
+});
+
+test('a long check delays neither a request nor the exit', async () => {
+  const s = scenario();
+  const r = rawSession();
+  r.write(r.frame('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'));
+  await r.next('initialize');
+  // Tens of thousands of unknown rows: a check of seconds.
+  const rows = Array.from({ length: 60000 }, (_, k) => `nonesuch${k}, ${k}`).join('\r\n');
+  const text = s.text.replace('[fine]', rows + '\r\n[fine]');
+  r.write(r.frame(JSON.stringify({ jsonrpc: '2.0', method: 'textDocument/didOpen',
+    params: { textDocument: { uri: s.uri, languageId: 'scenario-corsa', version: 1, text } } })));
+  await new Promise((res) => setTimeout(res, 300));
+  const t0 = Date.now();
+  r.write(r.frame(JSON.stringify({ jsonrpc: '2.0', id: 2, method: 'textDocument/hover',
+    params: { textDocument: { uri: s.uri }, position: { line: 0, character: 0 } } })));
+  let m;
+  do m = await r.next('hover'); while (m.id !== 2);
+  r.write(r.frame('{"jsonrpc":"2.0","id":3,"method":"shutdown"}'));
+  do m = await r.next('shutdown'); while (m.id !== 3);
+  r.write(r.frame('{"jsonrpc":"2.0","method":"exit"}'));
+  assert.equal(await withTimeout(r.exited, 5000, 'exit'), 0);
+  assert.ok(Date.now() - t0 < 1500, `answered and ended after ${Date.now() - t0} ms`);
+  fs.rmSync(s.dir, { recursive: true, force: true });
+});
