@@ -92,27 +92,32 @@ bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
 
 namespace {
 
-// The texts and documents in order, the two scenario texts first; `scritti`
-// counts the files written whole.
-bool scrivi_tabelle(ambiente& amb, std::string_view nome, std::string_view codice, esito& e, int& scritti) {
+constexpr int numero_tabelle = 5;
+
+// The texts and documents in order, the two scenario texts first; gives how
+// many were written whole: all of them, or `e` says which failed and why.
+int scrivi_tabelle(ambiente& amb, std::string_view nome, std::string_view codice, esito& e) {
   nomi_file n = nomi(nome, codice);
   const struct {
     const std::string& file;
     std::span<const std::string_view> righe;
-  } testi[] = {
+  } testi[numero_tabelle] = {
       {n.linea_txt, scenario::tabella_linea()},
       {n.treno_txt, scenario::tabella_treno()},
       {n.note, scenario::tabella_note()},
       {n.rallentamenti, scenario::tabella_rallentamenti()},
       {n.scheda, scenario::tabella_scheda()},
   };
-  scritti = 0;
+  int scritti = 0;
   for (const auto& t : testi) {
     platform::Errore err;
-    if (!scrivi_righe(amb.fs, platform::unisci(amb.cartella, t.file), t.righe, err)) return fallito(e, err);
+    if (!scrivi_righe(amb.fs, platform::unisci(amb.cartella, t.file), t.righe, err)) {
+      fallito(e, err);
+      return scritti;
+    }
     ++scritti;
   }
-  return true;
+  return scritti;
 }
 
 // The scenario texts a run wrote, removed when it stops before the
@@ -139,8 +144,7 @@ class testi_provvisori {
 }  // namespace
 
 bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codice, esito& e) {
-  int scritti = 0;
-  return scrivi_tabelle(amb, nome, codice, e, scritti);
+  return scrivi_tabelle(amb, nome, codice, e) == numero_tabelle;
 }
 
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi) {
@@ -299,8 +303,8 @@ esito form_load(model::stato_build& s, ambiente& amb, bool finestra) {
   if (!blocco) return e;
   {
     testi_provvisori provvisori(amb);
-    int scritti = 0;
-    const bool ok = scrivi_tabelle(amb, s.nome_scenario, s.codice_scenario, e, scritti);
+    const int scritti = scrivi_tabelle(amb, s.nome_scenario, s.codice_scenario, e);
+    const bool ok = scritti == numero_tabelle;
     const nomi_file n = nomi(s.nome_scenario, s.codice_scenario);
     if (scritti >= 1) provvisori.aggiungi(platform::unisci(amb.cartella, n.linea_txt));
     if (scritti >= 2) provvisori.aggiungi(platform::unisci(amb.cartella, n.treno_txt));

@@ -188,7 +188,7 @@ struct compilatore_linea : lettura_testo {
       return false;
     }
     progressive_ordina(s.tabella);
-    if (s.flag_tracciato != 0) punti_iniziali(s, piano);
+    if (s.flag_tracciato != 0) punti_iniziali(s);
 
     passo p = passo::avanti;
     while (p == passo::avanti) {
