@@ -251,17 +251,25 @@ TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
   }
 }
 
+// The builder put into `cartella`: a second name for the built program (no
+// copy of its megabytes each round), or a copy where links cannot be made.
+void metti_builder(const fs::path& cartella) {
+  std::error_code ec;
+  fs::create_hard_link(SB_BUILDER_PATH, cartella / "R47093", ec);
+  if (ec) fs::copy_file(SB_BUILDER_PATH, cartella / "R47093");
+}
+
 // Two builders started together in one folder, round after round: both end
 // with their normal result and the folder holds one clean package.
 TEST(UnaCorsaPerCartella, DueBuilderInsieme) {
   prova::cartella_temporanea rif;
-  fs::copy_file(SB_BUILDER_PATH, rif.path() / "R47093");
+  metti_builder(rif.path());
   ASSERT_EQ(esegui((rif.path() / "R47093").string(), {}), 0);
   const auto attesi = contenuto(rif.path());
   for (int giro = 0; giro < 20; ++giro) {
     SCOPED_TRACE(giro);
     prova::cartella_temporanea d, tmp;
-    fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+    metti_builder(d.path());
     const std::string builder = (d.path() / "R47093").string();
     const pid_t a = prova::avvia(builder, {}, (tmp.path() / "a").string());
     const pid_t b = prova::avvia(builder, {}, (tmp.path() / "b").string());
