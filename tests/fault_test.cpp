@@ -29,6 +29,7 @@
 #include "tool/dump.hpp"
 #include "tool/plot.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST(GuastoInProcesso, CompileUnTestoIlleggibile) {
     semina(d.path(), nomi_uscite());
     const istantanea prima = fotografa(d.path());
     esito_compile r = compila(d.path(), {operazione::leggi, n, effetto::fallisce});
-    EXPECT_EQ(r.uscita, build::uscita_ingresso);
+    EXPECT_EQ(r.uscita, tool::uscita_ingresso);
     EXPECT_EQ(r.err, "scenario-tool: " + dati + "/" + file + ": " + motivo_iniettato + "\n");
     EXPECT_EQ(r.conta[operazione::crea], 0);
     EXPECT_EQ(fotografa(d.path()), prima);

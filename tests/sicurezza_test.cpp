@@ -15,6 +15,7 @@
 
 #include "build/build.hpp"
 #include "support/fixture.hpp"
+#include "tool/uscite.hpp"
 
 namespace {
 
@@ -54,14 +55,14 @@ TEST(Nomi, NomeECodiceNonSonoPercorsi) {
       const std::string uscite = (d.path() / "out").string();
       std::string err;
       EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", uscite, opzione, nome}, nullptr, &err),
-                build::uscita_uso);
+                tool::uscita_uso);
       EXPECT_EQ(righe_di(err), 1u) << err;
       EXPECT_NE(err.find("is a name, not a path"), std::string::npos) << err;
       // Shown escaped: no control character reaches the terminal.
       for (char c : err.substr(0, err.size() - 1)) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
       EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
       EXPECT_EQ(esegui(tool, {"plot", "--dir", uscite, "--out", uscite + ".svg", opzione, nome}, nullptr, &err),
-                build::uscita_uso);
+                tool::uscita_uso);
     }
   }
 }

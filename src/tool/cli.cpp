@@ -10,6 +10,7 @@
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -62,12 +63,6 @@ constexpr std::string_view uso_compile =
     "Exit status: 0 written with no code, 1 written with a code recorded, 2 no outputs\n"
     "written, 3 a file operation failed, 64 bad command line, 66 a text cannot be read\n"
     "(nothing written), 71 out of memory.\n";
-
-int errore_uso(std::ostream& err, const std::string& verbo, const std::string& msg) {
-  err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << per_terminale(msg)
-      << " (see 'scenario-tool " << (verbo.empty() ? "" : verbo + " ") << "--help')\n";
-  return build::uscita_uso;
-}
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
   if (e.errore) riporta_errore(err, *e.errore);
@@ -152,7 +147,7 @@ namespace {
 int esegui_verbo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << uso_generale;
-    return build::uscita_uso;
+    return tool::uscita_uso;
   }
   const std::string& verbo = args[0];
   auto resto = args.subspan(1);

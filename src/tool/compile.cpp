@@ -10,6 +10,7 @@
 #include "tool/nomi.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -45,7 +46,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   reader::testi_scenario testi;
   platform::Errore problema;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
-    return rifiuta(r, problema, build::uscita_ingresso, out, err);
+    return rifiuta(r, problema, tool::uscita_ingresso, out, err);
   if (r.crea_cartella && !fs.crea_cartella(r.cartella, problema))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
   // The folder is this run's until it ends: another run waits for it.

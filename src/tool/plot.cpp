@@ -13,6 +13,7 @@
 #include "tool/opzioni.hpp"
 #include "tool/plot_interno.hpp"
 #include "tool/ingressi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -114,10 +115,10 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
                     piano_f = platform::unisci(cartella, n.piano);
 
   // A file that cannot be opened, or whose reading fails.
-  auto illeggibile = [](const platform::Errore& e) { return errore_plot{build::uscita_ingresso, e.testo()}; };
+  auto illeggibile = [](const platform::Errore& e) { return errore_plot{tool::uscita_ingresso, e.testo()}; };
   auto dati = [&](const file_binario& f, const model::errore_formato& e) {
     if (f.errore()) return illeggibile(*f.errore());
-    return errore_plot{build::uscita_dati, f.nome() + ": " + e.testo()};
+    return errore_plot{tool::uscita_dati, f.nome() + ": " + e.testo()};
   };
 
   platform::Errore perche;
@@ -163,11 +164,6 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
   return std::nullopt;
 }
 
-int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool plot: " << per_terminale(msg) << " (see 'scenario-tool plot --help')\n";
-  return build::uscita_uso;
-}
-
 }  // namespace
 
 int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -178,12 +174,12 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
 int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_plot, 0;
-  if (!o.errore.empty()) return errore_uso(err, o.errore);
+  if (!o.errore.empty()) return errore_uso(err, "plot", o.errore);
   auto dir = o.valore("--dir");
   auto file = o.valore("--out");
-  if (!dir) return errore_uso(err, "missing --dir DIR");
-  if (!file) return errore_uso(err, "missing --out FILE.svg");
-  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, *difetto);
+  if (!dir) return errore_uso(err, "plot", "missing --dir DIR");
+  if (!file) return errore_uso(err, "plot", "missing --out FILE.svg");
+  if (auto difetto = nomi_non_validi(o)) return errore_uso(err, "plot", *difetto);
   std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
   std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
 
@@ -199,7 +195,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
     riporta_errore(err, problema, "plot");
-    return build::uscita_scrittura;
+    return tool::uscita_scrittura;
   }
   return 0;
 }
