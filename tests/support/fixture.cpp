@@ -107,10 +107,12 @@ cartella_temporanea::cartella_temporanea() {
 }
 
 cartella_temporanea::~cartella_temporanea() {
-  std::error_code ec;
-  // Give back write permission first, in case a test took it away.
-  for (auto& e : std::filesystem::recursive_directory_iterator(p_, ec)) {
-    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::error_code ec, ec_permessi;
+  // Give back write permission first, in case a test took it away. Never
+  // throws: a walk that cannot go on (a path too long for the system) stops.
+  for (std::filesystem::recursive_directory_iterator it(p_, ec), fine; !ec && it != fine; it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec_permessi);
   }
   std::filesystem::permissions(p_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(p_, ec);
