@@ -14,29 +14,8 @@ std::string riga(std::initializer_list<std::string> item) {
 
 std::string n(std::int64_t v) { return std::to_string(v); }
 
-}  // namespace
-
-// One stretch of 2000 m from b, in cells from B = b / 50 (relative cells):
-//   1, 21   signals (their approach marks go into the cells before)
-//   3, 25   speed indicator boards
-//   5, 27   code reductions
-//   7-10    the slowdown's warning zone, 11 its warning cell
-//   14      a station's stop cell (stations: type 1, 400 m long, at b + 550)
-//   33      an indicator sign
-//   35, 37  the slowdown's start and end (40 km/h over 100 m)
-// The validation pass then puts code reductions into cell 0 (after the
-// slowdown before), 39 of the stretch before (ahead of signal 1, which
-// precedes the warning cell) and 30, 24, 17 (the windows ahead of the start).
-scenario_sintetico genera(std::int32_t lunghezza, int passo) {
-  scenario_sintetico s;
-  const std::int64_t tratti = lunghezza / 2000;
-  std::vector<std::int64_t> usati;
-  for (std::int64_t k = 1; k + 1 <= tratti; ++k) {
-    if (k % passo == 0) usati.push_back(k);
-  }
-  const std::size_t ogni_stazione = std::max<std::size_t>(1, (usati.size() + 62) / 63);
-  const std::size_t ogni_cartello = std::max<std::size_t>(1, (usati.size() + 14) / 15);
-
+// The line description: the rows of each stretch in `usati`, section by section.
+std::vector<std::string> righe_linea(scenario_sintetico& s, std::int32_t lunghezza, const std::vector<std::int64_t>& usati) {
   std::vector<std::string> l = {"[generale]",
        riga({"lunghezza percorso", n(lunghezza)}),
        "progressiva chilometrica uno, 0, 100000, 0",
@@ -57,6 +36,7 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     s.righe += 8;
   }
   l.push_back("[linea]");
+  const std::size_t ogni_cartello = std::max<std::size_t>(1, (usati.size() + 14) / 15);
   std::size_t contati = 0;
   for (std::int64_t k : usati) {
     const std::int64_t b = 2000 * k;
@@ -74,6 +54,12 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
   }
   l.push_back("[fine]");
 
+  return l;
+}
+
+// The train run: limits, signals, code reductions, stations and a slowdown
+// in each stretch.
+std::vector<std::string> righe_treno(scenario_sintetico& s, const std::vector<std::int64_t>& usati) {
   std::vector<std::string> t = {"Corsa sintetica per le misure.",
        "[generale]",
        "percentuale massa frenata, 80",
@@ -84,7 +70,8 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
        "velocita, 0, 100",
        "aderenza, 0, 100"};
   s.righe += 2;
-  contati = 0;
+  const std::size_t ogni_stazione = std::max<std::size_t>(1, (usati.size() + 62) / 63);
+  std::size_t contati = 0;
   for (std::int64_t k : usati) {
     const std::int64_t b = 2000 * k;
     t.push_back(riga({"velocita", n(b), "100"}));
@@ -109,8 +96,31 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     s.rallentamenti += 1;
   }
   t.push_back("[fine]");
-  for (const auto& r : l) s.linea += r + "\r\n";
-  for (const auto& r : t) s.treno += r + "\r\n";
+  return t;
+}
+
+}  // namespace
+
+// One stretch of 2000 m from b, in cells from B = b / 50 (relative cells):
+//   1, 21   signals (their approach marks go into the cells before)
+//   3, 25   speed indicator boards
+//   5, 27   code reductions
+//   7-10    the slowdown's warning zone, 11 its warning cell
+//   14      a station's stop cell (stations: type 1, 400 m long, at b + 550)
+//   33      an indicator sign
+//   35, 37  the slowdown's start and end (40 km/h over 100 m)
+// The validation pass then puts code reductions into cell 0 (after the
+// slowdown before), 39 of the stretch before (ahead of signal 1, which
+// precedes the warning cell) and 30, 24, 17 (the windows ahead of the start).
+scenario_sintetico genera(std::int32_t lunghezza, int passo) {
+  scenario_sintetico s;
+  const std::int64_t tratti = lunghezza / 2000;
+  std::vector<std::int64_t> usati;
+  for (std::int64_t k = 1; k + 1 <= tratti; ++k) {
+    if (k % passo == 0) usati.push_back(k);
+  }
+  for (const auto& r : righe_linea(s, lunghezza, usati)) s.linea += r + "\r\n";
+  for (const auto& r : righe_treno(s, usati)) s.treno += r + "\r\n";
   return s;
 }
 
