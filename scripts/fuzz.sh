@@ -47,7 +47,9 @@ fi
 command -v cmake >/dev/null || scripts/ensure-tools.sh
 
 out=out/fuzz
-cmake -S tests/fuzz -B "$out" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+generatore=()
+[ -f "$out/CMakeCache.txt" ] || generatore=(-G Ninja)
+cmake -S tests/fuzz -B "$out" "${generatore[@]}" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j2 >/dev/null
 
 # Seeds: written afresh each run; the corpora keep what the fuzzer found.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs its tests. Usage: scripts/test.sh [preset]
-# (preset: default or asan). Set SB_WERROR=ON to treat warnings as errors.
+# (preset: default, asan, or tsan: the language server's tests under
+# ThreadSanitizer). Set SB_WERROR=ON to treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"

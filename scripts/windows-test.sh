@@ -2,8 +2,9 @@
 # Builds the Windows executables (cross, with the `windows` preset) and checks
 # them under Wine on a private X display:
 #
-#  - the platform layer's file operations on a folder named with "è"
-#    (scripts/windows/platform-check.cpp);
+#  - the GoogleTest suite cross-built with the programs (the platform layer's
+#    tests and every suite that runs in process), under Wine through ctest;
+#  - the executable's own folder, named with "è" (scripts/windows/platform-check.cpp);
 #  - R47093.exe, double-clicked in a folder named with "è": its waiting window
 #    Form1 with the label "Attendere" (size, place, text, painted before the
 #    work starts), exit status 0, the two scenario texts gone, the three
@@ -107,15 +108,22 @@ trap 'sb_chiudi_sessione' EXIT
 sb_log "display $DISPLAY, prefix $WINEPREFIX"
 
 # ---------------------------------------------------------------------------
-sb_log "platform layer: file operations in a folder named with è"
+sb_log "the GoogleTest suite, cross-built, under Wine"
+(cd "$SB_ROOT" && ctest --preset windows) > "$SB_TMP/ctest.log" 2>&1
+rc=$?
+grep -E '^\[  (PASSED|FAILED) |tests passed|^\[  FAILED  \]|Failure' "$SB_TMP/ctest.log" | sed 's/^/    /'
+((rc == 0)) || tail -40 "$SB_TMP/ctest.log" | sed 's/^/    /'
+verifica "the GoogleTest suite passes under Wine (ctest --preset windows)" test "$rc" -eq 0
+
+sb_log "platform layer: the executable's folder, named with è"
 PC_DIR="$SB_TMP/verifica piattaforma è"
 mkdir -p "$PC_DIR"
 cp "$CHECK/platform-check.exe" "$PC_DIR/"
 SB_CARTELLA_ATTESA=$(sb_percorso_windows "$PC_DIR") \
-  "$SB_WINE" "$PC_DIR/platform-check.exe" files > "$SB_TMP/platform-check.log" 2>&1
+  "$SB_WINE" "$PC_DIR/platform-check.exe" folder > "$SB_TMP/platform-check.log" 2>&1
 rc=$?
 sed 's/^/    /' "$SB_TMP/platform-check.log"
-verifica "platform-check: all file checks pass" test "$rc" -eq 0
+verifica "platform-check: the executable's folder as UTF-8" test "$rc" -eq 0
 
 # ---------------------------------------------------------------------------
 sb_log "Linux reference outputs"

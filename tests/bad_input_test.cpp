@@ -1,5 +1,5 @@
 // Broken texts through `scenario-tool compile`, end to end: binary garbage,
-// empty texts, texts of commas, a 50 MB line, 40-digit numbers, NUL bytes, a
+// empty texts, texts of commas, a 4 MiB line, 40-digit numbers, NUL bytes, a
 // missing general section, every row kind cut short, and the inputs kept in
 // tests/data/bad (each a line description and a train run joined by the line
 // "=====treno=====", as the compilation fuzzer takes them). Whatever the
@@ -152,22 +152,38 @@ TEST(IngressoGuasto, TestiRotti) {
   for (const caso& k : casi) compila(k);
 }
 
-// Lines of 50 MB, as a keyword, as free text and as a number.
-TEST(IngressoGuasto, UnaRigaDi50MB) {
-  const std::size_t mb50 = 50u << 20;
-  compila({"a 50 MB row in the line description",
-           righe({"[generale]", "lunghezza percorso, 5000", "[curve]", std::string(mb50, 'x'), "[fine]"}),
+// Rows of 4 MiB, as a keyword, as free text and as a number: far longer than
+// any piece the reader takes at a time and than a report may be, so that a
+// row copied into a report, or a cost that grows faster than the row, shows.
+TEST(IngressoGuasto, UnaRigaEnorme) {
+  const std::size_t lunga = std::size_t{4} << 20;
+  compila({"a 4 MiB row in the line description",
+           righe({"[generale]", "lunghezza percorso, 5000", "[curve]", std::string(lunga, 'x'), "[fine]"}),
            corsa_buona});
-  compila({"a 50 MB number in the train run", linea_buona,
-           righe({"[generale]", "velocita, 0, " + std::string(mb50, '7'), "[fine]"}), 25});
-  compila({"a 50 MB station name", linea_buona,
-           righe({"[generale]", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, " + std::string(mb50, 'N'),
+  compila({"a 4 MiB number in the train run", linea_buona,
+           righe({"[generale]", "velocita, 0, " + std::string(lunga, '7'), "[fine]"}), 25});
+  compila({"a 4 MiB station name", linea_buona,
+           righe({"[generale]", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, " + std::string(lunga, 'N'),
                   "[fine]"})});
+}
+
+// The compilation alone, in process: the code it records is one the tools
+// can explain, and the one expected when it is certain.
+void compila_in_processo(const caso& k) {
+  SCOPED_TRACE(k.nome);
+  const prova::compilato c = prova::compila(k.linea, k.treno);
+  // As `compile` reports it: the code that stopped the build, or the one recorded.
+  const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
+  EXPECT_NE(build::forma_messaggio(codice), "unknown code") << codice;
+  if (k.codice) {
+    EXPECT_EQ(codice, *k.codice);
+  }
 }
 
 // Every row kind, cut after each of its items: at the very end of the text
 // (a value missing there is a read past the end: code 25) and followed by the
-// section's end.
+// section's end. In process: what the program does with any code is the
+// business of the cases above.
 TEST(IngressoGuasto, OgniRigaTroncata) {
   // Where a row goes: the line description's general section (before the
   // route length row, which then follows the cut row), its body, or the run.
@@ -210,11 +226,11 @@ TEST(IngressoGuasto, OgniRigaTroncata) {
                                std::to_string(t.item.size() - 1) + " values";
       const std::optional<int> al_fondo = n > 1 ? std::optional<int>(25) : std::nullopt;
       if (t.d == corsa) {
-        compila({nome + " at the end of the text", linea_buona, prima + r, al_fondo});
-        compila({nome + ", then the section's end", linea_buona, prima + r + dopo});
+        compila_in_processo({nome + " at the end of the text", linea_buona, prima + r, al_fondo});
+        compila_in_processo({nome + ", then the section's end", linea_buona, prima + r + dopo});
       } else {
-        compila({nome + " at the end of the text", prima + r, corsa_buona, al_fondo});
-        compila({nome + ", then the section's end", prima + r + dopo, corsa_buona});
+        compila_in_processo({nome + " at the end of the text", prima + r, corsa_buona, al_fondo});
+        compila_in_processo({nome + ", then the section's end", prima + r + dopo, corsa_buona});
       }
     }
   }

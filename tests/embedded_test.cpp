@@ -1,8 +1,11 @@
-// The scenario the builder carries: its two texts as written, and what their
-// compilation leaves in the tables and the files.
+// The scenario the builder carries: its two texts and three documents as
+// written, and what the texts' compilation leaves in the tables and the files.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
@@ -12,50 +15,27 @@
 
 namespace {
 
-std::vector<std::string> linee(const std::string& testo) {
-  std::vector<std::string> v;
-  std::size_t i = 0;
-  while (i < testo.size()) {
-    std::size_t f = testo.find("\r\n", i);
-    EXPECT_NE(f, std::string::npos) << "every line ends with CR LF";
-    if (f == std::string::npos) break;
-    v.push_back(testo.substr(i, f - i));
-    i = f + 2;
+// The two scenario texts and the three driver documents, byte for byte as
+// the builder writes them (Windows-1252, CR LF), against the files kept in
+// tests/data/incorporati; SB_UPDATE_GOLDEN=1 writes them anew after an
+// intended edit of the tables.
+TEST(TestiIncorporati, ComeScrittiByteIdentici) {
+  const struct {
+    const char* file;
+    std::span<const std::string_view> tabella;
+  } casi[] = {
+      {"linea.txt", scenario::tabella_linea()},
+      {"corsa.txt", scenario::tabella_treno()},
+      {"scheda_treno.txt", scenario::tabella_scheda()},
+      {"rallentamenti.txt", scenario::tabella_rallentamenti()},
+      {"note.txt", scenario::tabella_note()},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.file);
+    const std::string byte = reader::componi_righe(c.tabella);
+    EXPECT_EQ(byte.find("riferimento fine del file"), std::string::npos) << "the end marker is not written";
+    prova::confronta_golden(std::filesystem::path(SB_TESTDATA) / "incorporati" / c.file, byte);
   }
-  return v;
-}
-
-TEST(TestiIncorporati, LineaComeScritta) {
-  std::string t = reader::componi_righe(scenario::tabella_linea());
-  auto l = linee(t);
-  ASSERT_EQ(l.size(), 642u);
-  EXPECT_EQ(t.substr(0, 43), "[generale]\r\nlunghezza percorso,    105500\r\n");
-  EXPECT_EQ(l.back(), "[fine]");
-  EXPECT_EQ(t.find("riferimento fine del file"), std::string::npos);
-  EXPECT_NE(t.find("(Fr\xE8jus)(13657m)"), std::string::npos);
-  EXPECT_EQ(scenario::tabella_linea().size(), 643u);
-  // Headers at their places.
-  EXPECT_EQ(l[9], "[curve]");
-  EXPECT_EQ(l[132], "[pendenze]");
-  EXPECT_EQ(l[578], "[montagne]");
-  EXPECT_EQ(l[592], "[cartelli]");
-  EXPECT_EQ(l[625], "[indicazioni]");
-  EXPECT_EQ(l[10], "curvas3,  500,  150");
-  EXPECT_EQ(l[131], "curvas2,  106800,  400");
-  EXPECT_EQ(l[133], "pendenza,   0,    0");
-}
-
-TEST(TestiIncorporati, CorsaComeScritta) {
-  std::string t = reader::componi_righe(scenario::tabella_treno());
-  auto l = linee(t);
-  ASSERT_EQ(l.size(), 140u);
-  EXPECT_EQ(l[10], "");
-  EXPECT_EQ(l[11], "[generale]");
-  EXPECT_EQ(l[15], "orologio,    12              29            30 ");
-  EXPECT_EQ(l[64], "rallentamento,   98500,    50, 1150, 1,  1,  45");
-  EXPECT_EQ(l.back(), "[fine]");
-  EXPECT_EQ(t.find("riferimento fine del file"), std::string::npos);
-  EXPECT_NE(t.find("P.C Fr\xE8jus"), std::string::npos);
 }
 
 TEST(ScenarioIncorporato, CompilaSenzaCodici) {

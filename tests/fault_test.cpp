@@ -34,6 +34,7 @@
 #include "tool/dump.hpp"
 #include "tool/plot.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace {
 
@@ -438,7 +439,7 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
           verbo == std::string("dump") ? std::vector<std::string>{(d.path() / nomi.record).string()}
                                        : std::vector<std::string>{"--dir", d.str(), "--out", (d.path() / "x.svg").string()};
       const int u = verbo == std::string("dump") ? tool::verbo_dump(args, *sys, out, err) : tool::verbo_plot(args, *sys, out, err);
-      EXPECT_EQ(u, build::uscita_ingresso);
+      EXPECT_EQ(u, tool::uscita_ingresso);
       EXPECT_NE(err.str().find(giornale + ": a replace of the package in this folder was interrupted"), std::string::npos)
           << err.str();
     }
@@ -546,7 +547,7 @@ TEST(GuastoInProcesso, CompileUnTestoIlleggibile) {
     semina(d.path(), nomi_uscite());
     const istantanea prima = fotografa(d.path());
     esito_compile r = compila(d.path(), {operazione::leggi, n, effetto::fallisce});
-    EXPECT_EQ(r.uscita, build::uscita_ingresso);
+    EXPECT_EQ(r.uscita, tool::uscita_ingresso);
     EXPECT_EQ(r.err, "scenario-tool: " + dati + "/" + file + ": " + motivo_iniettato + "\n");
     EXPECT_EQ(r.conta[operazione::crea], 0);
     EXPECT_EQ(fotografa(d.path()), prima);

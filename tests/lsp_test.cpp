@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -36,7 +39,14 @@ struct caso_cornice {
   std::string flusso;
   std::vector<esito_cornice> attesi;  // one per read, then `fine`
   std::vector<std::string> corpi;     // the bodies read, in order
+  // The stream starts with a body one byte over the limit, made when the case
+  // runs: every test program would otherwise build its 64 MiB at start-up.
+  bool dopo_corpo_troppo_grande = false;
 };
+
+std::string corpo_troppo_grande() {
+  return "Content-Length: " + std::to_string(corpo_massimo + 1) + "\r\n\r\n" + std::string(corpo_massimo + 1, ' ');
+}
 
 void PrintTo(const caso_cornice& c, std::ostream* os) { *os << c.nome; }
 
@@ -44,7 +54,7 @@ class Cornice : public testing::TestWithParam<caso_cornice> {};
 
 TEST_P(Cornice, LetturaComeAttesa) {
   const caso_cornice& c = GetParam();
-  std::istringstream in(c.flusso);
+  std::istringstream in(c.dopo_corpo_troppo_grande ? corpo_troppo_grande() + c.flusso : c.flusso);
   std::vector<std::string> corpi;
   for (esito_cornice atteso : c.attesi) {
     std::string corpo, motivo;
@@ -57,9 +67,6 @@ TEST_P(Cornice, LetturaComeAttesa) {
   }
   EXPECT_EQ(corpi, c.corpi);
 }
-
-const std::string grande = "Content-Length: " + std::to_string(corpo_massimo + 1) + "\r\n\r\n" +
-                           std::string(corpo_massimo + 1, ' ');
 
 INSTANTIATE_TEST_SUITE_P(
     Lsp, Cornice,
@@ -84,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"{}"}},
         // Refused before a byte of it is read: a length of a terabyte must
         // not swallow the messages after it.
-        caso_cornice{"corpo_troppo_grande", grande + incornicia("{}"), {esito_cornice::troppo_grande}, {}},
+        caso_cornice{"corpo_troppo_grande", incornicia("{}"), {esito_cornice::troppo_grande}, {}, true},
         caso_cornice{"lunghezza_enorme", "Content-Length: 1000000000000\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::troppo_grande},
                      {}},
@@ -399,19 +406,33 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
 
 // ---------------------------------------------------------------- protocol
 
-// A server driven message by message, checking at once (no thread), with
-// what it sends kept in order.
+// A server driven message by message, with what it sends kept in order.
+// It checks at once in the caller's thread; with SB_LSP_IN_SOTTOFONDO set
+// (the ThreadSanitizer preset) on its worker thread, as in an editor, and
+// the test waits for each publication it reads.
 class Protocollo : public testing::Test {
  protected:
-  Protocollo() : fs_(platform::file_system_nativo()) {
-    srv_ = std::make_unique<server>(*fs_, [this](const json& m) { inviati_.push_back(m); },
-                                    std::chrono::milliseconds(0), false);
+  Protocollo() : fs_(platform::file_system_nativo()), sottofondo_(std::getenv("SB_LSP_IN_SOTTOFONDO") != nullptr) {
+    srv_ = std::make_unique<server>(
+        *fs_,
+        [this](const json& m) {
+          std::lock_guard l(m_);
+          inviati_.push_back(m);
+          arrivato_.notify_all();
+        },
+        std::chrono::milliseconds(0), sottofondo_);
   }
+  ~Protocollo() override { srv_.reset(); }  // its thread stops before what it writes into goes
 
   void manda(const json& m) { srv_->gestisci(m.dump()); }
-  json richiedi(int id, const std::string& metodo, const json& params = json::object()) {
+  void svuota() {
+    std::lock_guard l(m_);
     inviati_.clear();
+  }
+  json richiedi(int id, const std::string& metodo, const json& params = json::object()) {
+    svuota();
     manda({{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", params}});
+    std::lock_guard l(m_);
     for (const json& m : inviati_) {
       if (m.contains("id") && m["id"] == id) return m;
     }
@@ -426,13 +447,14 @@ class Protocollo : public testing::Test {
                            {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", true}}}}}}}});
     ASSERT_TRUE(r.contains("result"));
     manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+    inizializzato_ = true;
   }
   // As editors send them: percent-encoded.
   std::string uri(const std::string& nome) { return percorso_a_uri((dir_.path() / nome).generic_string()); }
   void scrivi(const std::string& nome, const std::string& byte) { prova::scrivi_file(dir_.path() / nome, byte); }
   // Opens a text (Windows-1252 bytes) and returns the diagnostics published for it.
   json apri(const std::string& nome, const std::string& byte, int versione = 1) {
-    inviati_.clear();
+    svuota();
     manda({{"jsonrpc", "2.0"},
            {"method", "textDocument/didOpen"},
            {"params",
@@ -441,21 +463,31 @@ class Protocollo : public testing::Test {
     return diagnostiche(nome);
   }
   json cambia(const std::string& nome, const std::string& byte, int versione) {
-    inviati_.clear();
+    svuota();
     manda({{"jsonrpc", "2.0"},
            {"method", "textDocument/didChange"},
            {"params",
             {{"textDocument", {{"uri", uri(nome)}, {"version", versione}}},
              {"contentChanges", json::array({{{"text", utf8(byte)}}})}}}});
-    return diagnostiche(nome);
+    return diagnostiche(nome, versione);
   }
-  json diagnostiche(const std::string& nome) {
-    json ultima;
-    for (const json& m : inviati_) {
-      if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri(nome))
-        ultima = m["params"]["diagnostics"];
-    }
-    return ultima;
+  // The last diagnostics published for `nome` since the messages were last
+  // cleared (of `versione` when given); on the worker thread, waited for.
+  json diagnostiche(const std::string& nome, int versione = 0) {
+    auto ultima = [&] {
+      json d;
+      for (const json& m : inviati_) {
+        const json& p = m.value("params", json::object());
+        if (m.value("method", "") == "textDocument/publishDiagnostics" && p["uri"] == uri(nome) &&
+            (versione == 0 || p.value("version", 0) == versione))
+          d = p["diagnostics"];
+      }
+      return d;
+    };
+    std::unique_lock l(m_);
+    if (sottofondo_ && inizializzato_)
+      arrivato_.wait_for(l, std::chrono::seconds(60), [&] { return !ultima().is_null(); });
+    return ultima();
   }
   static std::string utf8(const std::string& byte);
   static json posizione_lsp(int riga, int carattere) {
@@ -463,8 +495,11 @@ class Protocollo : public testing::Test {
   }
 
   std::unique_ptr<platform::FileSystem> fs_;
-  std::unique_ptr<server> srv_;
+  bool sottofondo_ = false, inizializzato_ = false;
+  std::mutex m_;
+  std::condition_variable arrivato_;
   std::vector<json> inviati_;
+  std::unique_ptr<server> srv_;
   prova::cartella_temporanea dir_;
 };
 
@@ -512,13 +547,13 @@ TEST_F(Protocollo, CicloDiVitaEMessaggiErrati) {
        richiesta_non_valida},
   };
   for (const caso& c : errati) {
-    inviati_.clear();
+    svuota();
     srv_->gestisci(c.corpo);
     ASSERT_EQ(inviati_.size(), 1u) << c.corpo;
     EXPECT_EQ(inviati_[0]["error"]["code"], c.codice) << c.corpo;
   }
   // Unknown notifications and responses need no answer.
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"}, {"method", "$/setTrace"}, {"params", {{"value", "off"}}}});
   manda({{"jsonrpc", "2.0"}, {"id", 99}, {"result", nullptr}});
   EXPECT_TRUE(inviati_.empty());
@@ -586,7 +621,7 @@ TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
   for (const json& x : d) EXPECT_NE(x["severity"], 1) << x.dump();
   // The line as edited, unsaved, is shorter: the signal is beyond its cells
   // (code 15), and the open train run is checked again at once.
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didOpen"},
          {"params",
@@ -598,7 +633,7 @@ TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
   EXPECT_EQ(d[0]["code"], "15");
   EXPECT_EQ(d[0]["range"]["start"]["line"], 1);
   // Closed unsaved: the file on disk counts again.
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didClose"},
          {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});

@@ -153,12 +153,6 @@ TEST(RegolaD, PrimoSegnaleDopoLaFine) {
   EXPECT_EQ(f.s.posizione_errore, 117 * 50);
 }
 
-TEST(Minimo, PareggioDaX) {
-  EXPECT_EQ(placement::minimo(180, 270), 180);
-  EXPECT_EQ(placement::minimo(180, 120), 120);
-  EXPECT_EQ(placement::minimo(180, 180), 180);
-}
-
 stato_build con_nomi(std::string nome, std::string codice) {
   stato_build s;
   s.celle.crea(140);

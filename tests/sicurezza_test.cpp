@@ -16,6 +16,7 @@
 
 #include "build/build.hpp"
 #include "support/fixture.hpp"
+#include "tool/uscite.hpp"
 
 namespace {
 
@@ -55,14 +56,14 @@ TEST(Nomi, NomeECodiceNonSonoPercorsi) {
       const std::string uscite = (d.path() / "out").string();
       std::string err;
       EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", uscite, opzione, nome}, nullptr, &err),
-                build::uscita_uso);
+                tool::uscita_uso);
       EXPECT_EQ(righe_di(err), 1u) << err;
       EXPECT_NE(err.find("is a name, not a path"), std::string::npos) << err;
       // Shown escaped: no control character reaches the terminal.
       for (char c : err.substr(0, err.size() - 1)) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
       EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
       EXPECT_EQ(esegui(tool, {"plot", "--dir", uscite, "--out", uscite + ".svg", opzione, nome}, nullptr, &err),
-                build::uscita_uso);
+                tool::uscita_uso);
     }
   }
 }
@@ -100,7 +101,7 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
     std::vector<std::string> args = {"compile", "--line", linea, "--run", corsa, "--out", (d.path() / "out").string()};
     args.insert(args.end(), k.opzioni.begin(), k.opzioni.end());
     std::string err;
-    EXPECT_EQ(esegui(tool, args, nullptr, &err), build::uscita_uso);
+    EXPECT_EQ(esegui(tool, args, nullptr, &err), tool::uscita_uso);
     EXPECT_EQ(righe_di(err), 1u) << err;
     EXPECT_NE(err.find(k.motivo), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
@@ -267,7 +268,7 @@ TEST(Interruzioni, UscitaChiusa) {
     const char* messaggio;
   } casi[] = {
       {"R47093", "exec \"$1\"/R47093", 0, "R47093: standard output: not all of it could be written"},
-      {"plot --out -", "exec \"$2\" plot --dir \"$1\" --out -", build::uscita_scrittura,
+      {"plot --out -", "exec \"$2\" plot --dir \"$1\" --out -", tool::uscita_scrittura,
        "scenario-tool: standard output: not all of it could be written"},
   };
   for (const auto& k : casi) {
@@ -359,17 +360,25 @@ TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
   }
 }
 
+// The builder put into `cartella`: a second name for the built program (no
+// copy of its megabytes each round), or a copy where links cannot be made.
+void metti_builder(const fs::path& cartella) {
+  std::error_code ec;
+  fs::create_hard_link(SB_BUILDER_PATH, cartella / "R47093", ec);
+  if (ec) fs::copy_file(SB_BUILDER_PATH, cartella / "R47093");
+}
+
 // Two builders started together in one folder, round after round: both end
 // with their normal result and the folder holds one clean package.
 TEST(UnaCorsaPerCartella, DueBuilderInsieme) {
   prova::cartella_temporanea rif;
-  fs::copy_file(SB_BUILDER_PATH, rif.path() / "R47093");
+  metti_builder(rif.path());
   ASSERT_EQ(esegui((rif.path() / "R47093").string(), {}), 0);
   const auto attesi = contenuto(rif.path());
   for (int giro = 0; giro < 20; ++giro) {
     SCOPED_TRACE(giro);
     prova::cartella_temporanea d, tmp;
-    fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+    metti_builder(d.path());
     const std::string builder = (d.path() / "R47093").string();
     const pid_t a = prova::avvia(builder, {}, (tmp.path() / "a").string());
     const pid_t b = prova::avvia(builder, {}, (tmp.path() / "b").string());

@@ -31,6 +31,8 @@ sb_installa_pacchetti() {
     "import imagemagick" \
     "identify imagemagick" \
     "cmake cmake" \
+    "ninja ninja-build" \
+    "/usr/src/googletest/googletest/CMakeLists.txt googletest" \
     "/usr/include/nlohmann/json.hpp nlohmann-json3-dev"; do
     cosa=${voce% *}
     pacchetto=${voce#* }
@@ -54,8 +56,8 @@ sb_installa_pacchetti() {
   apt-get install -y -qq --no-install-recommends "${mancanti[@]}" > /dev/null
 }
 
-# Cross-builds R47093.exe and scenario-tool.exe with the `windows` preset, and
-# the two check programs beside them (out/windows/check/).
+# Cross-builds R47093.exe, scenario-tool.exe and the GoogleTest suite with the
+# `windows` preset, and the two check programs beside them (out/windows/check/).
 sb_compila_windows() {
   (cd "$SB_ROOT" && cmake --preset windows -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null &&
     cmake --build --preset windows) || return 1

@@ -94,13 +94,15 @@ bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
 
 namespace {
 
+constexpr int numero_tabelle = 5;
+
 // The texts and documents of a scenario in the order they are written, the
 // two scenario texts first.
 struct testo_da_scrivere {
   std::string file;
   const std::string& byte;
 };
-std::array<testo_da_scrivere, 5> testi_da_scrivere(const scenario_portato& sc) {
+std::array<testo_da_scrivere, numero_tabelle> testi_da_scrivere(const scenario_portato& sc) {
   nomi_file n = nomi(sc.nome, sc.codice);
   return {{
       {n.linea_txt, sc.linea},
@@ -127,17 +129,20 @@ bool testi_diversi(ambiente& amb, const scenario_portato& sc, esito& e) {
   return true;
 }
 
-// The texts and documents in order, the two scenario texts first; `scritti`
-// counts the files written whole.
-bool scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e, int& scritti) {
-  scritti = 0;
+// The texts and documents in order, the two scenario texts first; gives how
+// many were written whole: all of them, or `e` says which failed and why.
+int scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e) {
+  int scritti = 0;
   for (const auto& t : testi_da_scrivere(sc)) {
     platform::Errore err;
     auto f = amb.fs.crea(platform::unisci(amb.cartella, t.file), err);
-    if (!f || !f->scrivi(t.byte.data(), t.byte.size(), err) || !f->conferma(err)) return fallito(e, err);
+    if (!f || !f->scrivi(t.byte.data(), t.byte.size(), err) || !f->conferma(err)) {
+      fallito(e, err);
+      return scritti;
+    }
     ++scritti;
   }
-  return true;
+  return scritti;
 }
 
 // The scenario texts a run writes, removed when it stops before the
@@ -176,8 +181,7 @@ bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codi
   scenario_portato sc = scenario_incorporato();
   sc.nome = nome;
   sc.codice = codice;
-  int scritti = 0;
-  return scrivi_tabelle(amb, sc, e, scritti);
+  return scrivi_tabelle(amb, sc, e) == numero_tabelle;
 }
 
 std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenario& testi) {
@@ -371,8 +375,8 @@ esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc
   if (amb.testi_intatti && !testi_diversi(amb, sc, e)) return e;
   {
     testi_provvisori provvisori(amb, nomi(sc.nome, sc.codice));
-    int scritti = 0;
-    const bool ok = scrivi_tabelle(amb, sc, e, scritti);
+    const int scritti = scrivi_tabelle(amb, sc, e);
+    const bool ok = scritti == numero_tabelle;
     provvisori.scritti(scritti);
     if (!ok) return e;
     e = memorizza_percorso(s, 1, amb);

@@ -20,17 +20,14 @@ namespace build {
 constexpr std::string_view nome_predefinito = "LORVENA-CASTIRO ";
 constexpr std::string_view codice_predefinito = "R47093";
 
-// Exit status of both executables; 64 and above are the authoring tool's own.
+// Exit status of both executables (the authoring tool's own are in
+// tool/uscite.hpp).
 enum stato_uscita : int {
   uscita_ok = 0,          // outputs written, no code recorded
   uscita_con_codice = 1,  // outputs written, a code recorded
   uscita_senza_uscite = 2,// no outputs written (1250/1251, or no cell table)
   uscita_errore_file = 3, // a file operation failed
-  uscita_uso = 64,        // bad command line
-  uscita_dati = 65,       // a file read does not have its layout
-  uscita_ingresso = 66,   // an input cannot be opened or read
   uscita_memoria = 71,    // the system gave no more memory: nothing written
-  uscita_scrittura = 73,  // a file the tool makes (not the package) cannot be written
 };
 
 // File names, formed from the scenario name and code (UTF-8).

@@ -50,8 +50,6 @@ bool memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c);
 // to 13 are recorded and the pass goes on.
 void validazione(model::stato_build& s);
 
-std::int32_t minimo(std::int32_t x, std::int32_t y);
-
 // The competition codes of the code text built from the scenario code and name.
 std::int32_t codice_gara_og(const model::stato_build& s);
 std::int32_t codice_gara_st(const model::stato_build& s);

@@ -2,6 +2,7 @@
 // of 180 ahead of the signals before a slowdown's warning cell, ahead of the
 // slowdown's start, inside a slow slowdown and before the first signal after
 // it. Where no free cell is found a code is recorded and the pass goes on.
+#include <algorithm>
 #include <cstdint>
 
 #include "placement/placement.hpp"
@@ -54,9 +55,9 @@ struct passaggio {
       } else if (libera(q)) {
         posa(q);
       } else if (elemento(p) == model::el_abbattimento) {
-        cella(p)->dato1 = static_cast<std::int16_t>(minimo(valore_automatico, cella(p)->dato1));
+        cella(p)->dato1 = std::min(valore_automatico, cella(p)->dato1);
       } else if (elemento(q) == model::el_abbattimento) {
-        cella(q)->dato1 = static_cast<std::int16_t>(minimo(valore_automatico, cella(q)->dato1));
+        cella(q)->dato1 = std::min(valore_automatico, cella(q)->dato1);
       } else {
         codice(model::c_validazione_segnale, a);
       }
@@ -152,8 +153,6 @@ struct passaggio {
 };
 
 }  // namespace
-
-std::int32_t minimo(std::int32_t x, std::int32_t y) { return x > y ? y : x; }
 
 void validazione(model::stato_build& s) {
   if (!s.celle.esiste()) return;

@@ -213,7 +213,7 @@ struct compilatore_linea : lettura_testo {
     for (std::size_t k = 0; k < 3; ++k) {
       if (origine[k] >= 0) s.registro.progressive[k] = progressive_lette[static_cast<std::size_t>(origine[k])];
     }
-    if (s.flag_tracciato != 0) punti_iniziali(s, piano);
+    if (s.flag_tracciato != 0) punti_iniziali(s);
 
     passo p = passo::avanti;
     while (p == passo::avanti) {

@@ -55,7 +55,7 @@ bool curvatura_di(std::string_view parola, double& k) {
   return false;
 }
 
-void punti_iniziali(model::stato_build& s, stato_piano&) { s.piano.punti_iniziali(); }
+void punti_iniziali(model::stato_build& s) { s.piano.punti_iniziali(); }
 
 bool curva(model::stato_build& s, stato_piano& p, std::string_view parola, std::int32_t inizio,
            std::int32_t lunghezza) {

@@ -21,7 +21,7 @@ struct stato_piano {
 bool curvatura_di(std::string_view parola, double& k);
 
 // Points 0 and 1: (0, 0) and (0, 1).
-void punti_iniziali(model::stato_build& s, stato_piano& p);
+void punti_iniziali(model::stato_build& s);
 // Extends the plan straight to the curve's start and curved to its end.
 // False (code 103 for the caller) on a bad keyword or past point 1000000.
 bool curva(model::stato_build& s, stato_piano& p, std::string_view parola, std::int32_t inizio,

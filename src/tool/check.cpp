@@ -12,6 +12,7 @@
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -42,20 +43,15 @@ constexpr std::string_view uso_explain =
     "does with it, how to fix it. --list lists every code; --markdown prints every\n"
     "code with its explanation as the page docs/codes.md.\n";
 
-int uso(std::ostream& err, std::string_view verbo, const std::string& msg) {
-  err << "scenario-tool " << verbo << ": " << per_terminale(msg) << " (see 'scenario-tool " << verbo << " --help')\n";
-  return build::uscita_uso;
-}
-
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_check, 0;
-  if (!o.errore.empty()) return uso(err, "check", o.errore);
+  if (!o.errore.empty()) return errore_uso(err, "check", o.errore);
   for (const char* richiesta : {"--line", "--run"}) {
-    if (!o.valore(richiesta)) return uso(err, "check", std::string("missing ") + richiesta);
+    if (!o.valore(richiesta)) return errore_uso(err, "check", std::string("missing ") + richiesta);
   }
   auto colore = colore_da(o.valore("--color").value_or("auto"));
-  if (!colore) return uso(err, "check", "--color takes auto, always or never");
+  if (!colore) return errore_uso(err, "check", "--color takes auto, always or never");
 
   build::testi_autore t;
   t.nome_linea = *o.valore("--line");
@@ -72,7 +68,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
     if (o.ha("--json"))
       out << "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, " << json_errore(problema.file, problema.motivo)
           << "}\n";
-    return build::uscita_ingresso;
+    return tool::uscita_ingresso;
   }
   t.linea = std::move(testi.linea);
   t.treno = std::move(testi.treno);
@@ -102,10 +98,10 @@ void elenca(std::ostream& out) {
 int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {}, {"--list", "--markdown", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_explain, 0;
-  if (!o.errore.empty()) return uso(err, "explain", o.errore);
+  if (!o.errore.empty()) return errore_uso(err, "explain", o.errore);
   if (o.ha("--list")) return elenca(out), 0;
   if (o.ha("--markdown")) return out << codici_in_markdown(), 0;
-  if (o.posizionali.empty()) return uso(err, "explain", "missing CODE");
+  if (o.posizionali.empty()) return errore_uso(err, "explain", "missing CODE");
   std::string chiave = o.posizionali[0];
   if (!chiave.empty() && chiave[0] == 'w') chiave[0] = 'W';
   const model::voce_codice* v = model::cerca_codice(chiave);
@@ -114,7 +110,7 @@ int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ost
       if (!v && x.nome == o.posizionali[0]) v = &x;
     }
   }
-  if (!v) return uso(err, "explain", "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
+  if (!v) return errore_uso(err, "explain", "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
   out << (v->grav == model::gravita::avviso ? "warning" : "error") << "[" << v->chiave << "] " << v->nome << ": "
       << v->messaggio << "\n\n"
       << v->spiegazione << "\n";

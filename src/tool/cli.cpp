@@ -12,6 +12,7 @@
 #include "tool/pacchetti.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -71,12 +72,6 @@ constexpr std::string_view uso_compile =
     "--deny-warnings, a warning and nothing written), 2 no outputs written, 3 a file\n"
     "operation failed, 64 bad command line, 66 a text cannot be read (nothing\n"
     "written), 71 out of memory.\n";
-
-int errore_uso(std::ostream& err, const std::string& verbo, const std::string& msg) {
-  err << "scenario-tool" << (verbo.empty() ? "" : " " + verbo) << ": " << per_terminale(msg)
-      << " (see 'scenario-tool " << (verbo.empty() ? "" : verbo + " ") << "--help')\n";
-  return build::uscita_uso;
-}
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
   riporta_errore(err, e);
@@ -191,7 +186,7 @@ namespace {
 int esegui_verbo(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << uso_generale;
-    return build::uscita_uso;
+    return tool::uscita_uso;
   }
   const std::string& verbo = args[0];
   auto resto = args.subspan(1);

@@ -10,6 +10,7 @@
 #include "tool/nomi.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -118,7 +119,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   if (c_e && !prendi()) return rifiuta(r, problema, build::uscita_errore_file, out, err);
   reader::testi_scenario testi;
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
-    return rifiuta(r, problema, build::uscita_ingresso, out, err);
+    return rifiuta(r, problema, tool::uscita_ingresso, out, err);
   if (!r.json && !r.nota_nomi.empty()) err << r.nota_nomi << "\n";
   const bool colore = usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <ostream>
 
-#include "build/build.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/dump_interno.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/nomi.hpp"
 #include "tool/ingressi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -54,11 +54,6 @@ std::optional<tipo_file> tipo_da_nome(std::string_view nome) {
   return std::nullopt;
 }
 
-int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool dump: " << per_terminale(msg) << " (see 'scenario-tool dump --help')\n";
-  return build::uscita_uso;
-}
-
 // --points A:B, two whole numbers from 0 with A <= B.
 std::optional<intervallo> analizza_punti(const std::string& s) {
   auto k = s.find(':');
@@ -83,22 +78,22 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
 int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--points"}, {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_dump, 0;
-  if (!o.errore.empty()) return errore_uso(err, o.errore);
-  if (o.posizionali.empty()) return errore_uso(err, "missing FILE");
+  if (!o.errore.empty()) return errore_uso(err, "dump", o.errore);
+  if (o.posizionali.empty()) return errore_uso(err, "dump", "missing FILE");
   const std::string& nome = o.posizionali[0];
   auto tipo = tipo_da_nome(nome);
-  if (!tipo) return errore_uso(err, "cannot tell the kind of '" + nome + "' from its name (.sim, _linea.dat or .dat)");
+  if (!tipo) return errore_uso(err, "dump", "cannot tell the kind of '" + nome + "' from its name (.sim, _linea.dat or .dat)");
   std::optional<intervallo> punti;
   if (auto p = o.valore("--points")) {
-    if (*tipo != tipo_file::piano) return errore_uso(err, "--points applies to a plan file (_linea.dat) only");
+    if (*tipo != tipo_file::piano) return errore_uso(err, "dump", "--points applies to a plan file (_linea.dat) only");
     punti = analizza_punti(*p);
-    if (!punti) return errore_uso(err, "--points wants A:B, two whole numbers with A <= B");
+    if (!punti) return errore_uso(err, "dump", "--points wants A:B, two whole numbers with A <= B");
   }
   platform::Errore perche;
   auto f = file_binario::apri(fs, nome, perche);
   if (!f) {
     riporta_errore(err, perche, "dump");
-    return build::uscita_ingresso;
+    return tool::uscita_ingresso;
   }
   bool json = o.ha("--json");
   switch (*tipo) {

@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <ostream>
 
-#include "build/build.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
 #include "tool/ingressi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool::dump {
 
 int errore_dati(std::ostream& err, const file_binario& f, const model::errore_formato& e) {
   if (f.errore()) {
     riporta_errore(err, *f.errore(), "dump");
-    return build::uscita_ingresso;
+    return tool::uscita_ingresso;
   }
   err << "scenario-tool dump: " << per_terminale(f.nome()) << ": " << e.testo() << "\n";
-  return build::uscita_dati;
+  return tool::uscita_dati;
 }
 
 bool descrizione::usa(std::string_view campo) const {

@@ -16,7 +16,7 @@ namespace tool {
 // Reads the line description at `linea` and the train run at `treno` into
 // `testi`. False, with the file and the reason in `err`, when either is
 // missing, unreadable, not a regular file or beyond the size limit: the verb
-// then ends with status 66 (build::uscita_ingresso) before it writes anything.
+// then ends with status 66 (tool::uscita_ingresso) before it writes anything.
 bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, const std::string& treno,
                          reader::testi_scenario& testi, platform::Errore& err);
 

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <mutex>
 
-#include "build/build.hpp"
 #include "tool/lsp_cornice.hpp"
 #include "tool/lsp_server.hpp"
 #include "tool/opzioni.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -74,10 +74,7 @@ int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream
   opzioni o = analizza(args, {"--delay"}, {"--help", "-h", "--stdio"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_lsp, 0;
   long ritardo = 200;
-  if (!o.errore.empty()) {
-    err << "scenario-tool lsp: " << o.errore << " (see 'scenario-tool lsp --help')\n";
-    return build::uscita_uso;
-  }
+  if (!o.errore.empty()) return errore_uso(err, "lsp", o.errore);
   if (auto d = o.valore("--delay")) {
     try {
       ritardo = std::stol(*d);
@@ -86,7 +83,7 @@ int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     if (ritardo < 0 || ritardo > 10000) {
       err << "scenario-tool lsp: --delay takes milliseconds from 0 to 10000\n";
-      return build::uscita_uso;
+      return tool::uscita_uso;
     }
   }
   platform::stdio_binario();

@@ -6,6 +6,7 @@
 #include "build/build.hpp"
 #include "platform/platform.hpp"
 #include "tool/cli.hpp"
+#include "tool/uscite.hpp"
 
 int main(int argc, char** argv) {
   // Standard output read by a program that has ended (`| head`) is a write
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   if (!std::cout) {
     std::cerr << "scenario-tool: standard output: " << "not all of it could be written (a closed pipe, a full disk)\n";
     // What the run did to files keeps its status; a run that only printed failed.
-    if (uscita == build::uscita_ok) uscita = build::uscita_scrittura;
+    if (uscita == build::uscita_ok) uscita = tool::uscita_scrittura;
   }
   return uscita;
 }

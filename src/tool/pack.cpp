@@ -15,6 +15,7 @@
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -56,12 +57,12 @@ constexpr std::string_view sistema_qui = "linux";
 
 int uso(std::ostream& err, const std::string& msg) {
   err << "scenario-tool pack: " << per_terminale(msg) << " (see 'scenario-tool pack --help')\n";
-  return build::uscita_uso;
+  return tool::uscita_uso;
 }
 
 int non_leggibile(std::ostream& err, const platform::Errore& e) {
   riporta_errore(err, e, "pack");
-  return build::uscita_ingresso;
+  return tool::uscita_ingresso;
 }
 
 // The builder to append to: the one named, or the first of the installed

@@ -15,6 +15,7 @@
 #include "tool/pacchetti.hpp"
 #include "tool/plot_interno.hpp"
 #include "tool/ingressi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -150,10 +151,10 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
                     piano_f = platform::unisci(cartella, n.piano);
 
   // A file that cannot be opened, or whose reading fails.
-  auto illeggibile = [](const platform::Errore& e) { return errore_plot{build::uscita_ingresso, e.testo()}; };
+  auto illeggibile = [](const platform::Errore& e) { return errore_plot{tool::uscita_ingresso, e.testo()}; };
   auto dati = [&](const file_binario& f, const model::errore_formato& e) {
     if (f.errore()) return illeggibile(*f.errore());
-    return errore_plot{build::uscita_dati, f.nome() + ": " + e.testo()};
+    return errore_plot{tool::uscita_dati, f.nome() + ": " + e.testo()};
   };
 
   platform::Errore perche;
@@ -198,7 +199,7 @@ std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std:
   }
   std::vector<nome_e_codice> trovati;
   platform::Errore perche;
-  if (!pacchetti_in(fs, cartella, trovati, perche)) return errore_plot{build::uscita_ingresso, per_terminale(perche.testo())};
+  if (!pacchetti_in(fs, cartella, trovati, perche)) return errore_plot{tool::uscita_ingresso, per_terminale(perche.testo())};
   std::erase_if(trovati, [&](const nome_e_codice& p) { return (n && p.nome != *n) || (c && p.codice != *c); });
   if (trovati.size() == 1) {
     nome = trovati[0].nome, codice = trovati[0].codice;
@@ -214,12 +215,7 @@ std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std:
                        " packages: give --name and --code of the one to draw";
   for (const nome_e_codice& p : trovati)
     elenco += "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
-  return errore_plot{build::uscita_uso, elenco};
-}
-
-int errore_uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool plot: " << per_terminale(msg) << " (see 'scenario-tool plot --help')\n";
-  return build::uscita_uso;
+  return errore_plot{tool::uscita_uso, elenco};
 }
 
 }  // namespace
@@ -251,12 +247,12 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
 int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_plot, 0;
-  if (!o.errore.empty()) return errore_uso(err, o.errore);
+  if (!o.errore.empty()) return errore_uso(err, "plot", o.errore);
   auto dir = o.valore("--dir");
   auto file = o.valore("--out");
-  if (!dir) return errore_uso(err, "missing --dir DIR");
-  if (!file) return errore_uso(err, "missing --out FILE.svg");
-  if (auto difetto = nomi_non_validi(o, false)) return errore_uso(err, *difetto);
+  if (!dir) return errore_uso(err, "plot", "missing --dir DIR");
+  if (!file) return errore_uso(err, "plot", "missing --out FILE.svg");
+  if (auto difetto = nomi_non_validi(o, false)) return errore_uso(err, "plot", *difetto);
   std::string nome, codice;
   if (auto e = scegli_pacchetto(fs, *dir, o, nome, codice)) {
     err << "scenario-tool plot: " << e->testo << "\n";
@@ -279,7 +275,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
     riporta_errore(err, problema, "plot");
-    return build::uscita_scrittura;
+    return tool::uscita_scrittura;
   }
   return 0;
 }

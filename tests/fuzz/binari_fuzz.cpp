@@ -18,6 +18,7 @@
 #include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/dump.hpp"
+#include "tool/uscite.hpp"
 
 namespace {
 
@@ -116,7 +117,7 @@ void dump(const std::string& b, std::uint8_t scelta) {
   if (scelta % 3 == 2 && (scelta & 8)) args.insert(args.end(), {"--points", (scelta & 16) ? "0:40" : "3:9999999"});
   std::ostringstream out, err;
   const int esito = tool::verbo_dump(args, out, err);
-  FUZZ_CONTROLLA(esito == 0 || esito == build::uscita_dati);
+  FUZZ_CONTROLLA(esito == 0 || esito == tool::uscita_dati);
   if (esito != 0) FUZZ_CONTROLLA(!err.str().empty());
   ::unlink(file.c_str());
 }

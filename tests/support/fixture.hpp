@@ -72,6 +72,7 @@ void confronta_golden(const std::filesystem::path& golden, const std::string& vi
 // The names of the folders in `cartella`, sorted: golden cases, one a folder.
 std::vector<std::string> sottocartelle(const std::filesystem::path& cartella);
 
+#ifndef _WIN32
 // Runs a program with arguments; captures stdout and stderr; returns its exit status.
 int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
            std::string* err = nullptr, const std::string& cartella = "");
@@ -91,5 +92,6 @@ int esegui_come_utente(const std::string& programma, const std::vector<std::stri
                        std::string* err = nullptr);
 // Gives the folder `p` (and what is in it) to that user when running as root.
 void cedi_a_utente(const std::filesystem::path& p);
+#endif
 
 }  // namespace prova
