@@ -351,4 +351,31 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
   }
 }
 
+// The package's replace: a file renamed over another in one step, the error
+// of a missing one; leftover temporary files told by their writer's process;
+// a device at a target's name refused.
+TEST_F(FileWindows, SpostamentiETemporaneiRimasti) {
+  const std::string a = platform::unisci(dir, "sposta \xC3\xA8.dat"), b = platform::unisci(dir, "sposta b.dat");
+  auto fa = fs->crea(a, err);
+  auto fb = fs->crea(b, err);
+  verifica(fa && fb && fa->scrivi("nuovo", 5, err) && fa->conferma(err) && fb->scrivi("vecchio", 7, err) &&
+               fb->conferma(err),
+           "two files written", err.testo());
+  verifica(fs->sposta(a, b, err) && !fs->esiste(a) && leggi_diretto(w16(b)) == "nuovo", "sposta replaces the file",
+           err.testo());
+  platform::Errore e15;
+  verifica(!fs->sposta(a, b, e15) && e15.file == a && e15.mancante && motivo_pulito(e15),
+           "sposta of a missing file: error naming it", e15.testo());
+  verifica(fs->cancella(b, err), "cancella", err.testo());
+  verifica(fs->sincronizza_cartella(dir, err), "sincronizza_cartella", err.testo());
+  char proprio[32];
+  std::snprintf(proprio, sizeof proprio, ".tmp-%08lx-00000001", static_cast<unsigned long>(GetCurrentProcessId()));
+  verifica(!fs->temporaneo_orfano(proprio), "a temporary file of this process is not a leftover");
+  verifica(fs->temporaneo_orfano(".tmp-fffffff0-00000001"), "one of a process that is gone is");
+  verifica(!fs->temporaneo_orfano("altro.tmp") && !fs->temporaneo_orfano(".tmp-xyz"), "other names are not");
+  platform::Errore e16;
+  verifica(fs->crea(platform::unisci(dir, "NUL"), e16) == nullptr, "a device at the name is not replaced",
+           e16.testo());
+}
+
 }  // namespace
