@@ -432,6 +432,8 @@ class Protocollo : public testing::Test {
   json richiedi(int id, const std::string& metodo, const json& params = json::object()) {
     svuota();
     manda({{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", params}});
+    // Once initialised, checks run on the worker thread: their publications are waited for.
+    if (metodo == "initialize") inizializzato_ = true;
     std::lock_guard l(m_);
     for (const json& m : inviati_) {
       if (m.contains("id") && m["id"] == id) return m;

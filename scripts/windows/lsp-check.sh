@@ -12,15 +12,21 @@ mkdir -p "$dir"
 uri="file:///$(tr '\\' '/' <<< "$windir")/LORVENA-CASTIRO%20_R47093-.txt"
 frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 run='[generale]\r\nsegnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0\r\nsegnale,   1510,   1, 5, 6,  0, 1,    0,  0,0,0, 0\r\n[fine]\r\n'
+# The hover reads the check the server keeps, made on its worker thread: the
+# rest is sent once the train run's diagnostics are out.
+: > "$dir/lsp-out.bin"
 {
   printf 'Content-Length: x\r\n\r\n'
   frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
   frame '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"'"$uri"'","languageId":"scenario-corsa","version":1,"text":"'"$run"'"}}}'
+  for _ in $(seq 1 100); do
+    grep -q 'publishDiagnostics' "$dir/lsp-out.bin" && break
+    sleep 0.5
+  done
   frame '{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"'"$uri"'"},"position":{"line":2,"character":2}}}'
   frame '{"jsonrpc":"2.0","id":3,"method":"shutdown"}'
   frame '{"jsonrpc":"2.0","method":"exit"}'
-} > "$dir/lsp-in.bin"
-timeout 60 "$wine" "$tool" lsp < "$dir/lsp-in.bin" > "$dir/lsp-out.bin" 2> "$dir/lsp-err.txt"
+} | timeout 90 "$wine" "$tool" lsp > "$dir/lsp-out.bin" 2> "$dir/lsp-err.txt"
 rc=$?
 ok=0
 [[ $rc -eq 0 ]] || { echo "    exit status $rc"; ok=1; }

@@ -1,6 +1,6 @@
 // `scenario-tool check` on a line description and a train run given as bytes
-// (split at fuzz::separatore): the faithful build, the rounds past the rows
-// that stop a text, the messages, the rendering and the JSON. The faithful
+// (split at fuzz::separatore): the faithful build, the check that reads on
+// past the rows that stop a text, the messages, the rendering and the JSON. The faithful
 // build must be exactly the build's own; every diagnostic must name a code
 // of the table and point inside its text; what is shown of a row must stay
 // short whatever the row's length.
@@ -36,10 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   s.codice_scenario = t.codice;
   reader::testi_scenario testi{t.linea, t.treno};
   const std::int32_t fermo = build::compila(s, t.flag_tracciato, testi);
-  FUZZ_CONTROLLA(e.fermo == fermo);
-  FUZZ_CONTROLLA(e.stato.codice_errore == s.codice_errore);
-  FUZZ_CONTROLLA(e.stato.posizione_errore == s.posizione_errore);
-  FUZZ_CONTROLLA(e.stato.celle.celle() == s.celle.celle());
+  // Past a row that stops a text the check reads on: its tables are the
+  // build's where nothing stopped it.
+  const model::registro_diagnostiche& reg = e.stato.registro;
+  if (!reg.fermato && !reg.linea_oltre && !reg.treno_oltre) {
+    FUZZ_CONTROLLA(e.fermo == fermo);
+    FUZZ_CONTROLLA(e.stato.codice_errore == s.codice_errore);
+    FUZZ_CONTROLLA(e.stato.posizione_errore == s.posizione_errore);
+    FUZZ_CONTROLLA(e.stato.celle.celle() == s.celle.celle());
+  }
 
   int errori = 0, avvisi = 0;
   bool codice_visto = false;
@@ -48,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     if (d.grav == model::gravita::errore) ++errori;
     if (d.grav == model::gravita::avviso) ++avvisi;
     if (d.grav != model::gravita::nota) FUZZ_CONTROLLA(model::cerca_codice(d.codice) != nullptr);
-    codice_visto |= codice != 0 && d.codice == model::chiave(codice);
+    // The code the build left, or the one error that says the texts are swapped.
+    codice_visto |= codice != 0 && (d.codice == model::chiave(codice) || d.codice == "E1");
     FUZZ_CONTROLLA(!d.messaggio.empty());
     const std::string_view testo = d.testo == model::testo_sorgente::linea   ? f.linea
                                    : d.testo == model::testo_sorgente::treno ? f.treno
@@ -60,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     FUZZ_CONTROLLA(r.size() < 4096);
   }
   FUZZ_CONTROLLA(errori == e.errori && avvisi == e.avvisi);
-  FUZZ_CONTROLLA(codice == 0 || codice_visto);
+  // Where a row stopped a text, the build's last code may come from the
+  // validation of what that row left half-done, which the check undoes.
+  const bool fermato = reg.fermato || reg.linea_oltre || reg.treno_oltre;
+  FUZZ_CONTROLLA(codice == 0 || codice_visto || fermato);
   FUZZ_CONTROLLA(!tool::json_diagnostiche(e.diagnostiche, t).empty());
   return 0;
 }
