@@ -755,7 +755,7 @@ TEST_F(Protocollo, LineaIlleggibileNominata) {
 
 TEST_F(Protocollo, ShutdownEExitConParametriNulli) {
   inizializza();
-  inviati_.clear();
+  svuota();
   srv_->gestisci(R"({"jsonrpc": "2.0", "id": 5, "method": "shutdown", "params": null})");
   ASSERT_EQ(inviati_.size(), 1u);
   EXPECT_TRUE(inviati_[0].contains("result")) << inviati_[0].dump();
@@ -784,14 +784,14 @@ TEST_F(Protocollo, ColonneInUtf8QuandoOfferte) {
 TEST_F(Protocollo, ModificaPerIntervalloDopoUnEmoji) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
-  inviati_.clear();
+  svuota();
   const std::string testo = "\xF0\x9F\x98\x80 corsa\r\n[generale]\r\nsegnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0\r\n[fine]\r\n";
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didOpen"},
          {"params", {{"textDocument", {{"uri", uri(nome_corsa)}, {"languageId", "scenario-corsa"}, {"version", 1}, {"text", testo}}}}}});
   // "1500" becomes "1510" on line 2, and the emoji's line gets a second one
   // after it: the columns count two units for each.
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didChange"},
          {"params",
@@ -800,7 +800,7 @@ TEST_F(Protocollo, ModificaPerIntervalloDopoUnEmoji) {
             json::array({{{"range", {{"start", posizione_lsp(0, 2)}, {"end", posizione_lsp(0, 2)}}}, {"text", "\xF0\x9F\x98\x80"}},
                          {{"range", {{"start", posizione_lsp(2, 11)}, {"end", posizione_lsp(2, 15)}}},
                           {"text", "1510"}}})}}}});
-  json d = diagnostiche(nome_corsa);
+  json d = diagnostiche(nome_corsa, 2);  // not the open's, which a worker thread may publish late
   // Two signals now: the new one at 1510 takes the cell of... none: one
   // signal only, moved; no error, and both emoji are reported at their columns.
   int persi = 0;
@@ -891,7 +891,7 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
   json r = richiedi(1, "initialize",
                     {{"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
   ASSERT_TRUE(r.contains("result"));
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
   ASSERT_EQ(inviati_.size(), 1u);
   EXPECT_EQ(inviati_[0]["method"], "client/registerCapability");
@@ -902,7 +902,7 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
   scrivi(nome_corsa, prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}));
   scrivi(altra, prova::treno_minimo({"segnale,   12000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}));
   // The line description typed shorter: both unopened train runs are beyond it.
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didOpen"},
          {"params", {{"textDocument", {{"uri", uri(nome_linea)}, {"languageId", "plaintext"}, {"version", 1},
@@ -917,7 +917,7 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
   scrivi(nome_linea, prova::linea_minima(5000));
   manda({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});
   scrivi(nome_linea, prova::linea_minima(20000));
-  inviati_.clear();
+  svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "workspace/didChangeWatchedFiles"},
          {"params", {{"changes", json::array({{{"uri", uri(nome_linea)}, {"type", 2}}})}}}});
