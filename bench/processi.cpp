@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
       fs::copy_file(builder, d / "R47093");
       c.build = {(d / "R47093").string()};
     } else {
-      c.build = {tool, "build", "--out", d.string()};
+      c.build = {tool, "build", "--out", d.string(), "--force"};  // the floor program wrote its own texts there
     }
     c.cartella = d.string();
     c.dir_uscite = d;
