@@ -43,6 +43,16 @@ constexpr std::string_view uso_explain =
     "does with it, how to fix it. --list lists every code; --markdown prints every\n"
     "code with its explanation as the page docs/codes.md.\n";
 
+// The check's document; `problema` is the input that could not be read.
+json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
+  json o = json::object();
+  o["diagnostics"] = std::move(diagnostiche);
+  o["errors"] = errori;
+  o["warnings"] = avvisi;
+  if (problema) o["error"] = json_errore(problema->file, problema->motivo);
+  return o;
+}
+
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_check, 0;
@@ -65,9 +75,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
     riporta_errore(err, problema, "check");
     // The document is printed all the same: a program reading it learns why
     // nothing was checked.
-    if (o.ha("--json"))
-      out << "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, " << json_errore(problema.file, problema.motivo)
-          << "}\n";
+    if (o.ha("--json")) scrivi_json(out, documento_check(json::array(), 0, 0, &problema));
     return tool::uscita_ingresso;
   }
   t.linea = std::move(testi.linea);
@@ -75,8 +83,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
 
   const build::esito_controllo e = build::controlla(t);
   if (o.ha("--json")) {
-    out << "{\"diagnostics\": " << json_diagnostiche(e.diagnostiche, t) << ", \"errors\": " << e.errori
-        << ", \"warnings\": " << e.avvisi << "}\n";
+    scrivi_json(out, documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
   } else {
     rendi_tutte(e, t, resa{usa_colore(*colore, stderr_terminale())}, err);
     if (e.diagnostiche.empty())

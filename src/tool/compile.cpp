@@ -20,7 +20,12 @@ namespace {
 int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
             std::ostream& err) {
   riporta_errore(err, e);
-  if (r.json) out << "{" << json_errore(e.file, e.motivo) << ", \"written\": []}\n";
+  if (r.json) {
+    json o = json::object();
+    o["error"] = json_errore(e.file, e.motivo);
+    o["written"] = json::array();
+    scrivi_json(out, o);
+  }
   return uscita;
 }
 
@@ -53,29 +58,27 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
         x.item.inizio == ultima->item.inizio)
       d = &x;
   }
-  out << "{\"codice_errore\": " << codice << ", \"posizione_errore\": " << posizione
-      << ", \"message\": " << json_stringa(build::forma_messaggio(codice)) << ", \"written\": [";
-  for (std::size_t i = 0; i < scritti.size(); ++i) out << (i ? ", " : "") << json_stringa(scritti[i]);
-  out << "]";
-  if (!rifiutato.empty()) out << ", \"refused\": " << json_stringa(rifiutato);
-  if (errore) out << ", " << json_errore(errore->file, errore->motivo, pacchetto);
+  json o = json::object();
+  o["codice_errore"] = codice;
+  o["posizione_errore"] = posizione;
+  o["message"] = build::forma_messaggio(codice);
+  o["written"] = scritti;
+  if (!rifiutato.empty()) o["refused"] = rifiutato;
+  if (errore) o["error"] = json_errore(errore->file, errore->motivo, pacchetto);
   if (d) {
     const luogo l = luogo_di(*d, t);
-    if (!l.file.empty()) out << ", \"file\": " << json_stringa(l.file);
-    if (l.in_testo) out << ", \"line\": " << l.riga;
-    out << ", \"diagnostic\": " << json_stringa(riga_breve(*d, t));
+    if (!l.file.empty()) o["file"] = l.file;
+    if (l.in_testo) o["line"] = l.riga;
+    o["diagnostic"] = riga_breve(*d, t);
   }
-  std::vector<std::string> avvisi;
+  json avvisi = json::array();
   std::size_t omesse[3];
   for (const model::diagnostica* x : da_mostrare(c.diagnostiche, omesse)) {
     if (x->grav == model::gravita::avviso) avvisi.push_back(riga_breve(*x, t));
   }
-  if (!avvisi.empty()) {
-    out << ", \"warnings\": [";
-    for (std::size_t i = 0; i < avvisi.size(); ++i) out << (i ? ", " : "") << json_stringa(avvisi[i]);
-    out << "]";
-  }
-  out << ", \"diagnostics\": " << json_diagnostiche(c.diagnostiche, t) << "}\n";
+  if (!avvisi.empty()) o["warnings"] = std::move(avvisi);
+  o["diagnostics"] = json_diagnostiche(c.diagnostiche, t);
+  scrivi_json(out, o);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // `dump` of a cell file: every cell that is not empty, its item and values.
 #include "tool/dump_interno.hpp"
 
+#include <optional>
 #include <ostream>
 
 #include "model/file_binari.hpp"
@@ -96,16 +97,28 @@ std::string testo_elemento(const model::cella& c) {
   return *nome ? nome : fmt("kind %u", unsigned{c.elemento});
 }
 
-std::string json_cella(std::int64_t i, std::uint64_t offset, const model::cella& c) {
-  oggetto_json o;
-  o.n("index", i).n("offset", static_cast<std::int64_t>(offset)).n("from", 50 * i).n("to", 50 * i + 49);
-  o.n("elemento", c.elemento).s("kind", chiave_elemento(c.elemento));
-  o.n("dato1", c.dato1).n("dato2", c.dato2).n("dato3", c.dato3).n("dato4", c.dato4);
-  o.n("tempo_segnale", c.tempo_segnale).n("preavviso", c.preavviso).n("montagna", c.montagna);
-  o.n("velocita", c.velocita).n("pendenza", c.pendenza).n("aderenza", c.aderenza);
-  o.n("speed_kmh", model::kmh(c)).n("gradient", model::pendenza(c));
-  o.grezzo("decoded", json_descrizione(descrivi_cella(i, c)));
-  return o.str();
+json json_cella(std::int64_t i, std::uint64_t offset, const model::cella& c) {
+  json o = json::object();
+  o["index"] = i;
+  o["offset"] = offset;
+  o["from"] = 50 * i;
+  o["to"] = 50 * i + 49;
+  o["elemento"] = c.elemento;
+  o["kind"] = chiave_elemento(c.elemento);
+  o["dato1"] = c.dato1;
+  o["dato2"] = c.dato2;
+  o["dato3"] = c.dato3;
+  o["dato4"] = c.dato4;
+  o["tempo_segnale"] = c.tempo_segnale;
+  o["preavviso"] = c.preavviso;
+  o["montagna"] = c.montagna;
+  o["velocita"] = c.velocita;
+  o["pendenza"] = c.pendenza;
+  o["aderenza"] = c.aderenza;
+  o["speed_kmh"] = model::kmh(c);
+  o["gradient"] = model::pendenza(c);
+  o["decoded"] = json_descrizione(descrivi_cella(i, c));
+  return o;
 }
 
 // One row per cell that is not empty; the header has the same widths.
@@ -142,27 +155,32 @@ int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err)
     piene += cella_vuota(x) ? 0 : 1;
   }
   c.vai(0);
+  std::optional<elenco_json> elenco;
   if (json) {
-    out << "{\"file\": " << json_stringa(nome_breve(nome)) << ", \"kind\": \"cells\", \"size\": " << dim
-        << ", \"count\": " << numero << ", \"not_empty\": " << piene << ", \"cells\": [";
+    tool::json testa = tool::json::object();
+    testa["file"] = nome_breve(nome);
+    testa["kind"] = "cells";
+    testa["size"] = dim;
+    testa["count"] = numero;
+    testa["not_empty"] = piene;
+    elenco.emplace(out, testa, "cells");
   } else {
     out << "cell file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
         << "), " << piene << " not empty\n";
     out << fmt(formato_celle_testa, "cell", "metres", "offset", "item", "values", "appr", "mtn", "km/h", "grad",
                "adh");
   }
-  std::int64_t scritte = 0;
   for (std::int64_t i = 0; i < numero; ++i) {
     std::uint64_t offset = c.offset();
     if (!model::leggi_cella(c, x)) return rotto(i);
     if (cella_vuota(x)) continue;
-    if (json) {
-      out << (scritte++ ? ",\n  " : "\n  ") << json_cella(i, offset, x);
+    if (elenco) {
+      elenco->aggiungi(json_cella(i, offset, x));
     } else {
       out << riga_cella(i, offset, x);
     }
   }
-  if (json) out << (scritte ? "\n" : "") << "]}\n";
+  if (elenco) elenco->chiudi();
   return 0;
 }
 

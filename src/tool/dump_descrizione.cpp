@@ -41,17 +41,17 @@ std::string testo_descrizione(const descrizione& d) {
 }
 
 namespace {
-void aggiungi(oggetto_json& o, const valore_decodificato& v) {
+void aggiungi(json& o, const valore_decodificato& v) {
   if (const auto* n = std::get_if<std::int64_t>(&v.valore)) {
-    o.n(v.chiave, *n);
+    o[v.chiave] = *n;
   } else {
-    o.s(v.chiave, std::get<std::string>(v.valore));
+    o[v.chiave] = std::get<std::string>(v.valore);
   }
 }
 }  // namespace
 
-std::string json_descrizione(const descrizione& d) {
-  oggetto_json o;
+json json_descrizione(const descrizione& d) {
+  json o = json::object();
   const auto& vv = d.valori;
   for (std::size_t k = 0; k < vv.size();) {
     if (vv[k].chiave.empty()) {
@@ -59,14 +59,14 @@ std::string json_descrizione(const descrizione& d) {
     } else if (vv[k].gruppo.empty()) {
       aggiungi(o, vv[k++]);
     } else {  // the values of one group together, as an object of their own
-      oggetto_json g;
+      json g = json::object();
       std::string_view nome = vv[k].gruppo;
       for (; k < vv.size() && vv[k].gruppo == nome; ++k)
         if (!vv[k].chiave.empty()) aggiungi(g, vv[k]);
-      o.grezzo(nome, g.str());
+      o[std::string(nome)] = std::move(g);
     }
   }
-  return o.str();
+  return o;
 }
 
 }  // namespace tool::dump

@@ -14,6 +14,7 @@
 
 #include "model/lettura_binari.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/json.hpp"
 
 namespace tool::dump {
 
@@ -54,7 +55,7 @@ struct descrizione {
 // The values as the table's text ("" when not `in_tabella`).
 std::string testo_descrizione(const descrizione& d);
 // The values as one JSON object, keyed values only.
-std::string json_descrizione(const descrizione& d);
+json json_descrizione(const descrizione& d);
 
 // ---- one entry point per kind of file ----------------------------------------
 

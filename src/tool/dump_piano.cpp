@@ -102,39 +102,39 @@ int elenca(const piano_letto& p, std::ostream& err, F&& riga) {
 int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
   const model::indice_piano& ip = p.ip;
   const riassunto_piano& r = p.r;
-  oggetto_json tag;
-  tag.n("0", static_cast<std::int64_t>(ip.per_tag[0])).n("2", static_cast<std::int64_t>(ip.per_tag[1]))
-      .n("5", static_cast<std::int64_t>(ip.per_tag[2]));
-  oggetto_json o;
-  o.s("file", nome_breve(p.nome)).s("kind", "plan").n("size", static_cast<std::int64_t>(p.dim)).n("points", ip.punti);
-  o.n("values", static_cast<std::int64_t>(ip.valori)).grezzo("tags", tag.str());
+  json o = json::object();
+  o["file"] = nome_breve(p.nome);
+  o["kind"] = "plan";
+  o["size"] = p.dim;
+  o["points"] = ip.punti;
+  o["values"] = ip.valori;
+  o["tags"] = {{"0", ip.per_tag[0]}, {"2", ip.per_tag[1]}, {"5", ip.per_tag[2]}};
   if (r.esteso) {
-    o.grezzo("extent",
-             oggetto_json().d("x_min", r.x_min).d("x_max", r.x_max).d("y_min", r.y_min).d("y_max", r.y_max).str());
+    o["extent"] = {{"x_min", numero_json(r.x_min)},
+                   {"x_max", numero_json(r.x_max)},
+                   {"y_min", numero_json(r.y_min)},
+                   {"y_max", numero_json(r.y_max)}};
   } else {
-    o.grezzo("extent", "null");
+    o["extent"] = nullptr;
   }
-  o.d("length", r.lunghezza).n("steps", r.passi);
-  std::string testa = o.str();
-  testa.pop_back();  // the closing brace: the list follows
-  out << testa;
-  if (p.punti) {
-    out << ", \"list\": [";
-    bool primo = true;
-    auto valore = [](const model::valore_tracciato& v) {
-      return v.tipo == model::tipo_valore::vuoto ? std::string("null") : numero_json(v.valore);
-    };
-    const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
-      out << (primo ? "\n  " : ",\n  ")
-          << oggetto_json().n("point", j).grezzo("x", valore(x)).n("x_tag", static_cast<int>(x.tipo))
-                 .grezzo("y", valore(y)).n("y_tag", static_cast<int>(y.tipo)).str();
-      primo = false;
-    });
-    out << (primo ? "" : "\n") << "]";
-    if (esito != 0) return out << "}\n", esito;
-  }
-  out << "}\n";
-  return 0;
+  o["length"] = numero_json(r.lunghezza);
+  o["steps"] = r.passi;
+  if (!p.punti) return scrivi_json(out, o), 0;
+  auto valore = [](const model::valore_tracciato& v) {
+    return v.tipo == model::tipo_valore::vuoto ? json(nullptr) : numero_json(v.valore);
+  };
+  elenco_json elenco(out, o, "list");
+  const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
+    json punto = json::object();
+    punto["point"] = j;
+    punto["x"] = valore(x);
+    punto["x_tag"] = static_cast<int>(x.tipo);
+    punto["y"] = valore(y);
+    punto["y_tag"] = static_cast<int>(y.tipo);
+    elenco.aggiungi(punto);
+  });
+  elenco.chiudi();
+  return esito;
 }
 
 int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {

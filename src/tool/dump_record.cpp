@@ -96,15 +96,17 @@ std::string altri_campi(const descrizione& d, const model::voce_stazione& v) {
   return t.empty() ? "" : " [also " + t + "]";
 }
 
-std::string json_voce(int n, std::uint64_t offset, ruolo r, const model::voce_stazione& v) {
-  oggetto_json o;
-  o.n("slot", n).n("offset", static_cast<std::int64_t>(offset)).s("role", chiave_ruolo(r));
+json json_voce(int n, std::uint64_t offset, ruolo r, const model::voce_stazione& v) {
+  json o = json::object();
+  o["slot"] = n;
+  o["offset"] = offset;
+  o["role"] = chiave_ruolo(r);
   for (const auto& c : campi_voce) {
-    o.n(c.nome, c.valore(v));
-    if (std::string_view(c.nome) == "opzione") o.s("testo", utf8(v.testo));
+    o[c.nome] = c.valore(v);
+    if (std::string_view(c.nome) == "opzione") o["testo"] = utf8(v.testo);
   }
-  o.grezzo("decoded", json_descrizione(descrivi_voce(r, v)));
-  return o.str();
+  o["decoded"] = json_descrizione(descrivi_voce(r, v));
+  return o;
 }
 
 std::string riga_voce(int n, std::uint64_t offset, ruolo r, const model::voce_stazione& v) {
@@ -127,13 +129,14 @@ int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err
   // A failed read may cut the file short right after the last record.
   if (!model::leggi_record(c, t, e, &offsets) || f.errore()) return errore_dati(err, f, e);
   if (json) {
-    out << "{\"file\": " << json_stringa(nome_breve(nome)) << ", \"kind\": \"records\", \"size\": " << dim
-        << ", \"records\": [\n";
-    for (int n = 0; n < model::numero_voci; ++n) {
-      out << "  " << json_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n])
-          << (n + 1 < model::numero_voci ? ",\n" : "\n");
-    }
-    out << "]}\n";
+    tool::json doc = tool::json::object();
+    doc["file"] = nome_breve(nome);
+    doc["kind"] = "records";
+    doc["size"] = dim;
+    doc["records"] = tool::json::array();
+    for (int n = 0; n < model::numero_voci; ++n)
+      doc["records"].push_back(json_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]));
+    scrivi_json(out, doc);
     return 0;
   }
   out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";

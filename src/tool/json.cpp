@@ -1,52 +1,85 @@
 #include "tool/json.hpp"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <ostream>
 
 namespace tool {
+namespace {
 
-std::string json_stringa(std::string_view s) {
-  std::string out = "\"";
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
+// A string, number, boolean or null, as nlohmann writes it.
+std::string scalare(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+bool di_oggetti(const json& v) {
+  return v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_object(); });
+}
+
+void scrivi(std::string& s, const json& v) {
+  if (v.is_object()) {
+    s += '{';
+    bool primo = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      s += primo ? "" : ", ";
+      primo = false;
+      s += scalare(json(it.key()));
+      s += ": ";
+      scrivi(s, it.value());
     }
+    s += '}';
+  } else if (di_oggetti(v)) {
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      s += k ? ",\n  " : "[\n  ";
+      scrivi(s, v[k]);
+    }
+    s += "\n]";
+  } else if (v.is_array()) {
+    s += '[';
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      s += k ? ", " : "";
+      scrivi(s, v[k]);
+    }
+    s += ']';
+  } else {
+    s += scalare(v);
   }
-  return out + "\"";
 }
 
-std::string numero_json(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+}  // namespace
+
+std::string testo_json(const json& v) {
+  std::string s;
+  scrivi(s, v);
+  return s;
 }
 
-oggetto_json& oggetto_json::grezzo(std::string_view k, std::string_view v) {
-  if (!t_.empty()) t_ += ", ";
-  t_ += json_stringa(k);
-  t_ += ": ";
-  t_ += v;
-  return *this;
+void scrivi_json(std::ostream& out, const json& v) { out << testo_json(v) << "\n"; }
+
+json numero_json(double v) {
+  constexpr double esatti = 9007199254740992.0;  // 2^53
+  if (!std::isfinite(v)) return nullptr;
+  if (v == std::trunc(v) && std::fabs(v) <= esatti && !(v == 0 && std::signbit(v))) return static_cast<std::int64_t>(v);
+  return v;
 }
 
-std::string json_errore(std::string_view file, std::string_view motivo, std::string_view pacchetto) {
-  return "\"error\": {\"file\": " + json_stringa(file) + ", \"reason\": " + json_stringa(motivo) +
-         (pacchetto.empty() ? "" : ", \"package\": " + json_stringa(pacchetto)) + "}";
+json json_errore(std::string_view file, std::string_view motivo, std::string_view pacchetto) {
+  json e = json::object();
+  e["file"] = file;
+  e["reason"] = motivo;
+  if (!pacchetto.empty()) e["package"] = pacchetto;
+  return e;
 }
+
+elenco_json::elenco_json(std::ostream& out, const json& testa, std::string_view chiave) : out_(out) {
+  json t = testa;
+  t[std::string(chiave)] = json::array();
+  std::string s = testo_json(t);
+  s.resize(s.size() - 3);  // "[]}": the array is written as it comes
+  out_ << s << "[";
+}
+
+void elenco_json::aggiungi(const json& elemento) { out_ << (scritti_++ ? ",\n  " : "\n  ") << testo_json(elemento); }
+
+void elenco_json::chiudi() { out_ << (scritti_ ? "\n" : "") << "]}\n"; }
 
 }  // namespace tool

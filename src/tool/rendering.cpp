@@ -203,6 +203,21 @@ namespace {
 // The file each group of left-out diagnostics belongs to.
 const testo_sorgente gruppi[3] = {testo_sorgente::nessuno, testo_sorgente::linea, testo_sorgente::treno};
 
+// One diagnostic's object, its members in the order programs read them.
+json json_diagnostica(std::string_view gravita, std::string_view codice, const luogo& l, const std::string& messaggio,
+                      json note) {
+  json o = json::object();
+  o["severity"] = gravita;
+  o["code"] = codice;
+  o["file"] = l.file;
+  o["line"] = l.riga;
+  o["column"] = l.colonna;
+  o["end_column"] = l.fine_colonna;
+  o["message"] = messaggio;
+  o["notes"] = std::move(note);
+  return o;
+}
+
 }  // namespace
 
 void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
@@ -218,35 +233,25 @@ void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, 
   if (e.errori + e.avvisi > 0) out << c("1", chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura) << "\n";
 }
 
-std::string json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build::testi_autore& t) {
+json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build::testi_autore& t) {
   std::size_t omesse[3];
-  const std::vector<const model::diagnostica*> v = da_mostrare(tutte, omesse);
-  std::string s = "[";
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    const model::diagnostica& d = *v[k];
-    const luogo l = luogo_di(d, t);
-    s += k ? ",\n  " : "\n  ";
-    s += "{\"severity\": " + json_stringa(parola_grav(d.grav)) + ", \"code\": " + json_stringa(d.codice) +
-         ", \"file\": " + json_stringa(l.file) + ", \"line\": " + std::to_string(l.riga) +
-         ", \"column\": " + std::to_string(l.colonna) + ", \"end_column\": " + std::to_string(l.fine_colonna) +
-         ", \"message\": " + json_stringa(d.messaggio) + ", \"notes\": [";
-    for (std::size_t i = 0; i < d.note.size(); ++i) {
-      const model::nota_diagnostica& n = d.note[i];
+  json v = json::array();
+  for (const model::diagnostica* d : da_mostrare(tutte, omesse)) {
+    json note = json::array();
+    for (const model::nota_diagnostica& n : d->note) {
       std::string dove;
       if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
-      s += (i ? ", " : "") + json_stringa(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
+      note.push_back(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
     }
-    s += "]}";
+    v.push_back(json_diagnostica(parola_grav(d->grav), d->codice, luogo_di(*d, t), d->messaggio, std::move(note)));
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
     const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
-    s += s.size() > 1 ? ",\n  " : "\n  ";
-    s += "{\"severity\": \"note\", \"code\": \"\", \"file\": " + json_stringa(file) +
-         ", \"line\": 0, \"column\": 0, \"end_column\": 0, \"message\": " +
-         json_stringa(nota_omesse(omesse[k], file)) + ", \"notes\": [], \"omitted\": " + std::to_string(omesse[k]) + "}";
+    v.push_back(json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
+    v.back()["omitted"] = omesse[k];
   }
-  return s + (s.size() == 1 ? "]" : "\n]");
+  return v;
 }
 
 }  // namespace tool

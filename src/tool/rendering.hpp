@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build/controllo.hpp"
+#include "tool/json.hpp"
 
 namespace tool {
 
@@ -66,6 +67,6 @@ std::string riassunto(int errori, int avvisi);
 
 // The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,
 // ...}], and for a text with more, one of severity "note" that says how many.
-std::string json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t);
+json json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t);
 
 }  // namespace tool

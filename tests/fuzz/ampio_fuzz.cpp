@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   const build::esito_controllo e = build::controlla(t);
   std::ostringstream resa;
   tool::rendi_tutte(e, t, tool::resa{}, resa);
-  const std::string json = tool::json_diagnostiche(e.diagnostiche, t);
+  const std::string json = tool::testo_json(tool::json_diagnostiche(e.diagnostiche, t));
   // Each block is short (fuzz_controllo holds it to 4 KiB): with the cap, the
   // report of one text is bounded whatever the number of its diagnostics.
   FUZZ_CONTROLLA(resa.str().size() < 3 * (tool::diagnostiche_per_testo + 1) * 4096);

@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   // validation of what that row left half-done, which the check undoes.
   const bool fermato = reg.fermato || reg.linea_oltre || reg.treno_oltre;
   FUZZ_CONTROLLA(codice == 0 || codice_visto || fermato);
-  FUZZ_CONTROLLA(!tool::json_diagnostiche(e.diagnostiche, t).empty());
+  FUZZ_CONTROLLA(!tool::testo_json(tool::json_diagnostiche(e.diagnostiche, t)).empty());
   return 0;
 }
