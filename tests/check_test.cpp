@@ -235,17 +235,14 @@ TEST(PosizioneIn, OgniFineRiga) {
     std::size_t offset;
     int riga, colonna;
   } casi[] = {{"ab\r\ncd\r\nef", 9, 3, 2}, {"ab\ncd\nef", 7, 3, 2}, {"ab\rcd\ref", 7, 3, 2},
-              {"a\n\n\nb", 4, 4, 1},       {"abc", 2, 1, 3},         {"abc", 99, 1, 4}};
+              {"a\n\n\nb", 4, 4, 1},       {"abc", 2, 1, 3},         {"abc", 99, 1, 4},
+              {"a\r\nb\r\nc", 6, 3, 1},     {"a\nb\nc", 4, 3, 1},       {"a\rb\rc", 4, 3, 1},
+              // Between the CR and the LF of one line end: the next line.
+              {"ab\r\ncd", 3, 2, 1},        {"ab\r\n", 4, 2, 1},        {"", 0, 1, 1}};
   for (const auto& k : casi) {
     const build::linea_colonna lc = build::posizione_in(k.testo, k.offset);
-    EXPECT_EQ(lc.riga, k.riga) << k.testo;
-    EXPECT_EQ(lc.colonna, k.colonna) << k.testo;
-    // The look-up in the lines found once agrees with the walk, at every offset.
-    const reader::linee_testo linee(k.testo);
-    for (std::size_t o = 0; o <= k.testo.size() + 1; ++o) {
-      const build::linea_colonna a = build::posizione_in(k.testo, o), b = build::posizione_in(k.testo, linee, o);
-      EXPECT_EQ(std::pair(a.riga, a.colonna), std::pair(b.riga, b.colonna)) << k.testo << " at " << o;
-    }
+    EXPECT_EQ(lc.riga, k.riga) << k.testo << " at " << k.offset;
+    EXPECT_EQ(lc.colonna, k.colonna) << k.testo << " at " << k.offset;
   }
 }
 

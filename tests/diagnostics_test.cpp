@@ -38,15 +38,6 @@ TEST_P(Diagnostica, MessaggiComeAttesi) {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Diagnostica, testing::ValuesIn(prova::sottocartelle(casi_dati)), [](const auto& i) { return i.param; });
 
-TEST(RigaDi, FineRigaDiOgniTipo) {
-  struct {
-    std::string testo;
-    std::size_t offset;
-    int riga;
-  } casi[] = {{"a\r\nb\r\nc", 6, 3}, {"a\nb\nc", 4, 3}, {"a\rb\rc", 4, 3}, {"a\n\n\nb", 4, 4}, {"abc", 2, 1}};
-  for (const auto& k : casi) EXPECT_EQ(build::riga_di(k.testo, k.offset), k.riga) << k.testo;
-}
-
 TEST(ProgressivaKm, DaiRiferimenti) {
   model::tabella_stazioni t;
   t[81] = {};

@@ -11,18 +11,7 @@
 namespace build {
 
 linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
-  linea_colonna lc;
-  std::size_t inizio = 0;
-  const std::size_t fino = std::min(offset, testo.size());
-  for (std::size_t i = 0; i < fino; ++i) {
-    if (testo[i] == '\n' || testo[i] == '\r') {
-      if (testo[i] == '\r' && i + 1 < testo.size() && testo[i + 1] == '\n') ++i;
-      ++lc.riga;
-      inizio = i + 1;
-    }
-  }
-  lc.colonna = static_cast<int>(fino - std::min(inizio, fino)) + 1;
-  return lc;
+  return posizione_in(testo, reader::linee_testo(testo), offset);
 }
 
 linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset) {

@@ -57,8 +57,9 @@ struct linea_colonna {
   int riga = 1;
   int colonna = 1;
 };
-linea_colonna posizione_in(std::string_view testo, std::size_t offset);
-// The same from the text's lines, found once: a look-up, not a walk.
+// Looked up in the text's lines, found once (`linee`, of `testo`).
 linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset);
+// The same for a single offset: the lines are found for it alone.
+linea_colonna posizione_in(std::string_view testo, std::size_t offset);
 
 }  // namespace build

@@ -76,19 +76,6 @@ std::string_view forma_messaggio(std::int32_t codice) {
   return v ? v->messaggio : "unknown code";
 }
 
-int riga_di(std::string_view testo, std::size_t offset) {
-  int riga = 1;
-  for (std::size_t i = 0; i < offset && i < testo.size(); ++i) {
-    if (testo[i] == '\n') {
-      ++riga;
-    } else if (testo[i] == '\r') {
-      ++riga;
-      if (i + 1 < testo.size() && testo[i + 1] == '\n') ++i;
-    }
-  }
-  return riga;
-}
-
 std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std::int64_t posizione) {
   // The reference at the greatest position not beyond this one, in slot order.
   const model::voce_stazione* scelta = nullptr;

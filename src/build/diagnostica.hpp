@@ -21,9 +21,6 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
 // The message form of a code from the codes table ("" for 0).
 std::string_view forma_messaggio(std::int32_t codice);
 
-// The 1-based line that holds byte `offset` (CR LF, LF or CR end a line).
-int riga_di(std::string_view testo, std::size_t offset);
-
 // The kilometre post of a position, from the kilometric references: "96+500".
 std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std::int64_t posizione);
 
