@@ -76,13 +76,6 @@ bool file_piano::completa(platform::Errore& err) { return apri(err) && f_->compl
 
 bool file_piano::sostituisci(platform::Errore& err) { return apri(err) && f_->sostituisci(err); }
 
-nomi_file nomi(std::string_view nome_, std::string_view codice_) {
-  std::string nome(nome_), codice(codice_);
-  std::string base = nome + "_" + codice;
-  return {nome + "_linea.txt",  base + "-.txt",     base + "_note.txt", base + "_rallentamenti.txt",
-          base + "_scheda_treno.txt", nome + "_linea.dat", base + ".sim", base + ".dat"};
-}
-
 std::string messaggio_errore(std::int32_t codice) { return " Errore n. " + std::to_string(codice); }
 
 bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build/nomi_file.hpp"
 #include "model/stato.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
@@ -30,11 +31,6 @@ enum stato_uscita : int {
   uscita_memoria = 71,    // the system gave no more memory: nothing written
 };
 
-// File names, formed from the scenario name and code (UTF-8).
-struct nomi_file {
-  std::string linea_txt, treno_txt, note, rallentamenti, scheda, piano, record, celle;
-};
-nomi_file nomi(std::string_view nome, std::string_view codice);
 
 // Where a failed replace of the package left it.
 enum class pacchetto_dopo_errore {

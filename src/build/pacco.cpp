@@ -173,21 +173,6 @@ scenario_portato scenario_incorporato() {
           testo(scenario::tabella_scheda())};
 }
 
-std::optional<std::string> difetto_nome(std::string_view nome) {
-  for (std::size_t k = 0; k < nome.size(); ++k) {
-    const auto c = static_cast<unsigned char>(nome[k]);
-    if (c == '/' || c == '\\') return std::string("it holds a path separator ('") + nome[k] + "')";
-    if (c < 0x20 || c == 0x7F || model::controllo_c1(nome, k)) return std::string("it holds a control character");
-    for (char vietato : {'<', '>', ':', '"', '|', '?', '*'}) {
-      if (nome[k] == vietato) return std::string("it holds '") + vietato + "', which no Windows file name may hold";
-    }
-  }
-  if (nome.find("..") != std::string_view::npos) return std::string("it holds '..'");
-  return std::nullopt;
-}
-
-bool in_cp1252(std::string_view utf8) { return model::cp1252_a_utf8(model::utf8_a_cp1252(utf8)) == utf8; }
-
 std::string componi_pacco(const scenario_portato& sc) {
   std::string p(magico_inizio);
   metti(p, formato_pacco, 4);

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "build/nomi_file.hpp"
 #include "platform/platform.hpp"
 
 namespace build {
@@ -36,19 +37,10 @@ struct scenario_portato {
 // The scenario the builder carries in its line tables.
 scenario_portato scenario_incorporato();
 
-// Why `nome` cannot be a scenario name or code (a part of the file names the
-// build writes), or nothing when it can: a path separator, "..", a control
-// character or a character no Windows file name may hold is refused, on every
-// system alike.
-std::optional<std::string> difetto_nome(std::string_view nome);
-
-// Whether UTF-8 text has a Windows-1252 form (the build holds names in it).
-bool in_cp1252(std::string_view utf8);
-
 constexpr std::uint32_t formato_pacco = 1;
 constexpr std::size_t dimensione_coda = 24;
 // The longest name or code a payload may hold.
-constexpr std::size_t limite_nome = 255;
+constexpr std::size_t limite_nome = lunghezza_nome_massima;
 
 // The payload and its trailer, to be appended to a builder.
 std::string componi_pacco(const scenario_portato& sc);

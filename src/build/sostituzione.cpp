@@ -7,8 +7,6 @@ namespace {
 
 constexpr std::string_view intestazione = "sostituzione pacchetto 1";
 constexpr std::string_view chiusura = "fine";
-// Where an earlier file waits while the new one takes its place.
-constexpr std::string_view prefisso_prima = ".tmp-prima-";
 // More files than a package has: a journal that names more is not one of ours.
 constexpr std::size_t voci_al_piu = 16;
 

@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "build/nomi_file.hpp"
 #include "platform/platform.hpp"
 
 namespace build {
 
-// The journal's name in the folder. Its text: the line "sostituzione
-// pacchetto 1", one line per file of the package in the order of the
-// replace (the file's name, a tab, and the name its earlier file is kept
-// aside under, empty when there was none), and the line "fine".
-constexpr std::string_view nome_giornale = ".sostituzione-pacchetto";
+// The journal (nome_giornale) holds the line "sostituzione pacchetto 1", one
+// line per file of the package in the order of the replace (the file's name,
+// a tab, and the name its earlier file is kept aside under, empty when there
+// was none), and the line "fine".
 
 // One file of the package: its name in the folder, and the step that puts the
 // new file (already complete) in its place.

@@ -399,7 +399,8 @@ class FileSystemWin32 final : public FileSystem {
       const std::uint32_t sale =
           static_cast<std::uint32_t>(GetTickCount()) * 2654435761u + ++contatore_;
       // The name pid_del_temporaneo reads.
-      std::wstring temporaneo = cartella + L".tmp-" + processo + L"-" + esadecimale(sale);
+      std::wstring temporaneo = cartella + std::wstring(prefisso_temporaneo.begin(), prefisso_temporaneo.end()) +
+                                processo + L"-" + esadecimale(sale);
       HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "build/nomi_file.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/dump_interno.hpp"
 #include "tool/opzioni.hpp"
@@ -37,20 +38,10 @@ constexpr std::string_view uso_dump =
 
 enum class tipo_file { record, celle, piano };
 
-bool finisce_con(std::string_view s, std::string_view fine) {
-  if (s.size() < fine.size()) return false;
-  for (std::size_t k = 0; k < fine.size(); ++k) {
-    char a = s[s.size() - fine.size() + k];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != fine[k]) return false;
-  }
-  return true;
-}
-
 std::optional<tipo_file> tipo_da_nome(std::string_view nome) {
-  if (finisce_con(nome, ".sim")) return tipo_file::record;
-  if (finisce_con(nome, "_linea.dat")) return tipo_file::piano;
-  if (finisce_con(nome, ".dat")) return tipo_file::celle;
+  if (build::senza_coda(nome, build::coda_record)) return tipo_file::record;
+  if (build::senza_coda(nome, build::coda_piano)) return tipo_file::piano;
+  if (build::senza_coda(nome, build::coda_celle)) return tipo_file::celle;
   return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/codepage.hpp"
+#include "build/nomi_file.hpp"
 #include "reader/testo.hpp"
 #include "tool/lsp_testo.hpp"
 
@@ -94,16 +94,8 @@ riga_analizzata analizza_riga(std::string_view riga, tipo_testo testo) {
 }
 
 tipo_testo riconosci(std::string_view nome_file, std::string_view lingua, std::string_view byte) {
-  auto finisce = [&](std::string_view coda) {
-    if (nome_file.size() < coda.size()) return false;
-    std::string_view f = nome_file.substr(nome_file.size() - coda.size());
-    for (std::size_t i = 0; i < coda.size(); ++i) {
-      if (model::minuscola(static_cast<unsigned char>(f[i])) != static_cast<unsigned char>(coda[i])) return false;
-    }
-    return true;
-  };
-  if (finisce("_linea.txt")) return tipo_testo::linea;
-  if (finisce("-.txt")) return tipo_testo::treno;
+  if (build::nome_da_linea_txt(nome_file)) return tipo_testo::linea;
+  if (build::radice_da_treno_txt(nome_file)) return tipo_testo::treno;
   if (lingua == "scenario-linea") return tipo_testo::linea;
   if (lingua == "scenario-corsa") return tipo_testo::treno;
   if (!contiene_nc(byte, "[generale]")) return tipo_testo::nessuno;

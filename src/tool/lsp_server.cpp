@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "build/nomi_file.hpp"
 #include "model/codepage.hpp"
 #include "tool/plot.hpp"
 
@@ -19,10 +20,6 @@ namespace {
 std::string cartella_di(const std::string& percorso) {
   std::size_t barra = percorso.find_last_of("/\\");
   return barra == std::string::npos ? std::string() : percorso.substr(0, barra);
-}
-
-bool finisce_con(std::string_view s, std::string_view coda) {
-  return s.size() >= coda.size() && s.substr(s.size() - coda.size()) == coda;
 }
 
 // The names in a folder, sorted; none when it cannot be listed.
@@ -259,7 +256,8 @@ void server::inizializza(const json& id, const json& params) {
 void server::inizializzato() {
   if (!registra_file_) return;
   // The line descriptions and train runs changed on disk, by any program.
-  json osservatori = json::array({{{"globPattern", "**/*_linea.txt"}}, {{"globPattern", "**/*-.txt"}}});
+  json osservatori = json::array({{{"globPattern", "**/*" + std::string(build::coda_linea_txt)}},
+                                  {{"globPattern", "**/*" + std::string(build::coda_treno_txt)}}});
   invia_({{"jsonrpc", "2.0"},
           {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
           {"method", "client/registerCapability"},
@@ -510,10 +508,10 @@ std::optional<coppia> server::prepara(const std::string& uri) {
     // line description is the one whose name the train run's begins with.
     std::optional<documento> linea;
     std::string illeggibile, perche;
-    std::string radice = finisce_con(nome, "-.txt") ? nome.substr(0, nome.size() - 5) : nome;
+    std::string radice(build::radice_da_treno_txt(nome).value_or(nome));
     for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0;
          u = radice.rfind('_', u - 1)) {
-      const std::string candidata = radice.substr(0, u) + "_linea.txt";
+      const std::string candidata = radice.substr(0, u) + std::string(build::coda_linea_txt);
       std::string motivo;
       linea = leggi_accanto(uri, candidata, &motivo);
       if (!linea && !motivo.empty() && illeggibile.empty()) illeggibile = candidata, perche = motivo;
@@ -522,7 +520,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
     if (!linea && illeggibile.empty()) {
       std::vector<std::string> trovate;
       for (const std::string& n : nomi) {
-        if (finisce_con(n, "_linea.txt")) trovate.push_back(n);
+        if (n.ends_with(build::coda_linea_txt)) trovate.push_back(n);
       }
       if (trovate.size() == 1) {
         std::string motivo;
@@ -538,7 +536,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
       c.mancante = "the line description \"" + utf8_sicuro(illeggibile) + "\" beside this train run cannot be read (" +
                    utf8_sicuro(perche) + ")";
     } else {
-      c.uri_linea = uri_accanto(uri, "_linea.txt");
+      c.uri_linea = uri_accanto(uri, build::coda_linea_txt);
       c.mancante =
           "no line description found beside this train run (a file named \"" +
           (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_')) : std::string("NAME")) +
@@ -547,7 +545,8 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   } else {
     c.linea = d.testo;
     c.uri_linea = uri;
-    std::string radice = nome.size() > 10 ? nome.substr(0, nome.size() - 10) : std::string();
+    const std::size_t k = build::coda_linea_txt.size();
+    std::string radice = nome.size() > k ? nome.substr(0, nome.size() - k) : std::string();
     std::optional<documento> corsa;
     for (const auto& [u, altro] : documenti_) {
       std::string n = nome_in(u);
@@ -557,7 +556,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
       }
     }
     for (const std::string& n : nomi) {
-      if (!corsa && finisce_con(n, "-.txt") && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+      if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
     }
     if (corsa) {
       c.treno = corsa->testo;

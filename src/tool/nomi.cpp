@@ -1,7 +1,5 @@
 #include "tool/nomi.hpp"
 
-#include <algorithm>
-
 #include "build/build.hpp"
 #include "model/codepage.hpp"
 
@@ -41,11 +39,11 @@ std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive) {
   // work so that no package is left half-written for it.
   const std::string nome = o.valore("--name").value_or(std::string(nome_predefinito));
   const std::string codice = o.valore("--code").value_or(std::string(codice_predefinito));
-  const std::size_t piu_lungo = std::max(nome.size() + codice.size() + 5, nome.size() + 10);
-  if (piu_lungo > lunghezza_nome_massima)
-    return "--name and --code make a file name of " + std::to_string(piu_lungo) + " bytes (\"" +
-           per_terminale(piu_lungo == nome.size() + 10 ? nome + "_linea.dat" : nome + "_" + codice + ".sim") +
-           "\"), more than the " + std::to_string(lunghezza_nome_massima) + " a file system allows";
+  const std::string piu_lungo = build::nome_binario_piu_lungo(nome, codice);
+  if (piu_lungo.size() > build::lunghezza_nome_massima)
+    return "--name and --code make a file name of " + std::to_string(piu_lungo.size()) + " bytes (\"" +
+           per_terminale(piu_lungo) + "\"), more than the " + std::to_string(build::lunghezza_nome_massima) +
+           " a file system allows";
   return std::nullopt;
 }
 

@@ -18,9 +18,6 @@ namespace tool {
 // scenario's the same way).
 using build::difetto_nome;
 
-// The longest file name the package's names may make, in bytes: what the
-// file systems allow.
-constexpr std::size_t lunghezza_nome_massima = 255;
 
 // Why `nome` cannot be written in the package's code page (Windows-1252), or
 // nothing when it can.

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "build/nomi_file.hpp"
 #include "tool/nomi.hpp"
 
 namespace tool {
@@ -15,33 +16,22 @@ std::string base(const std::string& percorso) {
   return barra == std::string::npos ? percorso : percorso.substr(barra + 1);
 }
 
-char basso(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `s` ends with `coda`, letter case aside; what comes before it.
-std::optional<std::string> senza_coda(const std::string& s, std::string_view coda) {
-  if (s.size() < coda.size()) return std::nullopt;
-  for (std::size_t k = 0; k < coda.size(); ++k) {
-    if (basso(s[s.size() - coda.size() + k]) != basso(coda[k])) return std::nullopt;
-  }
-  return s.substr(0, s.size() - coda.size());
-}
-
 }  // namespace
 
 std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno, std::string& perche) {
   const std::string bl = base(linea), bt = base(treno);
-  const auto nome = senza_coda(bl, "_linea.txt");
+  const auto nome = build::nome_da_linea_txt(bl);
   if (!nome || nome->empty()) {
     perche = "the line description is not named NAME_linea.txt";
     return std::nullopt;
   }
-  const auto radice = senza_coda(bt, "-.txt");
+  const auto radice = build::radice_da_treno_txt(bt);
   if (!radice || radice->size() < nome->size() + 2 || radice->compare(0, nome->size(), *nome) != 0 ||
       (*radice)[nome->size()] != '_') {
     perche = "the train run is not named " + per_terminale(*nome) + "_CODE-.txt after the line description";
     return std::nullopt;
   }
-  nome_e_codice n{*nome, radice->substr(nome->size() + 1)};
+  nome_e_codice n{std::string(*nome), std::string(radice->substr(nome->size() + 1))};
   for (const std::string* parte : {&n.nome, &n.codice}) {
     if (auto difetto = difetto_nome(*parte)) {
       perche = "'" + per_terminale(*parte) + "' from the texts' names cannot name a file: " + *difetto;
@@ -58,15 +48,16 @@ bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::ve
   const std::set<std::string> presenti(nomi.begin(), nomi.end());
   std::vector<std::string> linee;
   for (const std::string& n : nomi) {
-    if (n.size() > 10 && n.compare(n.size() - 10, 10, "_linea.dat") == 0) linee.push_back(n.substr(0, n.size() - 10));
+    const std::size_t k = build::coda_piano.size();
+    if (n.size() > k && n.ends_with(build::coda_piano)) linee.push_back(n.substr(0, n.size() - k));
   }
   // The longest line name first: "A_B" before "A" for "A_B_R1.sim".
   std::sort(linee.begin(), linee.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   pacchetti.clear();
   for (const std::string& n : nomi) {
-    if (n.size() <= 4 || n.compare(n.size() - 4, 4, ".sim") != 0) continue;
-    const std::string radice = n.substr(0, n.size() - 4);
-    if (!presenti.count(radice + ".dat")) continue;
+    if (n.size() <= build::coda_record.size() || !n.ends_with(build::coda_record)) continue;
+    const std::string radice = n.substr(0, n.size() - build::coda_record.size());
+    if (!presenti.count(radice + std::string(build::coda_celle))) continue;
     std::optional<nome_e_codice> p;
     for (const std::string& l : linee) {
       if (radice.size() > l.size() + 1 && radice.compare(0, l.size(), l) == 0 && radice[l.size()] == '_') {
