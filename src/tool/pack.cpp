@@ -55,11 +55,6 @@ constexpr std::string_view sistema_qui = "windows";
 constexpr std::string_view sistema_qui = "linux";
 #endif
 
-int uso(std::ostream& err, const std::string& msg) {
-  err << "scenario-tool pack: " << per_terminale(msg) << " (see 'scenario-tool pack --help')\n";
-  return tool::uscita_uso;
-}
-
 int non_leggibile(std::ostream& err, const platform::Errore& e) {
   riporta_errore(err, e, "pack");
   return tool::uscita_ingresso;
@@ -118,22 +113,22 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
                         "--builder", "--color"},
                        {"--allow-errors", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_pack, 0;
-  if (!o.errore.empty()) return uso(err, o.errore);
+  if (!o.errore.empty()) return errore_uso(err, "pack", o.errore);
   for (const char* richiesta : {"--line", "--run", "--card", "--slowdowns", "--notes", "--out"}) {
-    if (!o.valore(richiesta)) return uso(err, std::string("missing ") + richiesta);
+    if (!o.valore(richiesta)) return errore_uso(err, "pack", std::string("missing ") + richiesta);
   }
-  if (auto difetto = nomi_non_validi(o, true)) return uso(err, *difetto);
+  if (auto difetto = nomi_non_validi(o, true)) return errore_uso(err, "pack", *difetto);
   const std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
   const std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
   for (const std::string* n : {&nome, &codice}) {
     if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
-      return uso(err, "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold");
+      return errore_uso(err, "pack", "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold");
   }
   const std::string sistema = o.valore("--target").value_or(std::string(sistema_qui));
-  if (sistema != "linux" && sistema != "windows") return uso(err, "--target takes linux or windows");
+  if (sistema != "linux" && sistema != "windows") return errore_uso(err, "pack", "--target takes linux or windows");
   const bool windows = sistema == "windows";
   auto colore = colore_da(o.valore("--color").value_or("auto"));
-  if (!colore) return uso(err, "--color takes auto, always or never");
+  if (!colore) return errore_uso(err, "pack", "--color takes auto, always or never");
 
   // Everything is read before anything is written.
   auto fs = platform::file_system_nativo();
