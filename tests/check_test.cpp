@@ -318,6 +318,14 @@ TEST(Check, StatiDiUscita) {
   EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", manca, "--run", r, "--json"}, &so), 66);
   EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" + manca +
                     "\", \"reason\": \"No such file or directory\"}}\n");
+#ifndef _WIN32
+  // A file name that is not UTF-8 still gives a JSON document: the bytes
+  // that are not are written as U+FFFD.
+  const std::string storto = (dati / "\xFF.txt").string();
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", storto, "--run", r, "--json"}, &so), 66);
+  EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" +
+                    (dati / "\xEF\xBF\xBD.txt").string() + "\", \"reason\": \"No such file or directory\"}}\n");
+#endif
 }
 
 // What an author wrote reaches the terminal escaped: a row holding an escape

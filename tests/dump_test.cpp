@@ -20,6 +20,7 @@
 #include "model/lettura_binari.hpp"
 #include "model/codepage.hpp"
 #include "support/fixture.hpp"
+#include "tool/json.hpp"
 
 namespace {
 
@@ -568,6 +569,32 @@ TEST(DumpGolden, PiccolaLineaCompilata) {
     ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
     prova::confronta_golden(fs::path(dati) / "dump" / k.golden, out);
   }
+}
+
+// A document whose list is written element by element reads as the same
+// document written whole, for a list of none, one and several elements; a
+// byte that is not UTF-8 comes out as U+FFFD, never as itself.
+TEST(DumpJson, ElencoComeIlDocumentoIntero) {
+  for (int n : {0, 1, 3}) {
+    tool::json testa = {{"file", "a\xFF.dat"}, {"kind", "cells"}, {"extent", nullptr}, {"length", tool::numero_json(2.5)}};
+    tool::json intero = testa;
+    intero["cells"] = tool::json::array();
+    std::ostringstream a_pezzi;
+    tool::elenco_json elenco(a_pezzi, testa, "cells");
+    for (int k = 0; k < n; ++k) {
+      const tool::json e = {{"index", k}, {"decoded", {{"x", tool::numero_json(k)}}}, {"notes", {"a", "b"}}};
+      intero["cells"].push_back(e);
+      elenco.aggiungi(e);
+    }
+    elenco.chiudi();
+    std::ostringstream tutto;
+    tool::scrivi_json(tutto, intero);
+    EXPECT_EQ(a_pezzi.str(), tutto.str()) << n;
+    EXPECT_NE(tutto.str().find("\"a\xEF\xBF\xBD.dat\""), std::string::npos) << tutto.str();
+    EXPECT_EQ(leggi_json(tutto.str()).at("cells").size(), static_cast<std::size_t>(n)) << tutto.str();
+  }
+  EXPECT_EQ(tool::testo_json(tool::numero_json(3.0)), "3");
+  EXPECT_EQ(tool::testo_json(tool::numero_json(std::nan(""))), "null");
 }
 
 }  // namespace
