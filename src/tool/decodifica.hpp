@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "build/build.hpp"
 #include "model/lettura_binari.hpp"
 #include "model/percorso.hpp"
 #include "model/stazioni.hpp"
