@@ -9,79 +9,79 @@ namespace {
 
 constexpr std::array<descrizione_genere, 23> tabella{{
     {genere::lunghezza, sezione::generale, "lunghezza percorso", "L", "route length",
-     [](std::string_view i) { return contiene_nc(i, "percorso") && contiene_nc(i, "lunghezza"); },
+     {"percorso", "lunghezza"}, maiuscole::qualsiasi,
      "route length", "${1:105500}", regola_cella::nessuna},
     {genere::progressiva_tre, sezione::generale, "progressiva chilometrica tre", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "tre") && contiene(i, "progressiva"); },
+     {"tre", "progressiva"}, maiuscole::esatte,
      "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::progressiva_due, sezione::generale, "progressiva chilometrica due", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "due") && contiene(i, "progressiva"); },
+     {"due", "progressiva"}, maiuscole::esatte,
      "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::progressiva_uno, sezione::generale, "progressiva chilometrica uno", "LLL", "position|kilometric value|flag",
-     [](std::string_view i) { return contiene(i, "uno") && contiene(i, "progressiva"); },
+     {"uno", "progressiva"}, maiuscole::esatte,
      "kilometric reference", "${1:posizione}, ${2:valore_km}, ${3:flag}", regola_cella::nessuna},
     {genere::sfondo_uno, sezione::generale, "sfondo uno", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "uno"); },
+     {"sfondo", "uno"}, maiuscole::esatte,
      "background value", "${1:0}", regola_cella::nessuna},
     {genere::sfondo_due, sezione::generale, "sfondo due", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "due"); },
+     {"sfondo", "due"}, maiuscole::esatte,
      "background value", "${1:0}", regola_cella::nessuna},
     {genere::sfondo_tre, sezione::generale, "sfondo tre", "L", "background value",
-     [](std::string_view i) { return contiene(i, "sfondo") && contiene(i, "tre"); },
+     {"sfondo", "tre"}, maiuscole::esatte,
      "background value", "${1:0}", regola_cella::nessuna},
     {genere::ripetizione, sezione::generale, "ripetizione segnali 4 codici", "LL", "first position|second position",
-     [](std::string_view i) { return contiene(i, "segnali") && contiene(i, "ripetizione"); },
+     {"segnali", "ripetizione"}, maiuscole::esatte,
      "signal repetition", "${1:inizio}, ${2:fine}", regola_cella::nessuna},
     {genere::pendenza, sezione::corpo, "pendenza", "LL", "position|gradient",
-     [](std::string_view i) { return contiene_nc(i, "pendenza"); },
+     {"pendenza"}, maiuscole::qualsiasi,
      "gradient", "${1:posizione}, ${2:pendenza}", regola_cella::intervallo},
     {genere::curva, sezione::corpo, "curvad3", "LL", "start|length",
-     [](std::string_view i) { return contiene_nc(i, "curva"); },
+     {"curva"}, maiuscole::qualsiasi,
      "curve", "${1:inizio}, ${2:lunghezza}", regola_cella::intervallo},
     {genere::montagna, sezione::corpo, "montagna", "LLL", "start|end|type",
-     [](std::string_view i) { return contiene_nc(i, "montagna"); },
+     {"montagna"}, maiuscole::qualsiasi,
      "mountain section", "${1:inizio}, ${2:fine}, ${3:tipo}", regola_cella::intervallo},
     {genere::indicatori, sezione::corpo, "indicatori_vmax", "LLLLLLLLL",
      "position|left speed a|left speed b|left speed c|left stripes|right speed a|right speed b|right speed c|right stripes",
-     [](std::string_view i) { return contiene_nc(i, "indicatori_v"); },
+     {"indicatori_v"}, maiuscole::qualsiasi,
      "speed indicator board", "${1:posizione}, ${2:vas}, ${3:vbs}, ${4:vcs}, ${5:strisces}, ${6:vad}, ${7:vbd}, ${8:vcd}, ${9:strisced}", regola_cella::punto},
     {genere::cartello, sezione::corpo, "cartello_indicatore", "LT", "position|sign text",
-     [](std::string_view i) { return contiene_nc(i, "indicat") && contiene_nc(i, "cartello"); },
+     {"indicat", "cartello"}, maiuscole::qualsiasi,
      "indicator sign", "${1:posizione}, ${2:testo}", regola_cella::punto},
     {genere::massa, sezione::treno, "percentuale massa frenata", "L", "braked-mass percentage",
-     [](std::string_view i) { return contiene_nc(i, "frenata") && contiene_nc(i, "massa"); },
+     {"frenata", "massa"}, maiuscole::qualsiasi,
      "braked-mass percentage", "${1:100}", regola_cella::nessuna},
     {genere::vetture, sezione::treno, "numero vetture", "L", "number of coaches",
-     [](std::string_view i) { return contiene_nc(i, "vetture"); },
+     {"vetture"}, maiuscole::qualsiasi,
      "number of coaches", "${1:6}", regola_cella::nessuna},
     {genere::velocita, sezione::treno, "velocita", "LL", "position|speed limit",
-     [](std::string_view i) { return contiene_nc(i, "velocit"); },
+     {"velocit"}, maiuscole::qualsiasi,
      "speed limit", "${1:posizione}, ${2:velocita}", regola_cella::intervallo},
     {genere::aderenza, sezione::treno, "aderenza", "LL", "position|adhesion",
-     [](std::string_view i) { return contiene_nc(i, "aderenza"); },
+     {"aderenza"}, maiuscole::qualsiasi,
      "adhesion", "${1:posizione}, ${2:aderenza}", regola_cella::intervallo},
     {genere::orologio, sezione::treno, "orologio", "SSS", "hours|minutes|seconds",
-     [](std::string_view i) { return contiene_nc(i, "orologio"); },
+     {"orologio"}, maiuscole::qualsiasi,
      "clock", "${1:12} ${2:0} ${3:0}", regola_cella::nessuna},
     {genere::sabbia, sezione::treno, "sabbia", "S", "sand value",
-     [](std::string_view i) { return contiene_nc(i, "sabbia"); },
+     {"sabbia"}, maiuscole::qualsiasi,
      "sand", "${1:100}", regola_cella::nessuna},
     {genere::segnale, sezione::treno, "segnale", "LLLLLLLLLLL",
      "position|first kind|first digit|second digit|third digit|packed digit|second kind|first digit|second digit|"
      "third digit|time",
-     [](std::string_view i) { return contiene_nc(i, "segnale"); },
+     {"segnale"}, maiuscole::qualsiasi,
      "signal", "${1:posizione}, ${2:sx}, ${3:s1}, ${4:s2}, ${5:s3}, ${6:rapp}, ${7:dx}, ${8:d1}, ${9:d2}, ${10:d3}, ${11:tempo}", regola_cella::punto},
     {genere::rallentamento, sezione::treno, "rallentamento", "LLLLLL",
      "start|speed|length|start and end value|warning-zone flag|value in the cells",
-     [](std::string_view i) { return contiene_nc(i, "rallentamento"); },
+     {"rallentamento"}, maiuscole::qualsiasi,
      "slowdown", "${1:inizio}, ${2:velocita}, ${3:lunghezza}, ${4:f_tt}, ${5:f_ta}, ${6:d_v}", regola_cella::punto},
     {genere::abbattimento, sezione::treno, "abbattimento", "LL", "position|code value",
-     [](std::string_view i) { return contiene_nc(i, "abbattimento"); },
+     {"abbattimento"}, maiuscole::qualsiasi,
      "code reduction", "${1:posizione}, ${2:codice}", regola_cella::intervallo},
     {genere::stazione, sezione::treno, "stazione", "LBLBBBSSBSSSBLLLT",
      "position|type|length|option|layout flag|end extension flag|layout number|layout number|layout number|"
      "layout number|layout number|layout number|stop value|hours|minutes|seconds|name",
-     [](std::string_view i) { return contiene_nc(i, "stazione"); },
+     {"stazione"}, maiuscole::qualsiasi,
      "station", "${1:posizione}, ${2:tipo}, ${3:lunghezza}, ${4:0}, ${5:0}, ${6:0}, ${7:0},${8:0},${9:0}, ${10:0},${11:0},${12:0}, ${13:0}, ${14:ore}, ${15:minuti}, ${16:secondi}, ${17:NOME}", regola_cella::punto},
 }};
 
@@ -94,6 +94,24 @@ constexpr bool in_ordine() {
 static_assert(in_ordine(), "the table follows the order of genere");
 
 }  // namespace
+
+bool descrizione_genere::prova(std::string_view item) const {
+  bool (*trova)(std::string_view, std::string_view) = caso == maiuscole::esatte ? contiene : contiene_nc;
+  return trova(item, cerca[0]) && (cerca[1].empty() || trova(item, cerca[1]));
+}
+
+const lettura_item& lettura(char w) {
+  static constexpr lettura_item letture[] = {
+      {'L', 32, -2147483648LL, 2147483647LL},
+      {'S', 16, -32768, 32767},
+      {'B', 8, 0, 255},
+      {'T', 0, 0, 0},
+  };
+  for (const lettura_item& l : letture) {
+    if (l.lettera == w) return l;
+  }
+  return letture[3];
+}
 
 const descrizione_genere& descrivi(genere g) { return tabella[static_cast<std::size_t>(g)]; }
 

@@ -8,6 +8,7 @@
 #include "model/percorso.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
+#include "tool/codici_md.hpp"
 #include "tool/decodifica.hpp"
 
 namespace tool::lsp {
@@ -376,17 +377,19 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
                  {"range", intervallo_lsp(d, base, base + testo.size())},
                  {"selectionRange", intervallo_lsp(d, base + k.inizio, base + k.fine)},
                  {"children", json::array()}};
-    } else if (r.tipo && (r.tipo->parola == "stazione" || r.tipo->parola == "cartello_indicatore")) {
-      // The item the build stores as the name: the 17th after the keyword
-      // of a station, the second of a sign; a row too short has none.
-      const std::size_t k_nome = r.tipo->parola == "stazione" ? 17 : 2;
+    } else if (const std::size_t testo_k = r.tipo ? reader::descrivi(r.tipo->g).letture.find('T') : std::string_view::npos;
+               testo_k != std::string_view::npos) {
+      // The item the build stores as the name, the row's text item: the
+      // 17th after the keyword of a station, the second of a sign; a row too
+      // short has none.
+      const std::size_t k_nome = testo_k + 1;
       const item_riga& ultimo = r.item.size() > k_nome ? r.item[k_nome] : r.item.back();
       std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
       if (nome.empty()) nome = std::string(r.tipo->nome);
       simbolo = {{"name", nome},
                  {"detail", std::string(r.tipo->nome) +
                                 (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
-                 {"kind", r.tipo->parola == "stazione" ? 19 : 15},
+                 {"kind", r.tipo->g == reader::genere::stazione ? 19 : 15},
                  {"range", intervallo_lsp(d, base + k.inizio, base + ultimo.fine)},
                  {"selectionRange", intervallo_lsp(d, base + ultimo.inizio, base + ultimo.fine)},
                  {"children", json::array()}};
@@ -411,21 +414,6 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
   return gerarchia ? radice : piatti;
 }
 
-namespace {
-
-// What an item is read as, for authors.
-std::string lettura_di(char l) {
-  switch (l) {
-    case 'L': return "a whole number, stored in 32 bits (-2147483648 to 2147483647)";
-    case 'S': return "a whole number, stored in 16 bits (-32768 to 32767)";
-    case 'B': return "a whole number, stored in 8 bits (its low 8 bits are kept)";
-    case 'T': return "text, up to the next comma";
-    default: return "an item";
-  }
-}
-
-}  // namespace
-
 json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
   if (p.riga >= d.righe()) return nullptr;
   const std::string_view testo = d.riga(p.riga);
@@ -442,7 +430,7 @@ json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
     const std::size_t a = etichetta.size();
     etichetta += reader::campo(r.tipo->g, k);
     parametri.push_back({{"label", json::array({a, etichetta.size()})},
-                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + lettura_di(g.letture[k])}});
+                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + letto_come(g.letture[k])}});
   }
   // On the keyword nothing is active yet; past the last item, the extra items
   // are read by nothing.
