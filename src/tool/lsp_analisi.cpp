@@ -189,7 +189,7 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
   return std::nullopt;
 }
 
-json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e, const std::string& url_codici,
+json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici,
                       std::vector<correzione>* correzioni) {
   json out = json::array();
   const testo_documento& proprio = c.testo();
@@ -272,16 +272,26 @@ json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controll
   return out;
 }
 
-analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici) {
+bool stessi_testi(const coppia& a, const coppia& b) {
+  return a.uri_linea == b.uri_linea && a.uri_treno == b.uri_treno && a.mancante == b.mancante &&
+         a.linea.byte() == b.linea.byte() && a.treno.byte() == b.treno.byte();
+}
+
+analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
+                 std::shared_ptr<const build::esito_controllo> gia) {
   analisi a;
   a.versione = versione;
-  a.esito = controlla_coppia(c);
-  a.diagnostiche = diagnostiche_lsp(c, a.esito, url_codici, &a.correzioni);
+  if (gia) {
+    a.esito = std::move(gia);
+  } else if (auto e = controlla_coppia(c)) {
+    a.esito = std::make_shared<const build::esito_controllo>(std::move(*e));
+  }
+  a.diagnostiche = diagnostiche_lsp(c, a.esito.get(), url_codici, &a.correzioni);
   a.c = std::move(c);
   return a;
 }
 
-json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e, posizione p) {
+json hover_riga(const coppia& c, const build::esito_controllo* e, posizione p) {
   const testo_documento& d = c.testo();
   if (p.riga >= d.righe()) return nullptr;
   riga_analizzata r = analizza_riga(d.riga(p.riga), c.proprio);

@@ -428,10 +428,18 @@ void server::pubblica(const std::string& uri) {
   }
   const std::string url = url_codici_;
   const bool disegna = anteprime_.count(uri) > 0;
+  // The companion's last analysis may have checked these very texts.
+  std::shared_ptr<const build::esito_controllo> gia;
+  for (const auto& [altro, a] : analisi_) {
+    if (altro != uri && a->esito && stessi_testi(a->c, *c)) {
+      gia = a->esito;
+      break;
+    }
+  }
   // The check runs without the lock: the editor's messages go on.
   std::unique_lock lk(m_, std::adopt_lock);
   if (thread_.joinable()) lk.unlock();
-  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url));
+  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url, std::move(gia)));
   if (disegna) nuova->anteprima = anteprima_di(*nuova);
   std::shared_ptr<const analisi> a = std::move(nuova);
   if (thread_.joinable()) lk.lock();
@@ -586,11 +594,11 @@ json server::hover(const json& params) {
   if (it == documenti_.end()) return nullptr;
   // The last check, when the text is still the one checked; otherwise what
   // the row itself says.
-  if (auto a = analisi_attuale(uri)) return hover_riga(a->c, a->esito, p);
+  if (auto a = analisi_attuale(uri)) return hover_riga(a->c, a->esito.get(), p);
   coppia c;
   c.proprio = it->second.tipo;
   (c.proprio == tipo_testo::linea ? c.linea : c.treno) = it->second.testo;
-  return hover_riga(c, std::nullopt, p);
+  return hover_riga(c, nullptr, p);
 }
 
 json server::completamento(const json& params) {
