@@ -291,20 +291,19 @@ analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::stri
   return a;
 }
 
-json hover_riga(const coppia& c, const build::esito_controllo* e, posizione p) {
-  const testo_documento& d = c.testo();
+json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const analisi* a) {
   if (p.riga >= d.righe()) return nullptr;
-  riga_analizzata r = analizza_riga(d.riga(p.riga), c.proprio);
+  riga_analizzata r = analizza_riga(d.riga(p.riga), t);
   if (r.tipo == nullptr) return nullptr;
   const std::size_t base = d.inizio_riga(p.riga);
   std::string md = "**" + std::string(r.tipo->nome) + "** (`" + std::string(r.tipo->parola) + ", " +
                    std::string(r.tipo->campi) + "`)";
   // Without its line description a train run's cells are not the build's:
   // none is described.
-  if (c.mancante) md += "\n\n" + *c.mancante;
-  if (e && !c.mancante) {
-    const model::stato_build& s = e->stato;
-    if (r.tipo->parola == "lunghezza percorso") {
+  if (a && a->c.mancante) md += "\n\n" + *a->c.mancante;
+  if (a && a->esito && !a->c.mancante) {
+    const model::stato_build& s = a->esito->stato;
+    if (r.tipo->g == reader::genere::lunghezza) {
       if (s.celle.esiste()) md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
     } else if (r.posizione) {
       const std::int64_t pos = *r.posizione;

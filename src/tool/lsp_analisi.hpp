@@ -82,8 +82,10 @@ struct analisi {
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
                  std::shared_ptr<const build::esito_controllo> gia = nullptr);
 
-// The hover for the row at `p`, or null.
-nlohmann::json hover_riga(const coppia& c, const build::esito_controllo* e, posizione p);
+// The hover for the row at `p` of `d`, a text of kind `t`, or null. With
+// `a`, the last analysis of that very text, it tells what the build made of
+// the row; without, what the row itself says.
+nlohmann::json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const analisi* a);
 
 // Signature help for the row at `p`: its items, the one under the cursor
 // active; null off a row.

@@ -592,13 +592,10 @@ json server::hover(const json& params) {
   const posizione p = posizione_da(params);
   auto it = documenti_.find(uri);
   if (it == documenti_.end()) return nullptr;
-  // The last check, when the text is still the one checked; otherwise what
-  // the row itself says.
-  if (auto a = analisi_attuale(uri)) return hover_riga(a->c, a->esito.get(), p);
-  coppia c;
-  c.proprio = it->second.tipo;
-  (c.proprio == tipo_testo::linea ? c.linea : c.treno) = it->second.testo;
-  return hover_riga(c, nullptr, p);
+  // The last analysis, when the text is still the one checked; otherwise what
+  // the row itself says (the open text is read in place, not copied).
+  if (auto a = analisi_attuale(uri)) return hover_riga(a->c.proprio, a->c.testo(), p, a.get());
+  return hover_riga(it->second.tipo, it->second.testo, p, nullptr);
 }
 
 json server::completamento(const json& params) {
