@@ -100,15 +100,6 @@ std::string prova_in_parole(const reader::descrizione_genere& d) {
   return t + (d.caso == reader::maiuscole::esatte ? ", in exactly this case" : ", in any case");
 }
 
-std::string cella_in_parole(reader::regola_cella r) {
-  switch (r) {
-    case reader::regola_cella::punto: return "Its position p puts it into cell R(p / 50 + 1), as a point item.";
-    case reader::regola_cella::intervallo: return "Its position p starts a range value at cell R(p / 50).";
-    case reader::regola_cella::nessuna: break;
-  }
-  return "It has no position.";
-}
-
 }  // namespace
 
 std::string letto_come(char w) {
@@ -123,9 +114,9 @@ std::string righe_in_markdown() {
       "# Row kinds\n"
       "\n"
       "Every kind of row of the two texts as the compilers read it: its keyword,\n"
-      "the test that recognises it, its items in order with what each is read as,\n"
-      "and the cell its position names. This page is generated from the table of\n"
-      "row kinds that the compilers, the warnings and the editor support share, by\n"
+      "the test that recognises it, and its items in order with what each is read\n"
+      "as. This page is generated from the table of row kinds that the compilers,\n"
+      "the warnings and the editor support share, by\n"
       "`scripts/update-codes.sh` (`scenario-tool explain --rows`); a test fails\n"
       "when it and the table differ. What each item means and what the build\n"
       "writes for it is in section 2 of [authoring.md](authoring.md).\n"
@@ -154,15 +145,14 @@ std::string righe_in_markdown() {
       const reader::descrizione_genere& d = reader::descrivi(g);
       t += "\n<a id=\"" + ancora(d.parola) + "\"></a>\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) +
            "\n\n";
-      t += "Recognised by " + prova_in_parole(d) + ".\n";
-      t += cella_in_parole(d.cella) + "\n\n";
+      t += "Recognised by " + prova_in_parole(d) + ".\n\n";
       t += "| # | Item | Read as |\n|---|---|---|\n";
       for (std::size_t k = 0; k < d.letture.size(); ++k) {
         t += "| " + std::to_string(k + 1) + " | " + cella(reader::campo(g, k)) + " | " + letto_come(d.letture[k]) +
              " |\n";
       }
-      t += "\nThe editor completes it as `" + std::string(d.parola) + ", " +
-           senza_segnaposti(d.modello) + "`\n";
+      t += "\nThe items as the editor's completion writes them after the keyword: `" + senza_segnaposti(d.modello) +
+           "`\n";
     }
   }
   return t;
