@@ -95,11 +95,6 @@ static_assert(in_ordine(), "the table follows the order of genere");
 
 }  // namespace
 
-bool descrizione_genere::prova(std::string_view item) const {
-  bool (*trova)(std::string_view, std::string_view) = caso == maiuscole::esatte ? contiene : contiene_nc;
-  return trova(item, cerca[0]) && (cerca[1].empty() || trova(item, cerca[1]));
-}
-
 const lettura_item& lettura(char w) {
   static constexpr lettura_item letture[] = {
       {'L', 32, -2147483648LL, 2147483647LL},

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/testo.hpp"
+
 namespace reader {
 
 // The row kinds of both texts, in the order each compiler tests them within
@@ -52,7 +54,10 @@ struct descrizione_genere {
   std::string_view modello;  // the editor's snippet of the items after the keyword
   regola_cella cella;        // the cell its position names
 
-  bool prova(std::string_view item) const;
+  bool prova(std::string_view item) const {
+    if (caso == maiuscole::qualsiasi) return contiene_nc(item, cerca[0]) && (cerca[1].empty() || contiene_nc(item, cerca[1]));
+    return contiene(item, cerca[0]) && (cerca[1].empty() || contiene(item, cerca[1]));
+  }
 };
 
 // What a letter of `letture` reads: a number of `bit` bits whose values run
