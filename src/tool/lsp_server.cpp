@@ -508,7 +508,12 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   const documento& d = *proprio;
   const std::string nome = nome_in(uri);
   const std::string cartella = cartella_di(uri_a_percorso(uri));
-  const std::vector<std::string> nomi = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
+  // The folder is listed only when the companion is not found otherwise.
+  std::optional<std::vector<std::string>> elencati;
+  auto nomi = [&]() -> const std::vector<std::string>& {
+    if (!elencati) elencati = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
+    return *elencati;
+  };
   coppia c;
   c.proprio = d.tipo;
   if (d.tipo == tipo_testo::treno) {
@@ -529,7 +534,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
     // Otherwise the folder's only line description.
     if (!linea && illeggibile.empty()) {
       std::vector<std::string> trovate;
-      for (const std::string& n : nomi) {
+      for (const std::string& n : nomi()) {
         if (finisce_con(n, "_linea.txt")) trovate.push_back(n);
       }
       if (trovate.size() == 1) {
@@ -564,8 +569,10 @@ std::optional<coppia> server::prepara(const std::string& uri) {
         corsa = altro;
       }
     }
-    for (const std::string& n : nomi) {
-      if (!corsa && finisce_con(n, "-.txt") && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+    if (!corsa) {
+      for (const std::string& n : nomi()) {
+        if (!corsa && finisce_con(n, "-.txt") && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+      }
     }
     if (corsa) {
       c.treno = corsa->testo;
