@@ -16,6 +16,7 @@
 #include "build/build.hpp"
 #include "build/controllo.hpp"
 #include "model/codici.hpp"
+#include "reader/generi.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
@@ -403,6 +404,26 @@ TEST(Codici, LaPaginaDeiCodiciSegueLaTabella) {
   for (auto tabella : {model::codici_errore(), model::codici_avviso()}) {
     for (const model::voce_codice& v : tabella) {
       EXPECT_NE(out.find("### " + std::string(v.chiave) + " `"), std::string::npos) << v.chiave;
+    }
+  }
+}
+
+// docs/rows.md is the table of row kinds as `explain --rows` prints it:
+// every kind under its keyword, with each of its items by name.
+TEST(Codici, LaPaginaDelleRigheSegueLaTabella) {
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"explain", "--rows"}, &out, &err), 0) << err;
+  EXPECT_EQ(out, prova::leggi_file(fs::path(SB_DOCS) / "rows.md"))
+      << "docs/rows.md differs from the table of row kinds: run scripts/update-codes.sh";
+  for (const reader::descrizione_genere& d : reader::generi()) {
+    const std::size_t voce = out.find("\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) + "\n");
+    ASSERT_NE(voce, std::string::npos) << d.parola;
+    const std::size_t fine = out.find("\n### ", voce + 1);
+    const std::string testo = out.substr(voce, fine == std::string::npos ? std::string::npos : fine - voce);
+    for (std::size_t k = 0; k < d.letture.size(); ++k) {
+      EXPECT_NE(testo.find("| " + std::to_string(k + 1) + " | " + std::string(reader::campo(d.g, k)) + " | "),
+                std::string::npos)
+          << d.parola << " item " << k + 1;
     }
   }
 }

@@ -313,7 +313,7 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
 
   std::optional<build::esito_controllo> esito;
   esito.emplace(std::move(e));
-  json out = diagnostiche_lsp(c, esito, "file:///doc/codes.md");
+  json out = diagnostiche_lsp(c, &*esito, "file:///doc/codes.md");
   ASSERT_EQ(out.size(), 3u) << out.dump();
   EXPECT_EQ(out[0]["codeDescription"]["href"], "file:///doc/codes.md#code-16");
   EXPECT_EQ(out[0]["code"], "16");
@@ -926,6 +926,37 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
     ASSERT_TRUE(d.is_array()) << n;
     EXPECT_TRUE(solo_errori(d).empty()) << d.dump();
   }
+}
+
+// Both texts open and the line description changed: the train run's
+// diagnostics and hovers follow the new line, each text with its own
+// diagnostics, though the pair is checked once for both.
+TEST_F(Protocollo, LaCorsaApertaSegueLaLineaCambiata) {
+  inizializza();
+  auto linea = [](std::int32_t lunghezza, int pendenza) {
+    return prova::linea_minima(lunghezza, {"[pendenze]", "pendenza,    0, " + std::to_string(pendenza)});
+  };
+  apri(nome_linea, linea(20000, 5));
+  EXPECT_TRUE(solo_errori(apri(nome_corsa, prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"})))
+                  .empty());
+  auto hover_segnale = [&](int id) {
+    return richiedi(id, "textDocument/hover",
+                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(1, 3)}})["result"]
+                   ["contents"]["value"]
+                       .get<std::string>();
+  };
+  EXPECT_NE(hover_segnale(20).find("gradient 5"), std::string::npos) << hover_segnale(20);
+
+  EXPECT_TRUE(solo_errori(cambia(nome_linea, linea(20000, 7), 2)).empty());
+  EXPECT_TRUE(solo_errori(diagnostiche(nome_corsa)).empty());
+  EXPECT_NE(hover_segnale(21).find("gradient 7"), std::string::npos) << hover_segnale(21);
+
+  // Shorter than the signal's position: the fault is the train run's, shown there only.
+  EXPECT_TRUE(solo_errori(cambia(nome_linea, linea(5000, 7), 3)).empty());
+  const json d = solo_errori(diagnostiche(nome_corsa));
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0]["code"], "15");
+  EXPECT_NE(hover_segnale(22).find("lies outside the cell table"), std::string::npos) << hover_segnale(22);
 }
 
 TEST_F(Protocollo, TettoAlleDiagnostiche) {

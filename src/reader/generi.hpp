@@ -7,11 +7,14 @@
 // see a row as the build does.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "reader/testo.hpp"
 
 namespace reader {
 
@@ -33,19 +36,39 @@ enum class sezione : std::uint8_t { generale, corpo, treno };
 // range value from cell R(p / 50); none for rows without a position.
 enum class regola_cella : std::uint8_t { nessuna, punto, intervallo };
 
+// How the keyword test compares its words with the item.
+enum class maiuscole : std::uint8_t { esatte, qualsiasi };
+
 struct descrizione_genere {
   genere g;
   sezione sez;
   std::string_view parola;   // the keyword as the embedded texts write it
   std::string_view letture;  // one letter per item after it: L 32-bit, S 16-bit, B 8-bit, T text
   std::string_view campi;    // the items' names, separated by "|"
-  // The compiler's keyword test (a curve row is one only when the plan is
+  // The compiler's keyword test: every word of `cerca` found in the item,
+  // in exact case or in any (a curve row is one only when the plan is
   // built: the compiler asks that on its own).
-  bool (*prova)(std::string_view item);
+  std::array<std::string_view, 2> cerca;
+  maiuscole caso;
   std::string_view nome;     // what the row is, for authors ("signal")
   std::string_view modello;  // the editor's snippet of the items after the keyword
   regola_cella cella;        // the cell its position names
+
+  bool prova(std::string_view item) const {
+    if (caso == maiuscole::qualsiasi) return contiene_nc(item, cerca[0]) && (cerca[1].empty() || contiene_nc(item, cerca[1]));
+    return contiene(item, cerca[0]) && (cerca[1].empty() || contiene(item, cerca[1]));
+  }
 };
+
+// What a letter of `letture` reads: a number of `bit` bits whose values run
+// from `minimo` to `massimo` (one outside them is a read failure), or, with
+// `bit` 0, a text up to the next comma.
+struct lettura_item {
+  char lettera;
+  int bit;
+  std::int64_t minimo, massimo;
+};
+const lettura_item& lettura(char w);
 
 const descrizione_genere& descrivi(genere g);
 // Every kind of a section, in test order.

@@ -38,10 +38,12 @@ constexpr std::string_view uso_explain =
     "usage: scenario-tool explain CODE\n"
     "       scenario-tool explain --list\n"
     "       scenario-tool explain --markdown\n"
+    "       scenario-tool explain --rows\n"
     "\n"
     "Explains a code (\"16\", \"W1\", or its name): what the author wrote, what the build\n"
     "does with it, how to fix it. --list lists every code; --markdown prints every\n"
-    "code with its explanation as the page docs/codes.md.\n";
+    "code with its explanation as the page docs/codes.md; --rows prints every kind of\n"
+    "row, item by item, as the page docs/rows.md.\n";
 
 // The check's document; `problema` is the input that could not be read.
 json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
@@ -103,11 +105,12 @@ void elenca(std::ostream& out) {
 }
 
 int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {}, {"--list", "--markdown", "--help", "-h"}, 1);
+  opzioni o = analizza(args, {}, {"--list", "--markdown", "--rows", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_explain, 0;
   if (!o.errore.empty()) return errore_uso(err, "explain", o.errore);
   if (o.ha("--list")) return elenca(out), 0;
   if (o.ha("--markdown")) return out << codici_in_markdown(), 0;
+  if (o.ha("--rows")) return out << righe_in_markdown(), 0;
   if (o.posizionali.empty()) return errore_uso(err, "explain", "missing CODE");
   std::string chiave = o.posizionali[0];
   if (!chiave.empty() && chiave[0] == 'w') chiave[0] = 'W';

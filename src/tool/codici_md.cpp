@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/codici.hpp"
+#include "reader/generi.hpp"
 
 namespace tool {
 namespace {
@@ -55,6 +56,103 @@ std::string codici_in_markdown() {
     for (const model::voce_codice& v : p.voci) {
       t += "\n<a id=\"code-" + std::string(v.chiave) + "\"></a>\n### " + std::string(v.chiave) + " `" +
            std::string(v.nome) + "`\n\n" + std::string(v.messaggio) + "\n\n" + std::string(v.spiegazione) + "\n";
+    }
+  }
+  return t;
+}
+
+namespace {
+
+// An anchor of a row kind's entry: its keyword with blanks as dashes.
+std::string ancora(std::string_view parola) {
+  std::string a = "row-";
+  for (char c : parola) a += c == ' ' ? '-' : c;
+  return a;
+}
+
+// The editor's snippet as an author would type it: "${1:posizione}" becomes
+// "posizione".
+std::string senza_segnaposti(std::string_view modello) {
+  std::string t;
+  for (std::size_t i = 0; i < modello.size(); ++i) {
+    if (modello.substr(i, 2) == "${") {
+      const std::size_t due_punti = modello.find(':', i), fine = modello.find('}', i);
+      if (due_punti != std::string_view::npos && fine != std::string_view::npos && due_punti < fine) {
+        t += modello.substr(due_punti + 1, fine - due_punti - 1);
+        i = fine;
+        continue;
+      }
+    }
+    t += modello[i];
+  }
+  return t;
+}
+
+std::string prova_in_parole(const reader::descrizione_genere& d) {
+  std::string t = "a first item holding ";
+  bool primo = true;
+  for (std::string_view w : d.cerca) {
+    if (w.empty()) continue;
+    t += primo ? "" : " and ";
+    t += "\"" + std::string(w) + "\"";
+    primo = false;
+  }
+  return t + (d.caso == reader::maiuscole::esatte ? ", in exactly this case" : ", in any case");
+}
+
+}  // namespace
+
+std::string letto_come(char w) {
+  const reader::lettura_item& l = reader::lettura(w);
+  if (l.bit == 0) return "text, up to the next comma";
+  return "a whole number, stored in " + std::to_string(l.bit) + " bits (" + std::to_string(l.minimo) + " to " +
+         std::to_string(l.massimo) + ")";
+}
+
+std::string righe_in_markdown() {
+  std::string t =
+      "# Row kinds\n"
+      "\n"
+      "Every kind of row of the two texts as the compilers read it: its keyword,\n"
+      "the test that recognises it, and its items in order with what each is read\n"
+      "as. This page is generated from the table of row kinds that the compilers,\n"
+      "the warnings and the editor support share, by\n"
+      "`scripts/update-codes.sh` (`scenario-tool explain --rows`); a test fails\n"
+      "when it and the table differ. What each item means and what the build\n"
+      "writes for it is in section 2 of [authoring.md](authoring.md).\n"
+      "\n"
+      "Within a section the compiler tries the kinds in the order below and takes\n"
+      "the first whose test the row's first item passes. A number outside its\n"
+      "range is a read failure (code 25); a row with too few items takes its last\n"
+      "ones from the next line.\n";
+  struct parte {
+    reader::sezione sez;
+    const char* titolo;
+  };
+  static constexpr parte parti[] = {{reader::sezione::generale, "Line description: general section"},
+                                    {reader::sezione::corpo, "Line description: body"},
+                                    {reader::sezione::treno, "Train run"}};
+  for (const parte& p : parti) {
+    t += "\n## ";
+    t += p.titolo;
+    t += "\n\n| Keyword | Row | Items after the keyword |\n|---|---|---|\n";
+    for (reader::genere g : reader::generi_di(p.sez)) {
+      const reader::descrizione_genere& d = reader::descrivi(g);
+      t += "| [`" + std::string(d.parola) + "`](#" + ancora(d.parola) + ") | " + std::string(d.nome) + " | " +
+           std::to_string(d.letture.size()) + " |\n";
+    }
+    for (reader::genere g : reader::generi_di(p.sez)) {
+      const reader::descrizione_genere& d = reader::descrivi(g);
+      t += "\n<a id=\"" + ancora(d.parola) + "\"></a>\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) +
+           "\n\n";
+      t += "Recognised by " + prova_in_parole(d) + ".\n\n";
+      t += "| # | Item | Read as |\n|---|---|---|\n";
+      for (std::size_t k = 0; k < d.letture.size(); ++k) {
+        t += "| " + std::to_string(k + 1) + " | " + cella(reader::campo(g, k)) + " | " + letto_come(d.letture[k]) +
+             " |\n";
+      }
+      t += "\nThe items as the editor's completion writes them after the keyword: `" + senza_segnaposti(d.modello) +
+           "`\n";
     }
   }
   return t;

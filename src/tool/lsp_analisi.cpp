@@ -8,6 +8,7 @@
 #include "model/percorso.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
+#include "tool/codici_md.hpp"
 #include "tool/decodifica.hpp"
 
 namespace tool::lsp {
@@ -188,7 +189,7 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
   return std::nullopt;
 }
 
-json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e, const std::string& url_codici,
+json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici,
                       std::vector<correzione>* correzioni) {
   json out = json::array();
   const testo_documento& proprio = c.testo();
@@ -271,29 +272,38 @@ json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controll
   return out;
 }
 
-analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici) {
+bool stessi_testi(const coppia& a, const coppia& b) {
+  return a.uri_linea == b.uri_linea && a.uri_treno == b.uri_treno && a.mancante == b.mancante &&
+         a.linea.byte() == b.linea.byte() && a.treno.byte() == b.treno.byte();
+}
+
+analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
+                 std::shared_ptr<const build::esito_controllo> gia) {
   analisi a;
   a.versione = versione;
-  a.esito = controlla_coppia(c);
-  a.diagnostiche = diagnostiche_lsp(c, a.esito, url_codici, &a.correzioni);
+  if (gia) {
+    a.esito = std::move(gia);
+  } else if (auto e = controlla_coppia(c)) {
+    a.esito = std::make_shared<const build::esito_controllo>(std::move(*e));
+  }
+  a.diagnostiche = diagnostiche_lsp(c, a.esito.get(), url_codici, &a.correzioni);
   a.c = std::move(c);
   return a;
 }
 
-json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e, posizione p) {
-  const testo_documento& d = c.testo();
+json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const analisi* a) {
   if (p.riga >= d.righe()) return nullptr;
-  riga_analizzata r = analizza_riga(d.riga(p.riga), c.proprio);
+  riga_analizzata r = analizza_riga(d.riga(p.riga), t);
   if (r.tipo == nullptr) return nullptr;
   const std::size_t base = d.inizio_riga(p.riga);
   std::string md = "**" + std::string(r.tipo->nome) + "** (`" + std::string(r.tipo->parola) + ", " +
                    std::string(r.tipo->campi) + "`)";
   // Without its line description a train run's cells are not the build's:
   // none is described.
-  if (c.mancante) md += "\n\n" + *c.mancante;
-  if (e && !c.mancante) {
-    const model::stato_build& s = e->stato;
-    if (r.tipo->parola == "lunghezza percorso") {
+  if (a && a->c.mancante) md += "\n\n" + *a->c.mancante;
+  if (a && a->esito && !a->c.mancante) {
+    const model::stato_build& s = a->esito->stato;
+    if (r.tipo->g == reader::genere::lunghezza) {
       if (s.celle.esiste()) md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
     } else if (r.posizione) {
       const std::int64_t pos = *r.posizione;
@@ -376,17 +386,19 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
                  {"range", intervallo_lsp(d, base, base + testo.size())},
                  {"selectionRange", intervallo_lsp(d, base + k.inizio, base + k.fine)},
                  {"children", json::array()}};
-    } else if (r.tipo && (r.tipo->parola == "stazione" || r.tipo->parola == "cartello_indicatore")) {
-      // The item the build stores as the name: the 17th after the keyword
-      // of a station, the second of a sign; a row too short has none.
-      const std::size_t k_nome = r.tipo->parola == "stazione" ? 17 : 2;
+    } else if (const std::size_t testo_k = r.tipo ? reader::descrivi(r.tipo->g).letture.find('T') : std::string_view::npos;
+               testo_k != std::string_view::npos) {
+      // The item the build stores as the name, the row's text item: the
+      // 17th after the keyword of a station, the second of a sign; a row too
+      // short has none.
+      const std::size_t k_nome = testo_k + 1;
       const item_riga& ultimo = r.item.size() > k_nome ? r.item[k_nome] : r.item.back();
       std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
       if (nome.empty()) nome = std::string(r.tipo->nome);
       simbolo = {{"name", nome},
                  {"detail", std::string(r.tipo->nome) +
                                 (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
-                 {"kind", r.tipo->parola == "stazione" ? 19 : 15},
+                 {"kind", r.tipo->g == reader::genere::stazione ? 19 : 15},
                  {"range", intervallo_lsp(d, base + k.inizio, base + ultimo.fine)},
                  {"selectionRange", intervallo_lsp(d, base + ultimo.inizio, base + ultimo.fine)},
                  {"children", json::array()}};
@@ -411,21 +423,6 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
   return gerarchia ? radice : piatti;
 }
 
-namespace {
-
-// What an item is read as, for authors.
-std::string lettura_di(char l) {
-  switch (l) {
-    case 'L': return "a whole number, stored in 32 bits (-2147483648 to 2147483647)";
-    case 'S': return "a whole number, stored in 16 bits (-32768 to 32767)";
-    case 'B': return "a whole number, stored in 8 bits (its low 8 bits are kept)";
-    case 'T': return "text, up to the next comma";
-    default: return "an item";
-  }
-}
-
-}  // namespace
-
 json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
   if (p.riga >= d.righe()) return nullptr;
   const std::string_view testo = d.riga(p.riga);
@@ -442,7 +439,7 @@ json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
     const std::size_t a = etichetta.size();
     etichetta += reader::campo(r.tipo->g, k);
     parametri.push_back({{"label", json::array({a, etichetta.size()})},
-                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + lettura_di(g.letture[k])}});
+                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + letto_come(g.letture[k])}});
   }
   // On the keyword nothing is active yet; past the last item, the extra items
   // are read by nothing.

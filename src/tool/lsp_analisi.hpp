@@ -3,6 +3,7 @@
 // outline. Each answer is the protocol's JSON.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,15 +54,22 @@ constexpr std::size_t diagnostiche_massime = 2000;
 // textDocument/publishDiagnostics. `url_codici`, when not empty, is the
 // address of the codes' explanations (an anchor per code is appended).
 // The quick fixes go to `correzioni` when given.
-nlohmann::json diagnostiche_lsp(const coppia& c, const std::optional<build::esito_controllo>& e,
-                                const std::string& url_codici = {}, std::vector<correzione>* correzioni = nullptr);
+nlohmann::json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici = {},
+                                std::vector<correzione>* correzioni = nullptr);
+
+// Whether two pairs hold the same texts under the same names: one check
+// then serves both (a line description and the train run beside it, each
+// edited, are one pair checked once).
+bool stessi_testi(const coppia& a, const coppia& b);
 
 // The last analysis of one text with its companion: what hover, outline,
 // completion, quick fixes, hints and the preview read.
 struct analisi {
   std::optional<std::int64_t> versione;  // of the edited text, when open
   coppia c;
-  std::optional<build::esito_controllo> esito;
+  // The check of the pair, shared with the companion's analysis when it
+  // checked the same texts; none when the check could not run.
+  std::shared_ptr<const build::esito_controllo> esito;
   nlohmann::json diagnostiche = nlohmann::json::array();
   std::vector<correzione> correzioni;
   // The picture of the route (scenario/preview's answer), drawn with the
@@ -69,10 +77,15 @@ struct analisi {
   std::optional<nlohmann::json> anteprima;
 };
 
-analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici);
+// The analysis of `c`: its check (or `gia`, the check of the same texts
+// done for the companion) and the diagnostics of the edited text.
+analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
+                 std::shared_ptr<const build::esito_controllo> gia = nullptr);
 
-// The hover for the row at `p`, or null.
-nlohmann::json hover_riga(const coppia& c, const std::optional<build::esito_controllo>& e, posizione p);
+// The hover for the row at `p` of `d`, a text of kind `t`, or null. With
+// `a`, the last analysis of that very text, it tells what the build made of
+// the row; without, what the row itself says.
+nlohmann::json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const analisi* a);
 
 // Signature help for the row at `p`: its items, the one under the cursor
 // active; null off a row.

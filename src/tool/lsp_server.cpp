@@ -426,10 +426,18 @@ void server::pubblica(const std::string& uri) {
   }
   const std::string url = url_codici_;
   const bool disegna = anteprime_.count(uri) > 0;
+  // The companion's last analysis may have checked these very texts.
+  std::shared_ptr<const build::esito_controllo> gia;
+  for (const auto& [altro, a] : analisi_) {
+    if (altro != uri && a->esito && stessi_testi(a->c, *c)) {
+      gia = a->esito;
+      break;
+    }
+  }
   // The check runs without the lock: the editor's messages go on.
   std::unique_lock lk(m_, std::adopt_lock);
   if (thread_.joinable()) lk.unlock();
-  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url));
+  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url, std::move(gia)));
   if (disegna) nuova->anteprima = anteprima_di(*nuova);
   std::shared_ptr<const analisi> a = std::move(nuova);
   if (thread_.joinable()) lk.lock();
@@ -498,7 +506,12 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   const documento& d = *proprio;
   const std::string nome = nome_in(uri);
   const std::string cartella = cartella_di(uri_a_percorso(uri));
-  const std::vector<std::string> nomi = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
+  // The folder is listed only when the companion is not found otherwise.
+  std::optional<std::vector<std::string>> elencati;
+  auto nomi = [&]() -> const std::vector<std::string>& {
+    if (!elencati) elencati = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
+    return *elencati;
+  };
   coppia c;
   c.proprio = d.tipo;
   if (d.tipo == tipo_testo::treno) {
@@ -519,7 +532,7 @@ std::optional<coppia> server::prepara(const std::string& uri) {
     // Otherwise the folder's only line description.
     if (!linea && illeggibile.empty()) {
       std::vector<std::string> trovate;
-      for (const std::string& n : nomi) {
+      for (const std::string& n : nomi()) {
         if (n.ends_with(build::coda_linea_txt)) trovate.push_back(n);
       }
       if (trovate.size() == 1) {
@@ -555,8 +568,10 @@ std::optional<coppia> server::prepara(const std::string& uri) {
         corsa = altro;
       }
     }
-    for (const std::string& n : nomi) {
-      if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+    if (!corsa) {
+      for (const std::string& n : nomi()) {
+        if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+      }
     }
     if (corsa) {
       c.treno = corsa->testo;
@@ -583,13 +598,10 @@ json server::hover(const json& params) {
   const posizione p = posizione_da(params);
   auto it = documenti_.find(uri);
   if (it == documenti_.end()) return nullptr;
-  // The last check, when the text is still the one checked; otherwise what
-  // the row itself says.
-  if (auto a = analisi_attuale(uri)) return hover_riga(a->c, a->esito, p);
-  coppia c;
-  c.proprio = it->second.tipo;
-  (c.proprio == tipo_testo::linea ? c.linea : c.treno) = it->second.testo;
-  return hover_riga(c, std::nullopt, p);
+  // The last analysis, when the text is still the one checked; otherwise what
+  // the row itself says (the open text is read in place, not copied).
+  if (auto a = analisi_attuale(uri)) return hover_riga(a->c.proprio, a->c.testo(), p, a.get());
+  return hover_riga(it->second.tipo, it->second.testo, p, nullptr);
 }
 
 json server::completamento(const json& params) {
