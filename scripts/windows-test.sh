@@ -104,10 +104,12 @@ PC_DIR="$SB_TMP/verifica piattaforma è"
 mkdir -p "$PC_DIR"
 cp "$CHECK/platform-check.exe" "$PC_DIR/"
 SB_CARTELLA_ATTESA=$(sb_percorso_windows "$PC_DIR") \
-  "$SB_WINE" "$PC_DIR/platform-check.exe" folder > "$SB_TMP/platform-check.log" 2>&1
-rc=$?
-sed 's/^/    /' "$SB_TMP/platform-check.log"
-verifica "platform-check: the executable's folder as UTF-8" test "$rc" -eq 0
+  "$SB_WINE" "$PC_DIR/platform-check.exe" folder 2>&1 | tr -d '\r' > "$SB_TMP/platform-check.tap"
+rc=${PIPESTATUS[0]}
+# Its checks are in TAP: prove counts them.
+(cd "$SB_TMP" && tap_indentato prove --verbose --exec cat platform-check.tap)
+rc_prove=$?
+verifica "platform-check: the executable's folder as UTF-8" test "$rc" -eq 0 -a "$rc_prove" -eq 0
 
 # ---------------------------------------------------------------------------
 sb_log "Linux reference outputs"
