@@ -76,7 +76,7 @@ done < <(sed -n 's/^<!-- recipe: \(.*\) -->$/\1/p' README.md)
 pacchetto() {
   local target=$1
   log "package the extension ($target)"
-  tap_verifica "the $target .vsix holds the extension and ${2#bin/}, which runs from it" pacchetto_completo "$@"
+  tap_passo "the $target .vsix holds the extension and ${2#bin/}, which runs from it" pacchetto_completo "$@"
 }
 pacchetto_completo() {
   local target=$1 voce=$2 vsix contenuto tmp esito=1
