@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The checks of a script, written in TAP (the Test Anything Protocol) and
 # counted by prove, Perl's TAP harness: the script says what passed and
 # what failed, the harness counts, sums up and sets the exit status.
