@@ -101,6 +101,95 @@ struct caso {
   bool scrive = true;  // false for check, which writes nothing: its floor is a process that writes nothing
 };
 
+struct opzioni {
+  std::string tool, builder, floor, dir, filtro;
+  int coppie = 30;
+};
+
+// The command line; false when a path is missing.
+bool leggi_opzioni(int argc, char** argv, opzioni& o) {
+  for (int k = 1; k + 1 < argc; k += 2) {
+    const std::string a = argv[k], v = argv[k + 1];
+    if (a == "--tool") o.tool = v;
+    else if (a == "--builder") o.builder = v;
+    else if (a == "--floor") o.floor = v;
+    else if (a == "--dir") o.dir = v;
+    else if (a == "--pairs") o.coppie = std::stoi(v);
+    else if (a == "--filter") o.filtro = v;
+  }
+  if (o.tool.empty() || o.builder.empty() || o.floor.empty() || o.dir.empty()) return false;
+  o.tool = fs::absolute(o.tool).string();
+  o.builder = fs::absolute(o.builder).string();
+  o.floor = fs::absolute(o.floor).string();
+  return true;
+}
+
+const build::nomi_file nomi = build::nomi(build::nome_predefinito, build::codice_predefinito);
+
+// A folder of its own under `base` for a case, with its two texts in "in".
+fs::path cartella_con_testi(const fs::path& base, std::string cartella, const std::string& linea,
+                            const std::string& treno) {
+  std::replace(cartella.begin(), cartella.end(), '/', '_');
+  const fs::path d = base / cartella;
+  fs::create_directories(d / "in");
+  scrivi(d / "in" / "linea.txt", linea);
+  scrivi(d / "in" / "corsa.txt", treno);
+  return d;
+}
+
+// scenario-tool compile on two texts written into a folder of their own under `base`.
+caso compile(const fs::path& base, const std::string& tool, const std::string& nome, const std::string& linea,
+             const std::string& treno) {
+  const fs::path d = cartella_con_testi(base, nome, linea, treno);
+  fs::create_directories(d / "out");
+  caso c;
+  c.nome = "compile " + nome;
+  c.build = {tool, "compile", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string(),
+             "--out", (d / "out").string()};
+  c.cartella = d.string();
+  c.dir_uscite = d / "out";
+  c.uscite = {nomi.piano, nomi.record, nomi.celle};
+  c.stati_ok = {0, 1};
+  return c;
+}
+
+// scenario-tool check on two texts written into a folder of their own.
+caso check(const fs::path& base, const std::string& tool, const std::string& nome, const std::string& linea,
+           const std::string& treno) {
+  const fs::path d = cartella_con_testi(base, "check_" + nome, linea, treno);
+  caso c;
+  c.nome = "check " + nome;
+  c.build = {tool, "check", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string()};
+  c.cartella = d.string();
+  c.dir_uscite = d;
+  c.stati_ok = {0, 1};
+  c.scrive = false;
+  return c;
+}
+
+// The embedded build: texts and documents written, texts read and deleted, outputs.
+caso incorporato(const fs::path& base, const opzioni& o, const std::string& nome, bool r47093) {
+  static const std::string linea = reader::componi_righe(scenario::tabella_linea());
+  static const std::string treno = reader::componi_righe(scenario::tabella_treno());
+  const fs::path d = base / nome;
+  fs::create_directories(d);
+  caso c;
+  c.nome = nome;
+  if (r47093) {
+    fs::copy_file(o.builder, d / "R47093");
+    c.build = {(d / "R47093").string()};
+  } else {
+    c.build = {o.tool, "build", "--out", d.string(), "--force"};  // the floor program wrote its own texts there
+  }
+  c.cartella = d.string();
+  c.dir_uscite = d;
+  c.prima = {"+" + nomi.linea_txt + ":" + std::to_string(linea.size()),
+             "+" + nomi.treno_txt + ":" + std::to_string(treno.size())};
+  c.uscite = {nomi.note, nomi.rallentamenti, nomi.scheda};
+  c.dopo = {"-" + nomi.linea_txt, "-" + nomi.treno_txt};
+  return c;
+}
+
 // Every row whose last item is a number gets ".0" after it: a warning (a
 // number with a decimal point) on every such row, and nothing else changed
 // in what the build reads but those values.
@@ -144,164 +233,116 @@ std::string cento_fermi(const std::string& t, int n) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string tool, builder, floor, dir, filtro;
-  int coppie = 30;
-  for (int k = 1; k + 1 < argc; k += 2) {
-    const std::string a = argv[k], v = argv[k + 1];
-    if (a == "--tool") tool = v;
-    else if (a == "--builder") builder = v;
-    else if (a == "--floor") floor = v;
-    else if (a == "--dir") dir = v;
-    else if (a == "--pairs") coppie = std::stoi(v);
-    else if (a == "--filter") filtro = v;
-  }
-  if (tool.empty() || builder.empty() || floor.empty() || dir.empty()) {
-    std::fprintf(stderr, "usage: sb_processi --tool PATH --builder PATH --floor PATH --dir DIR [--pairs N] [--filter TEXT]\n");
-    return 64;
-  }
-  tool = fs::absolute(tool).string();
-  builder = fs::absolute(builder).string();
-  floor = fs::absolute(floor).string();
-  const fs::path base = fs::path(dir) / ("sb-processi-" + std::to_string(::getpid()));
-  fs::create_directories(base);
-  const build::nomi_file n = build::nomi(build::nome_predefinito, build::codice_predefinito);
-  const std::string linea_emb = reader::componi_righe(scenario::tabella_linea());
-  const std::string treno_emb = reader::componi_righe(scenario::tabella_treno());
-
+std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
   std::vector<caso> casi;
-  auto compile = [&](const std::string& nome, const std::string& linea, const std::string& treno) {
-    std::string cartella = nome;
-    std::replace(cartella.begin(), cartella.end(), '/', '_');
-    const fs::path d = base / cartella;
-    fs::create_directories(d / "in");
-    fs::create_directories(d / "out");
-    scrivi(d / "in" / "linea.txt", linea);
-    scrivi(d / "in" / "corsa.txt", treno);
-    caso c;
-    c.nome = "compile " + nome;
-    c.build = {tool, "compile", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string(),
-               "--out", (d / "out").string()};
-    c.cartella = d.string();
-    c.dir_uscite = d / "out";
-    c.uscite = {n.piano, n.record, n.celle};
-    c.stati_ok = {0, 1};
-    casi.push_back(c);
-  };
   // Route length at full density, then fewer rows at the longest route.
   for (std::int32_t l : {125000, 250000, 500000, 1000000}) {
     const banco::scenario_sintetico sc = banco::genera(l, 1);
-    compile("L" + std::to_string(l), sc.linea, sc.treno);
+    casi.push_back(compile(base, o.tool, "L" + std::to_string(l), sc.linea, sc.treno));
   }
   for (int passo : {8, 4, 2}) {
     const banco::scenario_sintetico sc = banco::genera(1000000, passo);
-    compile("L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno);
+    casi.push_back(compile(base, o.tool, "L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno));
   }
   // check: clean, with a hundred faults that stop the texts, and with one
   // warning on every row whose last item is a number, at two route lengths.
-  auto check = [&](const std::string& nome, const std::string& linea, const std::string& treno) {
-    std::string cartella = "check_" + nome;
-    std::replace(cartella.begin(), cartella.end(), '/', '_');
-    const fs::path d = base / cartella;
-    fs::create_directories(d / "in");
-    scrivi(d / "in" / "linea.txt", linea);
-    scrivi(d / "in" / "corsa.txt", treno);
-    caso c;
-    c.nome = "check " + nome;
-    c.build = {tool, "check", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string()};
-    c.cartella = d.string();
-    c.dir_uscite = d;
-    c.stati_ok = {0, 1};
-    c.scrive = false;
-    casi.push_back(c);
-  };
   {
     const banco::scenario_sintetico sc = banco::genera(1000000, 1);
-    check("L1000000", sc.linea, sc.treno);
-    check("L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100));
-    check("L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno));
+    casi.push_back(check(base, o.tool, "L1000000", sc.linea, sc.treno));
+    casi.push_back(check(base, o.tool, "L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100)));
+    casi.push_back(
+        check(base, o.tool, "L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno)));
     const banco::scenario_sintetico corto = banco::genera(100000, 1);
-    check("L100000", corto.linea, corto.treno);
-    check("L100000_warning_per_row", un_avviso_per_riga(corto.linea), un_avviso_per_riga(corto.treno));
+    casi.push_back(check(base, o.tool, "L100000", corto.linea, corto.treno));
+    casi.push_back(check(base, o.tool, "L100000_warning_per_row", un_avviso_per_riga(corto.linea),
+                         un_avviso_per_riga(corto.treno)));
   }
-  // The embedded build: texts and documents written, texts read and deleted, outputs.
-  auto incorporato = [&](const std::string& nome, bool r47093) {
-    const fs::path d = base / nome;
-    fs::create_directories(d);
-    caso c;
-    c.nome = nome;
-    if (r47093) {
-      fs::copy_file(builder, d / "R47093");
-      c.build = {(d / "R47093").string()};
-    } else {
-      c.build = {tool, "build", "--out", d.string(), "--force"};  // the floor program wrote its own texts there
-    }
-    c.cartella = d.string();
-    c.dir_uscite = d;
-    c.prima = {"+" + n.linea_txt + ":" + std::to_string(linea_emb.size()),
-               "+" + n.treno_txt + ":" + std::to_string(treno_emb.size())};
-    c.uscite = {n.note, n.rallentamenti, n.scheda};
-    c.dopo = {"-" + n.linea_txt, "-" + n.treno_txt};
-    casi.push_back(c);
-  };
-  incorporato("R47093", true);
-  incorporato("tool build", false);
+  casi.push_back(incorporato(base, o, "R47093", true));
+  casi.push_back(incorporato(base, o, "tool build", false));
   // One long row in the line description's body, of growing length.
   for (std::size_t mb : {6, 12, 25, 50}) {
     const std::size_t byte = mb == 6 ? (25u << 20) / 4 : mb == 12 ? (25u << 20) / 2 : mb << 20;
-    std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" + std::string(byte, 'x') + "\r\n[fine]\r\n";
-    compile("riga_" + std::to_string(byte >> 10) + "KiB", linea, "[generale]\r\n[fine]\r\n");
-    if (mb == 50) check("riga_" + std::to_string(byte >> 10) + "KiB", linea, "[generale]\r\n[fine]\r\n");
+    const std::string linea =
+        "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" + std::string(byte, 'x') + "\r\n[fine]\r\n";
+    const std::string nome = "riga_" + std::to_string(byte >> 10) + "KiB";
+    casi.push_back(compile(base, o.tool, nome, linea, "[generale]\r\n[fine]\r\n"));
+    if (mb == 50) casi.push_back(check(base, o.tool, nome, linea, "[generale]\r\n[fine]\r\n"));
   }
+  return casi;
+}
+
+// sb_pavimento's command for a case: the files the build wrote, with their
+// sizes, in the build's order.
+std::vector<std::string> comando_pavimento(const caso& c, const std::string& floor) {
+  std::vector<std::string> pav = {floor, c.dir_uscite.string()};
+  pav.insert(pav.end(), c.prima.begin(), c.prima.end());
+  for (const auto& f : c.uscite) pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
+  pav.insert(pav.end(), c.dopo.begin(), c.dopo.end());
+  for (const auto& f : {nomi.piano, nomi.record, nomi.celle}) {
+    if (c.scrive && std::find(c.uscite.begin(), c.uscite.end(), f) == c.uscite.end())
+      pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
+  }
+  return pav;
+}
+
+// Times a case against its floor, pair by pair, and prints its line; false
+// when either ends as it must not.
+bool misura_caso(const caso& c, const std::string& floor, int coppie) {
+  // A first run says what the build writes, and checks it ends as it must.
+  misura m = esegui(c.build, c.cartella, !c.scrive);
+  if (std::find(c.stati_ok.begin(), c.stati_ok.end(), m.stato) == c.stati_ok.end()) {
+    std::fprintf(stderr, "%s: the build ended with status %d\n", c.nome.c_str(), m.stato);
+    return false;
+  }
+  const std::vector<std::string> pav = comando_pavimento(c, floor);
+  std::vector<double> tb, tp, rapporti, cb, cp;
+  long kb_b = 0, kb_p = 0;
+  for (int i = 0; i < coppie; ++i) {
+    misura b, p;
+    if (i % 2 == 0) {
+      b = esegui(c.build, c.cartella, !c.scrive);
+      p = esegui(pav, c.cartella);
+    } else {
+      p = esegui(pav, c.cartella);
+      b = esegui(c.build, c.cartella, !c.scrive);
+    }
+    if (p.stato != 0) {
+      std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);
+      return false;
+    }
+    tb.push_back(b.ms);
+    tp.push_back(p.ms);
+    rapporti.push_back(b.ms / p.ms);
+    cb.push_back(b.cpu_ms);
+    cp.push_back(p.cpu_ms);
+    kb_b = std::max(kb_b, b.max_kb);
+    kb_p = std::max(kb_p, p.max_kb);
+  }
+  std::printf("%-22s %9.2f %9.2f %7.3f %7.3f %9.2f %9.2f %9.2f %9.2f\n", c.nome.c_str(), mediana(tb), mediana(tp),
+              mediana(tb) / mediana(tp), mediana(rapporti), mediana(cb), mediana(cp), kb_b / 1024.0, kb_p / 1024.0);
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  opzioni o;
+  if (!leggi_opzioni(argc, argv, o)) {
+    std::fprintf(stderr, "usage: sb_processi --tool PATH --builder PATH --floor PATH --dir DIR [--pairs N] [--filter TEXT]\n");
+    return 64;
+  }
+  const fs::path base = fs::path(o.dir) / ("sb-processi-" + std::to_string(::getpid()));
+  fs::create_directories(base);
+  const std::vector<caso> casi = prepara_casi(base, o);
   // What this process holds when it starts the others (see esegui).
   ::malloc_trim(0);
 
   std::printf("%-22s %9s %9s %7s %7s %9s %9s %9s %9s\n", "case", "build_ms", "floor_ms", "ratio", "r_pair", "b_cpu_ms",
               "f_cpu_ms", "build_MiB", "floor_MiB");
-  for (caso& c : casi) {
-    if (!filtro.empty() && c.nome.find(filtro) == std::string::npos) continue;
-    // A first run says what the build writes, and checks it ends as it must.
-    misura m = esegui(c.build, c.cartella, !c.scrive);
-    if (std::find(c.stati_ok.begin(), c.stati_ok.end(), m.stato) == c.stati_ok.end()) {
-      std::fprintf(stderr, "%s: the build ended with status %d\n", c.nome.c_str(), m.stato);
-      return 1;
-    }
-    std::vector<std::string> pav = {floor, c.dir_uscite.string()};
-    pav.insert(pav.end(), c.prima.begin(), c.prima.end());
-    for (const auto& f : c.uscite) pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
-    pav.insert(pav.end(), c.dopo.begin(), c.dopo.end());
-    for (const auto& f : {n.piano, n.record, n.celle}) {
-      if (c.scrive && std::find(c.uscite.begin(), c.uscite.end(), f) == c.uscite.end())
-        pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
-    }
-    std::vector<double> tb, tp, rapporti, cb, cp;
-    long kb_b = 0, kb_p = 0;
-    for (int i = 0; i < coppie; ++i) {
-      misura b, p;
-      if (i % 2 == 0) {
-        b = esegui(c.build, c.cartella, !c.scrive);
-        p = esegui(pav, c.cartella);
-      } else {
-        p = esegui(pav, c.cartella);
-        b = esegui(c.build, c.cartella, !c.scrive);
-      }
-      if (p.stato != 0) {
-        std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);
-        return 1;
-      }
-      tb.push_back(b.ms);
-      tp.push_back(p.ms);
-      rapporti.push_back(b.ms / p.ms);
-      cb.push_back(b.cpu_ms);
-      cp.push_back(p.cpu_ms);
-      kb_b = std::max(kb_b, b.max_kb);
-      kb_p = std::max(kb_p, p.max_kb);
-    }
-    std::printf("%-22s %9.2f %9.2f %7.3f %7.3f %9.2f %9.2f %9.2f %9.2f\n", c.nome.c_str(), mediana(tb), mediana(tp),
-                mediana(tb) / mediana(tp), mediana(rapporti), mediana(cb), mediana(cp), kb_b / 1024.0, kb_p / 1024.0);
-    std::fflush(stdout);
+  for (const caso& c : casi) {
+    if (!o.filtro.empty() && c.nome.find(o.filtro) == std::string::npos) continue;
+    if (!misura_caso(c, o.floor, o.coppie)) return 1;
   }
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -14,29 +14,17 @@ std::string riga(std::initializer_list<std::string> item) {
 
 std::string n(std::int64_t v) { return std::to_string(v); }
 
-}  // namespace
+// The rows as a file: each ends with CR LF.
+std::string come_file(const std::vector<std::string>& righe) {
+  std::string t;
+  for (const auto& r : righe) t += r + "\r\n";
+  return t;
+}
 
-// One stretch of 2000 m from b, in cells from B = b / 50 (relative cells):
-//   1, 21   signals (their approach marks go into the cells before)
-//   3, 25   speed indicator boards
-//   5, 27   code reductions
-//   7-10    the slowdown's warning zone, 11 its warning cell
-//   14      a station's stop cell (stations: type 12, 400 m long, at b + 550)
-//   33      an indicator sign
-//   35, 37  the slowdown's start and end (40 km/h over 100 m)
-// The validation pass then puts code reductions into cell 0 (after the
-// slowdown before), 39 of the stretch before (ahead of signal 1, which
-// precedes the warning cell) and 30, 24, 17 (the windows ahead of the start).
-scenario_sintetico genera(std::int32_t lunghezza, int passo) {
-  scenario_sintetico s;
-  const std::int64_t tratti = lunghezza / 2000;
-  std::vector<std::int64_t> usati;
-  for (std::int64_t k = 1; k + 1 <= tratti; ++k) {
-    if (k % passo == 0) usati.push_back(k);
-  }
-  const std::size_t ogni_stazione = std::max<std::size_t>(1, (usati.size() + 62) / 63);
+// The line description: the general section, then per stretch its curves,
+// gradients, mountain sections, speed indicator boards and, on some, a sign.
+std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>& usati, scenario_sintetico& s) {
   const std::size_t ogni_cartello = std::max<std::size_t>(1, (usati.size() + 14) / 15);
-
   std::vector<std::string> l = {"[generale]",
        riga({"lunghezza percorso", n(lunghezza)}),
        "progressiva chilometrica uno, 0, 100000, 0",
@@ -76,7 +64,13 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     }
   }
   l.push_back("[fine]");
+  return come_file(l);
+}
 
+// The train run: the general section, then per stretch its speed limits,
+// adhesion values, signals, code reductions, slowdown and, on some, a station.
+std::string testo_treno(const std::vector<std::int64_t>& usati, scenario_sintetico& s) {
+  const std::size_t ogni_stazione = std::max<std::size_t>(1, (usati.size() + 62) / 63);
   std::vector<std::string> t = {"Corsa sintetica per le misure.",
        "[generale]",
        "percentuale massa frenata, 80",
@@ -87,7 +81,7 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
        "velocita, 0, 100",
        "aderenza, 0, 100"};
   s.righe += 2;
-  contati = 0;
+  std::size_t contati = 0;
   for (std::int64_t k : usati) {
     const std::int64_t b = 2000 * k;
     t.push_back(riga({"velocita", n(b), "100"}));
@@ -112,8 +106,31 @@ scenario_sintetico genera(std::int32_t lunghezza, int passo) {
     s.rallentamenti += 1;
   }
   t.push_back("[fine]");
-  for (const auto& r : l) s.linea += r + "\r\n";
-  for (const auto& r : t) s.treno += r + "\r\n";
+  return come_file(t);
+}
+
+}  // namespace
+
+// One stretch of 2000 m from b, in cells from B = b / 50 (relative cells):
+//   1, 21   signals (their approach marks go into the cells before)
+//   3, 25   speed indicator boards
+//   5, 27   code reductions
+//   7-10    the slowdown's warning zone, 11 its warning cell
+//   14      a station's stop cell (stations: type 12, 400 m long, at b + 550)
+//   33      an indicator sign
+//   35, 37  the slowdown's start and end (40 km/h over 100 m)
+// The validation pass then puts code reductions into cell 0 (after the
+// slowdown before), 39 of the stretch before (ahead of signal 1, which
+// precedes the warning cell) and 30, 24, 17 (the windows ahead of the start).
+scenario_sintetico genera(std::int32_t lunghezza, int passo) {
+  scenario_sintetico s;
+  const std::int64_t tratti = lunghezza / 2000;
+  std::vector<std::int64_t> usati;
+  for (std::int64_t k = 1; k + 1 <= tratti; ++k) {
+    if (k % passo == 0) usati.push_back(k);
+  }
+  s.linea = testo_linea(lunghezza, usati, s);
+  s.treno = testo_treno(usati, s);
   return s;
 }
 

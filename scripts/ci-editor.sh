@@ -15,20 +15,16 @@
 #    it), run under Wine when Wine is there.
 # Installs what it needs when missing (Debian's neovim, emacs-nox, elpa-eglot,
 # chromium, nodejs and npm; the npm packages from the committed lockfile).
-# Ends with "editor-tests: N passed, N failed" and a non-zero status on any
-# failure.
+# Each step is a check in TAP, counted by prove (scripts/tap.sh); the script
+# runs itself under prove, which ends with "Result: PASS" or "Result: FAIL"
+# and a non-zero status on any failure.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# shellcheck source=scripts/tap.sh
+source "$root/scripts/tap.sh"
+tap_sotto_prove "$0" "$@"
 
-passati=0
-falliti=0
-elenco=()
-conta() {  # conta PASSED FAILED WHAT
-  passati=$((passati + $1))
-  falliti=$((falliti + $2))
-  if (($2 > 0)); then elenco+=("$3"); fi
-}
 log() { echo "== editor: $*"; }
 
 mancanti=()
@@ -46,67 +42,46 @@ if ((${#mancanti[@]} > 0)); then
   apt-get update -qq && apt-get install -y -qq "${mancanti[@]}" > /dev/null
 fi
 
-log "build"
-if ! { scripts/ensure-tools.sh &&
-  cmake --preset default -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null &&
-  cmake --build --preset default --target scenario-tool; }; then
-  echo "editor-tests: 0 passed, 1 failed"
-  exit 1
-fi
-export SCENARIO_TOOL="$root/out/default/scenario-tool"
-
-log "npm ci"
-if ! (cd editors/vscode && npm ci --no-audit --no-fund); then
-  echo "editor-tests: 0 passed, 1 failed"
-  exit 1
-fi
-
-# passo WHAT PASS_RE FAIL_RE COMMAND...: runs a step, counts its passed and
-# failed checks by the lines its runner prints.
-passo() {
-  local cosa=$1 si=$2 no=$3 out rc p f
-  shift 3
-  log "$cosa"
-  out=$("$@" 2>&1)
-  rc=$?
-  echo "$out"
-  p=$(grep -c -E "$si" <<< "$out")
-  f=$(grep -c -E "$no" <<< "$out")
-  if ((rc != 0 && f == 0)); then f=1; fi
-  conta "$p" "$f" "$cosa"
+costruisci() {
+  scripts/ensure-tools.sh &&
+    cmake --preset default -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null &&
+    cmake --build --preset default --target scenario-tool
 }
+tap_passo "scenario-tool builds (default preset)" costruisci || tap_fine
+export SCENARIO_TOOL="$root/out/default/scenario-tool"
+tap_passo "npm ci" bash -c 'cd editors/vscode && npm ci --no-audit --no-fund' || tap_fine
 
-passo "protocol and route panel tests (vscode-jsonrpc, Chromium)" '^ok [0-9]' '^not ok [0-9]' \
+tap_passo "protocol and route panel tests (vscode-jsonrpc, Chromium)" \
   bash -c 'cd editors/vscode && SB_CHROMIUM_REQUIRED=1 node --test test/'
-passo "grammar test (vscode-tmgrammar-test)" 'run successfuly' 'failed' \
-  bash -c 'cd editors/vscode && npm run --silent test:grammar'
-passo "Neovim" '^ok ' '^FAIL ' scripts/nvim-test.sh "$SCENARIO_TOOL"
-passo "Emacs with eglot" '^ok ' '^FAIL ' scripts/emacs-test.sh "$SCENARIO_TOOL"
+tap_passo "grammar test (vscode-tmgrammar-test)" bash -c 'cd editors/vscode && npm run --silent test:grammar'
+tap_passo "Neovim" scripts/nvim-test.sh "$SCENARIO_TOOL"
+tap_passo "Emacs with eglot" scripts/emacs-test.sh "$SCENARIO_TOOL"
 
 # Each block of README.md after "<!-- recipe: FILE -->" is FILE as it is.
-log "recipes as printed"
-while read -r f; do
-  stampato=$(awk -v f="$f" '
+stampata() {
+  local stampato
+  stampato=$(awk -v f="$1" '
     $0 == "<!-- recipe: " f " -->" { dopo = 1; next }
     dopo && /^```/ { if (dentro) exit; dentro = 1; next }
     dentro { print }' README.md)
-  if [[ -n $stampato && $stampato == "$(cat "$f")" ]]; then
-    echo "ok   $f"
-    conta 1 0 ""
-  else
-    echo "FAIL $f differs from what README.md prints"
-    conta 0 1 "recipe $f"
-  fi
+  [[ -n $stampato && $stampato == "$(cat "$1")" ]]
+}
+while read -r f; do
+  tap_verifica "README.md prints $f as it is" stampata "$f"
 done < <(sed -n 's/^<!-- recipe: \(.*\) -->$/\1/p' README.md)
 
 # pacchetto TARGET ENTRY RUN...: packages for TARGET, checks that the package
 # holds ENTRY and the extension, and runs the server from the package with
 # RUN... ("-": not run).
 pacchetto() {
-  local target=$1 voce=$2 vsix contenuto tmp
-  shift 2
+  local target=$1
   log "package the extension ($target)"
-  vsix=$(SB_NPM_CI=0 SCENARIO_TOOL="" scripts/package-vscode.sh "$target") || { conta 0 1 "the $target .vsix"; return; }
+  tap_passo "the $target .vsix holds the extension and ${2#bin/}, which runs from it" pacchetto_completo "$@"
+}
+pacchetto_completo() {
+  local target=$1 voce=$2 vsix contenuto tmp esito=1
+  shift 2
+  vsix=$(SB_NPM_CI=0 SCENARIO_TOOL="" scripts/package-vscode.sh "$target") || return 1
   contenuto=$(unzip -l "$vsix")
   tmp=$(mktemp -d)
   if grep -q 'extension/syntaxes/scenario-corsa.tmLanguage.json' <<< "$contenuto" &&
@@ -115,11 +90,10 @@ pacchetto() {
     unzip -q "$vsix" "extension/$voce" -d "$tmp" &&
     { [[ $1 == - ]] || "$@" "$tmp/extension/$voce" --help | grep -q 'usage: scenario-tool'; }; then
     echo "packaged $vsix, its $voce runs"
-    conta 1 0 ""
-  else
-    conta 0 1 "the $target .vsix"
+    esito=0
   fi
   rm -rf "$tmp"
+  return "$esito"
 }
 pacchetto linux-x64 bin/scenario-tool env
 if [[ ${SB_EDITOR_WINDOWS:-0} == 1 && ! -f out/windows/scenario-tool.exe ]]; then
@@ -136,8 +110,4 @@ else
   echo "skip the win32-x64 package: no out/windows/scenario-tool.exe (SB_EDITOR_WINDOWS=1 builds it)"
 fi
 
-if ((falliti > 0)); then
-  echo "editor-tests: failed: ${elenco[*]}"
-fi
-echo "editor-tests: $passati passed, $falliti failed"
-((falliti == 0))
+tap_fine

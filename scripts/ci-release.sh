@@ -15,43 +15,27 @@
 #  - a damaged packed builder: its message, its status (4), nothing written;
 #  - SHA256SUMS.
 #
-# Ends with "release-tests: N passed, N failed" and a non-zero status on any
-# failure. The .vsix files are left to scripts/ci-editor.sh.
+# Each check is a test in TAP, counted by prove (scripts/tap.sh): the script
+# runs itself under prove, which ends with "Result: PASS" or "Result: FAIL"
+# and a non-zero status on any failure. The .vsix files are left to
+# scripts/ci-editor.sh.
 set -uo pipefail
 SB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$SB_ROOT"
+# shellcheck source=scripts/tap.sh
+source "$SB_ROOT/scripts/tap.sh"
+tap_sotto_prove "$0" "$@"
 # shellcheck source=scripts/windows/wine-session.sh
 source "$SB_ROOT/scripts/windows/wine-session.sh"
 
-passati=0
-falliti=0
-elenco=()
-verifica() {
-  local cosa=$1
-  shift
-  if "$@"; then
-    passati=$((passati + 1))
-    echo "  ok   $cosa"
-  else
-    falliti=$((falliti + 1))
-    elenco+=("$cosa")
-    echo "  FAIL $cosa"
-  fi
-}
+verifica() { tap_verifica "$@" || true; }
 fine() {
   sb_chiudi_sessione
   [[ -n ${TMP_CI:-} && -z ${SB_KEEP:-} ]] && rm -rf "$TMP_CI"
-  if ((falliti > 0)); then
-    echo "release-tests: failed:"
-    printf '  - %s\n' "${elenco[@]}"
-  fi
-  echo "release-tests: $passati passed, $falliti failed"
-  ((falliti == 0))
-  exit $?
+  tap_fine
 }
 interrompi() {
-  falliti=$((falliti + 1))
-  elenco+=("$*")
+  tap_verifica "$*" false
   fine
 }
 log() { echo "== release-ci: $*"; }

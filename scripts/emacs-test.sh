@@ -2,7 +2,7 @@
 # The Emacs recipe (editors/emacs/scenario-texts.el) with eglot, in batch
 # mode: a train run with a misspelt keyword and an "è" in a station's name,
 # the quick fix applied and the file saved; its bytes must be the fixed text,
-# Windows-1252 with CR LF.
+# Windows-1252 with CR LF. The checks are written in TAP and counted by prove.
 #   scripts/emacs-test.sh [path/to/scenario-tool]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,5 +24,7 @@ set +e
 PATH="$dir/bin:$PATH" SB_FILE="$run" SB_ATTESO="$dir/atteso" HOME="$dir" timeout 120 \
   emacs --batch -q -l "$root/editors/emacs/scenario-texts.el" -l "$root/editors/emacs/eglot-test.el" > "$dir/out" 2>&1
 rc=$?
-grep -v '^\[eglot\]\|^Wrote \|^Connected\|^Flymake' "$dir/out"
+# The checks come out in TAP, and prove (Debian's perl) counts them.
+grep -v '^\[eglot\]\|^Wrote \|^Connected\|^Flymake' "$dir/out" > "$dir/scenario-texts.el.tap"
+prove --verbose --exec cat scenario-texts.el.tap || rc=1
 exit $rc

@@ -75,6 +75,15 @@ def genera(rnd: random.Random):
             return rnd.choice(["x", "", "99999999999", "1.5", "-", "3 4"])
         return str(rnd.randint(a, b))
 
+    linea = genera_linea(rnd, L, guasti, pos, num)
+    treno = genera_treno(rnd, guasti, pos, num)
+    cod = lambda rr: (fine.join(rr) + (fine if rnd.random() < 0.9 else "")).encode("cp1252", "replace")
+    return cod(linea), cod(treno)
+
+
+def genera_linea(rnd, L, guasti, pos, num):
+    """The line description's rows: its general section, then a body of
+    gradients, curves, mountain sections, boards and signs, a few garbled."""
     g = ["[generale]", f"lunghezza percorso, {L if not (guasti and rnd.random() < 0.02) else -5}"]
     for parola in ("tre", "due", "uno"):
         if rnd.random() < 0.6:
@@ -102,8 +111,12 @@ def genera(rnd: random.Random):
         else:
             corpo.append(rnd.choice(["- pendenza, 100, 2", "pendenza, 100", "xx, 1, 2", "pendenza 100, 3"]))
     corpo.sort(key=lambda r: rnd.random() if guasti and rnd.random() < 0.1 else 0)
-    linea = g + corpo
+    return g + corpo
 
+
+def genera_treno(rnd, guasti, pos, num):
+    """The train run's rows: its general section, then speed limits, adhesion,
+    signals, slowdowns, code reductions and stations, a few garbled."""
     t = ["[generale]", f"percentuale massa frenata, {num(50, 120)}", f"numero vetture, {num(1, 12)}",
          f"orologio, {num(0, 23)}, {num(0, 59)}, {num(0, 59)}", f"sabbia, {num(0, 9)}"]
     righe = []
@@ -128,8 +141,7 @@ def genera(rnd: random.Random):
     treno = t + righe
     if guasti and rnd.random() < 0.05:
         treno[0] = "[generael]"
-    cod = lambda rr: (fine.join(rr) + (fine if rnd.random() < 0.9 else "")).encode("cp1252", "replace")
-    return cod(linea), cod(treno)
+    return treno
 
 
 # --- running both sides ---------------------------------------------------------

@@ -3,7 +3,8 @@
 # later also scenario-0.10.lua) loaded as the user's init, headless: a train
 # run with a signal on a taken cell (code 16) beside the embedded line
 # description; the row is then edited into a station off the 50 m grid
-# (code 8). scenario-tool is found on the PATH, as the recipes expect.
+# (code 8). scenario-tool is found on the PATH, as the recipes expect. The
+# checks are written in TAP and counted by prove.
 #   scripts/nvim-test.sh [path/to/scenario-tool]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,13 +31,15 @@ if nvim --headless -u NONE -c 'lua io.stdout:write(vim.fn.has("nvim-0.10"))' -c 
 else
   echo "skip scenario-0.10.lua: $(nvim --version | head -1) is older than 0.10"
 fi
+# Each recipe's checks come out in TAP, and prove (Debian's perl) counts them.
 rc=0
 for recipe in "${recipes[@]}"; do
-  echo "recipe $(basename "$recipe")"
   # The file as it was before each run.
   cp "$run" "$dir/originale"
+  tap="$dir/$(basename "$recipe").tap"
   timeout 60 nvim --headless -i NONE -n -u "$recipe" \
-    -c "luafile $root/editors/neovim/lsp_test.lua" 2>&1 | tr -d '\r' || rc=1
+    -c "luafile $root/editors/neovim/lsp_test.lua" 2>&1 | tr -d '\r' > "$tap" || rc=1
   cp "$dir/originale" "$run"
+  (cd "$dir" && prove --verbose --exec cat "$(basename "$tap")") || rc=1
 done
 exit $rc

@@ -16,6 +16,10 @@
 #  - scenario-tool.exe lsp on the standard streams (scripts/windows/lsp-check.sh);
 #  - the message box: its text, one OK button, modal, waited for.
 #
+# Each check is a test in TAP, counted by prove (scripts/tap.sh): the script
+# runs itself under prove, which ends with "Result: PASS" or "Result: FAIL"
+# and a non-zero status on any failure.
+#
 # Installs the packages it needs when they are missing (as root, apt-get).
 # SB_KEEP=1 keeps the temporary folder (Wine prefix, screenshots, outputs).
 #
@@ -25,42 +29,22 @@
 set -uo pipefail
 
 SB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/tap.sh
+source "$SB_ROOT/scripts/tap.sh"
+tap_sotto_prove "$0" "$@"
 # shellcheck source=scripts/windows/wine-session.sh
 source "$SB_ROOT/scripts/windows/wine-session.sh"
 
-superati=0
-falliti=0
-elenco_falliti=()
-
-verifica() {
-  local descrizione=$1
-  shift
-  if "$@"; then
-    superati=$((superati + 1))
-    echo "  ok   $descrizione"
-  else
-    falliti=$((falliti + 1))
-    elenco_falliti+=("$descrizione")
-    echo "  FAIL $descrizione"
-  fi
-}
+verifica() { tap_verifica "$@" || true; }
 
 fine() {
   sb_chiudi_sessione
-  echo
-  if ((falliti > 0)); then
-    echo "windows-test: failed checks:"
-    printf '  - %s\n' "${elenco_falliti[@]}"
-  fi
-  echo "windows-test: $superati passed, $falliti failed"
-  ((falliti == 0))
-  exit $?
+  tap_fine
 }
 
 interrompi() {
   echo "windows-test: $*" >&2
-  falliti=$((falliti + 1))
-  elenco_falliti+=("$*")
+  tap_verifica "$*" false
   fine
 }
 
@@ -120,10 +104,12 @@ PC_DIR="$SB_TMP/verifica piattaforma è"
 mkdir -p "$PC_DIR"
 cp "$CHECK/platform-check.exe" "$PC_DIR/"
 SB_CARTELLA_ATTESA=$(sb_percorso_windows "$PC_DIR") \
-  "$SB_WINE" "$PC_DIR/platform-check.exe" folder > "$SB_TMP/platform-check.log" 2>&1
-rc=$?
-sed 's/^/    /' "$SB_TMP/platform-check.log"
-verifica "platform-check: the executable's folder as UTF-8" test "$rc" -eq 0
+  "$SB_WINE" "$PC_DIR/platform-check.exe" folder 2>&1 | tr -d '\r' > "$SB_TMP/platform-check.tap"
+rc=${PIPESTATUS[0]}
+# Its checks are in TAP: prove counts them.
+(cd "$SB_TMP" && tap_indentato prove --verbose --exec cat platform-check.tap)
+rc_prove=$?
+verifica "platform-check: the executable's folder as UTF-8" test "$rc" -eq 0 -a "$rc_prove" -eq 0
 
 # ---------------------------------------------------------------------------
 sb_log "Linux reference outputs"

@@ -206,6 +206,29 @@ std::string campione(std::string_view m) {
   return out;
 }
 
+// The alternatives of the group of a pattern that opens at `i`, up to its
+// closing parenthesis: "a|b(c|d)" gives "a" and "b(c|d)".
+std::vector<std::string> alternative_del_gruppo(const std::string& m, std::size_t i) {
+  std::size_t profondita = 0;
+  std::vector<std::string> alternative(1);
+  for (; i < m.size(); ++i) {
+    const char c = m[i];
+    if (c == '\\' && i + 1 < m.size()) {
+      alternative.back() += m.substr(i++, 2);
+      continue;
+    }
+    if (c == ')' && profondita == 0) break;
+    if (c == '(') ++profondita;
+    if (c == ')') --profondita;
+    if (c == '|' && profondita == 0) {
+      alternative.emplace_back();
+      continue;
+    }
+    alternative.back() += c;
+  }
+  return alternative;
+}
+
 // The editors' colouring names exactly the table's row kinds: every kind's
 // keyword, followed by its items, is coloured as a keyword by its text's
 // grammar, and every keyword the grammars name is one of the table's.
@@ -246,24 +269,7 @@ TEST(LspRighe, GrammaticheComeLaTabella) {
     for (std::string m : modelli) {
       const std::size_t a = m.find("((?:");
       ASSERT_NE(a, std::string::npos) << m;
-      std::size_t i = a + 4, profondita = 0;
-      std::vector<std::string> alternative(1);
-      for (; i < m.size(); ++i) {
-        const char c = m[i];
-        if (c == '\\' && i + 1 < m.size()) {
-          alternative.back() += m.substr(i++, 2);
-          continue;
-        }
-        if (c == ')' && profondita == 0) break;
-        if (c == '(') ++profondita;
-        if (c == ')') --profondita;
-        if (c == '|' && profondita == 0) {
-          alternative.emplace_back();
-          continue;
-        }
-        alternative.back() += c;
-      }
-      for (const std::string& alt : alternative) {
+      for (const std::string& alt : alternative_del_gruppo(m, a + 4)) {
         const std::string c = campione(alt);
         bool nota = false;
         for (const reader::descrizione_genere& d : reader::generi()) {

@@ -220,24 +220,25 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
              "a folder in the target's place is an error", e3.testo());
   }
 
-  // Errors of reading and deleting a missing file.
-  {
-    platform::Errore e4;
-    const std::string manca = platform::unisci(dir, "manca è.txt");
-    verifica(!fs->leggi(manca, letto, e4) && e4.file == manca && motivo_pulito(e4),
-             "leggi a missing file: error", e4.testo());
-    std::printf("     (%s)\n", e4.testo().c_str());
-    platform::Errore e5;
-    verifica(!fs->cancella(manca, e5) && e5.file == manca && motivo_pulito(e5),
-             "cancella a missing file: error", e5.testo());
-    platform::Errore e6;
-    verifica(fs->crea(platform::unisci(dir, "nessuna cartella\\a.txt"), e6) == nullptr &&
-                 motivo_pulito(e6),
-             "crea in a missing folder: error", e6.testo());
-  }
-
   verifica(elenco(nomi_in(wdir)) == "[bloccato.sim][protetto.dat][x.sim]", "no temporary file is left",
            elenco(nomi_in(wdir)));
+}
+
+TEST_F(FileWindows, FileMancanti) {
+  // Errors of reading and deleting a missing file, and of making one in a
+  // missing folder: each names the file and gives the system's reason.
+  platform::Errore e4;
+  const std::string manca = platform::unisci(dir, "manca è.txt");
+  verifica(!fs->leggi(manca, letto, e4) && e4.file == manca && motivo_pulito(e4),
+           "leggi a missing file: error", e4.testo());
+  std::printf("     (%s)\n", e4.testo().c_str());
+  platform::Errore e5;
+  verifica(!fs->cancella(manca, e5) && e5.file == manca && motivo_pulito(e5),
+           "cancella a missing file: error", e5.testo());
+  platform::Errore e6;
+  verifica(fs->crea(platform::unisci(dir, "nessuna cartella\\a.txt"), e6) == nullptr && motivo_pulito(e6),
+           "crea in a missing folder: error", e6.testo());
+  verifica(elenco(nomi_in(wdir)) == "", "nothing is left in the folder", elenco(nomi_in(wdir)));
 }
 
 TEST_F(FileWindows, NomiEPercorsiLunghi) {

@@ -6,13 +6,14 @@
 ;;;   SB_ATTESO    the file as it must be after the fix, to compare byte for byte
 (require 'cl-lib)
 (require 'flymake)
-(defvar passati 0)
+;; Each check is a test line in TAP, ended by the plan: a TAP harness
+;; (prove, in scripts/emacs-test.sh) counts them.
+(defvar numero 0)
 (defvar falliti 0)
 (defun verifica (ok cosa)
-  (if ok
-      (progn (setq passati (1+ passati)) (princ (format "ok   %s\n" cosa)))
-    (setq falliti (1+ falliti))
-    (princ (format "FAIL %s\n" cosa))))
+  (setq numero (1+ numero))
+  (unless ok (setq falliti (1+ falliti)))
+  (princ (format "%s %d - %s\n" (if ok "ok" "not ok") numero cosa)))
 
 (defun attendi (pred secondi)
   "Waits up to SECONDI for PRED, letting the server's messages in."
@@ -50,5 +51,5 @@
 ;; eglot sends shutdown and exit with null params: both must be taken.
 (verifica (condition-case nil (progn (eglot-shutdown (eglot-current-server)) t) (error nil))
           "shutdown answered")
-(princ (format "emacs: %d passed, %d failed\n" passati falliti))
+(princ (format "1..%d\n" numero))
 (kill-emacs (if (= falliti 0) 0 1))

@@ -6,15 +6,13 @@
 --   SB_ATTESO       "code:line" expected on open (line 1-based)
 --   SB_RIGA_DA      1-based line to replace in the edit, SB_RIGA_NUOVA its new text
 --   SB_ATTESO_DOPO  "code:line" expected after the edit
-local passati, falliti = 0, 0
+-- Each check is a test line in TAP, ended by the plan: a TAP harness
+-- (prove, in scripts/nvim-test.sh) counts them.
+local numero, falliti = 0, 0
 local function verifica(ok, cosa)
-  if ok then
-    passati = passati + 1
-    io.stdout:write('ok   ' .. cosa .. '\n')
-  else
-    falliti = falliti + 1
-    io.stdout:write('FAIL ' .. cosa .. '\n')
-  end
+  numero = numero + 1
+  if not ok then falliti = falliti + 1 end
+  io.stdout:write((ok and 'ok ' or 'not ok ') .. numero .. ' - ' .. cosa .. '\n')
 end
 
 local function codice(d)
@@ -67,5 +65,5 @@ if client then
   vim.lsp.stop_client(client)
   vim.wait(3000, function() return vim.lsp.get_client_by_id(client) == nil end, 20)
 end
-io.stdout:write('nvim: ' .. passati .. ' passed, ' .. falliti .. ' failed\n')
+io.stdout:write('1..' .. numero .. '\n')
 vim.cmd((falliti == 0 and 'qall!') or 'cquit 1')

@@ -15,17 +15,16 @@
 
 namespace {
 
-int superati = 0;
+// Each check is a test line in TAP; the plan ends them (a TAP harness,
+// prove in scripts/windows-test.sh, counts them).
+int numero = 0;
 int falliti = 0;
 
 void verifica(bool ok, const char* cosa, const std::string& dettaglio = {}) {
-  if (ok) {
-    ++superati;
-    std::printf("ok   %s\n", cosa);
-  } else {
-    ++falliti;
-    std::printf("FAIL %s%s%s\n", cosa, dettaglio.empty() ? "" : ": ", dettaglio.c_str());
-  }
+  ++numero;
+  if (!ok) ++falliti;
+  std::printf("%s %d - %s%s%s\n", ok ? "ok" : "not ok", numero, cosa, dettaglio.empty() || ok ? "" : ": ",
+              ok ? "" : dettaglio.c_str());
   std::fflush(stdout);
 }
 
@@ -45,7 +44,7 @@ int controllo_cartella() {
   verifica(cartella.find("\xC3\xA8") != std::string::npos,
            "the folder name holds the UTF-8 letter e-grave", cartella);
 
-  std::printf("platform-check: %d passed, %d failed\n", superati, falliti);
+  std::printf("1..%d\n", numero);
   return falliti == 0 ? 0 : 1;
 }
 

@@ -31,7 +31,7 @@ struct passaggio {
   void codice(model::codice c, std::int64_t i) {
     s.codice_errore = c;
     s.posizione_errore = static_cast<std::int32_t>(i * 50);
-    s.origine = {model::fonte_codice::validazione, 0, i, std::nullopt};
+    s.origine = {i};
     model::diagnostica& x = model::registra(s, c);
     x.testo = model::testo_sorgente::nessuno;
     x.riga = x.item = {};

@@ -273,6 +273,37 @@ HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo
   return h;
 }
 
+// True when what is at `w` (the native form of `percorso`) may be replaced
+// by a new file: nothing, a file or a link; otherwise false and `err`.
+bool sostituibile(const std::string& percorso, const std::wstring& w, Errore& err) {
+  const DWORD attr = GetFileAttributesW(w.c_str());
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // A folder cannot be replaced by a file: what the system answers when
+    // one tries to open a folder as a file.
+    err = errore_di_sistema(percorso, ERROR_ACCESS_DENIED);
+    return false;
+  }
+  // Only a file (or a link, replaced) is replaced: a device (NUL, CON, a
+  // port) or a pipe at the name is the system's or another program's.
+  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    const bool disco = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (!disco) {
+      err = {percorso, "not a regular file (a device or a pipe): not replaced"};
+      return false;
+    }
+  }
+  if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
+    // A file marked read-only is not replaced: refused before anything is
+    // written, as the move at the end would be.
+    err = errore_di_sistema(percorso, ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
 class FileLetturaWin32 final : public FileInLettura {
  public:
   FileLetturaWin32(std::string percorso, HANDLE h, std::uint64_t dimensione)
@@ -363,33 +394,7 @@ class FileSystemWin32 final : public FileSystem {
       err = errore_di_sistema(percorso, GetLastError());
       return nullptr;
     }
-    const DWORD attr = GetFileAttributesW(w.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      // A folder cannot be replaced by a file: what the system answers when
-      // one tries to open a folder as a file.
-      err = errore_di_sistema(percorso, ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
-    {
-      // Only a file (or a link, replaced) is replaced: a device (NUL, CON, a
-      // port) or a pipe at the name is the system's or another program's.
-      HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      if (h != INVALID_HANDLE_VALUE) {
-        const bool disco = GetFileType(h) == FILE_TYPE_DISK;
-        CloseHandle(h);
-        if (!disco) {
-          err = {percorso, "not a regular file (a device or a pipe): not replaced"};
-          return nullptr;
-        }
-      }
-    }
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) != 0) {
-      // A file marked read-only is not replaced: refused before anything is
-      // written, as the move at the end would be.
-      err = errore_di_sistema(percorso, ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
+    if (!sostituibile(percorso, w, err)) return nullptr;
     // The temporary file sits beside the target, so the final move stays in
     // one volume and replaces the target in one step; its name is short and
     // of its own, whatever the target's length.

@@ -128,7 +128,6 @@ struct compilatore_treno : lettura_testo {
       if (codice_prima > 0 && s.codice_errore == codice_prima) {
         t.treno.cancellato = true;
         s.posizione_errore = posizione;
-        s.origine.fermato_treno = inizio_riga;
         ferma_qui(posizione);
         return passo::fine;
       }
@@ -215,7 +214,7 @@ struct compilatore_treno : lettura_testo {
       const model::voce_stazione& v = s.tabella[slot];
       if (v.valore1 % 50 != 0 || v.valore2 % 50 != 0) {
         s.codice_errore = model::c_progressiva_non_multipla;
-        s.origine = {model::fonte_codice::linea, 0, -1, std::nullopt};
+        s.origine = {};
         registra_progressiva(v, s.registro.progressive[slot - model::voce_progressiva_tre]);
       }
     }

@@ -135,8 +135,6 @@ struct lettura_testo {
   // Records a code, and the row it came from.
   void segna(model::codice codice, const dettagli& d = {}) {
     s.codice_errore = codice;
-    s.origine.fonte = fonte;
-    s.origine.offset = inizio_riga;
     registra(codice, d);
   }
   // Closes and deletes this text and records the code.

@@ -48,17 +48,9 @@ struct testo {
   std::string nome, byte;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: fuzz_semi OUTDIR [TEXT...]\n";
-    return 64;
-  }
-  const fs::path out = argv[1];
-  for (const char* d : {"lettore", "compila", "binari", "controllo"}) fs::create_directories(out / d);
-
-  std::vector<testo> linee, corse;
+// The texts: the embedded ones, then each file named, sorted by kind (a
+// line description says "lunghezza").
+void leggi_testi(int argc, char** argv, std::vector<testo>& linee, std::vector<testo>& corse) {
   const std::string linea_inclusa = reader::componi_righe(scenario::tabella_linea());
   const std::string corsa_inclusa = reader::componi_righe(scenario::tabella_treno());
   if (!linea_inclusa.empty()) linee.push_back({"inclusa", linea_inclusa});
@@ -71,7 +63,52 @@ int main(int argc, char** argv) {
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     (minuscolo.find("lunghezza") != std::string::npos ? linee : corse).push_back(std::move(t));
   }
+}
 
+// The record and cell files of every build that makes a cell table (of the
+// first four line descriptions, with the first train run).
+void scrivi_binari(const fs::path& out, const std::vector<testo>& linee, const std::vector<testo>& corse) {
+  for (std::size_t i = 0; i < linee.size() && i < 4; ++i) {
+    model::stato_build s;
+    s.nome_scenario = std::string(build::nome_predefinito);
+    s.codice_scenario = std::string(build::codice_predefinito);
+    reader::testi_scenario testi;
+    testi.linea = {true, true, linee[i].byte, false};
+    testi.treno = {true, true, corse.empty() ? std::string() : corse.front().byte, false};
+    build::compila(s, 0, testi);
+    if (!s.celle.esiste()) continue;
+    scrivi(out / "binari" / (linee[i].nome + ".sim"),
+           in_memoria([&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }));
+    scrivi(out / "binari" / (linee[i].nome + ".dat"),
+           in_memoria([&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }));
+  }
+}
+
+// A short plan: the tags of a whole one (integers, floats, empty points)
+// in a few hundred bytes.
+void scrivi_piano_corto(const fs::path& out) {
+  model::tracciato t;
+  model::piano_in_memoria piano;
+  t.crea(24, &piano);
+  t.punti_iniziali();
+  t.avanza(6, 0.0, false);
+  t.avanza(22, 0.003, true);
+  t.completa();
+  scrivi(out / "binari" / "piano_corto", piano.byte);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: fuzz_semi OUTDIR [TEXT...]\n";
+    return 64;
+  }
+  const fs::path out = argv[1];
+  for (const char* d : {"lettore", "compila", "binari", "controllo"}) fs::create_directories(out / d);
+
+  std::vector<testo> linee, corse;
+  leggi_testi(argc, argv, linee, corse);
   int n = 0;
   for (const auto& t : linee) scrivi(out / "lettore" / ("linea_" + t.nome), t.byte);
   for (const auto& t : corse) scrivi(out / "lettore" / ("corsa_" + t.nome), t.byte);
@@ -87,32 +124,8 @@ int main(int argc, char** argv) {
     for (std::size_t j = 0; j < corse.size(); ++j)
       if (i < 2 || j < 2) unisci(linee[i], corse[j]);
 
-  // The record and cell files of every build that makes a cell table.
-  for (std::size_t i = 0; i < linee.size() && i < 4; ++i) {
-    model::stato_build s;
-    s.nome_scenario = std::string(build::nome_predefinito);
-    s.codice_scenario = std::string(build::codice_predefinito);
-    reader::testi_scenario testi;
-    testi.linea = {true, true, linee[i].byte, false};
-    testi.treno = {true, true, corse.empty() ? std::string() : corse.front().byte, false};
-    build::compila(s, 0, testi);
-    if (!s.celle.esiste()) continue;
-    scrivi(out / "binari" / (linee[i].nome + ".sim"),
-           in_memoria([&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }));
-    scrivi(out / "binari" / (linee[i].nome + ".dat"),
-           in_memoria([&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }));
-  }
-  // A short plan: the tags of a whole one (integers, floats, empty points)
-  // in a few hundred bytes.
-  model::tracciato t;
-  model::piano_in_memoria piano;
-  t.crea(24, &piano);
-  t.punti_iniziali();
-  t.avanza(6, 0.0, false);
-  t.avanza(22, 0.003, true);
-  t.completa();
-  scrivi(out / "binari" / "piano_corto", piano.byte);
-
+  scrivi_binari(out, linee, corse);
+  scrivi_piano_corto(out);
   std::cout << "seeds: " << linee.size() + corse.size() << " texts, " << n << " joined inputs\n";
   return 0;
 }
