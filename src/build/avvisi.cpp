@@ -11,6 +11,50 @@ namespace build {
 
 namespace avvisi {
 
+namespace {
+
+riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::riga_letta_registrata& x = r.righe.at(i);
+  const std::span<const item_letto> tutti(r.item);
+  return {static_cast<genere>(x.genere), x.esame, tutti.subspan(x.primo, x.quanti), x.tronca, x.dopo};
+}
+
+item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::esame_registrato& x = r.esaminati.at(i);
+  return {x.dove, static_cast<sezione>(x.sezione), x.trattino, std::views::iota(x.prima, x.prima + x.righe)};
+}
+
+}  // namespace
+
+lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r)
+    : testo(t),
+      byte(b),
+      linee(l),
+      registro(r),
+      esaminati(r, r.esaminati.size(), esame_di),
+      righe(r, r.righe.size(), riga_di),
+      generale(r.generale),
+      item_generale(r.item_generale) {}
+
+lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l)
+    : lettura(t, b, l, []() -> const model::lettura_registrata& {
+        static const model::lettura_registrata nessuna;
+        return nessuna;
+      }()) {}
+
+std::size_t lettura::esaminato_da(std::size_t offset) const {
+  std::size_t a = 0, b = registro.esaminati.size();
+  while (a < b) {
+    const std::size_t m = a + (b - a) / 2;
+    if (registro.esaminati[m].dove.inizio < offset) {
+      a = m + 1;
+    } else {
+      b = m;
+    }
+  }
+  return a;
+}
+
 model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio) {
   model::diagnostica d;
@@ -126,13 +170,15 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
-  const lettura l = leggi_linea(linea, linee_linea, piano);
-  avvisi_ordine(l, avvisi_forma(l, piano, v), v);
-
-  const lettura t = leggi_treno(treno, linee_treno);
-  avviso_senza_generale(t, v);
-  avvisi_ordine(t, avvisi_forma(t, piano, v), v);
-  avvisi_tabelle(t, compilato, v);
+  const auto& registro = compilato.registro;
+  const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
+  const lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
+  if (l.registro.letta) avvisi_ordine(l, avvisi_forma(l, piano, v), v);
+  if (t.registro.letta) {
+    avviso_senza_generale(t, v);
+    avvisi_ordine(t, avvisi_forma(t, piano, v), v);
+    avvisi_tabelle(t, compilato, v);
+  }
 
   for (const lettura* x : {&l, &t}) {
     avvisi_fine(*x, compilato, v);

@@ -21,7 +21,12 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
                      std::vector<model::diagnostica>& out);
 
 // W17: the timetable card (Windows-1252 bytes) set against the train run's
-// station rows; the warnings point into the card.
+// station rows as the check read them (`letta`, the record of the train
+// run); the warnings point into the card. Where the check did not read the
+// train run, it is read on its own.
+void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out);
+// The same, the train run read on its own.
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
 
 }  // namespace build

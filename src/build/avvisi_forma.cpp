@@ -413,11 +413,13 @@ struct forma {
     const std::size_t n = g.letture.size();
     std::string cosa = "passes over " + cita(testo(extra[0]));
     // The items examined stand in text order.
-    auto e = std::lower_bound(l.esaminati.begin(), l.esaminati.end(), extra[0].inizio,
-                              [](const item_esaminato& x, std::size_t o) { return x.dove.inizio < o; });
-    if (e != l.esaminati.end() && e->dove.inizio == extra[0].inizio && !e->righe.empty())
-      cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e->righe[0]].g).parola) +
-             "' row of its own";
+    const std::size_t i = l.esaminato_da(extra[0].inizio);
+    if (i < l.esaminati.size()) {
+      const item_esaminato e = l.esaminati[i];
+      if (e.dove.inizio == extra[0].inizio && !e.righe.empty())
+        cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e.righe[0]].g).parola) +
+               "' row of its own";
+    }
     auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
                     "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
                         " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
@@ -509,17 +511,21 @@ struct forma {
     }
     std::size_t e = 0;  // the items examined, in text order
     for (std::size_t ln = l.linee.di(l.item_generale.inizio) + 1; ln < l.linee.numero(); ++ln) {
+      // Lines past where the build stopped reading are not read.
+      if (l.linee.inizio[ln] >= l.registro.fino) break;
       const std::size_t a = primo_item(ln);
       std::size_t c = a;
       while (c < fine_linea(ln) && l.byte[c] != ',') ++c;
       const model::intervallo item = spoglia(l.byte, {a, c});
       while (e < l.esaminati.size() && l.esaminati[e].dove.inizio < a) ++e;
-      const item_esaminato* x = e < l.esaminati.size() && l.esaminati[e].dove.inizio == a ? &l.esaminati[e] : nullptr;
+      std::optional<item_esaminato> x;
+      if (e < l.esaminati.size() && l.esaminati[e].dove.inizio == a) x = l.esaminati[e];
       separata(item, ln, x, preso[ln]);
     }
   }
 
-  void separata(model::intervallo dove, std::size_t ln, const item_esaminato* e, std::pair<std::size_t, std::size_t> preso) {
+  void separata(model::intervallo dove, std::size_t ln, const std::optional<item_esaminato>& e,
+                std::pair<std::size_t, std::size_t> preso) {
     const std::string_view item = testo(dove);
     const std::size_t pv = item.find(';'), tab = item.find('\t');
     if (pv == std::string_view::npos && tab == std::string_view::npos) return;
@@ -540,7 +546,8 @@ struct forma {
     }
     if (!chiave) return;
     std::string effetto = "so the whole line is one item";
-    const riga_letta* propria = e && !e->righe.empty() ? &l.righe[e->righe[0]] : nullptr;
+    std::optional<riga_letta> propria;
+    if (e && !e->righe.empty()) propria = l.righe[e->righe[0]];
     if (propria) {
       const std::size_t n = descrivi(propria->g).letture.size();
       effetto = "so it takes the whole line as the row's first item and reads its " + std::to_string(n) +

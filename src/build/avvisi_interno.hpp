@@ -1,10 +1,12 @@
-// The warnings pass, inside: the two texts read again item by item exactly as
-// the compilers read them, with the bytes of every item kept, so that each
-// row can be set against the line the author wrote it on.
+// The warnings pass, inside: what the compilers recorded of each text as
+// they read it (every row with the bytes of its items), set against the
+// lines the author wrote.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +26,13 @@ using reader::sezione;
 using reader::campo;
 
 // One item a row read, as the build took it.
-struct item_letto {
-  model::intervallo dove;
-  bool numero = true;
-  std::int64_t valore = 0;
-  bool fuori = false;  // the value does not fit the field: the read fails there
-};
+using model::item_letto;
 
+// A row the build read, seen through its record.
 struct riga_letta {
   genere g;
-  std::size_t esame = 0;  // the first item that started it (index into `esaminati`)
-  std::vector<item_letto> item;
+  std::size_t esame = 0;  // the item that began it (index into `esaminati`)
+  std::span<const item_letto> item;
   bool tronca = false;    // the text ended inside the row
   std::size_t dopo = 0;   // the read position after the row
 };
@@ -43,25 +41,62 @@ struct riga_letta {
 struct item_esaminato {
   model::intervallo dove;
   sezione sez;
-  bool trattino = false;           // passed over by the dash rule, never tested
-  std::vector<std::size_t> righe;  // the rows it started (indices into `righe`)
+  bool trattino = false;  // passed over by the dash rule, never tested
+  std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
+};
+
+// A table of the record seen one entry at a time, each built on demand from
+// the flat arrays (nothing is copied).
+template <class T>
+class vista {
+ public:
+  using costruisci = T (*)(const model::lettura_registrata&, std::size_t);
+  vista(const model::lettura_registrata& r, std::size_t n, costruisci f) : r_(&r), n_(n), f_(f) {}
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T operator[](std::size_t i) const { return f_(*r_, i); }
+
+  class iterator {
+   public:
+    iterator(const vista* v, std::size_t i) : v_(v), i_(i) {}
+    T operator*() const { return (*v_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const vista* v_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, n_}; }
+
+ private:
+  const model::lettura_registrata* r_;
+  std::size_t n_;
+  costruisci f_;
 };
 
 using reader::linee_testo;
 
+// What the build read of one text, with the text and its lines.
 struct lettura {
   model::testo_sorgente testo;
   std::string_view byte;
   const linee_testo& linee;  // the text's lines, found once for every pass
-  std::vector<item_esaminato> esaminati;
-  std::vector<riga_letta> righe;
+  const model::lettura_registrata& registro;
+  vista<item_esaminato> esaminati;
+  vista<riga_letta> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
-  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l) : testo(t), byte(b), linee(l) {}
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
+  // A text of which no row was read (the timetable card, the bytes alone).
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
+  // The first item examined at or after `offset` (they stand in text order).
+  std::size_t esaminato_da(std::size_t offset) const;
 };
-
-lettura leggi_linea(std::string_view byte, const linee_testo& linee, bool piano);
-lettura leggi_treno(std::string_view byte, const linee_testo& linee);
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {

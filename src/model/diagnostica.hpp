@@ -66,6 +66,39 @@ struct diagnostica {
   std::optional<riga_sorgente> da_puntare;
 };
 
+// What the build read of one text, in flat tables that grow as it reads:
+// the items examined where a row may begin (only those that began a row or
+// stand first on their line: a text of commas holds millions of items), the
+// rows each of them began, and the items each row read, in text order.
+struct item_letto {
+  intervallo dove;           // the item without its blanks
+  std::int64_t valore = 0;   // a number as read; 0 when it does not fit its field
+  bool numero = true;        // false: a text item
+  bool fuori = false;        // the value does not fit its field: the read fails there
+};
+struct riga_letta_registrata {
+  std::uint8_t genere = 0;   // the row kind, as the table of row kinds numbers it
+  bool tronca = false;       // the text ended inside the row
+  std::size_t esame = 0;     // the item that began it (index into `esaminati`)
+  std::size_t primo = 0, quanti = 0;  // its items (a range of `item`)
+  std::size_t dopo = 0;      // the read position after its last item
+};
+struct esame_registrato {
+  intervallo dove;
+  std::uint8_t sezione = 0;  // where it was read: general section, body, train run
+  bool trattino = false;     // passed over by the dash rule, never tested
+  std::size_t prima = 0, righe = 0;  // the rows it began (a range of `righe`)
+};
+struct lettura_registrata {
+  bool letta = false;        // the build began to read this text
+  bool generale = false;     // "[generale]" found
+  intervallo item_generale;
+  std::size_t fino = 0;      // how far the build read
+  std::vector<esame_registrato> esaminati;
+  std::vector<riga_letta_registrata> righe;
+  std::vector<item_letto> item;
+};
+
 // What the build records for authors while it compiles: the diagnostics in
 // the order the codes arose, the row being compiled, and for each cell the
 // row that put its element there. Nothing here is ever read back by the
@@ -100,6 +133,12 @@ class registro_diagnostiche {
     intervallo riga, posizione, valore;  // the row, its position and its kilometric value
   };
   riga_progressiva progressive[3];
+  // What the compilers read of each text, for the warnings.
+  lettura_registrata lettura_linea, lettura_treno;
+  lettura_registrata& lettura(testo_sorgente t) { return t == testo_sorgente::linea ? lettura_linea : lettura_treno; }
+  const lettura_registrata& lettura(testo_sorgente t) const {
+    return t == testo_sorgente::linea ? lettura_linea : lettura_treno;
+  }
 
   std::string_view testo(testo_sorgente t) const {
     return t == testo_sorgente::linea ? linea : t == testo_sorgente::treno ? treno : std::string_view{};
