@@ -13,15 +13,41 @@ namespace avvisi {
 
 namespace {
 
+item_letto item_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::item_registrato& x = r.item.at(i);
+  return {x.dove(), x.valore, x.numero, x.fuori};
+}
+
 riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
-  const model::riga_letta_registrata& x = r.righe.at(i);
-  const std::span<const item_letto> tutti(r.item);
-  return {static_cast<genere>(x.genere), x.esame, tutti.subspan(x.primo, x.quanti), x.tronca, x.dopo};
+  const model::riga_registrata& x = r.righe.at(i);
+  const std::size_t fine = r.fine_item(i);
+  return {i, static_cast<genere>(x.genere), x.esame, vista<item_letto>(r, x.primo, fine - x.primo, item_di), x.tronca,
+          static_cast<std::size_t>(x.dopo)};
 }
 
 item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
   const model::esame_registrato& x = r.esaminati.at(i);
-  return {x.dove, static_cast<sezione>(x.sezione), x.trattino, std::views::iota(x.prima, x.prima + x.righe)};
+  return {x.dove(), static_cast<sezione>(x.sezione), x.trattino,
+          std::views::iota(std::size_t{x.prima}, std::size_t{x.prima} + x.righe)};
+}
+
+// Every item on the row's own line and read whole (whole numbers that fit
+// their fields, the empty right-hand speeds of a board), none left over
+// after it. `fine` is the end of the row's line.
+bool scritta(std::string_view byte, const riga_letta& r, std::size_t fine) {
+  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
+  for (std::size_t k = 0; k < r.item.size(); ++k) {
+    const item_letto& it = r.item[k];
+    if (it.dove.inizio > fine) return false;
+    if (!it.numero) continue;
+    const std::string_view t = byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
+    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
+    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
+  }
+  for (std::size_t i = r.dopo; i < fine; ++i) {
+    if (byte[i] != ' ' && byte[i] != ',') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,10 +57,17 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       byte(b),
       linee(l),
       registro(r),
-      esaminati(r, r.esaminati.size(), esame_di),
-      righe(r, r.righe.size(), riga_di),
+      esaminati(r, 0, r.esaminati.size(), esame_di),
+      righe(r, 0, r.righe.size(), riga_di),
       generale(r.generale),
-      item_generale(r.item_generale) {}
+      item_generale(r.item_generale),
+      scritte(r.righe.size(), false) {
+  std::size_t ln = 0;
+  for (std::size_t i = 0; i < righe.size(); ++i) {
+    const riga_letta x = righe[i];
+    scritte[i] = scritta(byte, x, linee.fine[linee.di_da(r.esaminati.at(x.esame).inizio, ln)]);
+  }
+}
 
 lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l)
     : lettura(t, b, l, []() -> const model::lettura_registrata& {
@@ -46,7 +79,7 @@ std::size_t lettura::esaminato_da(std::size_t offset) const {
   std::size_t a = 0, b = registro.esaminati.size();
   while (a < b) {
     const std::size_t m = a + (b - a) / 2;
-    if (registro.esaminati[m].dove.inizio < offset) {
+    if (registro.esaminati[m].inizio < offset) {
       a = m + 1;
     } else {
       b = m;
@@ -94,23 +127,6 @@ std::string cita(std::string_view byte) {
 std::string nome_riga(const lettura& l, const riga_letta& r) {
   const model::intervallo i = l.esaminati[r.esame].dove;
   return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
-}
-
-bool come_scritta(const lettura& l, const riga_letta& r) {
-  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
-  const std::size_t fine = l.linee.fine[l.linee.di(l.esaminati[r.esame].dove.inizio)];
-  for (std::size_t k = 0; k < r.item.size(); ++k) {
-    const item_letto& it = r.item[k];
-    if (it.dove.inizio > fine) return false;
-    if (!it.numero) continue;
-    const std::string_view t = l.byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
-    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
-    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
-  }
-  for (std::size_t i = r.dopo; i < fine; ++i) {
-    if (l.byte[i] != ' ' && l.byte[i] != ',') return false;
-  }
-  return true;
 }
 
 bool lettera(char c) {

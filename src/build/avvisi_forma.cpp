@@ -126,6 +126,7 @@ struct forma {
   // header without its closing bracket is the usual cause.
   std::optional<model::intervallo> intestazione_rotta;
   std::optional<std::size_t> gruppo;
+  std::size_t cursore = 0;  // the line of the last item examined
   std::size_t righe_gruppo = 0, prima_gruppo = 0, ultima_gruppo = 0;
 
   forma(const lettura& lt, bool p, std::vector<model::diagnostica>& o)
@@ -161,6 +162,9 @@ struct forma {
 
   // The lines past its own that a row took items from.
   void segna_cascata(const riga_letta& r, std::size_t ln) {
+    // The items stand in text order: a row whose last item is on its own
+    // line took none from the lines after it.
+    if (r.item.empty() || r.item.back().dove.inizio <= fine_linea(ln)) return;
     for (const item_letto& it : r.item) {
       for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata[q] = true;
     }
@@ -432,6 +436,11 @@ struct forma {
 
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
     const riga_letta& r = l.righe[ri];
+    if (come_scritta(l, r)) {
+      // On its own line, item for item, nothing left over: nothing to tell.
+      esito.pulita[ri] = true;
+      return;
+    }
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     const std::size_t fl = fine_linea(ln);
@@ -501,14 +510,21 @@ struct forma {
   // lines it takes its items from.
   void separatori() {
     if (!l.generale) return;
-    // For each line, the row that took an item from it (the first such).
-    std::vector<std::pair<std::size_t, std::size_t>> preso(l.linee.numero(), {SIZE_MAX, 0});
-    for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
-      for (std::size_t k = 0; k < l.righe[ri].item.size(); ++k) {
-        const std::size_t q = l.linee.di(l.righe[ri].item[k].dove.inizio);
-        if (preso[q].first == SIZE_MAX) preso[q] = {ri, k};
+    // For each line, the row that took an item from it (the first such),
+    // found when a line holds a separator at all.
+    std::vector<std::pair<std::size_t, std::size_t>> preso;
+    auto trova_prese = [&] {
+      if (!preso.empty()) return;
+      preso.assign(l.linee.numero(), {SIZE_MAX, 0});
+      std::size_t q = 0;
+      for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+        const riga_letta r = l.righe[ri];
+        for (std::size_t k = 0; k < r.item.size(); ++k) {
+          l.linee.di_da(r.item[k].dove.inizio, q);
+          if (preso[q].first == SIZE_MAX) preso[q] = {ri, k};
+        }
       }
-    }
+    };
     std::size_t e = 0;  // the items examined, in text order
     for (std::size_t ln = l.linee.di(l.item_generale.inizio) + 1; ln < l.linee.numero(); ++ln) {
       // Lines past where the build stopped reading are not read.
@@ -517,7 +533,10 @@ struct forma {
       std::size_t c = a;
       while (c < fine_linea(ln) && l.byte[c] != ',') ++c;
       const model::intervallo item = spoglia(l.byte, {a, c});
-      while (e < l.esaminati.size() && l.esaminati[e].dove.inizio < a) ++e;
+      const std::string_view t = testo(item);
+      if (t.find(';') == std::string_view::npos && t.find('\t') == std::string_view::npos) continue;
+      trova_prese();
+      e = std::max(e, l.esaminato_da(a));
       std::optional<item_esaminato> x;
       if (e < l.esaminati.size() && l.esaminati[e].dove.inizio == a) x = l.esaminati[e];
       separata(item, ln, x, preso[ln]);
@@ -579,7 +598,7 @@ struct forma {
   }
 
   void esamina(const item_esaminato& e) {
-    const std::size_t ln = l.linee.di(e.dove.inizio);
+    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
     const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
     if (e.dove.inizio == primo_item(ln) && separatore[ln]) {
       // Told already, with what the build makes of it.
@@ -596,12 +615,12 @@ struct forma {
       return;
     }
     for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
-    const model::intervallo riga = riga_da(l, e.dove.inizio);
+    auto riga = [&] { return riga_da(l, e.dove.inizio); };
     const std::string_view item = testo(e.dove);
     if (!primo) {
       if (cascata[ln] || segnalata[ln]) return;
       const std::string_view parola = descrivi(l.righe[e.righe[0]].g).parola;
-      auto d = avviso("W5", l, riga, e.dove,
+      auto d = avviso("W5", l, riga(), e.dove,
                       cita(item) + " is not the first item of its line, but holds '" + std::string(parola) +
                           "': the build reads a '" + std::string(parola) + "' row from here");
       aiuto(d, "give each row a line of its own, with its keyword first");
@@ -614,7 +633,7 @@ struct forma {
         nomi += std::string(nomi.empty() ? "'" : " and '") + std::string(g.parola) + "'";
         conti += (conti.empty() ? "" : " + ") + std::to_string(g.letture.size());
       }
-      auto d = avviso("W3", l, riga, e.dove,
+      auto d = avviso("W3", l, riga(), e.dove,
                       "first item " + cita(item) + " holds the keywords of " + nomi + ": the build reads one row after the other from here (" +
                           conti + " items)");
       aiuto(d, "keep one keyword in the first item");

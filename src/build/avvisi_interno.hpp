@@ -26,35 +26,25 @@ using reader::sezione;
 using reader::campo;
 
 // One item a row read, as the build took it.
-using model::item_letto;
-
-// A row the build read, seen through its record.
-struct riga_letta {
-  genere g;
-  std::size_t esame = 0;  // the item that began it (index into `esaminati`)
-  std::span<const item_letto> item;
-  bool tronca = false;    // the text ended inside the row
-  std::size_t dopo = 0;   // the read position after the row
-};
-
-// An item read where a row may begin.
-struct item_esaminato {
+struct item_letto {
   model::intervallo dove;
-  sezione sez;
-  bool trattino = false;  // passed over by the dash rule, never tested
-  std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
+  std::int64_t valore = 0;
+  bool numero = true;
+  bool fuori = false;  // the value does not fit the field: the read fails there
 };
 
 // A table of the record seen one entry at a time, each built on demand from
-// the flat arrays (nothing is copied).
+// the flat arrays (nothing is copied): entries [da, da + n) of one of them.
 template <class T>
 class vista {
  public:
   using costruisci = T (*)(const model::lettura_registrata&, std::size_t);
-  vista(const model::lettura_registrata& r, std::size_t n, costruisci f) : r_(&r), n_(n), f_(f) {}
+  vista() = default;
+  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n, costruisci f) : r_(&r), da_(da), n_(n), f_(f) {}
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
-  T operator[](std::size_t i) const { return f_(*r_, i); }
+  T operator[](std::size_t i) const { return f_(*r_, da_ + i); }
+  T back() const { return (*this)[n_ - 1]; }
 
   class iterator {
    public:
@@ -74,9 +64,27 @@ class vista {
   iterator end() const { return {this, n_}; }
 
  private:
-  const model::lettura_registrata* r_;
-  std::size_t n_;
-  costruisci f_;
+  const model::lettura_registrata* r_ = nullptr;
+  std::size_t da_ = 0, n_ = 0;
+  costruisci f_ = nullptr;
+};
+
+// A row the build read, seen through its record.
+struct riga_letta {
+  std::size_t indice = 0;  // in `righe`
+  genere g;
+  std::size_t esame = 0;  // the item that began it (index into `esaminati`)
+  vista<item_letto> item;
+  bool tronca = false;    // the text ended inside the row
+  std::size_t dopo = 0;   // the read position after the row
+};
+
+// An item read where a row may begin.
+struct item_esaminato {
+  model::intervallo dove;
+  sezione sez;
+  bool trattino = false;  // passed over by the dash rule, never tested
+  std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
 };
 
 using reader::linee_testo;
@@ -91,6 +99,8 @@ struct lettura {
   vista<riga_letta> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
+  // For each row: read as written (`come_scritta`), found once for every pass.
+  std::vector<bool> scritte;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
@@ -140,7 +150,9 @@ std::string nome_riga(const lettura& l, const riga_letta& r);
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),
 // and their values are not what the author wrote.
-bool come_scritta(const lettura& l, const riga_letta& r);
+inline bool come_scritta(const lettura& l, const riga_letta& r) {
+  return r.indice < l.scritte.size() && l.scritte[r.indice];
+}
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
 // A letter of Windows-1252, accented ones included.

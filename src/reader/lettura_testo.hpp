@@ -70,7 +70,7 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   for (const tipo_riga<Compilatore>& t : tipi) {
     if (p != passo::avanti) break;
     if (!descrivi(t.g).prova(c.item)) continue;
-    const bool registra = c.letta != nullptr && c.registra_genere(t.g);
+    const bool registra = c.letta != nullptr && c.registra_genere(t.g) && c.c_e_posto();
     if (registra && !esaminato) {
       c.registra_esame(chiave, sez, false);
       esaminato = true;
@@ -91,7 +91,8 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
     }
     c.chiudi_riga();
   }
-  if (!esaminato && c.letta != nullptr && c.primo_della_linea(chiave.inizio)) c.registra_esame(chiave, sez, false);
+  if (!esaminato && c.letta != nullptr && c.c_e_posto() && c.primo_della_linea(chiave.inizio))
+    c.registra_esame(chiave, sez, false);
   return p;
 }
 
@@ -129,6 +130,13 @@ struct lettura_testo {
       letta = &s.registro.lettura(sorgente());
       *letta = {};
       letta->letta = true;
+      // Room reserved up front, from the text's size and up to a bound, so
+      // that the tables are not copied as they grow: a large block's pages
+      // are only taken from the system as they are written.
+      const std::size_t n = p.byte.size();
+      letta->item.reserve(std::min<std::size_t>(n / 4, std::size_t{1} << 20));
+      letta->righe.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 18));
+      letta->esaminati.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 18));
     }
   }
   ~lettura_testo() {
@@ -148,11 +156,18 @@ struct lettura_testo {
   // A curve row is one only while the plan is built.
   bool registra_genere(genere g) const { return g != genere::curva || s.flag_tracciato != 0; }
   void registra_esame(model::intervallo dove, sezione sez, bool trattino) {
-    letta->esaminati.push_back({dove, static_cast<std::uint8_t>(sez), trattino, letta->righe.size(), 0});
+    auto& v = letta->esaminati;
+    v.push_back({dove.inizio, static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
+                 static_cast<std::uint32_t>(letta->righe.size()), 0, static_cast<std::uint8_t>(sez), trattino});
+  }
+  // Whether the record has room for one more row and its items.
+  bool c_e_posto() const {
+    const std::size_t m = model::lettura_registrata::massimo;
+    return letta->item.size() + 64 < m && letta->righe.size() < m && letta->esaminati.size() < m;
   }
   // The item just read, passed over by the dash rule.
   void trattino_passato(sezione sez) {
-    if (letta && primo_della_linea(r.inizio_ultimo())) registra_esame({r.inizio_ultimo(), r.fine_ultimo()}, sez, true);
+    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo())) registra_esame({r.inizio_ultimo(), r.fine_ultimo()}, sez, true);
   }
   // "[generale]", the item just read.
   void generale_trovato() {
@@ -186,10 +201,9 @@ struct lettura_testo {
     }
     r.traccia(nullptr);
     letta->fino = std::max(letta->fino, dopo);
-    model::esame_registrato& e = letta->esaminati.back();
-    ++e.righe;
-    letta->righe.push_back(
-        {static_cast<std::uint8_t>(g), tronca, letta->esaminati.size() - 1, primo, letta->item.size() - primo, dopo});
+    ++letta->esaminati.back().righe;
+    letta->righe.push_back({dopo, static_cast<std::uint32_t>(primo), static_cast<std::uint32_t>(letta->esaminati.size() - 1),
+                            static_cast<std::uint8_t>(g), tronca});
   }
   // One item read into a field of width `w` (L 32-bit, S 16-bit, B 8-bit, T text).
   static void leggi_campo(lettore& x, char w) {
