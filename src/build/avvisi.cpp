@@ -13,24 +13,6 @@ namespace avvisi {
 
 namespace {
 
-item_letto item_di(const model::lettura_registrata& r, std::size_t i) {
-  const model::item_registrato& x = r.item.at(i);
-  return {x.dove(), x.valore, x.numero, x.fuori};
-}
-
-riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
-  const model::riga_registrata& x = r.righe.at(i);
-  const std::size_t fine = r.fine_item(i);
-  return {i, static_cast<genere>(x.genere), x.esame, vista<item_letto>(r, x.primo, fine - x.primo, item_di), x.tronca,
-          static_cast<std::size_t>(x.dopo)};
-}
-
-item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
-  const model::esame_registrato& x = r.esaminati.at(i);
-  return {x.dove(), static_cast<sezione>(x.sezione), x.trattino,
-          std::views::iota(std::size_t{x.prima}, std::size_t{x.prima} + x.righe)};
-}
-
 // Every item on the row's own line and read whole (whole numbers that fit
 // their fields, the empty right-hand speeds of a board), none left over
 // after it. `fine` is the end of the row's line.
@@ -57,8 +39,8 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       byte(b),
       linee(l),
       registro(r),
-      esaminati(r, 0, r.esaminati.size(), esame_di),
-      righe(r, 0, r.righe.size(), riga_di),
+      esaminati(r, 0, r.esaminati.size()),
+      righe(r, 0, r.righe.size()),
       generale(r.generale),
       item_generale(r.item_generale),
       scritte(r.righe.size(), false) {

@@ -35,15 +35,14 @@ struct item_letto {
 
 // A table of the record seen one entry at a time, each built on demand from
 // the flat arrays (nothing is copied): entries [da, da + n) of one of them.
-template <class T>
+template <class T, T (*F)(const model::lettura_registrata&, std::size_t)>
 class vista {
  public:
-  using costruisci = T (*)(const model::lettura_registrata&, std::size_t);
   vista() = default;
-  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n, costruisci f) : r_(&r), da_(da), n_(n), f_(f) {}
+  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n) : r_(&r), da_(da), n_(n) {}
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
-  T operator[](std::size_t i) const { return f_(*r_, da_ + i); }
+  T operator[](std::size_t i) const { return F(*r_, da_ + i); }
   T back() const { return (*this)[n_ - 1]; }
 
   class iterator {
@@ -66,15 +65,20 @@ class vista {
  private:
   const model::lettura_registrata* r_ = nullptr;
   std::size_t da_ = 0, n_ = 0;
-  costruisci f_ = nullptr;
 };
+
+inline item_letto item_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::item_registrato& x = r.item.at(i);
+  return {x.dove(), x.valore, x.numero, x.fuori};
+}
+using items_riga = vista<item_letto, item_di>;
 
 // A row the build read, seen through its record.
 struct riga_letta {
   std::size_t indice = 0;  // in `righe`
   genere g;
   std::size_t esame = 0;  // the item that began it (index into `esaminati`)
-  vista<item_letto> item;
+  items_riga item;
   bool tronca = false;    // the text ended inside the row
   std::size_t dopo = 0;   // the read position after the row
 };
@@ -87,6 +91,19 @@ struct item_esaminato {
   std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
 };
 
+inline riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::riga_registrata& x = r.righe.at(i);
+  const std::size_t fine = r.fine_item(i);
+  return {i, static_cast<genere>(x.genere), x.esame, items_riga(r, x.primo, fine - x.primo), x.tronca,
+          static_cast<std::size_t>(x.dopo)};
+}
+
+inline item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::esame_registrato& x = r.esaminati.at(i);
+  return {x.dove(), static_cast<sezione>(x.sezione), x.trattino,
+          std::views::iota(std::size_t{x.prima}, std::size_t{x.prima} + x.righe)};
+}
+
 using reader::linee_testo;
 
 // What the build read of one text, with the text and its lines.
@@ -95,8 +112,8 @@ struct lettura {
   std::string_view byte;
   const linee_testo& linee;  // the text's lines, found once for every pass
   const model::lettura_registrata& registro;
-  vista<item_esaminato> esaminati;
-  vista<riga_letta> righe;
+  vista<item_esaminato, esame_di> esaminati;
+  vista<riga_letta, riga_di> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
   // For each row: read as written (`come_scritta`), found once for every pass.
