@@ -530,8 +530,8 @@ struct forma {
       // Lines past where the build stopped reading are not read.
       if (l.linee.inizio[ln] >= l.registro.fino) break;
       const std::size_t a = primo_item(ln);
-      std::size_t c = a;
-      while (c < fine_linea(ln) && l.byte[c] != ',') ++c;
+      // The first comma within the line (searched for only up to its end).
+      const std::size_t c = std::min(a + l.byte.substr(a, fine_linea(ln) - a).find(','), fine_linea(ln));
       const model::intervallo item = spoglia(l.byte, {a, c});
       const std::string_view t = testo(item);
       if (t.find(';') == std::string_view::npos && t.find('\t') == std::string_view::npos) continue;

@@ -19,9 +19,10 @@ struct conta_righe {
 conta_righe conta(std::string_view t, const avvisi::linee_testo& linee) {
   conta_righe c;
   for (std::size_t ln = 0; ln < linee.numero(); ++ln) {
-    std::size_t a = linee.inizio[ln], z = a;
-    while (z < linee.fine[ln] && t[z] != ',') ++z;
-    if (z >= linee.fine[ln]) continue;  // a row has a comma after its keyword
+    // A row has a comma after its keyword (searched for only up to the line's end).
+    const std::size_t a = linee.inizio[ln], k = t.substr(a, linee.fine[ln] - a).find(',');
+    if (k == std::string_view::npos) continue;
+    const std::size_t z = a + k;
     const model::intervallo i = avvisi::spoglia(t, {a, z});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
     auto di = [&](std::initializer_list<sezione> sezioni) {
