@@ -531,7 +531,8 @@ struct forma {
       if (l.linee.inizio[ln] >= l.registro.fino) break;
       const std::size_t a = primo_item(ln);
       // The first comma within the line (searched for only up to its end).
-      const std::size_t c = std::min(a + l.byte.substr(a, fine_linea(ln) - a).find(','), fine_linea(ln));
+      const std::size_t k = l.byte.substr(a, fine_linea(ln) - a).find(',');
+      const std::size_t c = k == std::string_view::npos ? fine_linea(ln) : a + k;
       const model::intervallo item = spoglia(l.byte, {a, c});
       const std::string_view t = testo(item);
       if (t.find(';') == std::string_view::npos && t.find('\t') == std::string_view::npos) continue;
