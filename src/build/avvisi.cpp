@@ -185,13 +185,13 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   }
 
   // In the order of the texts: the line description first, then the train run.
-  std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
-    return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
-  });
   // A row written with other separators is told before everything else found
   // at it: what follows there comes of the separators.
-  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == "W16"; });
-  out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
+  ordina_per(v, [](const model::diagnostica& d) {
+    return std::tuple(d.codice != "W16", d.testo, d.riga.inizio);
+  });
+  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != "W16"; });
+  if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 
