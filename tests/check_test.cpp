@@ -16,6 +16,7 @@
 #include "build/build.hpp"
 #include "build/controllo.hpp"
 #include "model/codici.hpp"
+#include "model/tracciato.hpp"
 #include "reader/generi.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -204,6 +205,67 @@ TEST(Controlla, CentoFermiInUnaPassata) {
     EXPECT_EQ(d.oltre, righe.size() > 1);
   }
   for (int k = 1; k < n; ++k) EXPECT_EQ(righe[k], righe[0] + k);
+}
+
+// The build's record of what it read, which the warnings read: the faithful
+// build records the rows up to the fault that stops it, so compile warns of
+// none past it, while the check reads on and warns of them all.
+TEST(LetturaRegistrata, CompileSoloFinoAlFermo) {
+  const auto t = testi(prova::linea_minima(20000), prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 100",
+                                                                         "velocita, 1000, 80.5", "sabbia, 70000",
+                                                                         "velocita, 3000, 90.5"}));
+  auto w4 = [&](const build::esito_controllo& e) {
+    std::vector<int> righe;
+    for (const model::diagnostica& d : e.diagnostiche) {
+      if (d.codice == "W4") righe.push_back(tool::luogo_di(d, t).riga);
+    }
+    return righe;
+  };
+  prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
+  ASSERT_EQ(c.s.codice_errore, 25);
+  const build::esito_controllo fedele = build::controlla_compilato(t, std::move(c.s), c.fermo);
+  EXPECT_EQ(w4(fedele), std::vector<int>({4}));
+  EXPECT_EQ(w4(build::controlla(t)), std::vector<int>({4, 6}));
+}
+
+// A row that a fault stops before its last item is recorded whole, each item
+// as it would have been read, and the build's own reading goes on as before.
+TEST(LetturaRegistrata, RigaFermataRegistrataIntera) {
+  const std::string riga = "stazione, 1025, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, NOME";
+  const auto t = testi(prova::linea_minima(20000), prova::treno_minimo({"velocita, 0, 60", riga}));
+  prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
+  ASSERT_EQ(c.s.codice_errore, 8);
+  const model::lettura_registrata& r = c.s.registro.lettura_treno;
+  ASSERT_EQ(r.righe.size(), 2u);
+  EXPECT_EQ(r.righe[1].genere, static_cast<std::uint8_t>(reader::genere::stazione));
+  EXPECT_FALSE(r.righe[1].tronca);
+  ASSERT_EQ(r.fine_item(1) - r.righe[1].primo, 17u);
+  const model::item_registrato& nome = r.item[r.fine_item(1) - 1];
+  const model::intervallo i = nome.dove();
+  EXPECT_EQ(t.treno.byte.substr(i.inizio, i.fine - i.inizio), "NOME");
+  EXPECT_FALSE(nome.numero);
+  EXPECT_EQ(r.item[r.righe[1].primo].valore, 1025);
+}
+
+// The builder keeps no record; the faithful compilation is the same either way.
+TEST(LetturaRegistrata, SpentaSenzaRegistro) {
+  const std::string linea = reader::componi_righe(scenario::tabella_linea());
+  const std::string treno = reader::componi_righe(scenario::tabella_treno());
+  for (bool attivo : {true, false}) {
+    model::stato_build s;
+    s.registro.attivo = attivo;
+    reader::testi_scenario testi{{true, true, linea, false}, {true, true, treno, false}};
+    model::piano_in_memoria piano;
+    s.uscita_piano = &piano;
+    EXPECT_EQ(build::compila(s, 1, testi), 0);
+    s.uscita_piano = nullptr;
+    EXPECT_EQ(s.codice_errore, 0);
+    for (const model::lettura_registrata* r : {&s.registro.lettura_linea, &s.registro.lettura_treno}) {
+      EXPECT_EQ(r->letta, attivo);
+      EXPECT_EQ(r->righe.empty(), !attivo);
+      EXPECT_EQ(r->item.capacity() == 0, !attivo);
+    }
+  }
 }
 
 // Code 2 arises at the end of the train run; it points at the kilometric

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "build/avvisi.hpp"
+#include "build/controllo.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -109,12 +109,17 @@ std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, co
   for (const std::string& l : linee) {
     if (l.find_first_of("\r\n") != std::string::npos) return std::nullopt;
   }
-  // The warnings of the texts themselves (the encoding among them); the
-  // tables are not compiled here.
-  std::vector<model::diagnostica> avvisi;
+  // The warnings of the text itself (the encoding among them), read beside
+  // a stand-in for the other text: a route of the greatest length, or a
+  // train run with no rows.
   const bool linea = nome.find("_linea") != std::string::npos;
-  build::aggiungi_avvisi(linea ? byte : "", linea ? "" : byte, model::stato_build{}, avvisi);
-  if (!avvisi.empty()) return std::nullopt;
+  build::testi_autore t;
+  t.linea = {true, true, linea ? byte : "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
+  t.treno = {true, true, linea ? "[generale]\r\n" : byte, false};
+  const model::testo_sorgente proprio = linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+  for (const model::diagnostica& d : build::controlla(t).diagnostiche) {
+    if (d.testo == proprio && d.grav == model::gravita::avviso) return std::nullopt;
+  }
   for (std::string& l : linee) l = model::cp1252_a_utf8(l);
   return linee;
 }

@@ -11,6 +11,65 @@ namespace build {
 
 namespace avvisi {
 
+namespace {
+
+// Every item on the row's own line and read whole (whole numbers that fit
+// their fields, the empty right-hand speeds of a board), none left over
+// after it. `fine` is the end of the row's line.
+bool scritta(std::string_view byte, const riga_letta& r, std::size_t fine) {
+  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
+  for (std::size_t k = 0; k < r.item.size(); ++k) {
+    const item_letto& it = r.item[k];
+    if (it.dove.inizio > fine) return false;
+    if (!it.numero) continue;
+    const std::string_view t = byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
+    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
+    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
+  }
+  for (std::size_t i = r.dopo; i < fine; ++i) {
+    if (byte[i] != ' ' && byte[i] != ',') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r)
+    : testo(t),
+      byte(b),
+      linee(l),
+      registro(r),
+      esaminati(r, 0, r.esaminati.size()),
+      righe(r, 0, r.righe.size()),
+      generale(r.generale),
+      item_generale(r.item_generale),
+      scritte(r.righe.size(), false) {
+  std::size_t ln = 0;
+  for (std::size_t i = 0; i < righe.size(); ++i) {
+    const riga_letta x = righe[i];
+    scritte[i] = scritta(byte, x, linee.fine[linee.di_da(r.esaminati.at(x.esame).inizio, ln)]);
+  }
+}
+
+lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l)
+    : lettura(t, b, l, []() -> const model::lettura_registrata& {
+        static const model::lettura_registrata nessuna;
+        return nessuna;
+      }()) {}
+
+std::size_t lettura::esaminato_da(std::size_t offset) const {
+  std::size_t a = 0, b = registro.esaminati.size();
+  while (a < b) {
+    const std::size_t m = a + (b - a) / 2;
+    if (registro.esaminati[m].inizio < offset) {
+      a = m + 1;
+    } else {
+      b = m;
+    }
+  }
+  return a;
+}
+
 model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio) {
   model::diagnostica d;
@@ -50,23 +109,6 @@ std::string cita(std::string_view byte) {
 std::string nome_riga(const lettura& l, const riga_letta& r) {
   const model::intervallo i = l.esaminati[r.esame].dove;
   return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
-}
-
-bool come_scritta(const lettura& l, const riga_letta& r) {
-  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
-  const std::size_t fine = l.linee.fine[l.linee.di(l.esaminati[r.esame].dove.inizio)];
-  for (std::size_t k = 0; k < r.item.size(); ++k) {
-    const item_letto& it = r.item[k];
-    if (it.dove.inizio > fine) return false;
-    if (!it.numero) continue;
-    const std::string_view t = l.byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
-    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
-    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
-  }
-  for (std::size_t i = r.dopo; i < fine; ++i) {
-    if (l.byte[i] != ' ' && l.byte[i] != ',') return false;
-  }
-  return true;
 }
 
 bool lettera(char c) {
@@ -126,13 +168,15 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
-  const lettura l = leggi_linea(linea, linee_linea, piano);
-  avvisi_ordine(l, avvisi_forma(l, piano, v), v);
-
-  const lettura t = leggi_treno(treno, linee_treno);
-  avviso_senza_generale(t, v);
-  avvisi_ordine(t, avvisi_forma(t, piano, v), v);
-  avvisi_tabelle(t, compilato, v);
+  const auto& registro = compilato.registro;
+  const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
+  const lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
+  if (l.registro.letta) avvisi_ordine(l, avvisi_forma(l, piano, v), v);
+  if (t.registro.letta) {
+    avviso_senza_generale(t, v);
+    avvisi_ordine(t, avvisi_forma(t, piano, v), v);
+    avvisi_tabelle(t, compilato, v);
+  }
 
   for (const lettura* x : {&l, &t}) {
     avvisi_fine(*x, compilato, v);
@@ -141,13 +185,13 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   }
 
   // In the order of the texts: the line description first, then the train run.
-  std::stable_sort(v.begin(), v.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
-    return std::tie(a.testo, a.riga.inizio) < std::tie(b.testo, b.riga.inizio);
-  });
   // A row written with other separators is told before everything else found
   // at it: what follows there comes of the separators.
-  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == "W16"; });
-  out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
+  ordina_per(v, [](const model::diagnostica& d) {
+    return std::tuple(d.codice != "W16", d.testo, d.riga.inizio);
+  });
+  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != "W16"; });
+  if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 

@@ -2,7 +2,10 @@
 // meant. The build reads leniently and stays so; these only tell.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/diagnostica.hpp"
@@ -20,8 +23,30 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
                      const reader::linee_testo& linee_treno, const model::stato_build& compilato,
                      std::vector<model::diagnostica>& out);
 
+// Puts diagnostics in the order of `chiave(d)`, keeping the order of equal
+// keys: the keys are sorted with the diagnostics' places, and each
+// diagnostic is then moved once (a diagnostic is large to move about).
+template <class Chiave>
+void ordina_per(std::vector<model::diagnostica>& v, Chiave chiave) {
+  using K = decltype(chiave(v.front()));
+  std::vector<std::pair<K, std::size_t>> chiavi;
+  chiavi.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) chiavi.emplace_back(chiave(v[i]), i);
+  if (std::is_sorted(chiavi.begin(), chiavi.end())) return;
+  std::stable_sort(chiavi.begin(), chiavi.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<model::diagnostica> ordinate;
+  ordinate.reserve(v.size());
+  for (const auto& k : chiavi) ordinate.push_back(std::move(v[k.second]));
+  v = std::move(ordinate);
+}
+
 // W17: the timetable card (Windows-1252 bytes) set against the train run's
-// station rows; the warnings point into the card.
+// station rows as the check read them (`letta`, the record of the train
+// run); the warnings point into the card. Where the check did not read the
+// train run, it is read on its own.
+void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out);
+// The same, the train run read on its own.
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
 
 }  // namespace build

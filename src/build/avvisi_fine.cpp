@@ -18,7 +18,7 @@ std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
 // what to call it.
 struct estensione {
   std::int64_t da = 0, a = 0;
-  std::string cosa;
+  std::string_view cosa;  // a literal
   bool attraversa = false;  // past the end only when it begins before it
 };
 
@@ -71,11 +71,11 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
     if (e->attraversa && e->da >= lunghezza) continue;
     std::string m;
     if (e->da == e->a) {
-      m = e->cosa + " at " + metri(e->da) + " is";
+      m = std::string(e->cosa) + " at " + metri(e->da) + " is";
     } else if (r.g == genere::stazione) {
       m = "station at " + metri(r.item[0].valore) + ": its area reaches " + metri(fine) + ", which is";
     } else {
-      m = e->cosa + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " + metri(fine) + ", which is";
+      m = std::string(e->cosa) + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " + metri(fine) + ", which is";
     }
     auto d = avviso("W11", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
                     m + " past the route's end at " + metri(lunghezza) + ": the build places it in the cells beyond the end");

@@ -126,6 +126,7 @@ struct forma {
   // header without its closing bracket is the usual cause.
   std::optional<model::intervallo> intestazione_rotta;
   std::optional<std::size_t> gruppo;
+  std::size_t cursore = 0;  // the line of the last item examined
   std::size_t righe_gruppo = 0, prima_gruppo = 0, ultima_gruppo = 0;
 
   forma(const lettura& lt, bool p, std::vector<model::diagnostica>& o)
@@ -161,6 +162,9 @@ struct forma {
 
   // The lines past its own that a row took items from.
   void segna_cascata(const riga_letta& r, std::size_t ln) {
+    // The items stand in text order: a row whose last item is on its own
+    // line took none from the lines after it.
+    if (r.item.empty() || r.item.back().dove.inizio <= fine_linea(ln)) return;
     for (const item_letto& it : r.item) {
       for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata[q] = true;
     }
@@ -413,11 +417,13 @@ struct forma {
     const std::size_t n = g.letture.size();
     std::string cosa = "passes over " + cita(testo(extra[0]));
     // The items examined stand in text order.
-    auto e = std::lower_bound(l.esaminati.begin(), l.esaminati.end(), extra[0].inizio,
-                              [](const item_esaminato& x, std::size_t o) { return x.dove.inizio < o; });
-    if (e != l.esaminati.end() && e->dove.inizio == extra[0].inizio && !e->righe.empty())
-      cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e->righe[0]].g).parola) +
-             "' row of its own";
+    const std::size_t i = l.esaminato_da(extra[0].inizio);
+    if (i < l.esaminati.size()) {
+      const item_esaminato e = l.esaminati[i];
+      if (e.dove.inizio == extra[0].inizio && !e.righe.empty())
+        cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e.righe[0]].g).parola) +
+               "' row of its own";
+    }
     auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
                     "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
                         " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
@@ -430,6 +436,11 @@ struct forma {
 
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
     const riga_letta& r = l.righe[ri];
+    if (come_scritta(l, r)) {
+      // On its own line, item for item, nothing left over: nothing to tell.
+      esito.pulita[ri] = true;
+      return;
+    }
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     const std::size_t fl = fine_linea(ln);
@@ -499,27 +510,42 @@ struct forma {
   // lines it takes its items from.
   void separatori() {
     if (!l.generale) return;
-    // For each line, the row that took an item from it (the first such).
-    std::vector<std::pair<std::size_t, std::size_t>> preso(l.linee.numero(), {SIZE_MAX, 0});
-    for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
-      for (std::size_t k = 0; k < l.righe[ri].item.size(); ++k) {
-        const std::size_t q = l.linee.di(l.righe[ri].item[k].dove.inizio);
-        if (preso[q].first == SIZE_MAX) preso[q] = {ri, k};
+    // For each line, the row that took an item from it (the first such),
+    // found when a line holds a separator at all.
+    std::vector<std::pair<std::size_t, std::size_t>> preso;
+    auto trova_prese = [&] {
+      if (!preso.empty()) return;
+      preso.assign(l.linee.numero(), {SIZE_MAX, 0});
+      std::size_t q = 0;
+      for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+        const riga_letta r = l.righe[ri];
+        for (std::size_t k = 0; k < r.item.size(); ++k) {
+          l.linee.di_da(r.item[k].dove.inizio, q);
+          if (preso[q].first == SIZE_MAX) preso[q] = {ri, k};
+        }
       }
-    }
+    };
     std::size_t e = 0;  // the items examined, in text order
     for (std::size_t ln = l.linee.di(l.item_generale.inizio) + 1; ln < l.linee.numero(); ++ln) {
+      // Lines past where the build stopped reading are not read.
+      if (l.linee.inizio[ln] >= l.registro.fino) break;
       const std::size_t a = primo_item(ln);
-      std::size_t c = a;
-      while (c < fine_linea(ln) && l.byte[c] != ',') ++c;
+      // The first comma within the line (searched for only up to its end).
+      const std::size_t k = l.byte.substr(a, fine_linea(ln) - a).find(',');
+      const std::size_t c = k == std::string_view::npos ? fine_linea(ln) : a + k;
       const model::intervallo item = spoglia(l.byte, {a, c});
-      while (e < l.esaminati.size() && l.esaminati[e].dove.inizio < a) ++e;
-      const item_esaminato* x = e < l.esaminati.size() && l.esaminati[e].dove.inizio == a ? &l.esaminati[e] : nullptr;
+      const std::string_view t = testo(item);
+      if (t.find(';') == std::string_view::npos && t.find('\t') == std::string_view::npos) continue;
+      trova_prese();
+      e = std::max(e, l.esaminato_da(a));
+      std::optional<item_esaminato> x;
+      if (e < l.esaminati.size() && l.esaminati[e].dove.inizio == a) x = l.esaminati[e];
       separata(item, ln, x, preso[ln]);
     }
   }
 
-  void separata(model::intervallo dove, std::size_t ln, const item_esaminato* e, std::pair<std::size_t, std::size_t> preso) {
+  void separata(model::intervallo dove, std::size_t ln, const std::optional<item_esaminato>& e,
+                std::pair<std::size_t, std::size_t> preso) {
     const std::string_view item = testo(dove);
     const std::size_t pv = item.find(';'), tab = item.find('\t');
     if (pv == std::string_view::npos && tab == std::string_view::npos) return;
@@ -540,7 +566,8 @@ struct forma {
     }
     if (!chiave) return;
     std::string effetto = "so the whole line is one item";
-    const riga_letta* propria = e && !e->righe.empty() ? &l.righe[e->righe[0]] : nullptr;
+    std::optional<riga_letta> propria;
+    if (e && !e->righe.empty()) propria = l.righe[e->righe[0]];
     if (propria) {
       const std::size_t n = descrivi(propria->g).letture.size();
       effetto = "so it takes the whole line as the row's first item and reads its " + std::to_string(n) +
@@ -572,7 +599,7 @@ struct forma {
   }
 
   void esamina(const item_esaminato& e) {
-    const std::size_t ln = l.linee.di(e.dove.inizio);
+    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
     const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
     if (e.dove.inizio == primo_item(ln) && separatore[ln]) {
       // Told already, with what the build makes of it.
@@ -589,12 +616,12 @@ struct forma {
       return;
     }
     for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
-    const model::intervallo riga = riga_da(l, e.dove.inizio);
+    auto riga = [&] { return riga_da(l, e.dove.inizio); };
     const std::string_view item = testo(e.dove);
     if (!primo) {
       if (cascata[ln] || segnalata[ln]) return;
       const std::string_view parola = descrivi(l.righe[e.righe[0]].g).parola;
-      auto d = avviso("W5", l, riga, e.dove,
+      auto d = avviso("W5", l, riga(), e.dove,
                       cita(item) + " is not the first item of its line, but holds '" + std::string(parola) +
                           "': the build reads a '" + std::string(parola) + "' row from here");
       aiuto(d, "give each row a line of its own, with its keyword first");
@@ -607,7 +634,7 @@ struct forma {
         nomi += std::string(nomi.empty() ? "'" : " and '") + std::string(g.parola) + "'";
         conti += (conti.empty() ? "" : " + ") + std::to_string(g.letture.size());
       }
-      auto d = avviso("W3", l, riga, e.dove,
+      auto d = avviso("W3", l, riga(), e.dove,
                       "first item " + cita(item) + " holds the keywords of " + nomi + ": the build reads one row after the other from here (" +
                           conti + " items)");
       aiuto(d, "keep one keyword in the first item");

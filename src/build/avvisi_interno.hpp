@@ -1,10 +1,12 @@
-// The warnings pass, inside: the two texts read again item by item exactly as
-// the compilers read them, with the bytes of every item kept, so that each
-// row can be set against the line the author wrote it on.
+// The warnings pass, inside: what the compilers recorded of each text as
+// they read it (every row with the bytes of its items), set against the
+// lines the author wrote.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,15 +28,57 @@ using reader::campo;
 // One item a row read, as the build took it.
 struct item_letto {
   model::intervallo dove;
-  bool numero = true;
   std::int64_t valore = 0;
+  bool numero = true;
   bool fuori = false;  // the value does not fit the field: the read fails there
 };
 
+// A table of the record seen one entry at a time, each built on demand from
+// the flat arrays (nothing is copied): entries [da, da + n) of one of them.
+template <class T, T (*F)(const model::lettura_registrata&, std::size_t)>
+class vista {
+ public:
+  vista() = default;
+  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n) : r_(&r), da_(da), n_(n) {}
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T operator[](std::size_t i) const { return F(*r_, da_ + i); }
+  T back() const { return (*this)[n_ - 1]; }
+
+  class iterator {
+   public:
+    iterator(const vista* v, std::size_t i) : v_(v), i_(i) {}
+    T operator*() const { return (*v_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const vista* v_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, n_}; }
+
+ private:
+  const model::lettura_registrata* r_ = nullptr;
+  std::size_t da_ = 0, n_ = 0;
+};
+
+inline item_letto item_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::item_registrato& x = r.item.at(i);
+  return {x.dove(), x.valore, x.numero, x.fuori};
+}
+using items_riga = vista<item_letto, item_di>;
+
+// A row the build read, seen through its record.
 struct riga_letta {
+  std::size_t indice = 0;  // in `righe`
   genere g;
-  std::size_t esame = 0;  // the first item that started it (index into `esaminati`)
-  std::vector<item_letto> item;
+  std::size_t esame = 0;  // the item that began it (index into `esaminati`)
+  items_riga item;
   bool tronca = false;    // the text ended inside the row
   std::size_t dopo = 0;   // the read position after the row
 };
@@ -43,25 +87,43 @@ struct riga_letta {
 struct item_esaminato {
   model::intervallo dove;
   sezione sez;
-  bool trattino = false;           // passed over by the dash rule, never tested
-  std::vector<std::size_t> righe;  // the rows it started (indices into `righe`)
+  bool trattino = false;  // passed over by the dash rule, never tested
+  std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
 };
+
+inline riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::riga_registrata& x = r.righe.at(i);
+  const std::size_t fine = r.fine_item(i);
+  return {i, static_cast<genere>(x.genere), x.esame, items_riga(r, x.primo, fine - x.primo), x.tronca,
+          static_cast<std::size_t>(x.dopo)};
+}
+
+inline item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
+  const model::esame_registrato& x = r.esaminati.at(i);
+  return {x.dove(), static_cast<sezione>(x.sezione), x.trattino,
+          std::views::iota(std::size_t{x.prima}, std::size_t{x.prima} + x.righe)};
+}
 
 using reader::linee_testo;
 
+// What the build read of one text, with the text and its lines.
 struct lettura {
   model::testo_sorgente testo;
   std::string_view byte;
   const linee_testo& linee;  // the text's lines, found once for every pass
-  std::vector<item_esaminato> esaminati;
-  std::vector<riga_letta> righe;
+  const model::lettura_registrata& registro;
+  vista<item_esaminato, esame_di> esaminati;
+  vista<riga_letta, riga_di> righe;
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
-  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l) : testo(t), byte(b), linee(l) {}
+  // For each row: read as written (`come_scritta`), found once for every pass.
+  std::vector<bool> scritte;
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
+  // A text of which no row was read (the timetable card, the bytes alone).
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
+  // The first item examined at or after `offset` (they stand in text order).
+  std::size_t esaminato_da(std::size_t offset) const;
 };
-
-lettura leggi_linea(std::string_view byte, const linee_testo& linee, bool piano);
-lettura leggi_treno(std::string_view byte, const linee_testo& linee);
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {
@@ -105,7 +167,9 @@ std::string nome_riga(const lettura& l, const riga_letta& r);
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),
 // and their values are not what the author wrote.
-bool come_scritta(const lettura& l, const riga_letta& r);
+inline bool come_scritta(const lettura& l, const riga_letta& r) {
+  return r.indice < l.scritte.size() && l.scritte[r.indice];
+}
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
 // A letter of Windows-1252, accented ones included.

@@ -66,7 +66,7 @@ bool orario_valido(const lettura& l, const riga_letta& r, std::size_t k0, std::v
 void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
   (void)s;  // the times are the rows' own: the build changes nothing in them
   struct fermata {
-    const riga_letta* r;
+    riga_letta r;
     std::int64_t t;  // seconds, counted from the first stop's day
   };
   std::optional<fermata> prima;
@@ -88,7 +88,7 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
       adesso += giorno;
     }
     if (prima && adesso < prima->t) {
-      const riga_letta& q = *prima->r;
+      const riga_letta& q = prima->r;
       const auto nome = [&](const riga_letta& x) {
         const model::intervallo n = spoglia(l.byte, x.item[16].dove);
         return cita(l.byte.substr(n.inizio, n.fine - n.inizio));
@@ -104,7 +104,7 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
       out.push_back(std::move(d));
       continue;  // the stop before stays the one to compare with
     }
-    prima = fermata{&r, adesso};
+    prima = fermata{r, adesso};
   }
 }
 

@@ -53,29 +53,29 @@ struct ordine {
     auto it = prima.find(r.g);
     if (it != prima.end()) {
       const precedente& q = it->second;
-      const std::string dopo = "at " + metri(p) + " comes after the row at " + metri(q.posizione);
+      const auto dopo = [&] { return "at " + metri(p) + " comes after the row at " + metri(q.posizione); };
       switch (r.g) {
         case genere::velocita:
         case genere::aderenza:
         case genere::pendenza: {
           const std::string valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
           if (p < q.posizione)
-            fuori_ordine(r, q, dopo, "the build spreads each " + valore + " in row order, so this one holds only from where the row before ends");
+            fuori_ordine(r, q, dopo(), "the build spreads each " + valore + " in row order, so this one holds only from where the row before ends");
           else if (p == q.posizione)
             fuori_ordine(r, q, "repeats the position " + metri(p), "the " + valore + " of the row before is lost");
           break;
         }
         case genere::stazione:
           if (p <= q.posizione)
-            fuori_ordine(r, q, dopo, "stations are numbered in row order and must ascend; the build stops at this row");
+            fuori_ordine(r, q, dopo(), "stations are numbered in row order and must ascend; the build stops at this row");
           break;
         case genere::cartello:
           if (p < q.posizione)
-            fuori_ordine(r, q, dopo, "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
+            fuori_ordine(r, q, dopo(), "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
           break;
         case genere::montagna:
           if (p < q.posizione)
-            fuori_ordine(r, q, dopo, "each section is set against the one before it, so this one becomes type 3");
+            fuori_ordine(r, q, dopo(), "each section is set against the one before it, so this one becomes type 3");
           break;
         case genere::curva:
           if (p < q.fine)

@@ -12,6 +12,7 @@
 
 #include "build/avvisi.hpp"
 #include "build/avvisi_interno.hpp"
+#include "build/build.hpp"
 #include "model/codepage.hpp"
 
 namespace build {
@@ -139,9 +140,23 @@ std::vector<stazione_treno> stazioni_treno(const lettura& l) {
 }  // namespace
 
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out) {
+  // The train run compiled in the check's reading against a line description
+  // of the longest route, so that every row of it is read and recorded.
+  model::stato_build s;
+  s.registro.riprendi = true;
+  reader::testi_scenario testi;
+  testi.linea = {true, true, "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
+  testi.treno = {true, true, std::string(treno), false};
+  compila(s, 0, testi);
+  avvisi_scheda(s.registro.lettura_treno, treno, scheda, out);
+}
+
+void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out) {
+  if (!letta.letta) return avvisi_scheda(treno, scheda, out);
   const linee_testo linee_treno(treno), linee_scheda(scheda);
-  lettura corsa = leggi_treno(treno, linee_treno);
-  lettura carta(model::testo_sorgente::scheda, scheda, linee_scheda);
+  const lettura corsa(model::testo_sorgente::treno, treno, linee_treno, letta);
+  const lettura carta(model::testo_sorgente::scheda, scheda, linee_scheda);
   const std::vector<riga_scheda> righe = righe_scheda(carta);
   const std::vector<stazione_treno> stazioni = stazioni_treno(corsa);
   auto trova = [&stazioni](const std::string& nome) -> const stazione_treno* {

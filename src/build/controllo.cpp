@@ -159,9 +159,7 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
 
   aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte, t.linee(testo_sorgente::treno), e.stato,
                   tutte);
-  std::stable_sort(tutte.begin(), tutte.end(), [](const model::diagnostica& a, const model::diagnostica& b) {
-    return std::pair(ordine(a.testo), a.riga.inizio) < std::pair(ordine(b.testo), b.riga.inizio);
-  });
+  ordina_per(tutte, [](const model::diagnostica& d) { return std::pair(ordine(d.testo), d.riga.inizio); });
   e.diagnostiche = std::move(tutte);
   for (const auto& d : e.diagnostiche) {
     if (d.grav == model::gravita::errore) ++e.errori;

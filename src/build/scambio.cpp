@@ -16,13 +16,13 @@ struct conta_righe {
   std::string_view esempio_linea, esempio_treno;
 };
 
-conta_righe conta(std::string_view t) {
+conta_righe conta(std::string_view t, const avvisi::linee_testo& linee) {
   conta_righe c;
-  const avvisi::linee_testo linee(t);
   for (std::size_t ln = 0; ln < linee.numero(); ++ln) {
-    std::size_t a = linee.inizio[ln], z = a;
-    while (z < linee.fine[ln] && t[z] != ',') ++z;
-    if (z >= linee.fine[ln]) continue;  // a row has a comma after its keyword
+    // A row has a comma after its keyword (searched for only up to the line's end).
+    const std::size_t a = linee.inizio[ln], k = t.substr(a, linee.fine[ln] - a).find(',');
+    if (k == std::string_view::npos) continue;
+    const std::size_t z = a + k;
     const model::intervallo i = avvisi::spoglia(t, {a, z});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
     auto di = [&](std::initializer_list<sezione> sezioni) {
@@ -50,8 +50,11 @@ std::string righe(int n, std::string_view di, std::string_view esempio) {
 }  // namespace
 
 bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
-  const conta_righe l = conta(t.linea.byte), r = conta(t.treno.byte);
-  if (!(l.di_treno > l.di_linea && r.di_linea > r.di_treno)) return false;
+  // The train run is counted only when the line description looks like one.
+  const conta_righe l = conta(t.linea.byte, t.linee(model::testo_sorgente::linea));
+  if (l.di_treno <= l.di_linea) return false;
+  const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno));
+  if (r.di_linea <= r.di_treno) return false;
   model::diagnostica d;
   d.codice = "E1";
   d.grav = model::gravita::errore;

@@ -66,6 +66,56 @@ struct diagnostica {
   std::optional<riga_sorgente> da_puntare;
 };
 
+// What the build read of one text, in flat tables that grow as it reads:
+// the items examined where a row may begin (only those that began a row or
+// stand first on their line: a text of commas holds millions of items), the
+// rows each of them began, and the items each row read, in text order. The
+// items of one row follow each other, and the rows' items each other.
+struct item_registrato {
+  std::uint64_t inizio = 0;     // where it begins (the item without its blanks)
+  std::uint32_t lunghezza = 0;  // its bytes, up to 4 GiB - 1 (a longer one is recorded cut there)
+  std::int32_t valore = 0;      // a number as read (no field is wider than 32 bits); 0 when it does not fit
+  bool numero = true;           // false: a text item
+  bool fuori = false;           // the value does not fit its field: the read fails there
+
+  static item_registrato di(std::size_t inizio, std::size_t fine, std::int64_t valore, bool numero, bool fuori) {
+    const std::size_t n = fine - inizio;
+    return {inizio, static_cast<std::uint32_t>(n < UINT32_MAX ? n : UINT32_MAX - 1), static_cast<std::int32_t>(valore),
+            numero, fuori};
+  }
+  intervallo dove() const { return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)}; }
+};
+struct riga_registrata {
+  std::uint64_t dopo = 0;    // the read position after its last item
+  std::uint32_t primo = 0;   // its first item in `item`; its last is before the next row's first
+  std::uint32_t esame = 0;   // the item that began it, in `esaminati`
+  std::uint8_t genere = 0;   // the row kind, as the table of row kinds numbers it
+  bool tronca = false;       // the text ended inside the row
+};
+struct esame_registrato {
+  std::uint64_t inizio = 0;
+  std::uint32_t lunghezza = 0;
+  std::uint32_t prima = 0;   // the first row it began, in `righe`
+  std::uint8_t righe = 0;    // how many it began (at most one per row kind of a section)
+  std::uint8_t sezione = 0;  // where it was read: general section, body, train run
+  bool trattino = false;     // passed over by the dash rule, never tested
+  intervallo dove() const { return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)}; }
+};
+struct lettura_registrata {
+  // The tables are indexed with 32 bits: a text that would need more is
+  // recorded up to there.
+  static constexpr std::size_t massimo = UINT32_MAX - 64;
+  bool letta = false;        // the build began to read this text
+  bool generale = false;     // "[generale]" found
+  intervallo item_generale;
+  std::size_t fino = 0;      // how far the build read
+  std::vector<esame_registrato> esaminati;
+  std::vector<riga_registrata> righe;
+  std::vector<item_registrato> item;
+  // The items of row `i`: [primo, fine).
+  std::size_t fine_item(std::size_t i) const { return i + 1 < righe.size() ? righe[i + 1].primo : item.size(); }
+};
+
 // What the build records for authors while it compiles: the diagnostics in
 // the order the codes arose, the row being compiled, and for each cell the
 // row that put its element there. Nothing here is ever read back by the
@@ -100,6 +150,12 @@ class registro_diagnostiche {
     intervallo riga, posizione, valore;  // the row, its position and its kilometric value
   };
   riga_progressiva progressive[3];
+  // What the compilers read of each text, for the warnings.
+  lettura_registrata lettura_linea, lettura_treno;
+  lettura_registrata& lettura(testo_sorgente t) { return t == testo_sorgente::linea ? lettura_linea : lettura_treno; }
+  const lettura_registrata& lettura(testo_sorgente t) const {
+    return t == testo_sorgente::linea ? lettura_linea : lettura_treno;
+  }
 
   std::string_view testo(testo_sorgente t) const {
     return t == testo_sorgente::linea ? linea : t == testo_sorgente::treno ? treno : std::string_view{};

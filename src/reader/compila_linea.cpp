@@ -191,13 +191,16 @@ struct compilatore_linea : lettura_testo {
       }
       if (contiene_nc(item, "[generale]")) break;
     }
+    generale_trovato();
     // The general section.
     for (;;) {
       if (r.fine()) break;
       if (!leggi_item()) return lettura_fallita(), false;
       if (r.fine()) break;
       for (int k = 0; k < trattini_generale; ++k) {
-        if (contiene(item, "-") && !r.leggi_stringa(item)) return lettura_fallita(), false;
+        if (!contiene(item, "-")) continue;
+        trattino_passato(sezione::generale);
+        if (!r.leggi_stringa(item)) return lettura_fallita(), false;
       }
       parola_letta();
       if (smista_riga(*this, righe_generali) == passo::fine) return false;

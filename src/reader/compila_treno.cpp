@@ -226,6 +226,7 @@ struct compilatore_treno : lettura_testo {
     do {
       if (!leggi_item()) return void(lettura_fallita());
     } while (!r.fine() && !contiene_nc(item, "[generale]"));
+    if (letta && contiene_nc(item, "[generale]")) generale_trovato();
 
     for (;;) {
       if (r.fine()) break;

@@ -56,25 +56,43 @@ constexpr bool in_ordine(const std::array<tipo_riga<Compilatore>, N>& tipi) {
 // reader that stops the reading stops the tests after it. In the check's
 // reading a row that stops the text is undone and the reading goes on with
 // the next item (the item's other tests are not run: the row is passed over).
+//
+// Where the build keeps its record of what it reads, the item is recorded
+// when it begins a row or stands first on its line, and each row with the
+// items it read.
 template <class Compilatore, std::size_t N>
 passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& tipi) {
+  static_assert(N > 0);
+  const sezione sez = descrivi(tipi[0].g).sez;
+  const model::intervallo chiave{c.r.inizio_ultimo(), c.r.fine_ultimo()};
+  bool esaminato = false;
   passo p = passo::avanti;
   for (const tipo_riga<Compilatore>& t : tipi) {
     if (p != passo::avanti) break;
     if (!descrivi(t.g).prova(c.item)) continue;
+    const bool registra = c.letta != nullptr && c.registra_genere(t.g) && c.c_e_posto();
+    if (registra && !esaminato) {
+      c.registra_esame(chiave, sez, false);
+      esaminato = true;
+    }
+    const std::size_t primo = registra ? c.apri_riga_letta() : 0;
     if (!c.s.registro.riprendi) {
       p = (c.*t.leggi)();
+      if (registra) c.chiudi_riga_letta(t.g, primo);
       continue;
     }
     c.inizia_riga(c.voce_di(t.g));
     c.salva_proprio();
     p = (c.*t.leggi)();
+    if (registra) c.chiudi_riga_letta(t.g, primo);
     if (p != passo::avanti && c.riprendi_dopo(p)) {
       c.annulla_proprio();
       return passo::avanti;
     }
     c.chiudi_riga();
   }
+  if (!esaminato && c.letta != nullptr && c.c_e_posto() && c.primo_della_linea(chiave.inizio))
+    c.registra_esame(chiave, sez, false);
   return p;
 }
 
@@ -103,8 +121,106 @@ struct lettura_testo {
   std::size_t inizio_riga = 0;
   std::size_t inizio_parola = 0;  // the row's keyword, past any dashes
 
+  // The build's record of what this text reads; null when none is kept.
+  model::lettura_registrata* letta = nullptr;
+
   lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p, model::fonte_codice f)
-      : s(st), t(ts), proprio(p), fonte(f), r(p.byte) {}
+      : s(st), t(ts), proprio(p), fonte(f), r(p.byte) {
+    if (s.registro.attivo) {
+      letta = &s.registro.lettura(sorgente());
+      *letta = {};
+      letta->letta = true;
+      // Room reserved up front, from the text's size and up to a bound, so
+      // that the tables are not copied as they grow: a large block's pages
+      // are only taken from the system as they are written.
+      const std::size_t n = p.byte.size();
+      letta->item.reserve(std::min<std::size_t>(n / 4, std::size_t{1} << 20));
+      letta->righe.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 18));
+      letta->esaminati.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 18));
+    }
+  }
+  ~lettura_testo() {
+    if (letta) letta->fino = std::max(letta->fino, r.posizione());
+  }
+  lettura_testo(const lettura_testo&) = delete;
+  lettura_testo& operator=(const lettura_testo&) = delete;
+
+  // --- the record of what is read -------------------------------------------
+
+  // Whether the item at `o` stands first on its line, past the blanks before it.
+  bool primo_della_linea(std::size_t o) const {
+    const std::string_view b = proprio.byte;
+    while (o > 0 && b[o - 1] == ' ') --o;
+    return o == 0 || b[o - 1] == '\r' || b[o - 1] == '\n';
+  }
+  // A curve row is one only while the plan is built.
+  bool registra_genere(genere g) const { return g != genere::curva || s.flag_tracciato != 0; }
+  void registra_esame(model::intervallo dove, sezione sez, bool trattino) {
+    auto& v = letta->esaminati;
+    v.push_back({dove.inizio, static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
+                 static_cast<std::uint32_t>(letta->righe.size()), 0, static_cast<std::uint8_t>(sez), trattino});
+  }
+  // Whether the record has room for one more row and its items.
+  bool c_e_posto() const {
+    const std::size_t m = model::lettura_registrata::massimo;
+    return letta->item.size() + 64 < m && letta->righe.size() < m && letta->esaminati.size() < m;
+  }
+  // The item just read, passed over by the dash rule.
+  void trattino_passato(sezione sez) {
+    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo())) registra_esame({r.inizio_ultimo(), r.fine_ultimo()}, sez, true);
+  }
+  // "[generale]", the item just read.
+  void generale_trovato() {
+    if (!letta) return;
+    letta->generale = true;
+    letta->item_generale = {r.inizio_ultimo(), r.fine_ultimo()};
+  }
+  // A row's reader is about to run: the items it reads are kept from here.
+  std::size_t apri_riga_letta() {
+    r.traccia(&letta->item);
+    return letta->item.size();
+  }
+  // The row's reader ran. A row stopped by a fault before its last item is
+  // read on to its end by a second reader from where the first stopped,
+  // which leaves the build's reading as it is: the record holds the row as
+  // written, each item as it would have been read.
+  void chiudi_riga_letta(genere g, std::size_t primo) {
+    const std::string_view letture = descrivi(g).letture;
+    std::size_t dopo = r.posizione();
+    bool tronca = false;
+    if (letta->item.size() - primo < letture.size()) {
+      lettore resto = r;
+      for (std::size_t k = letta->item.size() - primo; k < letture.size(); ++k) {
+        if (resto.fine()) {
+          tronca = true;
+          break;
+        }
+        leggi_campo(resto, letture[k]);
+      }
+      dopo = resto.posizione();
+    }
+    r.traccia(nullptr);
+    letta->fino = std::max(letta->fino, dopo);
+    ++letta->esaminati.back().righe;
+    letta->righe.push_back({dopo, static_cast<std::uint32_t>(primo), static_cast<std::uint32_t>(letta->esaminati.size() - 1),
+                            static_cast<std::uint8_t>(g), tronca});
+  }
+  // One item read into a field of width `w` (L 32-bit, S 16-bit, B 8-bit, T text).
+  static void leggi_campo(lettore& x, char w) {
+    if (w == 'T') {
+      std::string_view v;
+      x.leggi_stringa(v);
+      return;
+    }
+    std::int64_t v = 0;
+    if (w == 'S') {
+      x.leggi_numero(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), v);
+    } else if (w == 'B') {
+      x.leggi_numero(0, 255, v);
+    } else {
+      x.leggi_numero(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), v);
+    }
+  }
 
   model::testo_sorgente sorgente() const {
     return fonte == model::fonte_codice::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
@@ -258,6 +374,7 @@ struct lettura_testo {
   bool salta_trattini(bool& fallita) {
     fallita = false;
     for (int k = 0; k < trattini_corpo && contiene(item, "-"); ++k) {
+      trattino_passato(fonte == model::fonte_codice::linea ? sezione::corpo : sezione::treno);
       if (!r.leggi_stringa(item)) {
         fallita = true;
         return false;

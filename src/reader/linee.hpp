@@ -44,6 +44,17 @@ struct linee_testo {
     auto it = std::upper_bound(inizio.begin(), inizio.end(), offset);
     return static_cast<std::size_t>(it - inizio.begin()) - 1;
   }
+  // The same for offsets asked for mostly in text order: `da` holds the line
+  // of the last look-up, and the search goes on from there (a walk over the
+  // lines once for a whole pass in order; a search where it goes back).
+  std::size_t di_da(std::size_t offset, std::size_t& da) const {
+    if (da >= inizio.size() || inizio[da] > offset) {
+      da = di(offset);
+    } else {
+      while (da + 1 < inizio.size() && inizio[da + 1] <= offset) ++da;
+    }
+    return da;
+  }
   std::size_t numero() const { return inizio.size(); }
 };
 

@@ -74,6 +74,7 @@ bool lettore::leggi_stringa(std::string_view& item) {
   inizio_ultimo_ = inizio;
   fine_ultimo_ = fine;
   item = testo_.substr(inizio, fine - inizio);
+  if (traccia_) traccia_->push_back(model::item_registrato::di(inizio, fine, 0, false, false));
   if (pos_ < testo_.size()) {
     if (testo_[pos_] == ',') {
       ++pos_;
@@ -127,7 +128,9 @@ bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64
   }
   bool fuori = false;
   std::int64_t v = valore_numero(t, fuori);
-  if (fuori || v < minimo || v > massimo) return false;
+  fuori = fuori || v < minimo || v > massimo;
+  if (traccia_) traccia_->push_back(model::item_registrato::di(inizio, inizio + t.size(), fuori ? 0 : v, true, fuori));
+  if (fuori) return false;
   valore = v;
   return true;
 }

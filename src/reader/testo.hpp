@@ -7,6 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "model/diagnostica.hpp"
 
 namespace reader {
 
@@ -50,6 +53,10 @@ class lettore {
   bool leggi(std::int16_t& v);
   bool leggi(std::uint8_t& v);
 
+  // While set, every item read is appended there, as read (the build's
+  // record of a row's items); null: nothing is kept.
+  void traccia(std::vector<model::item_registrato>* t) { traccia_ = t; }
+
  private:
   bool a_capo(std::size_t i) const { return testo_[i] == '\r' || testo_[i] == '\n'; }
   std::size_t fine_item(std::size_t da);
@@ -62,6 +69,7 @@ class lettore {
   // Where the next ',', LF and CR were found by the last long search (0: not
   // searched yet; a byte at 0 is never searched for past the first bytes).
   std::size_t prossimo_[3] = {0, 0, 0};
+  std::vector<model::item_registrato>* traccia_ = nullptr;
 };
 
 // The value of a number item's text: an optional "-" and decimal digits give

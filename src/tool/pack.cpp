@@ -165,7 +165,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   // The check, with the card against the run.
   build::esito_controllo c = build::controlla(t);
   const std::size_t prima = c.diagnostiche.size();
-  build::avvisi_scheda(t.treno.byte, t.scheda, c.diagnostiche);
+  build::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
   c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
   rendi_tutte(c, t, resa{usa_colore(*colore, stderr_terminale())}, err);
   if (c.errori > 0 && !o.ha("--allow-errors")) {
