@@ -11,10 +11,10 @@ namespace build {
 
 namespace avvisi {
 
-model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
+model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio) {
   model::diagnostica d;
-  d.codice = std::string(codice);
+  d.codice = codice;
   d.grav = model::gravita::avviso;
   d.testo = l.testo;
   d.riga = riga;
@@ -146,7 +146,7 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   });
   // A row written with other separators is told before everything else found
   // at it: what follows there comes of the separators.
-  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == "W16"; });
+  const auto separatori = std::stable_partition(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice == model::w_separatore; });
   out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }

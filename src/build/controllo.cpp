@@ -58,11 +58,11 @@ using model::testo_sorgente;
 // Codes after which nothing can be read on: the line description gives no
 // cell table, or a text is not there at all.
 bool senza_seguito(const model::diagnostica& d) {
-  return d.codice == model::chiave(model::c_lunghezza_fuori) || d.codice == model::chiave(model::c_linea_mancante) ||
-         d.codice == model::chiave(model::c_senza_generale) || d.codice == model::chiave(model::c_senza_lunghezza);
+  return d.codice == model::c_lunghezza_fuori || d.codice == model::c_linea_mancante ||
+         d.codice == model::c_senza_generale || d.codice == model::c_senza_lunghezza;
 }
 
-bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == model::chiave(c); }
+bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == c; }
 
 // The notes of a recorded diagnostic: the row that took the cell, and how
 // far the build reads.

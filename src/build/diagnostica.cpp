@@ -72,7 +72,7 @@ void aiuto(model::diagnostica& d, std::string t) { d.note.push_back({true, std::
 
 std::string_view forma_messaggio(std::int32_t codice) {
   if (codice == 0) return "";
-  const model::voce_codice* v = model::cerca_codice(model::chiave(codice));
+  const model::voce_codice* v = model::voce(static_cast<model::codice>(codice));
   return v ? v->messaggio : "unknown code";
 }
 
@@ -124,7 +124,7 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
           : c + " falls on a cell already taken by " + tipo_di(d.occupante);
   const bool dentro = s.celle.valida(cella);
   std::string m;
-  switch (d.codice.empty() ? 0 : std::atoi(d.codice.c_str())) {
+  switch (d.codice) {
     case model::c_lunghezza_fuori: {
       std::int64_t l = s.tabella[model::voce_treno].valore2;
       m = "route length " + metri(l) + (l < 0 ? " is negative" : " is above the maximum of 1000000 m");
@@ -139,7 +139,7 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
     }
     case model::c_ripetizione_uno:
     case model::c_ripetizione_due:
-      m = std::string(d.codice == "3" ? "first" : "second") + " signal repetition position " + item +
+      m = std::string(d.codice == model::c_ripetizione_uno ? "first" : "second") + " signal repetition position " + item +
           " m is not a multiple of 50 m";
       aiuto(d, "round the position to a multiple of 50 m");
       break;
@@ -273,7 +273,7 @@ void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::
       aiuto(d, "move what lies in the first 50 m of the route further on");
       break;
     }
-    default: m = std::string(forma_messaggio(std::atoi(d.codice.c_str()))); break;
+    default: m = std::string(forma_messaggio(d.codice)); break;
   }
   if (d.posizione) {
     if (auto k = progressiva_km(s.tabella, *d.posizione)) nota(d, "kilometre post " + *k);

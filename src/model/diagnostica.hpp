@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace model {
+#include "model/codici.hpp"
 
-enum class gravita : std::uint8_t { errore, avviso, nota };
+namespace model {
 
 // Which of the two scenario texts (or the timetable card, set against the
 // train run before a scenario is packed) a diagnostic points into.
@@ -44,7 +44,7 @@ struct riga_sorgente {
 };
 
 struct diagnostica {
-  std::string codice;  // the key in the codes table: "16", "W4"
+  model::codice codice = nessun_codice;  // its key for authors: model::chiave
   gravita grav = gravita::errore;
   testo_sorgente testo = testo_sorgente::nessuno;
   intervallo riga;     // the whole row (from its first item to its last)

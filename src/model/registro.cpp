@@ -5,7 +5,7 @@ namespace model {
 diagnostica& registra(stato_build& s, codice c) {
   if (!s.registro.attivo) return s.registro.scarto = diagnostica{};
   diagnostica d;
-  d.codice = std::string(chiave(c));
+  d.codice = c;
   d.grav = gravita::errore;
   d.testo = s.registro.riga_corrente.testo;
   d.riga = {s.registro.riga_corrente.offset, s.registro.riga_corrente.offset};

@@ -230,12 +230,9 @@ struct lettura_testo {
     return true;
   }
   // Codes after which nothing more can be read: no cell table, or no text.
-  static bool senza_seguito(std::string_view codice) {
-    for (model::codice c : {model::c_lunghezza_fuori, model::c_linea_mancante, model::c_senza_generale,
-                            model::c_senza_lunghezza}) {
-      if (codice == model::chiave(c)) return true;
-    }
-    return false;
+  static bool senza_seguito(model::codice c) {
+    return c == model::c_lunghezza_fuori || c == model::c_linea_mancante || c == model::c_senza_generale ||
+           c == model::c_senza_lunghezza;
   }
 
   // The position check of every positioned row: (p + margin) / 50 must not

@@ -117,7 +117,7 @@ luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
   std::string s = prefisso(luogo_di(d, t));
   s += parola_grav(d.grav);
-  if (!d.codice.empty()) s += "[" + d.codice + "]";
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) s += "[" + std::string(k) + "]";
   return s + ": " + d.messaggio;
 }
 
@@ -129,7 +129,7 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
   // reaches the terminal as a control.
   std::string out = c("1", model::per_terminale(prefisso(l)));
   std::string g(parola_grav(d.grav));
-  if (!d.codice.empty()) g += "[" + model::per_terminale(d.codice) + "]";
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) g += "[" + model::per_terminale(k) + "]";
   out += c(colore_grav(d.grav), g) + c("1", ": " + model::per_terminale(d.messaggio)) + "\n";
 
   std::string margine = "   ";
@@ -226,7 +226,7 @@ std::string json_diagnostiche(const std::vector<model::diagnostica>& tutte, cons
     const model::diagnostica& d = *v[k];
     const luogo l = luogo_di(d, t);
     s += k ? ",\n  " : "\n  ";
-    s += "{\"severity\": " + json_stringa(parola_grav(d.grav)) + ", \"code\": " + json_stringa(d.codice) +
+    s += "{\"severity\": " + json_stringa(parola_grav(d.grav)) + ", \"code\": " + json_stringa(model::chiave(d.codice)) +
          ", \"file\": " + json_stringa(l.file) + ", \"line\": " + std::to_string(l.riga) +
          ", \"column\": " + std::to_string(l.colonna) + ", \"end_column\": " + std::to_string(l.fine_colonna) +
          ", \"message\": " + json_stringa(d.messaggio) + ", \"notes\": [";
