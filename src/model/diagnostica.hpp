@@ -37,10 +37,12 @@ struct nota_diagnostica {
   intervallo item;     // where it points, when `dove` names a text
 };
 
-// A row of one text: where it starts (its first item).
+// A row of one text: from its keyword to the end of the line of its first
+// value, and that first value; both taken when the row is read.
 struct riga_sorgente {
   testo_sorgente testo = testo_sorgente::nessuno;
-  std::size_t offset = 0;
+  intervallo riga;
+  intervallo primo;
 };
 
 struct diagnostica {
@@ -52,19 +54,17 @@ struct diagnostica {
   std::optional<std::int64_t> posizione;  // metres from the origin
   std::int64_t cella = -1;                // the cell concerned, where one is
   std::uint8_t occupante = 0;             // what the cell held, for "not free"
-  std::optional<std::size_t> riga_occupante;  // offset of the row that put it there
-  testo_sorgente testo_occupante = testo_sorgente::nessuno;  // the text that row is in
   bool ferma_testo = false;  // the build reads no further rows of this text
   // Found by the check past a fault that stops the build: the build itself
   // never reaches it.
   bool oltre = false;
   std::string messaggio;     // one line, without the code
   std::vector<nota_diagnostica> note;
-  // A row known only by where it starts (the validation pass and the
-  // reserved-place check): the build points `riga` and `item` at it, and at
-  // its first value, once the text can be read again.
-  std::optional<riga_sorgente> da_puntare;
 };
+
+// What the author wrote for an item, in UTF-8, for a message; a long item is
+// cut (a row may be megabytes long).
+std::string scritto(std::string_view testo, intervallo i);
 
 // What the build records for authors while it compiles: the diagnostics in
 // the order the codes arose, the row being compiled, and for each cell the
@@ -73,6 +73,8 @@ struct diagnostica {
 class registro_diagnostiche {
  public:
   std::vector<diagnostica> voci;
+  // The row being compiled: its keyword, and once its values are read the
+  // spans of the row and its first value (what a cell's owner records).
   riga_sorgente riga_corrente;
   // The two texts while the compilation reads them (empty afterwards).
   std::string_view linea, treno;
