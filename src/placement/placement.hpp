@@ -27,18 +27,19 @@ struct stato_montagne {
   std::int32_t fine_precedente = 0;
 };
 
-// The values of each kind of row, named as the row gives them.
+// The values of each kind of row, named as the row gives them (a value not
+// given is 0, as an empty item reads).
 struct montagna {
-  std::int32_t inizio, fine, tipo;
+  std::int32_t inizio = 0, fine = 0, tipo = 0;
 };
 struct indicatori_v_max {
-  std::int32_t posizione, vas, vbs, vcs, strisces, vad, vbd, vcd, strisced;
+  std::int32_t posizione = 0, vas = 0, vbs = 0, vcs = 0, strisces = 0, vad = 0, vbd = 0, vcd = 0, strisced = 0;
 };
 struct segnale {
-  std::int32_t posizione, sx, s1, s2, s3, rapp, dx, d1, d2, d3, tempo;
+  std::int32_t posizione = 0, sx = 0, s1 = 0, s2 = 0, s3 = 0, rapp = 0, dx = 0, d1 = 0, d2 = 0, d3 = 0, tempo = 0;
 };
 struct rallentamento {
-  std::int32_t x, v, l, f_tt, f_ta, d_v;
+  std::int32_t x = 0, v = 0, l = 0, f_tt = 0, f_ta = 0, d_v = 0;
 };
 
 // Marks one mountain section. It cannot fail.
