@@ -117,20 +117,24 @@ class registro_diagnostiche {
   bool fine_raggiunta() const { return !fermato && !treno_fermato; }
 
   // The current row put an element into cell `i`.
-  void prendi(std::int64_t i) { prendi(i, riga_corrente); }
-  void prendi(std::int64_t i, riga_sorgente r) {
-    if (!attivo || i < 0 || r.testo == testo_sorgente::nessuno) return;
-    const auto k = static_cast<std::size_t>(i);
-    if (k >= proprietari_.size()) proprietari_.resize(k + 1);
-    if (riprendi) annullo_.push_back({k, proprietari_[k]});
-    proprietari_[k] = r;
+  void prendi(std::int64_t i) {
+    if (!attivo || riga_corrente.testo == testo_sorgente::nessuno) return;
+    // Each row is kept once, however many cells it takes.
+    if (righe_.empty() || !stessa(righe_.back(), riga_corrente)) righe_.push_back(riga_corrente);
+    assegna(i, static_cast<std::uint32_t>(righe_.size()));
+  }
+  // Cell `i` took its element for the row that owns cell `j` (an automatic
+  // code reduction placed for a signal or a slowdown).
+  void prendi_come(std::int64_t i, std::int64_t j) {
+    if (!attivo || j < 0 || static_cast<std::size_t>(j) >= proprietari_.size()) return;
+    if (const std::uint32_t n = proprietari_[static_cast<std::size_t>(j)]; n != 0) assegna(i, n);
   }
   // The row that put the element of cell `i` there, where one did.
   std::optional<riga_sorgente> proprietario(std::int64_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= proprietari_.size()) return std::nullopt;
-    const riga_sorgente& r = proprietari_[static_cast<std::size_t>(i)];
-    if (r.testo == testo_sorgente::nessuno) return std::nullopt;
-    return r;
+    const std::uint32_t n = proprietari_[static_cast<std::size_t>(i)];
+    if (n == 0 || n > righe_.size()) return std::nullopt;
+    return righe_[n - 1];
   }
   // The check's undoing of one row: a mark before it, and back to the mark.
   std::size_t segno() {
@@ -165,8 +169,22 @@ class registro_diagnostiche {
   diagnostica scarto;
 
  private:
-  std::vector<riga_sorgente> proprietari_;
-  std::vector<std::pair<std::size_t, riga_sorgente>> annullo_;
+  // For each cell, 1 + the index in `righe_` of the row that took it; 0: none.
+  std::vector<std::uint32_t> proprietari_;
+  std::vector<riga_sorgente> righe_;
+  std::vector<std::pair<std::size_t, std::uint32_t>> annullo_;
+
+  static bool stessa(const riga_sorgente& a, const riga_sorgente& b) {
+    return a.testo == b.testo && a.riga.inizio == b.riga.inizio && a.riga.fine == b.riga.fine &&
+           a.primo.inizio == b.primo.inizio && a.primo.fine == b.primo.fine;
+  }
+  void assegna(std::int64_t i, std::uint32_t n) {
+    if (i < 0) return;
+    const auto k = static_cast<std::size_t>(i);
+    if (k >= proprietari_.size()) proprietari_.resize(k + 1, 0);
+    if (riprendi) annullo_.push_back({k, proprietari_[k]});
+    proprietari_[k] = n;
+  }
   static constexpr std::size_t nessuna_riga = static_cast<std::size_t>(-1);
   std::vector<std::size_t> riempite_[3];
 };

@@ -22,7 +22,7 @@ struct passaggio {
 
   void posa(std::int64_t i) {
     model::cella* c = cella(i);
-    if (auto o = s.registro.proprietario(causa)) s.registro.prendi(i, *o);
+    s.registro.prendi_come(i, causa);
     c->elemento = model::el_abbattimento;
     c->dato1 = valore_automatico;
   }
