@@ -33,7 +33,7 @@ std::string descrivi(const std::vector<model::diagnostica>& v, const std::string
     const std::string& t = d.testo == model::testo_sorgente::linea ? linea : treno;
     auto lc = build::posizione_in(t, d.item.inizio);
     os << (d.testo == model::testo_sorgente::linea ? "linea" : "treno") << ":" << lc.riga << ":" << lc.colonna << " "
-       << d.codice << " " << d.messaggio << "\n";
+       << model::chiave(d.codice) << " " << d.messaggio << "\n";
     for (const auto& n : d.note) os << "    " << (n.aiuto ? "help: " : "note: ") << n.testo << "\n";
   }
   return os.str();
@@ -155,10 +155,10 @@ TEST_P(AvvisiFixture, LetturaMutaEAvvisoAllaSuaRiga) {
   std::vector<std::string> visti;
   for (const auto& d : v) {
     EXPECT_EQ(d.grav, model::gravita::avviso);
-    EXPECT_EQ(d.testo, di_linea && d.codice != "W8" ? model::testo_sorgente::linea : model::testo_sorgente::treno);
-    EXPECT_NE(model::cerca_codice(d.codice), nullptr) << d.codice;
+    EXPECT_EQ(d.testo, di_linea && d.codice != model::w_tratto_a_zero ? model::testo_sorgente::linea : model::testo_sorgente::treno);
+    EXPECT_NE(model::voce(d.codice), nullptr) << d.codice;
     auto lc = build::posizione_in(d.testo == model::testo_sorgente::linea ? linea : treno, d.item.inizio);
-    visti.push_back(d.codice + " " + std::to_string(lc.riga) + ":" + std::to_string(lc.colonna));
+    visti.push_back(std::string(model::chiave(d.codice)) + " " + std::to_string(lc.riga) + ":" + std::to_string(lc.colonna));
   }
   EXPECT_EQ(visti, k.attesi) << descrivi(v, linea, treno);
 }
@@ -174,7 +174,7 @@ std::vector<std::string> codici_per_riga(bool di_linea, const std::vector<std::s
   const std::string l = prova::linea_minima(5000, di_linea ? righe : std::vector<std::string>{});
   const std::string t = prova::treno_minimo(treno);
   std::vector<std::string> v;
-  for (const auto& d : avvisi(l, t)) v.push_back(d.codice);
+  for (const auto& d : avvisi(l, t)) v.push_back(std::string(model::chiave(d.codice)));
   return v;
 }
 
@@ -315,7 +315,7 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
     const build::esito_controllo e = build::controlla(t);
     ASSERT_FALSE(e.diagnostiche.empty());
     const model::diagnostica& d = e.diagnostiche[0];
-    EXPECT_EQ(d.codice, k.codice);
+    EXPECT_EQ(model::chiave(d.codice), k.codice);
     std::string testo = d.messaggio;
     for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
     EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;

@@ -44,7 +44,7 @@ std::vector<std::string> riassunto(const build::esito_controllo& e, const build:
   for (const auto& d : e.diagnostiche) {
     const tool::luogo l = tool::luogo_di(d, t);
     v.push_back(l.file + ":" + std::to_string(l.riga) + " " +
-                (d.grav == model::gravita::errore ? "error " : "other ") + d.codice);
+                (d.grav == model::gravita::errore ? "error " : "other ") + std::string(model::chiave(d.codice)));
   }
   return v;
 }
@@ -138,7 +138,7 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
     if (codice != 0) {
       bool trovato = false;
-      for (const auto& d : e.diagnostiche) trovato |= (d.codice == model::chiave(codice) && !d.oltre) || d.codice == "E1";
+      for (const auto& d : e.diagnostiche) trovato |= (d.codice == codice && !d.oltre) || d.codice == model::e_testi_scambiati;
       EXPECT_TRUE(trovato) << codice;
     }
   }
@@ -181,7 +181,7 @@ TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
   } casi[] = {{corsa, linea, true}, {corsa, corsa, false}, {linea, linea, false}, {linea_con_treno, linea, false}};
   for (const auto& k : casi) {
     const build::esito_controllo e = build::controlla(testi(k.l, k.r));
-    const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == "E1";
+    const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
     EXPECT_EQ(e1, k.scambiati);
     if (e1) {
       EXPECT_EQ(e.diagnostiche.size(), 1u);
@@ -200,7 +200,7 @@ TEST(Controlla, CentoFermiInUnaPassata) {
   ASSERT_EQ(e.errori, n);
   std::vector<int> righe;
   for (const model::diagnostica& d : e.diagnostiche) {
-    ASSERT_EQ(d.codice, "8");
+    ASSERT_EQ(d.codice, model::c_stazione_passo);
     righe.push_back(tool::luogo_di(d, t).riga);
     EXPECT_EQ(d.oltre, righe.size() > 1);
   }
@@ -217,7 +217,7 @@ TEST(LetturaRegistrata, CompileSoloFinoAlFermo) {
   auto w4 = [&](const build::esito_controllo& e) {
     std::vector<int> righe;
     for (const model::diagnostica& d : e.diagnostiche) {
-      if (d.codice == "W4") righe.push_back(tool::luogo_di(d, t).riga);
+      if (model::chiave(d.codice) == "W4") righe.push_back(tool::luogo_di(d, t).riga);
     }
     return righe;
   };
@@ -286,7 +286,7 @@ TEST(Controlla, Codice2AllaSuaRiga) {
     const build::esito_controllo e = build::controlla(t);
     ASSERT_EQ(e.errori, 1);
     const tool::luogo l = tool::luogo_di(e.diagnostiche[0], t);
-    EXPECT_EQ(e.diagnostiche[0].codice, "2");
+    EXPECT_EQ(e.diagnostiche[0].codice, model::c_progressiva_non_multipla);
     EXPECT_EQ(l.riga, 4);
     EXPECT_EQ(l.colonna, k.colonna);
   }
@@ -444,7 +444,7 @@ TEST(Codici, TabellaCompleta) {
   elenco = "\n" + elenco;
   for (const model::voce_codice& v : model::codici_errore()) {
     SCOPED_TRACE(std::string(v.chiave));
-    EXPECT_EQ(model::chiave(v.numero), v.chiave);
+    EXPECT_EQ(model::chiave(v.cod), v.chiave);
     EXPECT_FALSE(v.nome.empty());
     EXPECT_GT(v.spiegazione.size(), 2 * v.messaggio.size());
     EXPECT_NE(elenco.find("\n" + std::string(v.chiave) + " "), std::string::npos);

@@ -299,7 +299,7 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
 
   build::esito_controllo e;
   model::diagnostica d;
-  d.codice = "16";
+  d.codice = model::c_segnale_occupato;
   d.testo = model::testo_sorgente::treno;
   d.riga = {riga, riga + 17};
   d.item = {numero, numero + 4};
@@ -308,7 +308,7 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   d.note.push_back({true, "move the signal by 50 m", model::testo_sorgente::nessuno, {}});
   e.diagnostiche.push_back(d);
   model::diagnostica w;  // a warning with no item: the row's first item
-  w.codice = "W4";
+  w.codice = model::w_non_numero;
   w.grav = model::gravita::avviso;
   w.testo = model::testo_sorgente::treno;
   w.riga = {riga, riga + 17};
@@ -372,24 +372,24 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
   struct caso {
     const char* nome;
     std::string testo;
-    std::string codice;
+    model::codice codice;
     std::size_t item_da, item_a;
     std::string aiuto;
     std::optional<std::string> atteso;  // the text after the fix
   } casi[] = {
-      {"parola", "segnalle, 100\r\n", "W1", 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
-      {"numero", "velocita, 10.5, 3\r\n", "W4", 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
-      {"intestazione", "[generle]\n", "W6", 0, 9, "did you mean '[generale]'?", "[generale]\n"},
-      {"generale_mancante", "x\r\nsegnale, 1\r\n", "W6", 3, 10, "add a line \"[generale]\" before the first row",
+      {"parola", "segnalle, 100\r\n", model::w_riga_sconosciuta, 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
+      {"numero", "velocita, 10.5, 3\r\n", model::w_non_numero, 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
+      {"intestazione", "[generle]\n", model::w_treno_senza_generale, 0, 9, "did you mean '[generale]'?", "[generale]\n"},
+      {"generale_mancante", "x\r\nsegnale, 1\r\n", model::w_treno_senza_generale, 3, 10, "add a line \"[generale]\" before the first row",
        "x\r\n[generale]\r\nsegnale, 1\r\n"},
-      {"tagliato_alto", "aderenza, 0, 300\r\n", "W10", 13, 16, "adhesion values from 0 to 255 are stored as written",
+      {"tagliato_alto", "aderenza, 0, 300\r\n", model::w_valore_tagliato, 13, 16, "adhesion values from 0 to 255 are stored as written",
        "aderenza, 0, 255\r\n"},
-      {"tagliato_basso", "pendenza, 0, -300\r\n", "W10", 13, 17, "gradients from -100 to 155 are stored as written",
+      {"tagliato_basso", "pendenza, 0, -300\r\n", model::w_valore_tagliato, 13, 17, "gradients from -100 to 155 are stored as written",
        "pendenza, 0, -100\r\n"},
-      {"fino_a", "abbattimento, 0, 40000\r\n", "W10", 17, 22, "code values up to 32767 are stored as written",
+      {"fino_a", "abbattimento, 0, 40000\r\n", model::w_valore_tagliato, 17, 22, "code values up to 32767 are stored as written",
        "abbattimento, 0, 32767\r\n"},
-      {"senza_proposta", "velocita, 1x, 3\r\n", "W4", 10, 12, "the build read 0; write a whole number", std::nullopt},
-      {"tipo_ambiguo", "montagna, 0, 1, 300\r\n", "W10", 16, 19,
+      {"senza_proposta", "velocita, 1x, 3\r\n", model::w_non_numero, 10, 12, "the build read 0; write a whole number", std::nullopt},
+      {"tipo_ambiguo", "montagna, 0, 1, 300\r\n", model::w_valore_tagliato, 16, 19,
        "types 0 to 10, and 11 to 265 with markers, are stored as written", std::nullopt},
   };
   for (const caso& c : casi) {

@@ -272,7 +272,7 @@ TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
   for (const caso& c : casi) {
     bool visto = false;
     for (const model::diagnostica& d : avvisi_della_scheda(c.treno, c.scheda)) {
-      EXPECT_EQ(d.codice, "W17") << c.nome;
+      EXPECT_EQ(d.codice, model::w_scheda_diversa) << c.nome;
       EXPECT_EQ(d.testo, model::testo_sorgente::scheda) << c.nome;
       const std::size_t linea = static_cast<std::size_t>(std::count(c.scheda.begin(), c.scheda.begin() + static_cast<std::ptrdiff_t>(d.riga.inizio), '\n')) + 1;
       if (linea == c.linea && d.messaggio.find(c.parole) != std::string::npos) visto = true;

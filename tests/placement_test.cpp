@@ -1,5 +1,9 @@
-// The validation pass and the competition codes, on cells set up by hand.
+// The placements, the validation pass and the competition codes, on cells
+// set up by hand.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "placement/placement.hpp"
 
@@ -30,6 +34,59 @@ struct celle_prova {
   }
   void valida() { placement::validazione(s); }
 };
+
+// Every placement answers the same way: success, or its code and the cell
+// concerned, with a message that names the position, the cell and what holds
+// it; a refused item writes nothing into its cell.
+TEST(Posa, UnSoloEsito) {
+  struct caso {
+    const char* nome;
+    std::function<placement::esito_posa(stato_build&)> posa;
+    codice atteso;
+    std::int64_t cella;
+    const char* parole;  // in the message
+  };
+  std::int32_t posto = 80, nessun_posto = 0;
+  placement::stato_montagne montagne;
+  const caso casi[] = {
+      {"signal on a signal", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 900, .sx = 1}); },
+       c_segnale_occupato, 19, "signal at 900 m (cell 19) falls on a cell already taken by"},
+      {"signal past the table", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 15000}); },
+       c_segnale_occupato, 301, "(cell 301) lies outside the cell table (cells 0 to 300)"},
+      {"signal placed", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 2000, .sx = 1}); },
+       nessun_codice, -1, ""},
+      {"code reduction", [](stato_build& s) { return placement::memo_abbattimento(s, 950, 90); },
+       c_abbattimento_occupato, 19, "code reduction at 950 m (cell 19)"},
+      {"board", [](stato_build& s) { return placement::memo_indicatori_v_max(s, {.posizione = 900}); },
+       c_indicatore_occupato, 19, "speed indicator board at 900 m (cell 19)"},
+      {"board speed too high",
+       [](stato_build& s) { return placement::memo_indicatori_v_max(s, {.posizione = 2500, .vas = 1700}); },
+       c_lettura_fallita, 51, ""},
+      {"sign on a signal", [&](stato_build& s) { return placement::memo_cartello(s, 900, "(A)", posto); },
+       c_cartello_occupato, 19, "indicator sign at 900 m (cell 19)"},
+      {"sign without a slot", [&](stato_build& s) { return placement::memo_cartello(s, 3000, "(A)", nessun_posto); },
+       c_cartello_occupato, 61, "no sign slot left"},
+      {"slowdown warning cell",
+       [](stato_build& s) { return placement::memo_rallentamento(s, {.x = 3000, .v = 60, .l = 500}); },
+       c_avviso_occupato, 37, "slowdown at 3000 m: its warning cell (cell 37)"},
+      {"mountain section", [&](stato_build& s) {
+         return placement::memo_montagna(s, montagne, {.inizio = 0, .fine = 500, .tipo = 11});
+       },
+       nessun_codice, -1, ""},
+  };
+  for (const caso& k : casi) {
+    celle_prova c;
+    c.metti(19, el_segnale, 77).metti(37, el_fermata);
+    const placement::esito_posa e = k.posa(c.s);
+    EXPECT_EQ(e.codice, k.atteso) << k.nome;
+    EXPECT_EQ(e.riuscita(), k.atteso == nessun_codice) << k.nome;
+    EXPECT_EQ(e.cella, k.cella) << k.nome;
+    EXPECT_NE(e.messaggio.find(k.parole), std::string::npos) << k.nome << ": " << e.messaggio;
+    EXPECT_EQ(c.s.celle.at(19)->dato1, 77) << k.nome;
+    EXPECT_EQ(c.s.codice_errore, 0) << k.nome << ": the reader records the code";
+  }
+  EXPECT_EQ(posto, 80);
+}
 
 TEST(RegolaA, SegnaliPrimaDellAvviso) {
   struct {

@@ -70,10 +70,10 @@ std::size_t lettura::esaminato_da(std::size_t offset) const {
   return a;
 }
 
-model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
+model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio) {
   model::diagnostica d;
-  d.codice = std::string(codice);
+  d.codice = codice;
   d.grav = model::gravita::avviso;
   d.testo = l.testo;
   d.riga = riga;
@@ -188,9 +188,9 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   // A row written with other separators is told before everything else found
   // at it: what follows there comes of the separators.
   ordina_per(v, [](const model::diagnostica& d) {
-    return std::tuple(d.codice != "W16", d.testo, d.riga.inizio);
+    return std::tuple(d.codice != model::w_separatore, d.testo, d.riga.inizio);
   });
-  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != "W16"; });
+  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != model::w_separatore; });
   if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }

@@ -43,7 +43,7 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, const line
     ultima_linea = ln;
     const model::intervallo riga{l.linee.inizio[ln], l.linee.fine[ln]};
     if (n > 0) {
-      d = avviso("W9", l, riga, {i, i + n},
+      d = avviso(model::w_codifica, l, riga, {i, i + n},
                  "'" + std::string(t.substr(i, n)) + "' is written in UTF-8, as " + std::to_string(n) +
                      " bytes: the build reads texts as Windows-1252 and takes them as " + std::to_string(n) +
                      " characters");
@@ -51,7 +51,7 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, const line
       i += n - 1;
     } else {
       static constexpr char hex[] = "0123456789ABCDEF";
-      d = avviso("W9", l, riga, {i, i + 1},
+      d = avviso(model::w_codifica, l, riga, {i, i + 1},
                  std::string("byte 0x") + hex[b >> 4] + hex[b & 15] + " has no character in Windows-1252");
       aiuto(d, "save the file in Windows-1252, or remove the byte");
     }

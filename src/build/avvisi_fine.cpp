@@ -77,7 +77,7 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
     } else {
       m = std::string(e->cosa) + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " + metri(fine) + ", which is";
     }
-    auto d = avviso("W11", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
+    auto d = avviso(model::w_oltre_la_fine, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
                     m + " past the route's end at " + metri(lunghezza) + ": the build places it in the cells beyond the end");
     d.posizione = r.item[0].valore;
     nota(d, "the route is " + metri(lunghezza) + " long; its cells run on to " + metri(ultimo_metro + 1) +

@@ -261,14 +261,14 @@ struct forma {
     if (intestazione_rotta) {
       const std::string_view h = testo(*intestazione_rotta);
       const bool apre = h.find('[') != std::string_view::npos;
-      auto d = avviso("W1", l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
+      auto d = avviso(model::w_riga_sconosciuta, l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
                       "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
                           "\": the general section goes on past it, and the body rows after it are passed over");
       aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
       out.push_back(std::move(d));
       return;
     }
-    auto d = avviso("W1", l, riga, dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
+    auto d = avviso(model::w_riga_sconosciuta, l, riga, dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
     aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
     out.push_back(std::move(d));
   }
@@ -282,14 +282,14 @@ struct forma {
       // A "-" at the front is a way to put a row aside; one inside a word is a slip.
       std::size_t k = item.find('-');
       if (k == 0 || k == std::string_view::npos || !lettera(item[k - 1])) return;
-      auto d = avviso("W1", l, riga, e.dove, "first item " + cita(item) + " holds \"-\": the build passes over it and reads no row here");
+      auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove, "first item " + cita(item) + " holds \"-\": the build passes over it and reads no row here");
       aiuto(d, "write the keyword without \"-\"");
       return emetti(std::move(d), ln);
     }
     if (e.sez == sezione::generale) {
       for (genere g : generi_di(sezione::generale)) {
         if (!descrivi(g).prova(minuscolo(item))) continue;
-        auto d = avviso("W2", l, riga, e.dove,
+        auto d = avviso(model::w_maiuscole, l, riga, e.dove,
                         "keyword " + cita(item) + " is not read: the general section matches it in lower case only");
         nota(d, g == genere::ripetizione ? "the signal repetition stays 0, 0, 0"
                 : g <= genere::progressiva_uno ? "this kilometric reference stays 0, 0, 0"
@@ -306,9 +306,9 @@ struct forma {
       const std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
                                : g->sez == sezione::corpo  ? "belongs in the line description"
                                                            : "belongs in the train run";
-      return emetti(avviso("W1", l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it"), ln);
+      return emetti(avviso(model::w_riga_sconosciuta, l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it"), ln);
     }
-    auto d = avviso("W1", l, riga, e.dove, "unknown row " + cita(item) + ": the build passes over it and its items");
+    auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove, "unknown row " + cita(item) + ": the build passes over it and its items");
     const std::string p = vicina(item, e.sez);
     if (!p.empty()) aiuto(d, "did you mean '" + p + "'?");
     emetti(std::move(d), ln);
@@ -323,7 +323,7 @@ struct forma {
 
   void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
-    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
+    auto d = avviso(model::w_non_numero, l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
                     std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
                         " row " + perche(t) + ": the build reads it as 0");
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
@@ -336,7 +336,7 @@ struct forma {
     const std::string_view t = testo(a);
     std::size_t b = t.find_first_of(" \t");
     std::size_t c = t.find_first_not_of(" \t", b);
-    auto d = avviso("W4", l, riga_da(l, l.esaminati[r.esame].dove.inizio), a,
+    auto d = avviso(model::w_non_numero, l, riga_da(l, l.esaminati[r.esame].dove.inizio), a,
                     std::string(campo(r.g, k)) + " " + cita(t) + " has a blank inside: the build reads it as two numbers");
     aiuto(d, "the build read " + cita(t.substr(0, b)) + " here and " + cita(t.substr(c)) +
                  " as the next item; remove the blank");
@@ -355,7 +355,7 @@ struct forma {
     const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
     // The last item the row found on its line: the missing ones belong after it.
     const model::intervallo punto = dati > 0 ? visibile(r.item[dati - 1].dove) : l.esaminati[r.esame].dove;
-    auto d = avviso("W5", l, riga, punto,
+    auto d = avviso(model::w_item_e_righe, l, riga, punto,
                     "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
                         std::to_string(n) + " items it takes: the build reads on into the next line");
     if (dati < r.item.size()) {
@@ -395,7 +395,7 @@ struct forma {
 
   void decimale(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a, std::size_t k) {
     const std::string_view t = l.byte.substr(a[k].inizio, a[k + 1].fine - a[k].inizio);
-    auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), {a[k].inizio, a[k + 1].fine},
+    auto d = avviso(model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio), {a[k].inizio, a[k + 1].fine},
                     "this " + nome_riga(l, r) + " row has a decimal comma in " + cita(t) +
                         ": values are whole numbers, and the build takes " + cita(testo(a[k])) + " and " +
                         cita(testo(a[k + 1])) + " as two items");
@@ -424,7 +424,7 @@ struct forma {
         cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e.righe[0]].g).parola) +
                "' row of its own";
     }
-    auto d = avviso("W5", l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
+    auto d = avviso(model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
                     "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
                         " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
     if (g.letture.back() == 'T')
@@ -492,7 +492,7 @@ struct forma {
       // read as the last number.
       esito.pulita[ri] = false;
       const std::size_t k = storti.back();
-      auto d = avviso("W5", l, riga_da(l, e.dove.inizio), r.item[k].dove,
+      auto d = avviso(model::w_item_e_righe, l, riga_da(l, e.dove.inizio), r.item[k].dove,
                       "this " + nome_riga(l, r) + " row has " + std::to_string(a.size()) +
                           " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
                           cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
@@ -582,7 +582,7 @@ struct forma {
       effetto += ", which the build passes over";
     }
     const std::string nome = sep == ';' ? "semicolons (';')" : "tabs";
-    auto d = avviso("W16", l, riga_da(l, dove.inizio), dove,
+    auto d = avviso(model::w_separatore, l, riga_da(l, dove.inizio), dove,
                     "the items of this row are separated by " + nome + ": the build separates items with commas only, " +
                         effetto);
     if (propria && !propria->item.empty()) {
@@ -621,7 +621,7 @@ struct forma {
     if (!primo) {
       if (cascata[ln] || segnalata[ln]) return;
       const std::string_view parola = descrivi(l.righe[e.righe[0]].g).parola;
-      auto d = avviso("W5", l, riga(), e.dove,
+      auto d = avviso(model::w_item_e_righe, l, riga(), e.dove,
                       cita(item) + " is not the first item of its line, but holds '" + std::string(parola) +
                           "': the build reads a '" + std::string(parola) + "' row from here");
       aiuto(d, "give each row a line of its own, with its keyword first");
@@ -634,7 +634,7 @@ struct forma {
         nomi += std::string(nomi.empty() ? "'" : " and '") + std::string(g.parola) + "'";
         conti += (conti.empty() ? "" : " + ") + std::to_string(g.letture.size());
       }
-      auto d = avviso("W3", l, riga(), e.dove,
+      auto d = avviso(model::w_due_righe, l, riga(), e.dove,
                       "first item " + cita(item) + " holds the keywords of " + nomi + ": the build reads one row after the other from here (" +
                           conti + " items)");
       aiuto(d, "keep one keyword in the first item");

@@ -20,7 +20,7 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
     while (b > a && !lettera(item[b - 1])) --b;
     if (b - a < 6 || b - a > 12 || virgola != std::string_view::npos) continue;
     if (distanza(minuscolo(item.substr(a, b - a)), "generale") <= 2) {
-      auto d = avviso("W6", l, riga_da(l, i.inizio), i,
+      auto d = avviso(model::w_treno_senza_generale, l, riga_da(l, i.inizio), i,
                       "no \"[generale]\" line in the train run: the build reads none of its rows");
       aiuto(d, "did you mean '[generale]'?");
       out.push_back(std::move(d));
@@ -36,7 +36,7 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
     for (genere g : generi_di(sezione::treno)) {
       if (!descrivi(g).prova(item)) continue;
-      auto d = avviso("W6", l, riga_da(l, i.inizio), i,
+      auto d = avviso(model::w_treno_senza_generale, l, riga_da(l, i.inizio), i,
                       "no \"[generale]\" line in the train run: the build reads none of its rows, from this first one on");
       aiuto(d, "add a line \"[generale]\" before the first row");
       out.push_back(std::move(d));

@@ -152,7 +152,7 @@ void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vecto
 // --- helpers shared by the passes ----------------------------------------
 
 // A warning at a row and an item of a text.
-model::diagnostica avviso(std::string_view codice, const lettura& l, model::intervallo riga, model::intervallo item,
+model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio);
 void aiuto(model::diagnostica& d, std::string testo);
 void nota(model::diagnostica& d, std::string testo, const lettura* l = nullptr, model::intervallo item = {});

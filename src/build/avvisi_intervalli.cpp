@@ -133,7 +133,7 @@ void cartello(const lettura& l, const riga_letta& r, std::vector<model::diagnost
   if (in_gruppi && massima == minima) return;
   const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
   if (!in_gruppi) {
-    auto d = avviso("W15", l, riga, i, "sign text " + cita(t) + " is not made of groups in parentheses");
+    auto d = avviso(model::w_testo_cartello, l, riga, i, "sign text " + cita(t) + " is not made of groups in parentheses");
     aiuto(d, "write one group per line of the sign, all of one width, padded with blanks before \")\": "
              "'(PONTE  )(DORA   )(RIPARIA)'");
     out.push_back(std::move(d));
@@ -141,7 +141,7 @@ void cartello(const lettura& l, const riga_letta& r, std::vector<model::diagnost
   }
   std::string pari;
   for (const std::string& g : gruppi) pari += "(" + g + std::string(massima - larghezza(g), ' ') + ")";
-  auto d = avviso("W15", l, riga, i,
+  auto d = avviso(model::w_testo_cartello, l, riga, i,
                   "the groups of sign text " + cita(t) + " are " + n(static_cast<std::int64_t>(minima)) + " to " +
                       n(static_cast<std::int64_t>(massima)) + " characters wide: a sign's lines are all of one width");
   aiuto(d, "pad each group with blanks before \")\": " + cita(pari));
@@ -164,7 +164,7 @@ void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vecto
       default: break;
     }
     if (f.empty()) continue;
-    auto d = avviso("W14", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[f[0].k].dove,
+    auto d = avviso(model::w_fuori_intervallo, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[f[0].k].dove,
                     "this " + nome_riga(l, r) + " row's " + f[0].detto);
     for (std::size_t j = 1; j < f.size(); ++j) nota(d, "and its " + f[j].detto, &l, r.item[f[j].k].dove);
     aiuto(d, "the build stores the row as written; the author's guide gives each item's range (scenario-tool explain W14)");

@@ -48,7 +48,7 @@ bool orario_valido(const lettura& l, const riga_letta& r, std::size_t k0, std::v
     return true;
   }
   const bool stazione = r.g == genere::stazione;
-  auto d = avviso("W12", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[k].dove,
+  auto d = avviso(model::w_ora_fuori, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[k].dove,
                   std::string(stazione ? "the time of this station: its " : "the clock: its ") + cosa);
   if (stazione) {
     nota(d, "the build stores " + std::to_string(h) + ":" + due(m) + ":" + due(s) +
@@ -93,7 +93,7 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
         const model::intervallo n = spoglia(l.byte, x.item[16].dove);
         return cita(l.byte.substr(n.inizio, n.fine - n.inizio));
       };
-      auto d = avviso("W13", l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[13].dove,
+      auto d = avviso(model::w_fermate_fuori_ordine, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[13].dove,
                       "stop " + nome(r) + " at " + orario(t) + " is earlier than the stop before it, " + nome(q) + " at " +
                           orario(prima->t % giorno));
       nota(d, "the stop before is on line " + std::to_string(linea_num(l, q.item[13].dove.inizio)), &l, q.item[13].dove);

@@ -32,7 +32,7 @@ struct ordine {
   model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
 
   void fuori_ordine(const riga_letta& r, const precedente& p, std::string cosa, std::string effetto) {
-    auto d = avviso("W7", l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
+    auto d = avviso(model::w_fuori_ordine, l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
     d.posizione = r.item[0].valore;
     const riga_letta& q = l.righe[p.riga];
     nota(d, "the row before, at " + metri(p.posizione) + ", is on line " + std::to_string(linea_num(l, q.item[0].dove.inizio)),
@@ -91,7 +91,7 @@ struct ordine {
   }
 
   void tagliato(const riga_letta& r, std::size_t k, std::string messaggio, std::string consiglio) {
-    auto d = avviso("W10", l, riga(r), r.item[k].dove, std::move(messaggio));
+    auto d = avviso(model::w_valore_tagliato, l, riga(r), r.item[k].dove, std::move(messaggio));
     aiuto(d, std::move(consiglio));
     out.push_back(std::move(d));
   }

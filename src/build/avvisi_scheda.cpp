@@ -177,18 +177,18 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
     const std::string posto = cita(carta.byte.substr(r.luogo.inizio, r.luogo.fine - r.luogo.inizio));
     const stazione_treno* s = trova(r.nome);
     if (!s) {
-      auto d = avviso("W17", carta, r.riga, r.luogo,
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
                       "the card shows a stop at " + posto + ", but the train run has no station of that name");
       aiuto(d, "name the place as its station row does, or add the station to the train run");
       metti(std::move(d));
     } else if (!s->ora) {
-      auto d = avviso("W17", carta, r.riga, r.luogo,
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
                       "the card shows a stop at " + posto + ", which the train run passes (its row has no time)");
       nella_corsa(d, *s);
       metti(std::move(d));
     } else if (!(r.orari.back() == *s->ora)) {
       const orario& o = r.orari.back();
-      auto d = avviso("W17", carta, r.riga, o.dove,
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, o.dove,
                       "the card gives " + posto + " " + mostra(o.ore, o.minuti) + ", the train run " +
                           mostra(s->ora->ore, s->ora->minuti));
       nella_corsa(d, *s);
@@ -207,7 +207,7 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
     }
     const std::string quando = mostra(s.ora->ore, s.ora->minuti);
     if (vista && vista->f == forma::passaggio) {
-      auto d = avviso("W17", carta, vista->riga, vista->orari[0].dove,
+      auto d = avviso(model::w_scheda_diversa, carta, vista->riga, vista->orari[0].dove,
                       "the train run stops at " + cita(s.scritto) + " (" + quando +
                           "), but the card shows the train passing it");
       nella_corsa(d, s);
@@ -224,14 +224,14 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
           }
         }
       }
-      auto d = avviso("W17", carta, dopo->riga, dopo->luogo,
+      auto d = avviso(model::w_scheda_diversa, carta, dopo->riga, dopo->luogo,
                       "the train run stops at " + cita(s.scritto) + " (" + quando + "), but the card does not show it");
       nella_corsa(d, s);
       metti(std::move(d));
     }
   }
   if (righe.empty() && std::any_of(stazioni.begin(), stazioni.end(), [](const stazione_treno& s) { return s.ora.has_value(); })) {
-    auto d = avviso("W17", carta, {}, {}, "the card shows no row with a time, but the train run stops at its stations");
+    auto d = avviso(model::w_scheda_diversa, carta, {}, {}, "the card shows no row with a time, but the train run stops at its stations");
     aiuto(d, "a table row is cells between vertical bars: the fifth the place, the sixth its times");
     metti(std::move(d));
   }

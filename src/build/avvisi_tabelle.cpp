@@ -79,18 +79,18 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
         const model::intervallo it = r.item[1].dove;
         // A value taken from the next line is shown at the row's own keyword.
         const bool altrove = t.linee.di(it.inizio) != t.linee.di(chiave.inizio);
-        d = avviso("W8", t, riga_da(t, chiave.inizio), altrove || it.vuoto() ? chiave : it,
+        d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio), altrove || it.vuoto() ? chiave : it,
                    tratto + ": this row's " + cosa + " " + cita(t.byte.substr(it.inizio, it.fine - it.inizio)) +
                        (altrove ? ", taken from line " + std::to_string(linea_num(t, it.inizio)) + "," : "") +
                        (v ? " is 0 in steps of 5 km/h" : " is 0 in its byte"));
       } else if (const std::int64_t primo = v ? prima_vel : prima_ade; primo >= 0) {
         const riga_letta& r = t.righe[static_cast<std::size_t>(primo)];
-        d = avviso("W8", t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove,
+        d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove,
                    tratto + ": the first '" + parola + "' row is at " + std::to_string(r.item[0].valore) +
                        " m, and the cells before it keep 0");
         aiuto(d, "begin with a row at position 0: '" + parola + ", 0, …'");
       } else {
-        d = avviso("W8", t, riga_da(t, t.item_generale.inizio), t.item_generale,
+        d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.item_generale.inizio), t.item_generale,
                    tratto + ": the train run has no '" + parola + "' row");
         aiuto(d, "add '" + parola + "' rows, the first at position 0");
       }

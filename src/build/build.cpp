@@ -9,7 +9,6 @@
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
 #include "model/codepage.hpp"
-#include "reader/righe.hpp"
 #include "reader/testo.hpp"
 
 namespace build {
@@ -196,13 +195,6 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
   }
   placement::validazione(s);
   const std::int32_t fermo = placement::memorizza_codici(s);
-  // The validation pass and the reserved places name a row by where it
-  // starts; its items are found now, while the texts are at hand.
-  for (model::diagnostica& d : s.registro.voci) {
-    if (!d.da_puntare) continue;
-    reader::punta_riga(d, s.registro, d.da_puntare->testo, d.da_puntare->offset, 1);
-    d.da_puntare.reset();
-  }
   s.registro.linea = s.registro.treno = {};  // the texts are the caller's
   return fermo;
 }

@@ -6,7 +6,6 @@
 #include "build/build.hpp"
 #include "build/diagnostica.hpp"
 #include "build/scambio.hpp"
-#include "reader/righe.hpp"
 
 namespace build {
 
@@ -47,24 +46,17 @@ using model::testo_sorgente;
 // Codes after which nothing can be read on: the line description gives no
 // cell table, or a text is not there at all.
 bool senza_seguito(const model::diagnostica& d) {
-  return d.codice == model::chiave(model::c_lunghezza_fuori) || d.codice == model::chiave(model::c_linea_mancante) ||
-         d.codice == model::chiave(model::c_senza_generale) || d.codice == model::chiave(model::c_senza_lunghezza);
+  return d.codice == model::c_lunghezza_fuori || d.codice == model::c_linea_mancante ||
+         d.codice == model::c_senza_generale || d.codice == model::c_senza_lunghezza;
 }
 
-bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == model::chiave(c); }
+bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice == c; }
 
-// The notes of a recorded diagnostic: the row that took the cell, and how
-// far the build reads.
+// The notes only the end of the compilation can give: how far the build
+// reads, and the kilometre post of the position (the kilometric references
+// are known once the train run is read).
 void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t) {
-  componi_messaggio(d, s, t.linea.byte, t.treno.byte);
-  std::vector<model::nota_diagnostica> note;
-  if (d.riga_occupante && d.testo_occupante != testo_sorgente::nessuno &&
-      !(d.testo_occupante == d.testo && d.riga_occupante == d.item.inizio) &&
-      !(d.testo_occupante == d.testo && *d.riga_occupante == d.riga.inizio)) {
-    std::string_view b = d.testo_occupante == testo_sorgente::linea ? t.linea.byte : t.treno.byte;
-    model::intervallo i = reader::item_della_riga(b, *d.riga_occupante, 1);
-    note.push_back({false, "cell " + std::to_string(d.cella) + " was taken by this row", d.testo_occupante, i});
-  }
+  std::vector<model::nota_diagnostica> note = std::move(d.note);
   if (codice_e(d, model::c_senza_generale) || codice_e(d, model::c_senza_lunghezza) ||
       codice_e(d, model::c_linea_mancante)) {
     d.riga = d.item = {};
@@ -96,8 +88,10 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
     note.push_back({false, "found past an earlier fault: the build itself stops before it",
                     testo_sorgente::nessuno, {}});
   }
-  // Notes first, then the help lines componi_messaggio wrote.
-  for (auto& x : d.note) note.push_back(std::move(x));
+  if (d.posizione) {
+    if (auto k = progressiva_km(s.tabella, *d.posizione)) note.push_back({false, "kilometre post " + *k, {}, {}});
+  }
+  // Notes first (the row that took the cell among them), then the help lines.
   std::stable_partition(note.begin(), note.end(), [](const model::nota_diagnostica& n) { return !n.aiuto; });
   d.note = std::move(note);
 }

@@ -1,6 +1,5 @@
-// Messages for authors: the one-line message and the notes of a recorded
-// diagnostic, from what the build knew when the code arose (position, cell,
-// what occupied it, the kilometre post), and where a byte lies in a text.
+// For authors: the message form of a code, the kilometre post of a
+// position, and where a byte lies in a text.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +11,6 @@
 #include "model/stato.hpp"
 
 namespace build {
-
-// Writes the message and the notes of `d`, recorded by the build that left
-// `s`, whose texts were `linea` and `treno` (Windows-1252 bytes).
-void componi_messaggio(model::diagnostica& d, const model::stato_build& s, std::string_view linea,
-                       std::string_view treno);
 
 // The message form of a code from the codes table ("" for 0).
 std::string_view forma_messaggio(std::int32_t codice);

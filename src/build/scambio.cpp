@@ -56,7 +56,7 @@ bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno));
   if (r.di_linea <= r.di_treno) return false;
   model::diagnostica d;
-  d.codice = "E1";
+  d.codice = model::e_testi_scambiati;
   d.grav = model::gravita::errore;
   d.testo = model::testo_sorgente::linea;
   d.messaggio = "the two texts look swapped: " + t.nome_linea + ", given as the line description, holds " +

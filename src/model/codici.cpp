@@ -195,11 +195,18 @@ constexpr std::array errori{
 
 std::span<const voce_codice> codici_errore() { return errori; }
 
-std::string_view chiave(std::int32_t numero) {
-  for (const voce_codice& v : codici_errore()) {
-    if (v.numero == numero) return v.chiave;
+const voce_codice* voce(codice c) {
+  for (auto tabella : {codici_errore(), codici_avviso()}) {
+    for (const voce_codice& v : tabella) {
+      if (v.cod == c) return &v;
+    }
   }
-  return {};
+  return nullptr;
+}
+
+std::string_view chiave(codice c) {
+  const voce_codice* v = voce(c);
+  return v ? v->chiave : std::string_view{};
 }
 
 const voce_codice* cerca_codice(std::string_view chiave) {

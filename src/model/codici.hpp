@@ -7,11 +7,14 @@
 #include <span>
 #include <string_view>
 
-#include "model/diagnostica.hpp"
-
 namespace model {
 
-// The numbers of `codice_errore`. Codes 14 and 23 are not used.
+enum class gravita : std::uint8_t { errore, avviso, nota };
+
+// Every code, errors and warnings alike. The errors carry the numbers of
+// `codice_errore` (14 and 23 are not used); the warnings and the tools' own
+// errors are never a value of `codice_errore`, and their numbers lie past
+// every error's. The key authors see ("16", "W4", "E1") is the table's.
 enum codice : std::int32_t {
   nessun_codice = 0,
   c_lunghezza_fuori = 1,           // route length negative or above 1000000
@@ -43,14 +46,34 @@ enum codice : std::int32_t {
   c_senza_lunghezza = 104,         // no route length row
   c_posto_riservato = 1250,        // a reserved place for a fixed value is taken
   c_codice_riservato = 1251,       // a reserved code place is taken
+
+  w_riga_sconosciuta = 2001,  // an unknown row
+  w_maiuscole,                // a general keyword not in lower case
+  w_due_righe,                // one first item holds two rows' keywords
+  w_non_numero,               // a number item that is not a whole number
+  w_item_e_righe,             // a row's items and its line disagree
+  w_treno_senza_generale,     // the train run has no "[generale]"
+  w_fuori_ordine,             // rows out of order
+  w_tratto_a_zero,            // a stretch with speed limit 0 or adhesion 0
+  w_codifica,                 // the text is not Windows-1252 as written
+  w_valore_tagliato,          // a value does not fit its field and is cut
+  w_oltre_la_fine,            // a row places something past the route's end
+  w_ora_fuori,                // a time's minutes or seconds outside 0 to 59
+  w_fermate_fuori_ordine,     // a stop's time earlier than the one before
+  w_fuori_intervallo,         // a value outside the author's guide's range
+  w_testo_cartello,           // a sign text not groups of one width
+  w_separatore,               // items separated by semicolons or tabs
+  w_scheda_diversa,           // the timetable card disagrees with the train run
+
+  e_testi_scambiati = 3001,  // the line description and train run swapped
 };
 
-// One entry of the table: the key authors see ("16", "W4"), the number for
-// errors (0 for warnings), a short name, the one-line form of the message and
+// One entry of the table: the key authors see ("16", "W4"), the code, its
+// severity, a short name, the one-line form of the message and
 // the long explanation that `explain` prints.
 struct voce_codice {
   std::string_view chiave;
-  std::int32_t numero;
+  codice cod;
   gravita grav;
   std::string_view nome;
   std::string_view messaggio;
@@ -61,8 +84,10 @@ struct voce_codice {
 std::span<const voce_codice> codici_errore();
 // The warnings, in key order, then the tools' own errors ("E1").
 std::span<const voce_codice> codici_avviso();
-// The key of an error code ("16"); empty for a number not in the table.
-std::string_view chiave(std::int32_t numero);
+// The entry of a code, or nullptr (a number of `codice_errore` not in the table).
+const voce_codice* voce(codice c);
+// The key of a code ("16", "W4"); empty for none.
+std::string_view chiave(codice c);
 // The entry for a key ("16", "W4"), or nullptr.
 const voce_codice* cerca_codice(std::string_view chiave);
 

@@ -10,7 +10,7 @@ namespace model {
 namespace {
 
 constexpr std::array avvisi{
-    voce_codice{"W1", 0, gravita::avviso, "riga_sconosciuta",
+    voce_codice{"W1", w_riga_sconosciuta, gravita::avviso, "riga_sconosciuta",
                 "unknown row: the build passes over it and its items",
                 "A line after \"[generale]\" has the shape of a row (a first item, a comma, numbers) but its first "
                 "item holds no keyword the build looks for there: a misspelt keyword (\"segnlae\"), a missing "
@@ -18,20 +18,20 @@ constexpr std::array avvisi{
                 "in the general section, a general row after it, a line description row in the train run). The "
                 "build passes over the first item and then over each number as an item of its own, so the row is "
                 "lost without a word. Fix the keyword (the help line names the nearest one) or move the row."},
-    voce_codice{"W2", 0, gravita::avviso, "maiuscole",
+    voce_codice{"W2", w_maiuscole, gravita::avviso, "maiuscole",
                 "keyword not read: the general section matches it in lower case only",
                 "In the line description's general section the kilometric references (\"progressiva chilometrica "
                 "uno\", \"due\", \"tre\"), the background values (\"sfondo uno\", \"due\", \"tre\") and the signal "
                 "repetition (\"ripetizione segnali 4 codici\") are recognised only with their letters in lower "
                 "case. \"Progressiva chilometrica uno\" is passed over and its values stay 0. Write the keyword in "
                 "lower case."},
-    voce_codice{"W3", 0, gravita::avviso, "due_righe",
+    voce_codice{"W3", w_due_righe, gravita::avviso, "due_righe",
                 "one first item holds the keywords of two rows",
                 "The build tests a row's first item against every keyword in turn and reads a row for each one it "
                 "holds, one after the other. An item such as \"velocita aderenza\" therefore reads a speed-limit "
                 "row and then an adhesion row, taking the second row's items from the lines that follow. Keep one "
                 "keyword in each row's first item."},
-    voce_codice{"W4", 0, gravita::avviso, "non_numero",
+    voce_codice{"W4", w_non_numero, gravita::avviso, "non_numero",
                 "a number item is not a whole number: the build reads it as 0",
                 "A number item is read as written only when it is an optional \"-\" and decimal digits. Anything "
                 "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a thousands point "
@@ -40,7 +40,7 @@ constexpr std::array avvisi{
                 "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded). "
                 "The three right-hand speeds of a speed indicator board may be left empty on purpose and give no "
                 "warning."},
-    voce_codice{"W5", 0, gravita::avviso, "item_e_righe",
+    voce_codice{"W5", w_item_e_righe, gravita::avviso, "item_e_righe",
                 "a row's items and its line disagree",
                 "Each row reads a fixed number of items after its keyword, whatever the line ends. A row with too "
                 "few items reads on into the next line: the next row's keyword becomes this row's number (0) or "
@@ -49,13 +49,13 @@ constexpr std::array avvisi{
                 "A decimal comma (\"3,5\") makes two items of one value: values are whole numbers, and the help "
                 "line gives the rounded one. The message names the count the row takes; give it exactly that many "
                 "items, on its own line."},
-    voce_codice{"W6", 0, gravita::avviso, "treno_senza_generale",
+    voce_codice{"W6", w_treno_senza_generale, gravita::avviso, "treno_senza_generale",
                 "the train run has no \"[generale]\" line: none of its rows is read",
                 "The train run compiler passes over everything up to the first item holding \"[generale]\" (any "
                 "case). Without it, or with it misspelt, no train data, speed limit, adhesion, station, signal, "
                 "slowdown or code reduction is compiled, and the build records no code. Add the line "
                 "\"[generale]\" before the first row."},
-    voce_codice{"W7", 0, gravita::avviso, "fuori_ordine",
+    voce_codice{"W7", w_fuori_ordine, gravita::avviso, "fuori_ordine",
                 "rows out of order: a later row with a smaller position",
                 "The build relies on the order of some rows. Speed limits, adhesion values and gradients are "
                 "spread over the cells in row order, each from where the row before ended, so a row with a smaller "
@@ -64,26 +64,26 @@ constexpr std::array avvisi{
                 "numbered in row order, indicator signs take their text slots in row order, and each mountain "
                 "section is set against the one before. Put the rows of each "
                 "kind in ascending order of position."},
-    voce_codice{"W8", 0, gravita::avviso, "tratto_a_zero",
+    voce_codice{"W8", w_tratto_a_zero, gravita::avviso, "tratto_a_zero",
                 "a stretch of the route with speed limit 0 or adhesion 0",
                 "Read off the compiled cells (up to the last three, which always hold 0): a stretch where the "
                 "speed limit or the adhesion is 0. The message names the row responsible: a first speed-limit or "
                 "adhesion row above position 0 (the cells before it keep 0), a row whose value is 0 as stored (a "
                 "speed below 3 km/h, an adhesion of 256, a value that is not a number), or no such row at all."},
-    voce_codice{"W9", 0, gravita::avviso, "codifica",
+    voce_codice{"W9", w_codifica, gravita::avviso, "codifica",
                 "the text is not Windows-1252 as written",
                 "Scenario texts are read as Windows-1252, one byte per character. A text saved in UTF-8 writes "
                 "\"è\" as two bytes, which the build takes as two characters (\"Ã¨\") in station names and sign "
                 "texts; five bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) have no character at all. Save the file in "
                 "Windows-1252 (iconv -f UTF-8 -t WINDOWS-1252)."},
-    voce_codice{"W10", 0, gravita::avviso, "valore_tagliato",
+    voce_codice{"W10", w_valore_tagliato, gravita::avviso, "valore_tagliato",
                 "a value does not fit its field and is cut",
                 "Some values are stored in fields of 8 or 16 bits and keep only their low bits: a gradient outside "
                 "-100 to 155, an adhesion outside 0 to 255, a code value above 32767, a slowdown speed outside 16 "
                 "bits, a mountain section type outside its byte. A speed limit that rounds, in steps of 5 km/h, "
                 "outside 0 to 255 stops the build with code 25 where it is stored (at the next speed-limit row, or "
                 "at the end of the train run). The message says what the package holds."},
-    voce_codice{"W11", 0, gravita::avviso, "oltre_la_fine",
+    voce_codice{"W11", w_oltre_la_fine, gravita::avviso, "oltre_la_fine",
                 "a row places something past the route's end",
                 "The cells run 7000 m past the route length, and the build accepts every row whose position lies "
                 "within them (a row beyond them is code 15): a station, a signal, a board or sign, a speed limit or "
@@ -93,20 +93,20 @@ constexpr std::array avvisi{
                 "the route length. A mountain section wholly past the end is taken as the line's run-out, as the "
                 "embedded line's last one, and gets no warning. Move the row within the route, or lengthen the "
                 "route."},
-    voce_codice{"W12", 0, gravita::avviso, "ora_fuori",
+    voce_codice{"W12", w_ora_fuori, gravita::avviso, "ora_fuori",
                 "a time's minutes or seconds are outside 0 to 59",
                 "A station's time (items 14 to 16) or the clock row gives minutes or seconds outside 0 to 59, or "
                 "hours below 0. The build stores a station's time as seconds after midnight, (h x 60 + m) x 60 + s, "
                 "so 7:75 becomes 8:15 without a word; the clock's three numbers are stored as written. Write each "
                 "minute and second from 0 to 59."},
-    voce_codice{"W13", 0, gravita::avviso, "fermate_fuori_ordine",
+    voce_codice{"W13", w_fermate_fuori_ordine, gravita::avviso, "fermate_fuori_ordine",
                 "a stop's time is earlier than the stop's before it",
                 "The stations with a stop value and a time (the departures from the stops and the arrival at the "
                 "last one) are taken in row order, and a stop whose time is earlier than the stop's before it is "
                 "reported; stations passed without stopping (0:00:00) are left out. A run past midnight writes its "
                 "times on from 0:00:00 (23:50, then 0:10): a time more than 12 hours earlier than the stop before is "
                 "taken as the next day and is not reported. The build stores every time as written."},
-    voce_codice{"W14", 0, gravita::avviso, "fuori_intervallo",
+    voce_codice{"W14", w_fuori_intervallo, gravita::avviso, "fuori_intervallo",
                 "a value is outside the range the author's guide gives",
                 "The build stores these values as written, but outside the ranges of the author's guide the "
                 "package does not hold what was meant: a signal's digits s1 to s3 and d1 to d3, and rapp, outside 0 "
@@ -118,20 +118,20 @@ constexpr std::array avvisi{
                 "gives those the format names and the embedded scenario uses. Values whose meaning the format leaves "
                 "wholly to the simulator (stop values, code values, backgrounds, a slowdown's stored values) get no "
                 "warning."},
-    voce_codice{"W15", 0, gravita::avviso, "testo_cartello",
+    voce_codice{"W15", w_testo_cartello, gravita::avviso, "testo_cartello",
                 "an indicator sign's text is not groups of one width",
                 "An indicator sign's text is one group in parentheses per line of the sign, all groups of one width, "
                 "padded with blanks before \")\": \"(PONTE  )(DORA   )(RIPARIA)\". A text not made of such groups, or "
                 "whose groups differ in width, is stored as written. The help line gives the groups padded to the "
                 "widest."},
-    voce_codice{"W16", 0, gravita::avviso, "separatore",
+    voce_codice{"W16", w_separatore, gravita::avviso, "separatore",
                 "a row's items are separated by semicolons or tabs",
                 "Items are separated by commas only (and, between numbers, by blanks). A row written with \";\" "
                 "between its items, as a spreadsheet exports it, or with tabs, is one item up to the end of its "
                 "line: when that item holds a keyword the build reads the row's numbers from the lines after it, "
                 "which are lost as rows (and often a code follows at them); otherwise the line is passed over. "
                 "Each such row is told once, before anything else found at it. Separate the items with commas."},
-    voce_codice{"W17", 0, gravita::avviso, "scheda_diversa",
+    voce_codice{"W17", w_scheda_diversa, gravita::avviso, "scheda_diversa",
                 "the timetable card does not agree with the train run",
                 "Before it packs a scenario, `scenario-tool pack` sets the timetable card against the train run's "
                 "station rows. Every station the train stops at (a row with a time of day) must be on the card, "
@@ -141,7 +141,7 @@ constexpr std::array avvisi{
                 "other points are not checked. Names are compared without regard to case or to runs of blanks. "
                 "Nothing reads the card but the driver: fix whichever of the two is wrong."},
     // Not a warning: an error of the authors' tools, found before the build's own.
-    voce_codice{"E1", 0, gravita::errore, "testi_scambiati",
+    voce_codice{"E1", e_testi_scambiati, gravita::errore, "testi_scambiati",
                 "the line description and the train run look swapped",
                 "Most rows of the text given as the line description (--line) are train run rows (\"stazione\", "
                 "\"segnale\", \"velocita\", ...) and most rows of the text given as the train run (--run) are line "

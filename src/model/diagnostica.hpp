@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace model {
+#include "model/codici.hpp"
 
-enum class gravita : std::uint8_t { errore, avviso, nota };
+namespace model {
 
 // Which of the two scenario texts (or the timetable card, set against the
 // train run before a scenario is packed) a diagnostic points into.
@@ -37,14 +37,16 @@ struct nota_diagnostica {
   intervallo item;     // where it points, when `dove` names a text
 };
 
-// A row of one text: where it starts (its first item).
+// A row of one text: from its keyword to the end of the line of its first
+// value, and that first value; both taken when the row is read.
 struct riga_sorgente {
   testo_sorgente testo = testo_sorgente::nessuno;
-  std::size_t offset = 0;
+  intervallo riga;
+  intervallo primo;
 };
 
 struct diagnostica {
-  std::string codice;  // the key in the codes table: "16", "W4"
+  model::codice codice = nessun_codice;  // its key for authors: model::chiave
   gravita grav = gravita::errore;
   testo_sorgente testo = testo_sorgente::nessuno;
   intervallo riga;     // the whole row (from its first item to its last)
@@ -52,18 +54,12 @@ struct diagnostica {
   std::optional<std::int64_t> posizione;  // metres from the origin
   std::int64_t cella = -1;                // the cell concerned, where one is
   std::uint8_t occupante = 0;             // what the cell held, for "not free"
-  std::optional<std::size_t> riga_occupante;  // offset of the row that put it there
-  testo_sorgente testo_occupante = testo_sorgente::nessuno;  // the text that row is in
   bool ferma_testo = false;  // the build reads no further rows of this text
   // Found by the check past a fault that stops the build: the build itself
   // never reaches it.
   bool oltre = false;
   std::string messaggio;     // one line, without the code
   std::vector<nota_diagnostica> note;
-  // A row known only by where it starts (the validation pass and the
-  // reserved-place check): the build points `riga` and `item` at it, and at
-  // its first value, once the text can be read again.
-  std::optional<riga_sorgente> da_puntare;
 };
 
 // What the build read of one text, in flat tables that grow as it reads:
@@ -115,6 +111,9 @@ struct lettura_registrata {
   // The items of row `i`: [primo, fine).
   std::size_t fine_item(std::size_t i) const { return i + 1 < righe.size() ? righe[i + 1].primo : item.size(); }
 };
+// What the author wrote for an item, in UTF-8, for a message; a long item is
+// cut (a row may be megabytes long).
+std::string scritto(std::string_view testo, intervallo i);
 
 // What the build records for authors while it compiles: the diagnostics in
 // the order the codes arose, the row being compiled, and for each cell the
@@ -123,6 +122,8 @@ struct lettura_registrata {
 class registro_diagnostiche {
  public:
   std::vector<diagnostica> voci;
+  // The row being compiled: its keyword, and once its values are read the
+  // spans of the row and its first value (what a cell's owner records).
   riga_sorgente riga_corrente;
   // The two texts while the compilation reads them (empty afterwards).
   std::string_view linea, treno;
@@ -171,20 +172,24 @@ class registro_diagnostiche {
   bool fine_raggiunta() const { return !fermato && !treno_fermato; }
 
   // The current row put an element into cell `i`.
-  void prendi(std::int64_t i) { prendi(i, riga_corrente); }
-  void prendi(std::int64_t i, riga_sorgente r) {
-    if (!attivo || i < 0 || r.testo == testo_sorgente::nessuno) return;
-    const auto k = static_cast<std::size_t>(i);
-    if (k >= proprietari_.size()) proprietari_.resize(k + 1);
-    if (riprendi) annullo_.push_back({k, proprietari_[k]});
-    proprietari_[k] = r;
+  void prendi(std::int64_t i) {
+    if (!attivo || riga_corrente.testo == testo_sorgente::nessuno) return;
+    // Each row is kept once, however many cells it takes.
+    if (righe_.empty() || !stessa(righe_.back(), riga_corrente)) righe_.push_back(riga_corrente);
+    assegna(i, static_cast<std::uint32_t>(righe_.size()));
+  }
+  // Cell `i` took its element for the row that owns cell `j` (an automatic
+  // code reduction placed for a signal or a slowdown).
+  void prendi_come(std::int64_t i, std::int64_t j) {
+    if (!attivo || j < 0 || static_cast<std::size_t>(j) >= proprietari_.size()) return;
+    if (const std::uint32_t n = proprietari_[static_cast<std::size_t>(j)]; n != 0) assegna(i, n);
   }
   // The row that put the element of cell `i` there, where one did.
   std::optional<riga_sorgente> proprietario(std::int64_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= proprietari_.size()) return std::nullopt;
-    const riga_sorgente& r = proprietari_[static_cast<std::size_t>(i)];
-    if (r.testo == testo_sorgente::nessuno) return std::nullopt;
-    return r;
+    const std::uint32_t n = proprietari_[static_cast<std::size_t>(i)];
+    if (n == 0 || n > righe_.size()) return std::nullopt;
+    return righe_[n - 1];
   }
   // The check's undoing of one row: a mark before it, and back to the mark.
   std::size_t segno() {
@@ -219,8 +224,22 @@ class registro_diagnostiche {
   diagnostica scarto;
 
  private:
-  std::vector<riga_sorgente> proprietari_;
-  std::vector<std::pair<std::size_t, riga_sorgente>> annullo_;
+  // For each cell, 1 + the index in `righe_` of the row that took it; 0: none.
+  std::vector<std::uint32_t> proprietari_;
+  std::vector<riga_sorgente> righe_;
+  std::vector<std::pair<std::size_t, std::uint32_t>> annullo_;
+
+  static bool stessa(const riga_sorgente& a, const riga_sorgente& b) {
+    return a.testo == b.testo && a.riga.inizio == b.riga.inizio && a.riga.fine == b.riga.fine &&
+           a.primo.inizio == b.primo.inizio && a.primo.fine == b.primo.fine;
+  }
+  void assegna(std::int64_t i, std::uint32_t n) {
+    if (i < 0) return;
+    const auto k = static_cast<std::size_t>(i);
+    if (k >= proprietari_.size()) proprietari_.resize(k + 1, 0);
+    if (riprendi) annullo_.push_back({k, proprietari_[k]});
+    proprietari_[k] = n;
+  }
   static constexpr std::size_t nessuna_riga = static_cast<std::size_t>(-1);
   std::vector<std::size_t> riempite_[3];
 };

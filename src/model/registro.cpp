@@ -1,14 +1,16 @@
 #include "model/stato.hpp"
 
+#include "model/codepage.hpp"
+
 namespace model {
 
 diagnostica& registra(stato_build& s, codice c) {
   if (!s.registro.attivo) return s.registro.scarto = diagnostica{};
   diagnostica d;
-  d.codice = std::string(chiave(c));
+  d.codice = c;
   d.grav = gravita::errore;
   d.testo = s.registro.riga_corrente.testo;
-  d.riga = {s.registro.riga_corrente.offset, s.registro.riga_corrente.offset};
+  d.riga = {s.registro.riga_corrente.riga.inizio, s.registro.riga_corrente.riga.inizio};
   d.oltre = s.registro.oltre_il_fermo(d.testo);
   s.registro.voci.push_back(std::move(d));
   return s.registro.voci.back();
@@ -18,10 +20,17 @@ void occupante(diagnostica& x, const stato_build& s, std::int64_t i) {
   x.cella = i;
   if (!s.celle.valida(i)) return;
   x.occupante = s.celle.elemento(i);
-  if (auto o = s.registro.proprietario(i)) {
-    x.riga_occupante = o->offset;
-    x.testo_occupante = o->testo;
-  }
+  // The row that took the cell, unless it is the diagnostic's own.
+  const auto o = s.registro.proprietario(i);
+  if (!o || (o->testo == x.testo && (o->riga.inizio == x.item.inizio || o->riga.inizio == x.riga.inizio))) return;
+  x.note.push_back({false, "cell " + std::to_string(i) + " was taken by this row", o->testo, o->primo});
+}
+
+std::string scritto(std::string_view testo, intervallo i) {
+  constexpr std::size_t massimo = 40;
+  if (i.vuoto() || i.fine > testo.size()) return {};
+  if (i.fine - i.inizio > massimo) return cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
+  return cp1252_a_utf8(testo.substr(i.inizio, i.fine - i.inizio));
 }
 
 }  // namespace model

@@ -40,7 +40,8 @@ struct stato_build {
 // `codice_errore` and `posizione_errore` are the caller's to set, as before.
 diagnostica& registra(stato_build& s, codice c);
 
-// What occupied cell `i` when a code arose, and which row put it there.
+// What occupied cell `i` when a code arose, and a note at the row that put it
+// there (call it once the diagnostic points at its own row).
 void occupante(diagnostica& x, const stato_build& s, std::int64_t i);
 
 }  // namespace model

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "placement/placement.hpp"
+#include "placement/posa.hpp"
 #include "model/codepage.hpp"
 
 namespace placement {
@@ -26,12 +26,20 @@ std::string testo_codice(const model::stato_build& s) {
 // A reserved place taken: the build stops. The diagnostic points at the row
 // that put something into cell 1, where one did.
 std::int32_t registra_fermo(model::stato_build& s, model::codice c) {
+  if (!s.registro.attivo) return c;
   model::diagnostica& x = model::registra(s, c);
   x.testo = model::testo_sorgente::nessuno;
   x.riga = x.item = {};
+  if (const auto o = s.registro.proprietario(1)) {
+    x.testo = o->testo;
+    x.riga = o->riga;
+    x.item = o->primo;
+  }
   x.ferma_testo = true;
   model::occupante(x, s, 1);
-  x.da_puntare = s.registro.proprietario(1);
+  x.messaggio = "something lies in cell 1 (positions 0 to 49 m), where the build stores its fixed values and codes";
+  if (const std::uint8_t e = s.celle.elemento(1); e != 0) x.messaggio += ": cell 1 holds " + tipo_di(e);
+  x.note.push_back({true, "move what lies in the first 50 m of the route further on", {}, {}});
   return c;
 }
 

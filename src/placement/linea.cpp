@@ -4,15 +4,15 @@
 
 #include "model/arrotonda.hpp"
 #include "model/valori_cella.hpp"
-#include "placement/placement.hpp"
+#include "placement/posa.hpp"
 
 namespace placement {
 
 using model::R;
 
-void memo_montagna(model::stato_build& s, stato_montagne& m, std::int32_t inizio, std::int32_t fine,
-                   std::int32_t tipo) {
-  std::int64_t t = tipo;
+esito_posa memo_montagna(model::stato_build& s, stato_montagne& m, const montagna& r) {
+  const std::int32_t inizio = r.inizio, fine = r.fine;
+  std::int64_t t = r.tipo;
   bool marcatori = t > 10;
   if (marcatori) t -= 10;
   m.numero += 1;
@@ -32,47 +32,47 @@ void memo_montagna(model::stato_build& s, stato_montagne& m, std::int32_t inizio
     std::int64_t conta = i - primo + 1;
     if (marcatori && conta % 4 == 0 && c->elemento == model::el_nessuno) c->elemento = model::el_montagna;
   }
+  return {};
 }
 
-esito_cartello memo_indicatori_v_max(model::stato_build& s, std::int32_t posizione, std::int32_t vas,
-                                     std::int32_t vbs, std::int32_t vcs, std::int32_t strisces,
-                                     std::int32_t vad, std::int32_t vbd, std::int32_t vcd,
-                                     std::int32_t strisced) {
-  std::int64_t i = R(posizione / 50.0 + 1.0);
+esito_posa memo_indicatori_v_max(model::stato_build& s, const indicatori_v_max& r) {
+  std::int64_t i = R(r.posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
-    s.codice_errore = model::c_indicatore_occupato;
-    s.origine.cella = i;
-    return esito_cartello::occupato;
+    return cella_presa(s, model::c_indicatore_occupato, i, "speed indicator board " + a_metri(r.posizione),
+                       "move the board to a free cell (one cell is 50 m)");
   }
   c->elemento = model::el_indicatore_vmax;
   s.registro.prendi(i);
   // Each value is stored as soon as it is computed: a value that does not
-  // fit leaves the ones before it in place.
-  if (!model::impacca_velocita_cartello(vas, vad, c->dato1)) return esito_cartello::valore_fuori;
-  if (!model::impacca_velocita_cartello(vbs, vbd, c->dato2)) return esito_cartello::valore_fuori;
-  if (!model::impacca_velocita_cartello(vcs, vcd, c->dato3)) return esito_cartello::valore_fuori;
-  c->dato4 = model::impacca_strisce(strisces, strisced);
-  return esito_cartello::posato;
+  // fit leaves the ones before it in place. It fails like a read of the
+  // row: the reader words it from the item.
+  const esito_posa fuori{model::c_lettura_fallita, i, {}, {}};
+  if (!model::impacca_velocita_cartello(r.vas, r.vad, c->dato1)) return fuori;
+  if (!model::impacca_velocita_cartello(r.vbs, r.vbd, c->dato2)) return fuori;
+  if (!model::impacca_velocita_cartello(r.vcs, r.vcd, c->dato3)) return fuori;
+  c->dato4 = model::impacca_strisce(r.strisces, r.strisced);
+  return {};
 }
 
-bool memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo,
-                   std::int32_t& posto_cartello) {
+esito_posa memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo, std::int32_t& posto_cartello) {
   std::int64_t i = R(p / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   model::voce_stazione* v = posto_cartello >= 1 ? s.tabella.voce(posto_cartello) : nullptr;
-  if (c == nullptr || !c->libera() || v == nullptr) {
-    s.codice_errore = model::c_cartello_occupato;
-    s.posizione_errore = p;
-    s.origine.cella = i;
-    return false;
+  if (c != nullptr && c->libera() && v == nullptr) {
+    return {model::c_cartello_occupato, i,
+            "indicator sign " + a_metri(p) + ": no sign slot left (at most 80 signs, fewer with many stations)", {}};
+  }
+  if (c == nullptr || !c->libera()) {
+    return cella_presa(s, model::c_cartello_occupato, i, "indicator sign " + a_metri(p),
+                       "move the sign to a free cell (one cell is 50 m)");
   }
   c->elemento = model::el_cartello;
   s.registro.prendi(i);
   c->dato1 = model::basso16(posto_cartello);
   v->testo.assign(testo);
   posto_cartello -= 1;
-  return true;
+  return {};
 }
 
 }  // namespace placement

@@ -3,7 +3,7 @@
 
 #include "model/arrotonda.hpp"
 #include "model/valori_cella.hpp"
-#include "placement/placement.hpp"
+#include "placement/posa.hpp"
 
 namespace placement {
 
@@ -11,48 +11,52 @@ using model::basso16;
 using model::basso8;
 using model::R;
 
-void memo_segnale(model::stato_build& s, std::int32_t posizione, std::int32_t sx, std::int32_t s1,
-                  std::int32_t s2, std::int32_t s3, std::int32_t rapp, std::int32_t dx,
-                  std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t tempo) {
-  std::int64_t i = R(posizione / 50.0 + 1.0);
+esito_posa memo_segnale(model::stato_build& s, const segnale& r) {
+  std::int64_t i = R(r.posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
-    s.codice_errore = model::c_segnale_occupato;
-    s.origine.cella = i;
-    return;
+    return cella_presa(s, model::c_segnale_occupato, i, "signal " + a_metri(r.posizione),
+                       "move the signal to a free cell (one cell is 50 m)");
   }
   c->elemento = model::el_segnale;
   s.registro.prendi(i);
-  c->dato1 = model::impacca_coppia(s1, d1);
-  c->dato2 = model::impacca_coppia(s2, d2);
-  c->dato3 = model::impacca_coppia(s3, d3);
-  c->dato4 = model::impacca_aspetto(rapp, sx, dx);
-  std::int32_t tempo_memo = (tempo >= 1 && tempo <= 100) ? 101 : tempo;
-  c->tempo_segnale = sx == 2 ? basso8(tempo_memo) : 0;
+  c->dato1 = model::impacca_coppia(r.s1, r.d1);
+  c->dato2 = model::impacca_coppia(r.s2, r.d2);
+  c->dato3 = model::impacca_coppia(r.s3, r.d3);
+  c->dato4 = model::impacca_aspetto(r.rapp, r.sx, r.dx);
+  std::int32_t tempo_memo = (r.tempo >= 1 && r.tempo <= 100) ? 101 : r.tempo;
+  c->tempo_segnale = r.sx == 2 ? basso8(tempo_memo) : 0;
   // Approach marks two, four, six and eight cells before the signal; those
   // that would fall before the first cell are dropped.
-  std::int64_t tipo = static_cast<std::int64_t>(sx) * 3 + dx;
+  std::int64_t tipo = static_cast<std::int64_t>(r.sx) * 3 + r.dx;
   for (int b = 1; b <= 4; ++b) {
     if (model::cella* a = s.celle.at(i - 2 * b)) a->preavviso = basso8(tipo * 10 + b);
   }
+  return {};
 }
 
-void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, std::int32_t l,
-                        std::int32_t f_tt, std::int32_t f_ta, std::int32_t d_v) {
+esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
+  const std::int32_t x = r.x, v = r.v, l = r.l, f_tt = r.f_tt, d_v = r.d_v;
+  std::int32_t f_ta = r.f_ta;
   const std::int64_t fine = R((static_cast<double>(x) + l) / 50.0 + 1.0);
   const std::int64_t inizio = R(x / 50.0 + 1.0);
   const std::int64_t avviso = R((x - 1200.0) / 50.0 + 1.0);
-  auto guasto = [&](model::codice codice, std::int64_t cella) {
-    s.codice_errore = codice;
-    s.origine.cella = cella;
-  };
+  const std::string chi = "slowdown " + a_metri(x) + ": its ";
   if (x > 1500) {
-    if (!s.celle.libera(avviso)) return guasto(model::c_avviso_occupato, avviso);
+    if (!s.celle.libera(avviso)) {
+      return cella_presa(s, model::c_avviso_occupato, avviso, chi + "warning cell",
+                         "move the slowdown, or what lies 1200 m before it");
+    }
   } else {
     f_ta = 0;  // no warning cell and no warning zone this close to the origin
   }
-  if (!s.celle.libera(inizio)) return guasto(model::c_inizio_occupato, inizio);
-  if (!s.celle.libera(fine)) return guasto(model::c_fine_occupata, fine);
+  if (!s.celle.libera(inizio)) {
+    return cella_presa(s, model::c_inizio_occupato, inizio, chi + "start cell", "move the slowdown to a free cell");
+  }
+  if (!s.celle.libera(fine)) {
+    return cella_presa(s, model::c_fine_occupata, fine, chi + "end cell",
+                       "change the slowdown's length so that it ends on a free cell");
+  }
 
   s.registro.prendi(fine);
   s.registro.prendi(inizio);
@@ -76,9 +80,12 @@ void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, s
   }
 
   const std::int64_t g = R((x - 1200.0) / 50.0);
-  if (f_ta == 0) return;
+  if (f_ta == 0) return {};
   for (std::int64_t n = 0; n < 4; ++n) {
-    if (!s.celle.libera(g - n)) return guasto(model::c_zona_occupata, g - n);
+    if (!s.celle.libera(g - n)) {
+      return cella_presa(s, model::c_zona_occupata, g - n, chi + "warning zone",
+                         "free the four cells before the warning cell, or move the slowdown");
+    }
   }
   for (std::int64_t n = 0; n < 4; ++n) {
     s.registro.prendi(g - n);
@@ -87,16 +94,15 @@ void memo_rallentamento(model::stato_build& s, std::int32_t x, std::int32_t v, s
     z.dato1 = basso16(n + 1);
     if (d_v != 0) z.dato2 = basso16(n + 1);
   }
+  return {};
 }
 
-bool memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {
+esito_posa memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {
   std::int64_t i = R(p / 50.0);
   model::cella* z = s.celle.at(i);
   if (z == nullptr || !z->libera()) {
-    s.codice_errore = model::c_abbattimento_occupato;
-    s.posizione_errore = p;
-    s.origine.cella = i;
-    return false;
+    return cella_presa(s, model::c_abbattimento_occupato, i, "code reduction " + a_metri(p),
+                       "move the code reduction to a free cell (one cell is 50 m)");
   }
   s.registro.prendi(i);
   if (c > 0) {
@@ -105,7 +111,7 @@ bool memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {
   } else {
     z->elemento = model::el_abbattimento_nullo;
   }
-  return true;
+  return {};
 }
 
 }  // namespace placement

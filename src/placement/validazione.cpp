@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "placement/placement.hpp"
+#include "placement/posa.hpp"
 
 namespace placement {
 namespace {
@@ -22,23 +22,44 @@ struct passaggio {
 
   void posa(std::int64_t i) {
     model::cella* c = cella(i);
-    if (auto o = s.registro.proprietario(causa)) s.registro.prendi(i, *o);
+    s.registro.prendi_come(i, causa);
     c->elemento = model::el_abbattimento;
     c->dato1 = valore_automatico;
   }
   // Records a code; the diagnostic points at the row of the signal or
-  // slowdown the rule serves, and the pass goes on.
+  // slowdown the rule serves, at its position, and the pass goes on.
   void codice(model::codice c, std::int64_t i) {
     s.codice_errore = c;
     s.posizione_errore = static_cast<std::int32_t>(i * 50);
     s.origine = {i};
+    if (!s.registro.attivo) return;
     model::diagnostica& x = model::registra(s, c);
     x.testo = model::testo_sorgente::nessuno;
     x.riga = x.item = {};
+    if (const auto o = s.registro.proprietario(causa)) {
+      x.testo = o->testo;
+      x.riga = o->riga;
+      x.item = o->primo;
+    }
     x.posizione = i * 50;
     x.ferma_testo = false;
     model::occupante(x, s, i);
-    x.da_puntare = s.registro.proprietario(causa);
+    const std::string scritto = model::scritto(s.registro.testo(x.testo), x.item);
+    const std::string a = scritto.empty() ? std::string() : " at " + scritto + " m";
+    const std::string n = std::to_string(i);
+    if (c == model::c_validazione_segnale) {
+      x.messaggio = "signal" + a + " (cell " + n +
+                    ") precedes a slowdown warning, but neither of the two cells before it is free or a code reduction";
+      x.note.push_back({true, "free one of the two cells before the signal, or move the signal or the slowdown", {}, {}});
+    } else if (c == model::c_validazione_finestra) {
+      x.messaggio = "slowdown" + a + " (start cell " + n +
+                    "): no free cell for an automatic code reduction in one of the windows ahead of its start";
+      x.note.push_back({true, "free a cell 5 to 7, 11 to 13 or 18 to 20 cells before the slowdown's start", {}, {}});
+    } else {
+      x.messaggio = "slowdown" + a + ": no free cell for an automatic code reduction near cell " + n + " (" +
+                    a_metri(i * 50) + "), inside or just after it";
+      x.note.push_back({true, "free a cell every 8 cells inside the slowdown and before the first signal after it", {}, {}});
+    }
   }
 
   // Rule A: every signal in the 20 cells before a warning cell gets a code

@@ -37,7 +37,12 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(l)) return lettura_fallita();
     s.tabella[model::voce_treno].valore2 = l;
     // A negative length would leave no cell 1 and no plan point 1.
-    if (l > lunghezza_massima || l < 0) return chiudi_con(model::c_lunghezza_fuori, dettagli{1});
+    if (l > lunghezza_massima || l < 0) {
+      return chiudi_con(model::c_lunghezza_fuori, dettagli{1},
+                        {"route length " + std::to_string(l) + " m" +
+                             (l < 0 ? " is negative" : " is above the maximum of 1000000 m"),
+                         "write a route length between 0 and 1000000 m"});
+    }
     s.celle.crea(model::ultima_cella_per(l));
     if (s.flag_tracciato != 0) s.piano.crea(static_cast<std::int64_t>(l) + 7000, s.uscita_piano);
     tabelle_create = true;
@@ -69,14 +74,23 @@ struct compilatore_linea : lettura_testo {
   passo ripetizione() {
     model::voce_stazione& v = s.tabella[model::voce_segnalamento];
     if (!r.leggi(v.valore1) || !r.leggi(v.valore2)) return lettura_fallita();
-    if (v.valore1 % 50 != 0) return chiudi_con(model::c_ripetizione_uno, dettagli{1});
-    if (v.valore2 % 50 != 0) return chiudi_con(model::c_ripetizione_due, dettagli{2});
+    const std::string aiuto = "round the position to a multiple of 50 m";
+    if (v.valore1 % 50 != 0) {
+      return chiudi_con(model::c_ripetizione_uno, dettagli{1},
+                        {"first signal repetition position " + scritto(1) + " m is not a multiple of 50 m", aiuto});
+    }
+    if (v.valore2 % 50 != 0) {
+      return chiudi_con(model::c_ripetizione_due, dettagli{2},
+                        {"second signal repetition position " + scritto(2) + " m is not a multiple of 50 m", aiuto});
+    }
     if (contiene(item, "4")) {
       v.valore3 = 4;
     } else if (contiene(item, "9")) {
       v.valore3 = 9;
     } else {
-      return chiudi_con(model::c_ripetizione_codici);
+      return chiudi_con(model::c_ripetizione_codici, {},
+                        {"signal repetition keyword \"" + scritto(0) + "\" holds neither \"4\" nor \"9\" (the number of codes)",
+                         "write \"4\" or \"9\" in the keyword, for 4 or 9 codes"});
     }
     if (v.valore2 == 0) v.valore3 = 0;
     return passo::avanti;
@@ -120,7 +134,12 @@ struct compilatore_linea : lettura_testo {
     std::int32_t inizio, lunghezza;
     if (!r.leggi(inizio) || !r.leggi(lunghezza)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
-    if (!curva(s, piano, item, inizio, lunghezza)) return chiudi_con(model::c_curva_storta);
+    if (!curva(s, piano, item, inizio, lunghezza)) {
+      return chiudi_con(model::c_curva_storta, {},
+                        {"curve row: its keyword \"" + scritto(0) +
+                             "\" holds none of the digits 1 to 6, or the plan passes point 1000000",
+                         "write the curve's kind, a digit 1 to 6, in its keyword"});
+    }
     return passo::avanti;
   }
 
@@ -128,8 +147,7 @@ struct compilatore_linea : lettura_testo {
     std::int32_t inizio, fine, tipo;
     if (!r.leggi(inizio) || !r.leggi(fine) || !r.leggi(tipo)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
-    placement::memo_montagna(s, montagne, inizio, fine, tipo);
-    return dopo_posa(inizio);
+    return dopo_posa(placement::memo_montagna(s, montagne, {.inizio = inizio, .fine = fine, .tipo = tipo}), inizio);
   }
 
   passo riga_indicatori() {
@@ -138,20 +156,17 @@ struct compilatore_linea : lettura_testo {
       if (!r.leggi(x)) return lettura_fallita();
     }
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    auto e = placement::memo_indicatori_v_max(s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
-    if (e == placement::esito_cartello::valore_fuori) return lettura_fallita(dettagli{1});
-    return dopo_posa(v[0]);
+    nomina_riga();
+    const placement::esito_posa e = placement::memo_indicatori_v_max(
+        s, {.posizione = v[0], .vas = v[1], .vbs = v[2], .vcs = v[3], .strisces = v[4], .vad = v[5], .vbd = v[6],
+            .vcd = v[7], .strisced = v[8]});
+    if (e.codice == model::c_lettura_fallita) return lettura_fallita(dettagli{1});
+    return dopo_posa(e, v[0]);
   }
 
-  // After a mountain section or a board: any code recorded ends the compilation.
-  passo dopo_posa(std::int32_t posizione) {
-    if (s.codice_errore > 0) {
-      t.linea.cancellato = true;
-      s.posizione_errore = posizione;
-      segna(static_cast<model::codice>(s.codice_errore), {1, posizione, s.origine.cella});
-      return passo::fine;
-    }
-    return passo::avanti;
+  // After a mountain section or a board: a code ends the compilation.
+  passo dopo_posa(const placement::esito_posa& e, std::int32_t posizione) {
+    return e.riuscita() ? passo::avanti : chiudi_con(e, posizione);
   }
 
   passo riga_cartello() {
@@ -159,9 +174,9 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(p)) return lettura_fallita();
     if (!r.leggi_stringa(item)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
-    if (!placement::memo_cartello(s, p, item, posto_cartello))
-      return chiudi_con(model::c_cartello_occupato, {1, p, s.origine.cella});
-    return passo::avanti;
+    nomina_riga();
+    const placement::esito_posa e = placement::memo_cartello(s, p, item, posto_cartello);
+    return e.riuscita() ? passo::avanti : chiudi_con(e, p);
   }
 
   // The body rows, in the order they are tested, in any case. Curves are
@@ -172,7 +187,7 @@ struct compilatore_linea : lettura_testo {
 
   bool esegui() {
     if (!t.linea.presente) {
-      segna(model::c_linea_mancante);
+      segna(model::c_linea_mancante, {}, {"the line description does not exist", {}});
       return false;
     }
     if (!t.linea.leggibile) {
@@ -186,7 +201,9 @@ struct compilatore_linea : lettura_testo {
         return false;
       }
       if (r.fine()) {
-        chiudi_con(model::c_senza_generale);
+        chiudi_con(model::c_senza_generale, {},
+                   {"no \"[generale]\" item: the general section was not found",
+                    "begin the general section with a row \"[generale]\""});
         return false;
       }
       if (contiene_nc(item, "[generale]")) break;
@@ -208,7 +225,9 @@ struct compilatore_linea : lettura_testo {
     }
     if (!tabelle_create) {
       // Without a route length there is no table to compile into.
-      chiudi_con(model::c_senza_lunghezza);
+      chiudi_con(model::c_senza_lunghezza, {},
+                 {"the general section has no route length row (\"lunghezza percorso, L\")",
+                  "add a row \"lunghezza percorso, L\" to the general section"});
       return false;
     }
     std::array<int, 3> origine{};

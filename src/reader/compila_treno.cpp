@@ -23,10 +23,12 @@ struct riempimento {
   std::int64_t tenuto = 0;
   std::int64_t indice = 0;
   std::optional<std::size_t> riga;  // keyword of the row that gave `tenuto`
+  std::optional<riga_e_item> dove;  // that row and its value, for a value that does not fit
   // The value held before it, and its row: the check spreads it instead
   // where `tenuto` does not fit the cells.
   std::int64_t tenuto_prima = 0;
   std::optional<std::size_t> riga_prima;
+  std::optional<riga_e_item> dove_prima;
   model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
 };
 
@@ -75,10 +77,11 @@ struct compilatore_treno : lettura_testo {
   bool riempi_o_riprendi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
     if (riempi(f, fino, scrivi, fino_all_ultima)) return true;
     if (!s.registro.riprendi) return false;
-    registra(model::c_lettura_fallita, dettagli{2, {}, {}, f.riga});
+    registra_lettura(dettagli{2, {}, {}, f.dove});
     s.registro.fermato = true;
     f.tenuto = f.tenuto_prima;
     f.riga = f.riga_prima;
+    f.dove = f.dove_prima;
     return riempi(f, fino, scrivi, fino_all_ultima);
   }
 
@@ -86,13 +89,16 @@ struct compilatore_treno : lettura_testo {
   passo riga_intervallo(riempimento& f, F&& scrivi) {
     std::int32_t p, v;
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
+    const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
-    if (n > 0 && !riempi_o_riprendi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.riga});
+    if (n > 0 && !riempi_o_riprendi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
     f.tenuto_prima = f.tenuto;
     f.riga_prima = f.riga;
+    f.dove_prima = f.dove;
     f.tenuto = v;
     f.riga = inizio_parola;
+    if (s.registro.attivo) f.dove = riga_e_item{estensione_riga(proprio.byte, inizio_parola, valore.fine), valore};
     return passo::avanti;
   }
 
@@ -102,9 +108,11 @@ struct compilatore_treno : lettura_testo {
       if (!r.leggi(x)) return lettura_fallita();
     }
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    const std::int32_t prima = s.codice_errore;
-    placement::memo_segnale(s, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]);
-    return dopo_riga(v[0], prima);
+    nomina_riga();
+    return dopo_riga(placement::memo_segnale(s, {.posizione = v[0], .sx = v[1], .s1 = v[2], .s2 = v[3], .s3 = v[4],
+                                                 .rapp = v[5], .dx = v[6], .d1 = v[7], .d2 = v[8], .d3 = v[9],
+                                                 .tempo = v[10]}),
+                     v[0]);
   }
 
   passo riga_rallentamento() {
@@ -113,25 +121,26 @@ struct compilatore_treno : lettura_testo {
       if (!r.leggi(x)) return lettura_fallita();
     }
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    const std::int32_t prima = s.codice_errore;
-    placement::memo_rallentamento(s, v[0], v[1], v[2], v[3], v[4], v[5]);
-    return dopo_riga(v[0], prima);
+    nomina_riga();
+    return dopo_riga(placement::memo_rallentamento(
+                         s, {.x = v[0], .v = v[1], .l = v[2], .f_tt = v[3], .f_ta = v[4], .d_v = v[5]}),
+                     v[0]);
   }
 
-  // After a signal or a slowdown: any code in the word ends the phase, also
-  // one an earlier row left there (its origin is then kept: it is the cause).
-  // The check, which reads on past the line description's code 15, marks
-  // the row where the build stops; the row itself is read as the build reads it.
-  passo dopo_riga(std::int32_t posizione, std::int32_t codice_prima) {
+  // After a signal or a slowdown: its own code ends the phase, and so does
+  // any code an earlier row left in the word (its origin is then kept: it is
+  // the cause). The check, which reads on past the line description's code
+  // 15, marks the row where the build stops; the row itself is read as the
+  // build reads it.
+  passo dopo_riga(const placement::esito_posa& e, std::int32_t posizione) {
     passo p = passo::avanti;
-    if (s.codice_errore > 0) {
-      if (codice_prima > 0 && s.codice_errore == codice_prima) {
-        t.treno.cancellato = true;
-        s.posizione_errore = posizione;
-        ferma_qui(posizione);
-        return passo::fine;
-      }
-      p = chiudi_con(static_cast<model::codice>(s.codice_errore), posizione, {1, {}, s.origine.cella});
+    if (!e.riuscita()) {
+      p = chiudi_con(e, posizione);
+    } else if (s.codice_errore > 0) {
+      t.treno.cancellato = true;
+      s.posizione_errore = posizione;
+      ferma_qui(posizione);
+      return passo::fine;
     }
     const auto& reg = s.registro;
     if (reg.riprendi && reg.linea_oltre && !reg.fermato && !reg.treno_fermato) ferma_qui(posizione);
@@ -146,9 +155,9 @@ struct compilatore_treno : lettura_testo {
     std::int32_t p, c;
     if (!r.leggi(p) || !r.leggi(c)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
-    if (!placement::memo_abbattimento(s, p, c))
-      return chiudi_con(model::c_abbattimento_occupato, p, {1, {}, s.origine.cella});
-    return passo::avanti;
+    nomina_riga();
+    const placement::esito_posa e = placement::memo_abbattimento(s, p, c);
+    return e.riuscita() ? passo::avanti : chiudi_con(e, p);
   }
 
   passo riga_stazione();
@@ -166,6 +175,10 @@ struct compilatore_treno : lettura_testo {
     } else {
       x.riga = x.item = {};
     }
+    const std::string scritto = model::scritto(s.registro.testo(model::testo_sorgente::linea), x.item);
+    x.messaggio = "kilometric reference: " + (scritto.empty() ? std::string("a value") : scritto + " m") +
+                  " is not a multiple of 50 m (position and kilometric value must be)";
+    x.note.push_back({true, "round the position and the kilometric value to a multiple of 50 m", {}, {}});
   }
 
   // The general data: one or three numbers into the train's and the
@@ -207,7 +220,7 @@ struct compilatore_treno : lettura_testo {
     t.treno.cancellato = true;
     const std::int64_t limite = s.celle.D() - 2;
     if (!riempi_o_riprendi(velocita, limite, scrivi_velocita, true))
-      return void(lettura_fallita(dettagli{2, {}, {}, velocita.riga}));
+      return void(lettura_fallita(dettagli{2, {}, {}, velocita.dove}));
     riempi(aderenza, limite, scrivi_aderenza, true);
     s.registro.treno_finito = s.registro.fine_raggiunta();
     for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
@@ -261,18 +274,29 @@ constexpr std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
 static_assert(in_ordine(compilatore_treno::righe));
 
 passo compilatore_treno::riga_stazione() {
+  const parole troppe{"too many stations: this one would reach the slots of the indicator signs",
+                      "the stations and the indicator signs share 79 slots: remove stations or signs"};
   model::voce_stazione* rv = s.tabella.voce(stazione);
-  if (rv == nullptr) return chiudi_con(model::c_stazioni_troppe);
+  if (rv == nullptr) return chiudi_con(model::c_stazioni_troppe, {}, troppe);
   model::voce_stazione& v = *rv;
   const std::int64_t j = stazione;
 
   if (!r.leggi(v.valore3)) return lettura_fallita();
   const std::int32_t p = v.valore3;
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
-  if (p % 50 != 0) return chiudi_con(model::c_stazione_passo, p);
+  const std::string a = "station " + placement::a_metri(p);
+  if (p % 50 != 0) {
+    return chiudi_con_posizione(model::c_stazione_passo, p,
+                      {a + ": its position is not a multiple of 50 m", "round the station's position to a multiple of 50 m"});
+  }
   std::int32_t lunghezza;
   if (!r.leggi(v.tipo_stazione) || !r.leggi(lunghezza)) return lettura_fallita();
-  if (lunghezza % 100 != 0) return chiudi_con(model::c_stazione_lunghezza, p, {3});
+  if (lunghezza % 100 != 0) {
+    return chiudi_con_posizione(model::c_stazione_lunghezza, p,
+                      {a + ": its length " + scritto(3) + " m is not a multiple of 100 m",
+                       "round the station's length to a multiple of 100 m"},
+                      {3});
+  }
   if (!r.leggi(v.opzione) || !r.leggi(v.byte4) || !r.leggi(v.byte3) || !r.leggi(v.intero1) ||
       !r.leggi(v.intero2) || !r.leggi(v.byte1) || !r.leggi(v.intero3) || !r.leggi(v.intero4) ||
       !r.leggi(v.intero5) || !r.leggi(v.byte2))
@@ -323,18 +347,26 @@ passo compilatore_treno::riga_stazione() {
     model::cella* c = u > 1 ? s.celle.at(u) : nullptr;
     if (c == nullptr) {
       s.origine.cella = u;
-      return chiudi_con(model::c_fermata_fuori, {1, p, u});
+      return chiudi_con(model::c_fermata_fuori, {1, p, u},
+                        {a + ": its stop cell would be cell " + std::to_string(u) +
+                             ", which is not between cell 2 and the last cell",
+                         "move the station within the route"});
     }
     c->elemento = model::el_fermata;
+    nomina_riga();
     s.registro.prendi(u);
     c->dato1 = model::basso16(j);
   }
   if (j > 1) {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
-    if (inizio - 350 < prima.valore2) return chiudi_con(model::c_stazioni_vicine, p);
+    if (inizio - 350 < prima.valore2) {
+      return chiudi_con_posizione(model::c_stazioni_vicine, p,
+                        {a + " begins less than 350 m after the previous station's end",
+                         "move the station, or shorten one of the two"});
+    }
   }
   stazione = j + 1;
-  if (stazione >= posto_cartello) return chiudi_con(model::c_stazioni_troppe);
+  if (stazione >= posto_cartello) return chiudi_con(model::c_stazioni_troppe, {}, troppe);
   return passo::avanti;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "model/stato.hpp"
+#include "placement/placement.hpp"
 #include "reader/compila.hpp"
 #include "reader/generi.hpp"
 #include "reader/righe.hpp"
@@ -96,6 +97,11 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   return p;
 }
 
+// A row read earlier and its item at fault, as recorded when it was read.
+struct riga_e_item {
+  model::intervallo riga, item;
+};
+
 // How a code is recorded for authors: the item of the row at fault (0 the
 // keyword, k the k-th value after it, `ultimo_item` the last item read), the
 // position and the cell where the code concerns one, and the row at fault
@@ -104,11 +110,17 @@ struct dettagli {
   int item;
   std::optional<std::int64_t> posizione;
   std::optional<std::int64_t> cella;
-  std::optional<std::size_t> altra_riga;
+  std::optional<riga_e_item> altra_riga;
 
   dettagli(int k = 0, std::optional<std::int64_t> p = {}, std::optional<std::int64_t> c = {},
-           std::optional<std::size_t> altra = {})
+           std::optional<riga_e_item> altra = {})
       : item(k), posizione(p), cella(c), altra_riga(altra) {}
+};
+
+// What a diagnostic says: its message and its help line (none when empty).
+struct parole {
+  std::string messaggio;
+  std::string aiuto;
 };
 
 struct lettura_testo {
@@ -226,13 +238,16 @@ struct lettura_testo {
     return fonte == model::fonte_codice::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
   }
 
-  // Appends the diagnostic of a code at this row; the tables stay as they are.
-  model::diagnostica& registra(model::codice c, const dettagli& d) {
+  // Appends the diagnostic of a code at this row, with what it says; the
+  // tables stay as they are.
+  model::diagnostica& registra(model::codice c, const dettagli& d, parole p) {
     model::diagnostica& x = model::registra(s, c);
+    if (!s.registro.attivo) return x;
     const std::string_view b = proprio.byte;
     x.testo = sorgente();
     if (d.altra_riga) {
-      punta_riga(x, s.registro, sorgente(), *d.altra_riga, d.item);
+      x.riga = d.altra_riga->riga;
+      x.item = d.altra_riga->item;
     } else if (d.item == ultimo_item) {
       // A row cut short by the end of the text: the row's keyword is shown.
       x.item = r.inizio_ultimo() < b.size() ? model::intervallo{r.inizio_ultimo(), r.fine_ultimo()}
@@ -245,24 +260,39 @@ struct lettura_testo {
     x.posizione = d.posizione;
     if (d.cella) model::occupante(x, s, *d.cella);
     x.ferma_testo = true;
+    x.messaggio = std::move(p.messaggio);
+    if (!p.aiuto.empty()) x.note.push_back({true, std::move(p.aiuto), {}, {}});
     return x;
+  }
+  // A read failure: the words come from the row and its item at fault.
+  void registra_lettura(const dettagli& d) {
+    model::diagnostica& x = registra(model::c_lettura_fallita, d, {});
+    if (s.registro.attivo) parla_di_lettura(x, proprio.byte);
   }
 
   // Records a code, and the row it came from.
-  void segna(model::codice codice, const dettagli& d = {}) {
+  void segna(model::codice codice, const dettagli& d, parole p) {
+    segna_origine(codice);
+    registra(codice, d, std::move(p));
+  }
+  void segna_origine(model::codice codice) {
     s.codice_errore = codice;
-    registra(codice, d);
   }
   // Closes and deletes this text and records the code.
-  passo chiudi_con(model::codice codice, const dettagli& d = {}) {
+  passo chiudi_con(model::codice codice, const dettagli& d, parole p) {
     proprio.cancellato = true;
-    segna(codice, d);
+    segna(codice, d, std::move(p));
     return passo::fine;
   }
-  passo chiudi_con(model::codice codice, std::int32_t posizione, dettagli d = {1}) {
+  // The same, at the row's position, which goes into `posizione_errore`.
+  passo chiudi_con_posizione(model::codice codice, std::int32_t posizione, parole p, dettagli d = {1}) {
     s.posizione_errore = posizione;
     d.posizione = posizione;
-    return chiudi_con(codice, d);
+    return chiudi_con(codice, d, std::move(p));
+  }
+  // A placement that failed at this row, at its position.
+  passo chiudi_con(const placement::esito_posa& e, std::int32_t posizione) {
+    return chiudi_con_posizione(e.codice, posizione, {e.messaggio, e.aiuto}, {1, {}, e.cella});
   }
   // A failed file or item operation: both texts are deleted where they
   // still exist, and the compilation ends with code 25.
@@ -270,9 +300,18 @@ struct lettura_testo {
     t.linea.cancellato = true;
     t.treno.cancellato = true;
     s.origine.cella = -1;
-    segna(model::c_lettura_fallita, d);
+    segna_origine(model::c_lettura_fallita);
+    registra_lettura(d);
     return passo::fine;
   }
+
+  // The row being read, once its values are: the owner of the cells it
+  // takes. Computed only while diagnostics are recorded.
+  void nomina_riga() {
+    if (s.registro.attivo) s.registro.riga_corrente = riga_e_primo(proprio.byte, sorgente(), inizio_parola);
+  }
+  // What the author wrote for item k of this row.
+  std::string scritto(int k) const { return model::scritto(proprio.byte, item_della_riga(proprio.byte, inizio_parola, k)); }
 
   // Reads the next item as a row's first item.
   bool leggi_item() {
@@ -281,7 +320,7 @@ struct lettura_testo {
     // The row starts where its first item does, past any blanks.
     while (inizio_riga < proprio.byte.size() && proprio.byte[inizio_riga] == ' ') ++inizio_riga;
     inizio_parola = inizio_riga;
-    s.registro.riga_corrente = {sorgente(), inizio_riga};
+    s.registro.riga_corrente = {sorgente(), {inizio_riga, inizio_riga}, {}};
     return ok;
   }
 
@@ -344,12 +383,9 @@ struct lettura_testo {
     return true;
   }
   // Codes after which nothing more can be read: no cell table, or no text.
-  static bool senza_seguito(std::string_view codice) {
-    for (model::codice c : {model::c_lunghezza_fuori, model::c_linea_mancante, model::c_senza_generale,
-                            model::c_senza_lunghezza}) {
-      if (codice == model::chiave(c)) return true;
-    }
-    return false;
+  static bool senza_seguito(model::codice c) {
+    return c == model::c_lunghezza_fuori || c == model::c_linea_mancante || c == model::c_senza_generale ||
+           c == model::c_senza_lunghezza;
   }
 
   // The position check of every positioned row: (p + margin) / 50 must not
@@ -357,7 +393,11 @@ struct lettura_testo {
   bool posizione_valida(std::int32_t p, double margine = 100.0) {
     if ((static_cast<double>(p) + margine) / 50.0 > static_cast<double>(s.celle.D())) {
       s.posizione_errore = p;
-      segna(model::c_oltre_tabella, {1, p});
+      const std::int64_t fino = s.celle.D() * 50 - 100;
+      segna(model::c_oltre_tabella, {1, p},
+            {"row " + placement::a_metri(p) + " lies beyond the cell table (positions up to " + std::to_string(fino) +
+                 " m for this route length; stations up to " + std::to_string(fino - 700) + " m)",
+             "move the row within the route, or lengthen the route"});
       return false;
     }
     return true;
@@ -366,7 +406,7 @@ struct lettura_testo {
   // The row's keyword is the item just read.
   void parola_letta() {
     inizio_parola = r.inizio_ultimo();
-    s.registro.riga_corrente = {sorgente(), inizio_parola};
+    s.registro.riga_corrente = {sorgente(), {inizio_parola, inizio_parola}, {}};
   }
 
   // The dash rule of the body and of the train run: up to two items holding

@@ -44,14 +44,16 @@ inline model::intervallo item_della_riga(std::string_view b, std::size_t parola,
   return {parola + l.inizio_ultimo(), parola + l.fine_ultimo()};
 }
 
-// Points a diagnostic at the row whose keyword starts at `parola` in text
-// `t`, and at its k-th item; the row ends with the line of its k-th item.
-inline void punta_riga(model::diagnostica& x, const model::registro_diagnostiche& reg, model::testo_sorgente t,
-                       std::size_t parola, int k) {
-  const std::string_view b = reg.testo(t);
-  x.testo = t;
-  x.item = item_della_riga(b, parola, k);
-  x.riga = estensione_riga(b, parola, x.item.fine);
+// The row whose keyword starts at `parola`, up to the line of its first
+// value, and that value: what records a cell's owner.
+inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgente t, std::size_t parola) {
+  const model::intervallo primo = item_della_riga(b, parola, 1);
+  return {t, estensione_riga(b, parola, primo.fine), primo};
 }
+
+// The message and help of a read failure (code 25) at the item of `d` in
+// `testo`: a row cut short, or a value that does not fit its field, named
+// from the table of row kinds.
+void parla_di_lettura(model::diagnostica& d, std::string_view testo);
 
 }  // namespace reader

@@ -41,7 +41,7 @@ std::string conta(int errori, int avvisi) {
 std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::int32_t codice) {
   std::optional<model::diagnostica> ultima;
   for (const model::diagnostica& d : s.registro.voci) {
-    if (d.codice == model::chiave(codice)) ultima = d;
+    if (d.codice == codice) ultima = d;
   }
   return ultima;
 }

@@ -165,7 +165,7 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
       return correzione{"Add \"[generale]\" before this row", a, a, "[generale]" + fine_riga, 0};
     }
     // A value cut to its field: "... from A to B are stored ...", "... up to B are stored ...".
-    if (d.codice == "W10" && !d.item.vuoto()) {
+    if (d.codice == model::w_valore_tagliato && !d.item.vuoto()) {
       const auto v = intero_in(item);
       if (!v) continue;
       std::optional<std::int64_t> basso, alto;
@@ -239,9 +239,9 @@ json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const st
                 {"severity", severita},
                 {"source", "scenario-tool"},
                 {"message", messaggio}};
-      if (!d.codice.empty()) {
-        j["code"] = d.codice;
-        if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + d.codice}};
+      if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
+        j["code"] = k;
+        if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
       }
       if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
       if (correzioni && d.testo == mio) {

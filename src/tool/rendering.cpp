@@ -117,7 +117,7 @@ luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
   std::string s = prefisso(luogo_di(d, t));
   s += parola_grav(d.grav);
-  if (!d.codice.empty()) s += "[" + d.codice + "]";
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) s += "[" + std::string(k) + "]";
   return s + ": " + d.messaggio;
 }
 
@@ -129,7 +129,7 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
   // reaches the terminal as a control.
   std::string out = c("1", model::per_terminale(prefisso(l)));
   std::string g(parola_grav(d.grav));
-  if (!d.codice.empty()) g += "[" + model::per_terminale(d.codice) + "]";
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) g += "[" + model::per_terminale(k) + "]";
   out += c(colore_grav(d.grav), g) + c("1", ": " + model::per_terminale(d.messaggio)) + "\n";
 
   std::string margine = "   ";
@@ -243,7 +243,7 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
       if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
       note.push_back(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
     }
-    v.push_back(json_diagnostica(parola_grav(d->grav), d->codice, luogo_di(*d, t), d->messaggio, std::move(note)));
+    v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t), d->messaggio, std::move(note)));
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;

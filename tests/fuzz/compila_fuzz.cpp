@@ -106,7 +106,7 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   // The code left is the last one recorded with that key.
   if (codice != 0) {
     bool registrato = false;
-    for (const model::diagnostica& d : s.registro.voci) registrato |= d.codice == model::chiave(codice);
+    for (const model::diagnostica& d : s.registro.voci) registrato |= d.codice == codice;
     FUZZ_CONTROLLA(registrato);
   }
   // The warnings point inside their texts and name a warning of the table.
@@ -114,7 +114,7 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   build::aggiungi_avvisi(t.linea, t.treno, s, avvisi);
   for (const model::diagnostica& a : avvisi) {
     const std::string_view testo = a.testo == model::testo_sorgente::linea ? t.linea : t.treno;
-    FUZZ_CONTROLLA(a.grav == model::gravita::avviso && model::cerca_codice(a.codice) != nullptr);
+    FUZZ_CONTROLLA(a.grav == model::gravita::avviso && model::voce(a.codice) != nullptr);
     FUZZ_CONTROLLA(a.riga.inizio <= a.riga.fine && a.riga.fine <= testo.size());
     FUZZ_CONTROLLA(a.item.inizio <= a.item.fine && a.item.fine <= testo.size());
   }

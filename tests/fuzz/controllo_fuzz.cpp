@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   for (const model::diagnostica& d : e.diagnostiche) {
     if (d.grav == model::gravita::errore) ++errori;
     if (d.grav == model::gravita::avviso) ++avvisi;
-    if (d.grav != model::gravita::nota) FUZZ_CONTROLLA(model::cerca_codice(d.codice) != nullptr);
+    if (d.grav != model::gravita::nota) FUZZ_CONTROLLA(model::voce(d.codice) != nullptr);
     // The code the build left, or the one error that says the texts are swapped.
-    codice_visto |= codice != 0 && (d.codice == model::chiave(codice) || d.codice == "E1");
+    codice_visto |= codice != 0 && (d.codice == codice || d.codice == model::e_testi_scambiati);
     FUZZ_CONTROLLA(!d.messaggio.empty());
     const std::string_view testo = d.testo == model::testo_sorgente::linea   ? f.linea
                                    : d.testo == model::testo_sorgente::treno ? f.treno
