@@ -130,6 +130,12 @@ std::string per_terminale(std::string_view testo) {
     out += cifre[c & 0xF];
   };
   for (std::size_t k = 0; k < testo.size();) {
+    // Printable ASCII stands for itself: taken a run at a time.
+    std::size_t j = k;
+    while (j < testo.size() && testo[j] >= 0x20 && testo[j] < 0x7F) ++j;
+    out.append(testo.substr(k, j - k));
+    if (j == testo.size()) break;
+    k = j;
     const auto c = static_cast<unsigned char>(testo[k]);
     if (c < 0x20 || c == 0x7F) {
       esadecimale("\\x", c);

@@ -152,7 +152,16 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
     const std::string numero = std::to_string(l.riga);
     margine = std::string(numero.size() + 1, ' ');
     std::string riga = da > a ? "..." : "";
-    for (std::size_t i = da; i < a_fine; ++i) riga += mostra(static_cast<unsigned char>(b[i]));
+    riga.reserve(riga.size() + (a_fine - da) + 3);
+    for (std::size_t i = da; i < a_fine;) {
+      // Printable ASCII stands for itself: taken a run at a time.
+      std::size_t j = i;
+      while (j < a_fine && b[j] >= 0x20 && b[j] < 0x7F) ++j;
+      riga.append(b.substr(i, j - i));
+      if (j == a_fine) break;
+      riga += mostra(static_cast<unsigned char>(b[j]));
+      i = j + 1;
+    }
     if (a_fine < z) riga += "...";
     out += c("1;34", margine + "|") + "\n";
     out += c("1;34", numero + " |") + " " + riga + "\n";
@@ -223,7 +232,19 @@ json json_diagnostica(std::string_view gravita, std::string_view codice, const l
 void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
                  const std::string& chiusura) {
   std::size_t omesse[3];
-  for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) out << rendi(*d, t, r) << "\n";
+  // Written in pieces of some tens of kilobytes: the standard error stream
+  // writes every insertion at once, and thousands of diagnostics would be
+  // thousands of writes.
+  std::string blocco;
+  for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) {
+    blocco += rendi(*d, t, r);
+    blocco += '\n';
+    if (blocco.size() >= 64 * 1024) {
+      out << blocco;
+      blocco.clear();
+    }
+  }
+  out << blocco;
   const colori c{r.colore};
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
