@@ -123,6 +123,37 @@ TEST(LspTesto, OgniCarattereUnByteEColonneUtf16) {
   EXPECT_EQ(d.a_offset({9, 0}), d.byte().size());
 }
 
+// CR LF, a lone LF and a lone CR each end one line, also side by side and
+// at the end of the text: every byte of a line end is at that line's end.
+TEST(LspTesto, FineRigaDiOgniTipo) {
+  struct caso {
+    std::string_view testo;
+    std::vector<std::string_view> righe;
+    std::vector<std::size_t> inizi;
+  };
+  const caso casi[] = {
+      {"", {""}, {0}},
+      {"\r\n", {"", ""}, {0, 2}},
+      {"a\r", {"a", ""}, {0, 2}},
+      {"a\r\r\nb", {"a", "", "b"}, {0, 2, 4}},
+      {"a\n\rb", {"a", "", "b"}, {0, 2, 3}},
+      {"a\n\nb\r\rc\r\n", {"a", "", "b", "", "c", ""}, {0, 2, 3, 5, 6, 9}},
+  };
+  for (const caso& k : casi) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.testo)));
+    const testo_documento d = testo_documento::da_byte(std::string(k.testo));
+    ASSERT_EQ(d.righe(), k.righe.size());
+    for (std::size_t r = 0; r < k.righe.size(); ++r) {
+      EXPECT_EQ(d.riga(r), k.righe[r]);
+      EXPECT_EQ(d.inizio_riga(r), k.inizi[r]);
+      const std::size_t fine = k.inizi[r] + k.righe[r].size();
+      EXPECT_EQ(d.a_offset({r, 99}), fine);
+      const std::size_t dopo = r + 1 < k.inizi.size() ? k.inizi[r + 1] : k.testo.size() + 1;
+      for (std::size_t o = fine; o < dopo; ++o) EXPECT_EQ(d.a_posizione(o), (posizione{r, k.righe[r].size()}));
+    }
+  }
+}
+
 TEST(LspTesto, UriEPercorsi) {
   EXPECT_EQ(uri_a_percorso("file:///tmp/linea%20nuova/a%C3%A8_linea.txt"), "/tmp/linea nuova/a\xC3\xA8_linea.txt");
   EXPECT_EQ(uri_a_percorso("file:///c%3A/Treni/x-.txt"), "c:/Treni/x-.txt");

@@ -81,6 +81,55 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
   scrivi_json(out, o);
 }
 
+// The texts checked before anything is made: with a warning, the check is
+// reported with why nothing is written, and the answer is true.
+bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_scenario& testi, bool colore,
+                        std::ostream& out, std::ostream& err) {
+  build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
+                        model::utf8_a_cp1252(r.codice), r.piano ? 1 : 0};
+  const build::esito_controllo c = build::controlla(t);
+  if (c.avvisi == 0) return false;
+  const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
+  const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
+  if (r.json) {
+    riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche, {});
+  } else {
+    rendi_tutte(c, t, resa{colore}, err, perche);
+  }
+  return true;
+}
+
+// The build proper into the folder this run holds, then its diagnostics:
+// this build's own, then those past the rows that stopped it. Gives the
+// exit status.
+int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario testi, build::ambiente& amb,
+                         bool colore, std::ostream& out, std::ostream& err) {
+  model::stato_build s;
+  s.nome_scenario = model::utf8_a_cp1252(r.nome);
+  s.codice_scenario = model::utf8_a_cp1252(r.codice);
+
+  build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
+  const std::int32_t fermo = e.fermo;
+  if (e.errore) riporta_errore(err, e);
+
+  const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
+  const std::int32_t posizione = s.posizione_errore;
+  const bool celle = s.celle.esiste();
+  const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
+  build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
+                        s.codice_scenario, r.piano ? 1 : 0};
+  const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
+
+  if (r.json) {
+    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},
+                 build::stato_pacchetto(e));
+  } else {
+    riporta_compilazione(c, t, e, out, err, colore);
+    if (!celle) err << "no cell table: nothing written\n";
+  }
+  return e.uscita;
+}
+
 }  // namespace
 
 // The diagnostics, then one line that sums them up: "compiled with 2
@@ -128,50 +177,12 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
 
   // With --deny-warnings the texts are checked first: any warning, and the
   // folder is neither made nor touched.
-  if (r.nega_avvisi) {
-    build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
-                          model::utf8_a_cp1252(r.codice), r.piano ? 1 : 0};
-    const build::esito_controllo c = build::controlla(t);
-    if (c.avvisi > 0) {
-      const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
-      const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
-      if (r.json) {
-        riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche, {});
-      } else {
-        rendi_tutte(c, t, resa{colore}, err, perche);
-      }
-      return build::uscita_con_codice;
-    }
-  }
+  if (r.nega_avvisi && rifiuta_per_avvisi(r, testi, colore, out, err)) return build::uscita_con_codice;
 
   if (!blocco && (!fs.crea_cartella(r.cartella, problema) || !prendi()))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
 
-  model::stato_build s;
-  s.nome_scenario = model::utf8_a_cp1252(r.nome);
-  s.codice_scenario = model::utf8_a_cp1252(r.codice);
-
-  build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
-  const std::int32_t fermo = e.fermo;
-  if (e.errore) riporta_errore(err, e);
-
-  // The diagnostics: this build's own, then those past the rows that stopped it.
-  const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
-  const std::int32_t posizione = s.posizione_errore;
-  const bool celle = s.celle.esiste();
-  const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
-  build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
-                        s.codice_scenario, r.piano ? 1 : 0};
-  const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
-
-  if (r.json) {
-    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},
-                 build::stato_pacchetto(e));
-  } else {
-    riporta_compilazione(c, t, e, out, err, colore);
-    if (!celle) err << "no cell table: nothing written\n";
-  }
-  return e.uscita;
+  return costruisci_e_riporta(r, std::move(testi), amb, colore, out, err);
 }
 
 }  // namespace tool

@@ -189,6 +189,51 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
   return std::nullopt;
 }
 
+namespace {
+
+// One diagnostic as the editor's protocol has it.
+json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, int severita, std::string messaggio) {
+  return {{"range", intervallo_lsp(t, a, b)},
+          {"severity", severita},
+          {"source", "scenario-tool"},
+          {"message", std::move(messaggio)}};
+}
+
+// A diagnostic of the build as the editor shows it in `c`'s own text: its
+// notes of no text join the message, those of either text become related
+// information pointing there.
+json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::string& url_codici) {
+  const testo_documento& proprio = c.testo();
+  model::intervallo r = intervallo_di(proprio, d.riga, d.item);
+  std::string messaggio = utf8_sicuro(d.messaggio);
+  json correlate = json::array();
+  for (const model::nota_diagnostica& n : d.note) {
+    if (n.dove == model::testo_sorgente::nessuno) {
+      messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+      continue;
+    }
+    const bool in_linea = n.dove == model::testo_sorgente::linea;
+    // A note in the stand-in line of a train run alone points nowhere.
+    if (in_linea && c.mancante) continue;
+    const testo_documento& dove = in_linea ? c.linea : c.treno;
+    model::intervallo ni = intervallo_di(dove, n.item, n.item);
+    correlate.push_back({{"location",
+                          {{"uri", in_linea ? c.uri_linea : c.uri_treno},
+                           {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
+                         {"message", utf8_sicuro(n.testo)}});
+  }
+  int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
+  json j = voce_lsp(proprio, r.inizio, r.fine, severita, std::move(messaggio));
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
+    j["code"] = k;
+    if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
+  }
+  if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
+  return j;
+}
+
+}  // namespace
+
 json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici,
                       std::vector<correzione>* correzioni) {
   json out = json::array();
@@ -200,10 +245,8 @@ json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const st
     return true;
   };
   if (c.mancante && c.proprio == tipo_testo::treno) {
-    aggiungi({{"range", intervallo_lsp(proprio, 0, proprio.riga(0).size())},
-              {"severity", 2},
-              {"source", "scenario-tool"},
-              {"message", *c.mancante + "; the rows are checked without it, with no check that needs the line"}});
+    aggiungi(voce_lsp(proprio, 0, proprio.riga(0).size(), 2,
+                      *c.mancante + "; the rows are checked without it, with no check that needs the line"));
   }
   if (e) {
     const model::testo_sorgente mio =
@@ -216,34 +259,7 @@ json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const st
         ++oltre;
         continue;
       }
-      model::intervallo r = intervallo_di(proprio, d.riga, d.item);
-      std::string messaggio = utf8_sicuro(d.messaggio);
-      json correlate = json::array();
-      for (const model::nota_diagnostica& n : d.note) {
-        if (n.dove == model::testo_sorgente::nessuno) {
-          messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
-          continue;
-        }
-        const bool in_linea = n.dove == model::testo_sorgente::linea;
-        // A note in the stand-in line of a train run alone points nowhere.
-        if (in_linea && c.mancante) continue;
-        const testo_documento& dove = in_linea ? c.linea : c.treno;
-        model::intervallo ni = intervallo_di(dove, n.item, n.item);
-        correlate.push_back({{"location",
-                              {{"uri", in_linea ? c.uri_linea : c.uri_treno},
-                               {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
-                             {"message", utf8_sicuro(n.testo)}});
-      }
-      int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
-      json j = {{"range", intervallo_lsp(proprio, r.inizio, r.fine)},
-                {"severity", severita},
-                {"source", "scenario-tool"},
-                {"message", messaggio}};
-      if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
-        j["code"] = k;
-        if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
-      }
-      if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
+      json j = diagnostica_lsp(c, d, url_codici);
       if (correzioni && d.testo == mio) {
         if (auto k = correzione_di(d, proprio.byte())) {
           k->diagnostica = out.size();
@@ -255,19 +271,14 @@ json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const st
   }
   // What the file will not hold once saved.
   for (const carattere_perso& p : proprio.persi()) {
-    aggiungi({{"range", intervallo_lsp(proprio, p.offset, p.offset + 1)},
-              {"severity", 2},
-              {"source", "scenario-tool"},
-              {"message", "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
-                              ") is not a Windows-1252 character: the file will not hold it, and saved it "
-                              "becomes \"?\""}});
+    aggiungi(voce_lsp(proprio, p.offset, p.offset + 1, 2,
+                      "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
+                          ") is not a Windows-1252 character: the file will not hold it, and saved it becomes \"?\""));
   }
   if (oltre > 0) {
-    out.push_back({{"range", intervallo_lsp(proprio, 0, proprio.riga(0).size())},
-                   {"severity", 3},
-                   {"source", "scenario-tool"},
-                   {"message", std::to_string(oltre) + " more diagnostics not shown: only the first " +
-                                   std::to_string(diagnostiche_massime) + " of a text are"}});
+    out.push_back(voce_lsp(proprio, 0, proprio.riga(0).size(), 3,
+                           std::to_string(oltre) + " more diagnostics not shown: only the first " +
+                               std::to_string(diagnostiche_massime) + " of a text are"));
   }
   return out;
 }

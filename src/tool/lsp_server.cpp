@@ -506,83 +506,86 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   const documento& d = *proprio;
   const std::string nome = nome_in(uri);
   const std::string cartella = cartella_di(uri_a_percorso(uri));
-  // The folder is listed only when the companion is not found otherwise.
-  std::optional<std::vector<std::string>> elencati;
-  auto nomi = [&]() -> const std::vector<std::string>& {
-    if (!elencati) elencati = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
-    return *elencati;
-  };
   coppia c;
   c.proprio = d.tipo;
   if (d.tipo == tipo_testo::treno) {
     c.treno = d.testo;
     c.uri_treno = uri;
-    // The build names the texts "NAME_linea.txt" and "NAME_CODE-.txt": the
-    // line description is the one whose name the train run's begins with.
-    std::optional<documento> linea;
-    std::string illeggibile, perche;
-    std::string radice(build::radice_da_treno_txt(nome).value_or(nome));
-    for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0;
-         u = radice.rfind('_', u - 1)) {
-      const std::string candidata = radice.substr(0, u) + std::string(build::coda_linea_txt);
-      std::string motivo;
-      linea = leggi_accanto(uri, candidata, &motivo);
-      if (!linea && !motivo.empty() && illeggibile.empty()) illeggibile = candidata, perche = motivo;
-    }
-    // Otherwise the folder's only line description.
-    if (!linea && illeggibile.empty()) {
-      std::vector<std::string> trovate;
-      for (const std::string& n : nomi()) {
-        if (n.ends_with(build::coda_linea_txt)) trovate.push_back(n);
-      }
-      if (trovate.size() == 1) {
-        std::string motivo;
-        linea = leggi_accanto(uri, trovate.front(), &motivo);
-        if (!linea && !motivo.empty()) illeggibile = trovate.front(), perche = motivo;
-      }
-    }
-    if (linea) {
-      c.linea = linea->testo;
-      c.uri_linea = linea->uri;
-    } else if (!illeggibile.empty()) {
-      c.uri_linea = uri_accanto(uri, illeggibile);
-      c.mancante = "the line description \"" + utf8_sicuro(illeggibile) + "\" beside this train run cannot be read (" +
-                   utf8_sicuro(perche) + ")";
-    } else {
-      c.uri_linea = uri_accanto(uri, build::coda_linea_txt);
-      c.mancante =
-          "no line description found beside this train run (a file named \"" +
-          (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_')) : std::string("NAME")) +
-          "_linea.txt\" in the same folder)";
-    }
+    trova_linea(uri, nome, cartella, c);
   } else {
     c.linea = d.testo;
     c.uri_linea = uri;
-    const std::size_t k = build::coda_linea_txt.size();
-    std::string radice = nome.size() > k ? nome.substr(0, nome.size() - k) : std::string();
-    std::optional<documento> corsa;
-    for (const auto& [u, altro] : documenti_) {
-      std::string n = nome_in(u);
-      if (!corsa && altro.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella &&
-          n.rfind(radice + "_", 0) == 0) {
-        corsa = altro;
-      }
-    }
-    if (!corsa) {
-      for (const std::string& n : nomi()) {
-        if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
-      }
-    }
-    if (corsa) {
-      c.treno = corsa->testo;
-      c.uri_treno = corsa->uri;
-    } else {
-      // Without a train run the line description is checked alone.
-      c.treno = testo_documento::da_byte(std::string(corsa_vuota), cod_);
-      c.uri_treno = uri_accanto(uri, radice + "_-.txt");
-    }
+    trova_corsa(uri, nome, cartella, c);
   }
   return c;
+}
+
+void server::trova_linea(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c) {
+  // The build names the texts "NAME_linea.txt" and "NAME_CODE-.txt": the
+  // line description is the one whose name the train run's begins with.
+  std::optional<documento> linea;
+  std::string illeggibile, perche;
+  std::string radice(build::radice_da_treno_txt(nome).value_or(nome));
+  for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0; u = radice.rfind('_', u - 1)) {
+    const std::string candidata = radice.substr(0, u) + std::string(build::coda_linea_txt);
+    std::string motivo;
+    linea = leggi_accanto(uri, candidata, &motivo);
+    if (!linea && !motivo.empty() && illeggibile.empty()) illeggibile = candidata, perche = motivo;
+  }
+  // Otherwise the folder's only line description: the folder is listed only
+  // when the line is not found by name.
+  if (!linea && illeggibile.empty()) {
+    std::vector<std::string> trovate;
+    for (const std::string& n : cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella)) {
+      if (n.ends_with(build::coda_linea_txt)) trovate.push_back(n);
+    }
+    if (trovate.size() == 1) {
+      std::string motivo;
+      linea = leggi_accanto(uri, trovate.front(), &motivo);
+      if (!linea && !motivo.empty()) illeggibile = trovate.front(), perche = motivo;
+    }
+  }
+  if (linea) {
+    c.linea = linea->testo;
+    c.uri_linea = linea->uri;
+  } else if (!illeggibile.empty()) {
+    c.uri_linea = uri_accanto(uri, illeggibile);
+    c.mancante = "the line description \"" + utf8_sicuro(illeggibile) + "\" beside this train run cannot be read (" +
+                 utf8_sicuro(perche) + ")";
+  } else {
+    c.uri_linea = uri_accanto(uri, build::coda_linea_txt);
+    c.mancante = "no line description found beside this train run (a file named \"" +
+                 (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_')) : std::string("NAME")) +
+                 "_linea.txt\" in the same folder)";
+  }
+}
+
+void server::trova_corsa(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c) {
+  const std::size_t k = build::coda_linea_txt.size();
+  std::string radice = nome.size() > k ? nome.substr(0, nome.size() - k) : std::string();
+  // An open train run of the same folder first; the folder is listed only
+  // when there is none.
+  std::optional<documento> corsa;
+  for (const auto& [u, altro] : documenti_) {
+    std::string n = nome_in(u);
+    if (!corsa && altro.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella &&
+        n.rfind(radice + "_", 0) == 0) {
+      corsa = altro;
+    }
+  }
+  if (!corsa && !cartella.empty()) {
+    for (const std::string& n : elenca(fs_, cartella)) {
+      if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+    }
+  }
+  if (corsa) {
+    c.treno = corsa->testo;
+    c.uri_treno = corsa->uri;
+  } else {
+    // Without a train run the line description is checked alone.
+    c.treno = testo_documento::da_byte(std::string(corsa_vuota), cod_);
+    c.uri_treno = uri_accanto(uri, radice + "_-.txt");
+  }
 }
 
 std::shared_ptr<const analisi> server::analisi_attuale(const std::string& uri) const {

@@ -92,6 +92,12 @@ class server {
   void lavoratore();
   // The texts to check with the text `uri`, open or on disk (with the lock held).
   std::optional<coppia> prepara(const std::string& uri);
+  // The line description beside the train run `uri` (named `nome`, in
+  // `cartella`) into `c`, or why there is none in `c.mancante`.
+  void trova_linea(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c);
+  // The train run beside the line description `uri` into `c`, or the empty
+  // stand-in run.
+  void trova_corsa(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c);
   // The text named `nome` in `cartella`: the open one, or the file; when the
   // file is there but cannot be read, `perche` says why.
   std::optional<documento> leggi_accanto(const std::string& uri_vicino, const std::string& nome, std::string* perche);

@@ -97,37 +97,26 @@ void testo_documento::sostituisci(std::size_t a, std::size_t b, const testo_docu
   *this = std::move(t);
 }
 
-void testo_documento::indicizza() {
-  inizi_.assign(1, 0);
-  for (std::size_t i = 0; i < byte_.size(); ++i) {
-    if (byte_[i] == '\r' && i + 1 < byte_.size() && byte_[i + 1] == '\n') ++i;
-    if (byte_[i] == '\r' || byte_[i] == '\n') inizi_.push_back(i + 1);
-  }
-}
+void testo_documento::indicizza() { linee_ = reader::linee_testo(byte_); }
 
 std::string_view testo_documento::riga(std::size_t r) const {
-  if (r >= inizi_.size()) return {};
-  std::size_t a = inizi_[r];
-  std::size_t b = a;
-  while (b < byte_.size() && byte_[b] != '\r' && byte_[b] != '\n') ++b;
-  return std::string_view(byte_).substr(a, b - a);
+  if (r >= linee_.numero()) return {};
+  return std::string_view(byte_).substr(linee_.inizio[r], linee_.fine[r] - linee_.inizio[r]);
 }
 
 posizione testo_documento::a_posizione(std::size_t offset) const {
   offset = std::min(offset, byte_.size());
-  auto it = std::upper_bound(inizi_.begin(), inizi_.end(), offset);
-  std::size_t r = static_cast<std::size_t>(it - inizi_.begin()) - 1;
-  std::size_t a = inizi_[r];
+  const std::size_t r = linee_.di(offset);
+  const std::size_t a = linee_.inizio[r];
   // Inside a CR LF pair the column is the line end's.
-  std::size_t fine = a + riga(r).size();
-  offset = std::min(offset, fine);
+  offset = std::min(offset, linee_.fine[r]);
   return {r, offset - a + extra_prima(offset) - extra_prima(a)};
 }
 
 std::size_t testo_documento::a_offset(posizione p) const {
-  if (p.riga >= inizi_.size()) return byte_.size();
-  std::size_t a = inizi_[p.riga];
-  std::size_t fine = a + riga(p.riga).size();
+  if (p.riga >= linee_.numero()) return byte_.size();
+  const std::size_t a = linee_.inizio[p.riga];
+  const std::size_t fine = linee_.fine[p.riga];
   std::size_t unita = 0;
   std::size_t i = a;
   auto d = std::lower_bound(larghi_.begin(), larghi_.end(), a);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/linee.hpp"
+
 namespace tool::lsp {
 
 struct posizione {
@@ -47,10 +49,10 @@ class testo_documento {
   posizione a_posizione(std::size_t offset) const;
   // The byte offset of a line and column (clamped to that line).
   std::size_t a_offset(posizione p) const;
-  std::size_t righe() const { return inizi_.size(); }
+  std::size_t righe() const { return linee_.numero(); }
   // The bytes of line `r` without its line end.
   std::string_view riga(std::size_t r) const;
-  std::size_t inizio_riga(std::size_t r) const { return r < inizi_.size() ? inizi_[r] : byte_.size(); }
+  std::size_t inizio_riga(std::size_t r) const { return r < linee_.numero() ? linee_.inizio[r] : byte_.size(); }
 
  private:
   void indicizza();
@@ -60,7 +62,7 @@ class testo_documento {
 
   codifica cod_ = codifica::utf16;
   std::string byte_;
-  std::vector<std::size_t> inizi_;   // offset of each line's first byte
+  reader::linee_testo linee_;        // where each line begins and ends
   std::vector<std::size_t> larghi_;  // offsets of bytes that stand for more than one unit, in order
   std::vector<std::size_t> somme_;   // somme_[k]: extra units of larghi_[0..k]
   std::vector<carattere_perso> persi_;

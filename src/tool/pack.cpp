@@ -105,6 +105,118 @@ bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittu
   return true;
 }
 
+// What the command line asks for, once its options are checked.
+struct scelte_pack {
+  std::string nome, codice;  // UTF-8, as given (or the builder's own)
+  bool windows = false;      // the executable is for Windows
+  scelta_colore colore = scelta_colore::automatico;
+};
+
+// Checks the options in the order their problems are reported and fills
+// `s`; gives the first problem's usage message.
+std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
+  if (!o.errore.empty()) return o.errore;
+  for (const char* richiesta : {"--line", "--run", "--card", "--slowdowns", "--notes", "--out"}) {
+    if (!o.valore(richiesta)) return std::string("missing ") + richiesta;
+  }
+  if (auto difetto = nomi_non_validi(o, true)) return difetto;
+  s.nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
+  s.codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
+  for (const std::string* n : {&s.nome, &s.codice}) {
+    if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
+      return "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold";
+  }
+  const std::string sistema = o.valore("--target").value_or(std::string(sistema_qui));
+  if (sistema != "linux" && sistema != "windows") return "--target takes linux or windows";
+  s.windows = sistema == "windows";
+  auto colore = colore_da(o.valore("--color").value_or("auto"));
+  if (!colore) return "--color takes auto, always or never";
+  s.colore = *colore;
+  return std::nullopt;
+}
+
+// Reads the two texts and the three documents into the texts the check
+// takes (`t`) and the scenario the builder will carry (`sc`): everything is
+// read before anything is written.
+bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s, build::testi_autore& t,
+                    build::scenario_portato& sc, platform::Errore& problema) {
+  t.nome_linea = *o.valore("--line");
+  t.nome_treno = *o.valore("--run");
+  t.nome_scheda = *o.valore("--card");
+  t.nome = model::utf8_a_cp1252(s.nome);
+  t.codice = model::utf8_a_cp1252(s.codice);
+  reader::testi_scenario testi;
+  if (!carica_testi_autore(fs, t.nome_linea, t.nome_treno, testi, problema)) return false;
+  sc = {s.nome, s.codice, testi.linea.byte, testi.treno.byte, {}, {}, {}};
+  const std::array<std::pair<const char*, std::string*>, 3> documenti{
+      {{"--notes", &sc.note}, {"--slowdowns", &sc.rallentamenti}, {"--card", &sc.scheda}}};
+  for (const auto& [opzione, dest] : documenti) {
+    if (!fs.leggi(*o.valore(opzione), *dest, problema)) return false;
+  }
+  t.linea = std::move(testi.linea);
+  t.treno = std::move(testi.treno);
+  t.scheda = sc.scheda;
+  return true;
+}
+
+// The target's builder, opened and known to be an executable for it; where
+// its own bytes end is in `gia`. Null, with the reason in `problema`, when it
+// cannot be read or is no builder for the target.
+std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, const opzioni& o, bool windows,
+                                                     std::string& percorso, build::lettura_pacco& gia,
+                                                     platform::Errore& problema) {
+  auto builder = apri_builder(fs, o.valore("--builder"), windows, percorso, problema);
+  if (!builder) return nullptr;
+  const build::formato_eseguibile atteso = windows ? build::formato_eseguibile::pe : build::formato_eseguibile::elf;
+  if (build::formato_di(*builder) != atteso) {
+    problema = {percorso, "not an executable for " + std::string(windows ? "Windows" : "Linux")};
+    return nullptr;
+  }
+  // A builder that carries a scenario already gives its own bytes only.
+  gia = build::leggi_pacco(*builder);
+  if (gia.stato == build::stato_pacco::danneggiato) {
+    problema = {percorso, "it carries a damaged scenario: " + gia.motivo};
+    return nullptr;
+  }
+  return builder;
+}
+
+// The check, with the card against the run, its diagnostics on `err`; gives
+// the number of errors.
+int controlla_pacco(const build::testi_autore& t, bool colore, std::ostream& err) {
+  build::esito_controllo c = build::controlla(t);
+  const std::size_t prima = c.diagnostiche.size();
+  build::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
+  c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
+  rendi_tutte(c, t, resa{colore}, err);
+  return c.errori;
+}
+
+// The builder's own bytes and the scenario after them, as the executable
+// `file` in `cartella`; gives the exit status.
+int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella, const std::string& file,
+                      platform::FileInLettura& builder, const std::string& percorso_builder, std::uint64_t fine,
+                      const build::scenario_portato& sc, std::ostream& err) {
+  const std::string percorso = platform::unisci(cartella, file);
+  platform::Errore problema;
+  if (!fs.crea_cartella(cartella, problema)) {
+    riporta_errore(err, problema, "pack");
+    return build::uscita_errore_file;
+  }
+  const std::string pacco = build::componi_pacco(sc);
+  auto f = fs.crea(percorso, problema);
+  platform::Errore lettura;
+  bool in_lettura = false;
+  if (!f || !copia(builder, fine, *f, lettura, problema, in_lettura) ||
+      !f->scrivi(pacco.data(), pacco.size(), problema) || !f->conferma(problema) ||
+      !fs.rendi_eseguibile(percorso, problema)) {
+    if (in_lettura) return non_leggibile(err, {percorso_builder, lettura.motivo});
+    riporta_errore(err, problema, "pack");
+    return build::uscita_errore_file;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -113,86 +225,28 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
                         "--builder", "--color"},
                        {"--allow-errors", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_pack, 0;
-  if (!o.errore.empty()) return errore_uso(err, "pack", o.errore);
-  for (const char* richiesta : {"--line", "--run", "--card", "--slowdowns", "--notes", "--out"}) {
-    if (!o.valore(richiesta)) return errore_uso(err, "pack", std::string("missing ") + richiesta);
-  }
-  if (auto difetto = nomi_non_validi(o, true)) return errore_uso(err, "pack", *difetto);
-  const std::string nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
-  const std::string codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
-  for (const std::string* n : {&nome, &codice}) {
-    if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
-      return errore_uso(err, "pack", "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold");
-  }
-  const std::string sistema = o.valore("--target").value_or(std::string(sistema_qui));
-  if (sistema != "linux" && sistema != "windows") return errore_uso(err, "pack", "--target takes linux or windows");
-  const bool windows = sistema == "windows";
-  auto colore = colore_da(o.valore("--color").value_or("auto"));
-  if (!colore) return errore_uso(err, "pack", "--color takes auto, always or never");
+  scelte_pack s;
+  if (auto difetto = leggi_scelte(o, s)) return errore_uso(err, "pack", *difetto);
 
-  // Everything is read before anything is written.
   auto fs = platform::file_system_nativo();
   build::testi_autore t;
-  t.nome_linea = *o.valore("--line");
-  t.nome_treno = *o.valore("--run");
-  t.nome_scheda = *o.valore("--card");
-  t.nome = model::utf8_a_cp1252(nome);
-  t.codice = model::utf8_a_cp1252(codice);
-  reader::testi_scenario testi;
+  build::scenario_portato sc;
   platform::Errore problema;
-  if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) return non_leggibile(err, problema);
-  build::scenario_portato sc{nome, codice, testi.linea.byte, testi.treno.byte, {}, {}, {}};
-  const std::array<std::pair<const char*, std::string*>, 3> documenti{
-      {{"--notes", &sc.note}, {"--slowdowns", &sc.rallentamenti}, {"--card", &sc.scheda}}};
-  for (const auto& [opzione, dest] : documenti) {
-    if (!fs->leggi(*o.valore(opzione), *dest, problema)) return non_leggibile(err, problema);
-  }
-  t.linea = std::move(testi.linea);
-  t.treno = std::move(testi.treno);
-  t.scheda = sc.scheda;
-
+  if (!leggi_scenario(*fs, o, s, t, sc, problema)) return non_leggibile(err, problema);
   std::string percorso_builder;
-  auto builder = apri_builder(*fs, o.valore("--builder"), windows, percorso_builder, problema);
+  build::lettura_pacco gia;
+  auto builder = builder_per(*fs, o, s.windows, percorso_builder, gia, problema);
   if (!builder) return non_leggibile(err, problema);
-  const build::formato_eseguibile atteso = windows ? build::formato_eseguibile::pe : build::formato_eseguibile::elf;
-  if (build::formato_di(*builder) != atteso)
-    return non_leggibile(err, {percorso_builder, "not an executable for " + std::string(windows ? "Windows" : "Linux")});
-  // A builder that carries a scenario already gives its own bytes only.
-  const build::lettura_pacco gia = build::leggi_pacco(*builder);
-  if (gia.stato == build::stato_pacco::danneggiato)
-    return non_leggibile(err, {percorso_builder, "it carries a damaged scenario: " + gia.motivo});
 
-  // The check, with the card against the run.
-  build::esito_controllo c = build::controlla(t);
-  const std::size_t prima = c.diagnostiche.size();
-  build::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
-  c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
-  rendi_tutte(c, t, resa{usa_colore(*colore, stderr_terminale())}, err);
-  if (c.errori > 0 && !o.ha("--allow-errors")) {
+  if (controlla_pacco(t, usa_colore(s.colore, stderr_terminale()), err) > 0 && !o.ha("--allow-errors")) {
     err << "scenario-tool pack: the scenario has errors: nothing written (--allow-errors packs it as it is)\n";
     return 1;
   }
-
-  const std::string cartella = *o.valore("--out");
-  const std::string file = codice + (windows ? ".exe" : "");
-  const std::string percorso = platform::unisci(cartella, file);
-  if (!fs->crea_cartella(cartella, problema)) {
-    riporta_errore(err, problema, "pack");
-    return build::uscita_errore_file;
-  }
-  const std::string pacco = build::componi_pacco(sc);
-  auto f = fs->crea(percorso, problema);
-  platform::Errore lettura;
-  bool in_lettura = false;
-  if (!f || !copia(*builder, gia.fine_eseguibile, *f, lettura, problema, in_lettura) ||
-      !f->scrivi(pacco.data(), pacco.size(), problema) || !f->conferma(problema) ||
-      !fs->rendi_eseguibile(percorso, problema)) {
-    if (in_lettura) return non_leggibile(err, {percorso_builder, lettura.motivo});
-    riporta_errore(err, problema, "pack");
-    return build::uscita_errore_file;
-  }
-  out << "wrote " << per_terminale(file) << "\n";
-  return 0;
+  const std::string file = s.codice + (s.windows ? ".exe" : "");
+  const int uscita =
+      scrivi_eseguibile(*fs, *o.valore("--out"), file, *builder, percorso_builder, gia.fine_eseguibile, sc, err);
+  if (uscita == 0) out << "wrote " << per_terminale(file) << "\n";
+  return uscita;
 }
 
 }  // namespace tool
