@@ -137,6 +137,96 @@ std::vector<stazione_treno> stazioni_treno(const lettura& l) {
   return v;
 }
 
+// The run's station of a place on the card; none when the run has no station
+// of that name.
+const stazione_treno* stazione_di(const std::vector<stazione_treno>& stazioni, const std::string& nome) {
+  for (const stazione_treno& s : stazioni) {
+    if (s.nome == nome) return &s;
+  }
+  return nullptr;
+}
+
+// Points the reader to the station's row in the train run as well.
+void nella_corsa(model::diagnostica& d, const lettura& corsa, const stazione_treno& s) {
+  nota(d, "its station row in the train run", &corsa, s.dove);
+}
+
+// The card's stops against the run: a place the run lacks, one it passes, or
+// a time that is not the station row's.
+void fermate_della_scheda(const lettura& carta, const lettura& corsa, const std::vector<riga_scheda>& righe,
+                          const std::vector<stazione_treno>& stazioni, std::vector<model::diagnostica>& trovati) {
+  for (const riga_scheda& r : righe) {
+    if (r.f == forma::passaggio) continue;
+    const std::string posto = cita(carta.byte.substr(r.luogo.inizio, r.luogo.fine - r.luogo.inizio));
+    const stazione_treno* s = stazione_di(stazioni, r.nome);
+    if (!s) {
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
+                      "the card shows a stop at " + posto + ", but the train run has no station of that name");
+      aiuto(d, "name the place as its station row does, or add the station to the train run");
+      trovati.push_back(std::move(d));
+    } else if (!s->ora) {
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
+                      "the card shows a stop at " + posto + ", which the train run passes (its row has no time)");
+      nella_corsa(d, corsa, *s);
+      trovati.push_back(std::move(d));
+    } else if (!(r.orari.back() == *s->ora)) {
+      const orario& o = r.orari.back();
+      auto d = avviso(model::w_scheda_diversa, carta, r.riga, o.dove,
+                      "the card gives " + posto + " " + mostra(o.ore, o.minuti) + ", the train run " +
+                          mostra(s->ora->ore, s->ora->minuti));
+      nella_corsa(d, corsa, *s);
+      aiuto(d, "the card's departure (the arrival at the last station) is the time of the station row");
+      trovati.push_back(std::move(d));
+    }
+  }
+}
+
+// The card's row of the first station after the k-th that the card shows,
+// where a missing stop belongs; the card's last row when it shows none of them.
+// `righe` is not empty.
+const riga_scheda* riga_seguente(const std::vector<riga_scheda>& righe, const std::vector<stazione_treno>& stazioni,
+                                 std::size_t k) {
+  const riga_scheda* dopo = &righe.back();
+  for (std::size_t j = k + 1; j < stazioni.size() && dopo == &righe.back(); ++j) {
+    for (const riga_scheda& r : righe) {
+      if (r.nome == stazioni[j].nome) {
+        dopo = &r;
+        break;
+      }
+    }
+  }
+  return dopo;
+}
+
+// The run's stops on the card: one the card shows passed, or does not show.
+void fermate_della_corsa(const lettura& carta, const lettura& corsa, const std::vector<riga_scheda>& righe,
+                         const std::vector<stazione_treno>& stazioni, std::vector<model::diagnostica>& trovati) {
+  for (std::size_t k = 0; k < stazioni.size(); ++k) {
+    const stazione_treno& s = stazioni[k];
+    if (!s.ora) continue;
+    const riga_scheda* vista = nullptr;
+    for (const riga_scheda& r : righe) {
+      if (r.nome == s.nome && (!vista || vista->f == forma::passaggio)) vista = &r;
+    }
+    const std::string quando = mostra(s.ora->ore, s.ora->minuti);
+    if (vista && vista->f == forma::passaggio) {
+      auto d = avviso(model::w_scheda_diversa, carta, vista->riga, vista->orari[0].dove,
+                      "the train run stops at " + cita(s.scritto) + " (" + quando +
+                          "), but the card shows the train passing it");
+      nella_corsa(d, corsa, s);
+      trovati.push_back(std::move(d));
+    } else if (!vista && !righe.empty()) {
+      // Pointed at the card's row of the next station it shows, where the
+      // missing one belongs.
+      const riga_scheda* dopo = riga_seguente(righe, stazioni, k);
+      auto d = avviso(model::w_scheda_diversa, carta, dopo->riga, dopo->luogo,
+                      "the train run stops at " + cita(s.scritto) + " (" + quando + "), but the card does not show it");
+      nella_corsa(d, corsa, s);
+      trovati.push_back(std::move(d));
+    }
+  }
+}
+
 }  // namespace
 
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out) {
@@ -159,81 +249,13 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
   const lettura carta(model::testo_sorgente::scheda, scheda, linee_scheda);
   const std::vector<riga_scheda> righe = righe_scheda(carta);
   const std::vector<stazione_treno> stazioni = stazioni_treno(corsa);
-  auto trova = [&stazioni](const std::string& nome) -> const stazione_treno* {
-    for (const stazione_treno& s : stazioni) {
-      if (s.nome == nome) return &s;
-    }
-    return nullptr;
-  };
-  auto nella_corsa = [&corsa](model::diagnostica& d, const stazione_treno& s) {
-    nota(d, "its station row in the train run", &corsa, s.dove);
-  };
   std::vector<model::diagnostica> trovati;
-  auto metti = [&trovati](model::diagnostica d) { trovati.push_back(std::move(d)); };
-
-  // The card's stops against the run.
-  for (const riga_scheda& r : righe) {
-    if (r.f == forma::passaggio) continue;
-    const std::string posto = cita(carta.byte.substr(r.luogo.inizio, r.luogo.fine - r.luogo.inizio));
-    const stazione_treno* s = trova(r.nome);
-    if (!s) {
-      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
-                      "the card shows a stop at " + posto + ", but the train run has no station of that name");
-      aiuto(d, "name the place as its station row does, or add the station to the train run");
-      metti(std::move(d));
-    } else if (!s->ora) {
-      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
-                      "the card shows a stop at " + posto + ", which the train run passes (its row has no time)");
-      nella_corsa(d, *s);
-      metti(std::move(d));
-    } else if (!(r.orari.back() == *s->ora)) {
-      const orario& o = r.orari.back();
-      auto d = avviso(model::w_scheda_diversa, carta, r.riga, o.dove,
-                      "the card gives " + posto + " " + mostra(o.ore, o.minuti) + ", the train run " +
-                          mostra(s->ora->ore, s->ora->minuti));
-      nella_corsa(d, *s);
-      aiuto(d, "the card's departure (the arrival at the last station) is the time of the station row");
-      metti(std::move(d));
-    }
-  }
-
-  // The run's stops on the card.
-  for (std::size_t k = 0; k < stazioni.size(); ++k) {
-    const stazione_treno& s = stazioni[k];
-    if (!s.ora) continue;
-    const riga_scheda* vista = nullptr;
-    for (const riga_scheda& r : righe) {
-      if (r.nome == s.nome && (!vista || vista->f == forma::passaggio)) vista = &r;
-    }
-    const std::string quando = mostra(s.ora->ore, s.ora->minuti);
-    if (vista && vista->f == forma::passaggio) {
-      auto d = avviso(model::w_scheda_diversa, carta, vista->riga, vista->orari[0].dove,
-                      "the train run stops at " + cita(s.scritto) + " (" + quando +
-                          "), but the card shows the train passing it");
-      nella_corsa(d, s);
-      metti(std::move(d));
-    } else if (!vista && !righe.empty()) {
-      // Pointed at the card's row of the next station it shows, where the
-      // missing one belongs.
-      const riga_scheda* dopo = &righe.back();
-      for (std::size_t j = k + 1; j < stazioni.size() && dopo == &righe.back(); ++j) {
-        for (const riga_scheda& r : righe) {
-          if (r.nome == stazioni[j].nome) {
-            dopo = &r;
-            break;
-          }
-        }
-      }
-      auto d = avviso(model::w_scheda_diversa, carta, dopo->riga, dopo->luogo,
-                      "the train run stops at " + cita(s.scritto) + " (" + quando + "), but the card does not show it");
-      nella_corsa(d, s);
-      metti(std::move(d));
-    }
-  }
+  fermate_della_scheda(carta, corsa, righe, stazioni, trovati);
+  fermate_della_corsa(carta, corsa, righe, stazioni, trovati);
   if (righe.empty() && std::any_of(stazioni.begin(), stazioni.end(), [](const stazione_treno& s) { return s.ora.has_value(); })) {
     auto d = avviso(model::w_scheda_diversa, carta, {}, {}, "the card shows no row with a time, but the train run stops at its stations");
     aiuto(d, "a table row is cells between vertical bars: the fifth the place, the sixth its times");
-    metti(std::move(d));
+    trovati.push_back(std::move(d));
   }
   std::stable_sort(trovati.begin(), trovati.end(),
                    [](const model::diagnostica& a, const model::diagnostica& b) { return a.riga.inizio < b.riga.inizio; });

@@ -35,6 +35,30 @@ esito_posa memo_segnale(model::stato_build& s, const segnale& r) {
   return {};
 }
 
+namespace {
+
+// The four cells before a slowdown's warning cell, numbered 1 to 4 back from
+// it; all four must be free before any is taken.
+esito_posa zona_avviso(model::stato_build& s, std::int32_t x, std::int32_t d_v, const std::string& chi) {
+  const std::int64_t g = R((x - 1200.0) / 50.0);
+  for (std::int64_t n = 0; n < 4; ++n) {
+    if (!s.celle.libera(g - n)) {
+      return cella_presa(s, model::c_zona_occupata, g - n, chi + "warning zone",
+                         "free the four cells before the warning cell, or move the slowdown");
+    }
+  }
+  for (std::int64_t n = 0; n < 4; ++n) {
+    s.registro.prendi(g - n);
+    model::cella& z = *s.celle.at(g - n);
+    z.elemento = model::el_zona_avviso;
+    z.dato1 = basso16(n + 1);
+    if (d_v != 0) z.dato2 = basso16(n + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
 esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
   const std::int32_t x = r.x, v = r.v, l = r.l, f_tt = r.f_tt, d_v = r.d_v;
   std::int32_t f_ta = r.f_ta;
@@ -79,22 +103,8 @@ esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
     c->dato3 = basso16(f_tt);
   }
 
-  const std::int64_t g = R((x - 1200.0) / 50.0);
   if (f_ta == 0) return {};
-  for (std::int64_t n = 0; n < 4; ++n) {
-    if (!s.celle.libera(g - n)) {
-      return cella_presa(s, model::c_zona_occupata, g - n, chi + "warning zone",
-                         "free the four cells before the warning cell, or move the slowdown");
-    }
-  }
-  for (std::int64_t n = 0; n < 4; ++n) {
-    s.registro.prendi(g - n);
-    model::cella& z = *s.celle.at(g - n);
-    z.elemento = model::el_zona_avviso;
-    z.dato1 = basso16(n + 1);
-    if (d_v != 0) z.dato2 = basso16(n + 1);
-  }
-  return {};
+  return zona_avviso(s, x, d_v, chi);
 }
 
 esito_posa memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {

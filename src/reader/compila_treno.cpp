@@ -161,6 +161,9 @@ struct compilatore_treno : lettura_testo {
   }
 
   passo riga_stazione();
+  passo campi_stazione(model::voce_stazione& v);
+  passo area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza, std::int64_t j);
+  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j, const std::string& a);
 
   // Code 2, found at the end, at the kilometric reference row that gave the
   // slot its values: its position, or else its kilometric value.
@@ -297,6 +300,27 @@ passo compilatore_treno::riga_stazione() {
                        "round the station's length to a multiple of 100 m"},
                       {3});
   }
+  if (const passo q = campi_stazione(v); q != passo::avanti) return q;
+  if (const passo q = area_stazione(v, p, lunghezza, j); q != passo::avanti) return q;
+  if (v.tipo_stazione < 25) {
+    if (const passo q = fermata_stazione(v, p, j, a); q != passo::avanti) return q;
+  }
+  if (j > 1) {
+    const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
+    if (static_cast<std::int64_t>(v.valore1) - 350 < prima.valore2) {
+      return chiudi_con_posizione(model::c_stazioni_vicine, p,
+                        {a + " begins less than 350 m after the previous station's end",
+                         "move the station, or shorten one of the two"});
+    }
+  }
+  stazione = j + 1;
+  if (stazione >= posto_cartello) return chiudi_con(model::c_stazioni_troppe, {}, troppe);
+  return passo::avanti;
+}
+
+// The station row's fields after its length, as written, up to its name; the
+// time of day as seconds, which must fit 32 bits.
+passo compilatore_treno::campi_stazione(model::voce_stazione& v) {
   if (!r.leggi(v.opzione) || !r.leggi(v.byte4) || !r.leggi(v.byte3) || !r.leggi(v.intero1) ||
       !r.leggi(v.intero2) || !r.leggi(v.byte1) || !r.leggi(v.intero3) || !r.leggi(v.intero4) ||
       !r.leggi(v.intero5) || !r.leggi(v.byte2))
@@ -307,10 +331,14 @@ passo compilatore_treno::riga_stazione() {
   if (!in_32(orario)) return lettura_fallita();
   v.orario = static_cast<std::int32_t>(orario);
   if (!r.leggi_stringa(v.testo)) return lettura_fallita();
+  return passo::avanti;
+}
 
-  // Start and end of the station area, by type, each stored as soon as it is
-  // computed, and then the end extension flag cleared: a value beyond 32 bits
-  // stops the row with what was stored before it (and the flag as read).
+// Start and end of the station area, by type, each stored as soon as it is
+// computed, and then the end extension flag cleared: a value beyond 32 bits
+// stops the row with what was stored before it (and the flag as read).
+passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza,
+                                       std::int64_t j) {
   const std::uint8_t tipo = v.tipo_stazione;
   const bool estremi_pieni = tipo >= 5 && tipo <= 8;
   const std::int64_t inizio =
@@ -333,40 +361,35 @@ passo compilatore_treno::riga_stazione() {
     v.byte3 = 0;
     v.byte4 = 0;
   }
-  if (tipo < 25) {
-    const std::int64_t base = fine / 50;
-    if (tipo != 5 && tipo != 6) {
-      for (std::int64_t k = 1; k <= 4; ++k) {
-        std::int64_t u = base - k - 1;
-        if (u > 1) {
-          if (model::cella* c = s.celle.at(u)) c->preavviso = static_cast<std::uint8_t>(80 + k);
-        }
+  return passo::avanti;
+}
+
+// The cells before the area's end: the four warning cells (not for types 5
+// and 6) and the stop cell, which must lie on the route.
+passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j,
+                                          const std::string& a) {
+  const std::int64_t base = static_cast<std::int64_t>(v.valore2) / 50;
+  if (v.tipo_stazione != 5 && v.tipo_stazione != 6) {
+    for (std::int64_t k = 1; k <= 4; ++k) {
+      std::int64_t u = base - k - 1;
+      if (u > 1) {
+        if (model::cella* c = s.celle.at(u)) c->preavviso = static_cast<std::uint8_t>(80 + k);
       }
     }
-    const std::int64_t u = base - 1;
-    model::cella* c = u > 1 ? s.celle.at(u) : nullptr;
-    if (c == nullptr) {
-      s.origine.cella = u;
-      return chiudi_con(model::c_fermata_fuori, {1, p, u},
-                        {a + ": its stop cell would be cell " + std::to_string(u) +
-                             ", which is not between cell 2 and the last cell",
-                         "move the station within the route"});
-    }
-    c->elemento = model::el_fermata;
-    nomina_riga();
-    s.registro.prendi(u);
-    c->dato1 = model::basso16(j);
   }
-  if (j > 1) {
-    const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
-    if (inizio - 350 < prima.valore2) {
-      return chiudi_con_posizione(model::c_stazioni_vicine, p,
-                        {a + " begins less than 350 m after the previous station's end",
-                         "move the station, or shorten one of the two"});
-    }
+  const std::int64_t u = base - 1;
+  model::cella* c = u > 1 ? s.celle.at(u) : nullptr;
+  if (c == nullptr) {
+    s.origine.cella = u;
+    return chiudi_con(model::c_fermata_fuori, {1, p, u},
+                      {a + ": its stop cell would be cell " + std::to_string(u) +
+                           ", which is not between cell 2 and the last cell",
+                       "move the station within the route"});
   }
-  stazione = j + 1;
-  if (stazione >= posto_cartello) return chiudi_con(model::c_stazioni_troppe, {}, troppe);
+  c->elemento = model::el_fermata;
+  nomina_riga();
+  s.registro.prendi(u);
+  c->dato1 = model::basso16(j);
   return passo::avanti;
 }
 
