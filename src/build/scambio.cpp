@@ -25,10 +25,11 @@ conta_righe conta(std::string_view t, const avvisi::linee_testo& linee) {
     const std::size_t z = a + k;
     const model::intervallo i = avvisi::spoglia(t, {a, z});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
+    const std::uint32_t lettere = reader::lettere_di(item);
     auto di = [&](std::initializer_list<sezione> sezioni) {
       for (sezione s : sezioni) {
         for (genere g : avvisi::generi_di(s)) {
-          if (avvisi::descrivi(g).prova(item)) return true;
+          if (avvisi::descrivi(g).prova(item, lettere)) return true;
         }
       }
       return false;
