@@ -1,10 +1,14 @@
-// Item reading, the line writer and the code page.
+// Item reading, the keyword tests, the line writer and the code page.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "model/codepage.hpp"
+#include "reader/generi.hpp"
 #include "reader/testo.hpp"
 
 namespace {
@@ -187,6 +191,32 @@ TEST(CodePage, Minuscole) {
   EXPECT_EQ(model::minuscola(0x9F), 0xFF);
   EXPECT_TRUE(reader::contiene_nc("VELOCITA", "velocit"));
   EXPECT_FALSE(reader::contiene("Progressiva", "progressiva"));
+}
+
+// The keyword test looks at a short item's letters before it searches: it
+// must still take every item in which each word is found, in either case
+// where the kind allows it, and only those.
+TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
+  const std::string lunga = std::string(70, 'x') + "VeLoCiTa";
+  const std::string accentata = "\xC8sabbia\xE8";
+  const std::vector<std::string> item = {"velocita", "VELOCITA", "Velocit", "velocita_", "progressiva chilometrica tre",
+                                         "PROGRESSIVA chilometrica tre", "sfondo uno", "Sfondo uno", "indicatori_vmax",
+                                         "INDICATORI_V", "cartello_indicatore", "curvad3", "CURVAS", "segnali ripetizione",
+                                         "frenata massa", "massa", "", "-", "[generale]", lunga, accentata, std::string("ab\0orologio", 11)};
+  for (const std::string& i : item) {
+    for (const reader::descrizione_genere& d : reader::generi()) {
+      SCOPED_TRACE(i + " / " + std::string(d.parola));
+      bool attesa = true;
+      for (std::string_view w : d.cerca) {
+        if (w.empty()) continue;
+        attesa = attesa && (d.caso == reader::maiuscole::qualsiasi ? reader::contiene_nc(i, w) : reader::contiene(i, w));
+      }
+      EXPECT_EQ(d.prova(i), attesa);
+      EXPECT_EQ(d.prova(i, reader::lettere_di(i)), attesa);
+    }
+  }
+  EXPECT_EQ(reader::lettere_di(lunga), ~std::uint32_t{0});  // a long item goes to the search at once
+  EXPECT_EQ(reader::lettere_in("aZ_\xC1"), (std::uint32_t{1} << 0) | (std::uint32_t{1} << 25));
 }
 
 }  // namespace

@@ -525,8 +525,14 @@ struct forma {
         }
       }
     };
+    const std::size_t dopo_generale = l.linee.di(l.item_generale.inizio) + 1;
+    if (dopo_generale >= l.linee.numero()) return;
+    // Most texts hold no ';' and no tab past the general section at all:
+    // then no line has one in its first item either.
+    const std::string_view resto = l.byte.substr(std::min(l.linee.inizio[dopo_generale], l.byte.size()));
+    if (resto.find(';') == std::string_view::npos && resto.find('\t') == std::string_view::npos) return;
     std::size_t e = 0;  // the items examined, in text order
-    for (std::size_t ln = l.linee.di(l.item_generale.inizio) + 1; ln < l.linee.numero(); ++ln) {
+    for (std::size_t ln = dopo_generale; ln < l.linee.numero(); ++ln) {
       // Lines past where the build stopped reading are not read.
       if (l.linee.inizio[ln] >= l.registro.fino) break;
       const std::size_t a = primo_item(ln);

@@ -1,7 +1,8 @@
 // W7 and W10: rows whose order the build relies on, and values that the
 // package cannot hold as written. Only rows read as written are looked at.
+#include <array>
 #include <limits>
-#include <map>
+#include <optional>
 
 #include "build/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
@@ -22,12 +23,17 @@ struct ordine {
   const lettura& l;
   const esito_forma& f;
   std::vector<model::diagnostica>& out;
-  std::map<genere, precedente> prima;
+  // The row before of each kind, by kind.
+  std::array<std::optional<precedente>, static_cast<std::size_t>(genere::stazione) + 1> prima;
 
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
   // Item k of row r, when the build read it as the author wrote it.
   bool intero(const riga_letta& r, std::size_t k) const {
-    return k < r.item.size() && r.item[k].numero && intero_semplice(testo(r.item[k].dove));
+    if (k >= r.item.size() || !r.item[k].numero) return false;
+    // A row read as written holds whole numbers only, but for the empty
+    // speeds a board allows: its digits were looked at once already.
+    if (come_scritta(l, r)) return !r.item[k].dove.vuoto();
+    return intero_semplice(testo(r.item[k].dove));
   }
   model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
 
@@ -50,9 +56,10 @@ struct ordine {
       if (!intero(r, 1)) return;
       fine = p + r.item[1].valore;
     }
-    auto it = prima.find(r.g);
-    if (it != prima.end()) {
-      const precedente& q = it->second;
+    const auto g = static_cast<std::size_t>(r.g);
+    if (g >= prima.size()) return;
+    if (prima[g]) {
+      const precedente& q = *prima[g];
       const auto dopo = [&] { return "at " + metri(p) + " comes after the row at " + metri(q.posizione); };
       switch (r.g) {
         case genere::velocita:
@@ -87,7 +94,7 @@ struct ordine {
           break;
       }
     }
-    prima[r.g] = {ri, p, fine};
+    prima[g] = precedente{ri, p, fine};
   }
 
   void tagliato(const riga_letta& r, std::size_t k, std::string messaggio, std::string consiglio) {

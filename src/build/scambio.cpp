@@ -10,25 +10,31 @@ using avvisi::sezione;
 
 // The rows of a text by the text they belong to: how many lines begin with
 // a keyword of the line description, how many with one of the train run, and
-// the first of each.
+// the first of each. The count stops once the rows of the text it is given
+// as (`di_linea`: the line description) lead by more than the lines left:
+// the texts are then not swapped whatever those lines hold, and the counts
+// are not shown.
 struct conta_righe {
   int di_linea = 0, di_treno = 0;
   std::string_view esempio_linea, esempio_treno;
 };
 
-conta_righe conta(std::string_view t, const avvisi::linee_testo& linee) {
+conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_linea) {
   conta_righe c;
   for (std::size_t ln = 0; ln < linee.numero(); ++ln) {
+    const int vantaggio = di_linea ? c.di_linea - c.di_treno : c.di_treno - c.di_linea;
+    if (vantaggio > 0 && static_cast<std::size_t>(vantaggio) > linee.numero() - ln) break;
     // A row has a comma after its keyword (searched for only up to the line's end).
     const std::size_t a = linee.inizio[ln], k = t.substr(a, linee.fine[ln] - a).find(',');
     if (k == std::string_view::npos) continue;
     const std::size_t z = a + k;
     const model::intervallo i = avvisi::spoglia(t, {a, z});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
+    const std::uint32_t lettere = reader::lettere_di(item);
     auto di = [&](std::initializer_list<sezione> sezioni) {
       for (sezione s : sezioni) {
         for (genere g : avvisi::generi_di(s)) {
-          if (avvisi::descrivi(g).prova(item)) return true;
+          if (avvisi::descrivi(g).prova(item, lettere)) return true;
         }
       }
       return false;
@@ -51,9 +57,9 @@ std::string righe(int n, std::string_view di, std::string_view esempio) {
 
 bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   // The train run is counted only when the line description looks like one.
-  const conta_righe l = conta(t.linea.byte, t.linee(model::testo_sorgente::linea));
+  const conta_righe l = conta(t.linea.byte, t.linee(model::testo_sorgente::linea), true);
   if (l.di_treno <= l.di_linea) return false;
-  const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno));
+  const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno), false);
   if (r.di_linea <= r.di_treno) return false;
   model::diagnostica d;
   d.codice = model::e_testi_scambiati;

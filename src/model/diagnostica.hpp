@@ -171,6 +171,15 @@ class registro_diagnostiche {
   // The train run's end step is one the build itself reaches.
   bool fine_raggiunta() const { return !fermato && !treno_fermato; }
 
+  // The cell table now has cells 0 to `d`: the tables kept per cell get
+  // their room at once, so that they are not copied (and their pages not
+  // taken again) as they grow cell by cell.
+  void dimensiona(std::int64_t d) {
+    if (!attivo || d < 0) return;
+    const auto n = static_cast<std::size_t>(d) + 1;
+    proprietari_.reserve(n);
+    for (auto& v : riempite_) v.reserve(n);
+  }
   // The current row put an element into cell `i`.
   void prendi(std::int64_t i) {
     if (!attivo || riga_corrente.testo == testo_sorgente::nessuno) return;

@@ -44,6 +44,7 @@ struct compilatore_linea : lettura_testo {
                          "write a route length between 0 and 1000000 m"});
     }
     s.celle.crea(model::ultima_cella_per(l));
+    s.registro.dimensiona(model::ultima_cella_per(l));
     if (s.flag_tracciato != 0) s.piano.crea(static_cast<std::int64_t>(l) + 7000, s.uscita_piano);
     tabelle_create = true;
     return passo::avanti;

@@ -93,7 +93,28 @@ constexpr bool in_ordine() {
 }
 static_assert(in_ordine(), "the table follows the order of genere");
 
+// The letters each kind's words hold. A word is found in an item, in
+// exact case or in any, only where the item holds each of its letters in
+// some case (the code page lower-cases no other byte to a to z).
+std::array<std::uint32_t, tabella.size()> lettere_delle_parole() {
+  std::array<std::uint32_t, tabella.size()> a{};
+  for (std::size_t i = 0; i < tabella.size(); ++i) {
+    for (const std::string_view w : tabella[i].cerca) a[i] |= lettere_in(w);
+  }
+  return a;
+}
+const std::array<std::uint32_t, tabella.size()> lettere_cercate = lettere_delle_parole();
+
 }  // namespace
+
+bool descrizione_genere::prova(std::string_view item) const { return prova(item, lettere_di(item)); }
+
+bool descrizione_genere::prova(std::string_view item, std::uint32_t lettere) const {
+  const auto i = static_cast<std::size_t>(g);
+  if (i < lettere_cercate.size() && (lettere_cercate[i] & ~lettere) != 0) return false;
+  if (caso == maiuscole::qualsiasi) return contiene_nc(item, cerca[0]) && (cerca[1].empty() || contiene_nc(item, cerca[1]));
+  return contiene(item, cerca[0]) && (cerca[1].empty() || contiene(item, cerca[1]));
+}
 
 const lettura_item& lettura(char w) {
   static constexpr lettura_item letture[] = {

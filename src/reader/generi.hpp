@@ -54,11 +54,29 @@ struct descrizione_genere {
   std::string_view modello;  // the editor's snippet of the items after the keyword
   regola_cella cella;        // the cell its position names
 
-  bool prova(std::string_view item) const {
-    if (caso == maiuscole::qualsiasi) return contiene_nc(item, cerca[0]) && (cerca[1].empty() || contiene_nc(item, cerca[1]));
-    return contiene(item, cerca[0]) && (cerca[1].empty() || contiene(item, cerca[1]));
-  }
+  bool prova(std::string_view item) const;
+  // The same, `lettere` being lettere_di(item): for an item tried against
+  // several kinds, whose letters are looked at once.
+  bool prova(std::string_view item, std::uint32_t lettere) const;
 };
+
+// The letters a to z that `w` holds, in either case (bit 0: a).
+constexpr std::uint32_t lettere_in(std::string_view w) {
+  std::uint32_t m = 0;
+  for (char ch : w) {
+    const unsigned c = (static_cast<unsigned char>(ch) | 0x20u) - 'a';
+    if (c < 26) m |= std::uint32_t{1} << c;
+  }
+  return m;
+}
+// What the keyword tests know of an item before they search it: its letters
+// when it is short (a word is found in it only where it holds each of the
+// word's letters in some case), every letter when it is long (it goes to the
+// search at once, which stops at the first match).
+constexpr std::size_t item_corto = 64;
+constexpr std::uint32_t lettere_di(std::string_view item) {
+  return item.size() <= item_corto ? lettere_in(item) : ~std::uint32_t{0};
+}
 
 // What a letter of `letture` reads: a number of `bit` bits whose values run
 // from `minimo` to `massimo` (one outside them is a read failure), or, with

@@ -68,9 +68,16 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   const model::intervallo chiave{c.r.inizio_ultimo(), c.r.fine_ultimo()};
   bool esaminato = false;
   passo p = passo::avanti;
+  // The item's letters, looked at again only when a reader moved the item.
+  std::string_view provato = c.item;
+  std::uint32_t lettere = lettere_di(provato);
   for (const tipo_riga<Compilatore>& t : tipi) {
     if (p != passo::avanti) break;
-    if (!descrivi(t.g).prova(c.item)) continue;
+    if (c.item.data() != provato.data() || c.item.size() != provato.size()) {
+      provato = c.item;
+      lettere = lettere_di(provato);
+    }
+    if (!descrivi(t.g).prova(c.item, lettere)) continue;
     const bool registra = c.letta != nullptr && c.registra_genere(t.g) && c.c_e_posto();
     if (registra && !esaminato) {
       c.registra_esame(chiave, sez, false);
