@@ -186,16 +186,9 @@ struct compilatore_linea : lettura_testo {
 
   // --- the whole text -----------------------------------------------------
 
-  bool esegui() {
-    if (!t.linea.presente) {
-      segna(model::c_linea_mancante, {}, {"the line description does not exist", {}});
-      return false;
-    }
-    if (!t.linea.leggibile) {
-      lettura_fallita();
-      return false;
-    }
-    // The search for the general section.
+  // Reads items up to the one that opens the general section. False, with
+  // its code, when the text ends or cannot be read before it.
+  bool cerca_generale() {
     for (;;) {
       if (!leggi_item()) {
         lettura_fallita();
@@ -207,14 +200,17 @@ struct compilatore_linea : lettura_testo {
                     "begin the general section with a row \"[generale]\""});
         return false;
       }
-      if (contiene_nc(item, "[generale]")) break;
+      if (contiene_nc(item, "[generale]")) return true;
     }
-    generale_trovato();
-    // The general section.
+  }
+
+  // The rows of the general section, up to the item that closes it or the
+  // end of the text. False when a code ends the compilation.
+  bool leggi_generale() {
     for (;;) {
-      if (r.fine()) break;
+      if (r.fine()) return true;
       if (!leggi_item()) return lettura_fallita(), false;
-      if (r.fine()) break;
+      if (r.fine()) return true;
       for (int k = 0; k < trattini_generale; ++k) {
         if (!contiene(item, "-")) continue;
         trattino_passato(sezione::generale);
@@ -222,22 +218,23 @@ struct compilatore_linea : lettura_testo {
       }
       parola_letta();
       if (smista_riga(*this, righe_generali) == passo::fine) return false;
-      if (chiude_generale(item)) break;
+      if (chiude_generale(item)) return true;
     }
-    if (!tabelle_create) {
-      // Without a route length there is no table to compile into.
-      chiudi_con(model::c_senza_lunghezza, {},
-                 {"the general section has no route length row (\"lunghezza percorso, L\")",
-                  "add a row \"lunghezza percorso, L\" to the general section"});
-      return false;
-    }
+  }
+
+  // The kilometric references in order; each slot keeps the row that gave
+  // its values, wherever the ordering moved them.
+  void ordina_progressive() {
     std::array<int, 3> origine{};
     progressive_ordina(s.tabella, &origine);
     for (std::size_t k = 0; k < 3; ++k) {
       if (origine[k] >= 0) s.registro.progressive[k] = progressive_lette[static_cast<std::size_t>(origine[k])];
     }
-    if (s.flag_tracciato != 0) punti_iniziali(s);
+  }
 
+  // The body rows, up to the end of the text or the row that ends it early.
+  // False when a code ends the compilation.
+  bool leggi_corpo() {
     passo p = passo::avanti;
     while (p == passo::avanti) {
       if (r.fine()) break;
@@ -252,6 +249,31 @@ struct compilatore_linea : lettura_testo {
       p = smista_riga(*this, righe_corpo);
       if (p == passo::fine) return false;
     }
+    return true;
+  }
+
+  bool esegui() {
+    if (!t.linea.presente) {
+      segna(model::c_linea_mancante, {}, {"the line description does not exist", {}});
+      return false;
+    }
+    if (!t.linea.leggibile) {
+      lettura_fallita();
+      return false;
+    }
+    if (!cerca_generale()) return false;
+    generale_trovato();
+    if (!leggi_generale()) return false;
+    if (!tabelle_create) {
+      // Without a route length there is no table to compile into.
+      chiudi_con(model::c_senza_lunghezza, {},
+                 {"the general section has no route length row (\"lunghezza percorso, L\")",
+                  "add a row \"lunghezza percorso, L\" to the general section"});
+      return false;
+    }
+    ordina_progressive();
+    if (s.flag_tracciato != 0) punti_iniziali(s);
+    if (!leggi_corpo()) return false;
     // End-of-text step, also after code 15.
     t.linea.cancellato = true;
     completa_pendenza(s, piano);
