@@ -434,6 +434,65 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
+  // The items on a row's own line that are not whole numbers, and whether
+  // one of them is out of range or holds a tab.
+  struct item_storti {
+    std::vector<std::size_t> k;
+    bool fuori = false, tab = false;
+  };
+
+  item_storti storti_di(const riga_letta& r, std::size_t sulla_linea) const {
+    item_storti st;
+    for (std::size_t k = 0; k < sulla_linea; ++k) {
+      const item_letto& it = r.item[k];
+      st.fuori = st.fuori || it.fuori;
+      const std::string_view t = testo(it.dove);
+      if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
+      st.k.push_back(k);
+      st.tab = st.tab || t.find('\t') != std::string_view::npos;
+    }
+    return st;
+  }
+
+  // A row with items missing from its line or left over after it: the
+  // likeliest cause first (a tab, a blank inside a number, a decimal
+  // comma), else the count itself.
+  void conteggio_sbagliato(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a,
+                           const std::vector<model::intervallo>& extra, const item_storti& st,
+                           std::size_t sulla_linea, bool manca) {
+    const descrizione_genere& g = descrivi(r.g);
+    const std::size_t n = g.letture.size();
+    if (st.tab) {
+      auto k = *std::find_if(st.k.begin(), st.k.end(),
+                             [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
+      return non_numero(r, k, ln, 0, manca);
+    }
+    if (a.size() == n) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::string_view t = testo(a[k]);
+        if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos && solo_numeri(t))
+          return spazio_dentro(r, k, a[k], ln);
+      }
+    }
+    if (!manca) {
+      if (const auto k = virgola_decimale(r, a)) return decimale(r, ln, a, *k);
+    }
+    return manca ? corto(r, ln, sulla_linea) : lungo(r, ln, extra);
+  }
+
+  // A name of several words where an item is missing: its first word, item
+  // k, is read as the last number.
+  void nome_spezzato(const item_esaminato& e, const riga_letta& r, std::size_t ln, std::size_t scritti,
+                     std::size_t k) {
+    const std::size_t n = descrivi(r.g).letture.size();
+    auto d = avviso(model::w_item_e_righe, l, riga_da(l, e.dove.inizio), r.item[k].dove,
+                    "this " + nome_riga(l, r) + " row has " + std::to_string(scritti) +
+                        " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
+                        cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
+    aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    emetti(std::move(d), ln);
+  }
+
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
     const riga_letta& r = l.righe[ri];
     if (come_scritta(l, r)) {
@@ -455,51 +514,16 @@ struct forma {
       }
     }
     const auto a = dopo_chiave(e, ln);
-    // The items on the row's own line that are not whole numbers.
-    std::vector<std::size_t> storti;
-    bool fuori = false, tab = false;
-    for (std::size_t k = 0; k < sulla_linea; ++k) {
-      const item_letto& it = r.item[k];
-      fuori = fuori || it.fuori;
-      const std::string_view t = testo(it.dove);
-      if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
-      storti.push_back(k);
-      tab = tab || t.find('\t') != std::string_view::npos;
-    }
-    if (fuori) return;  // the build stops there with a code of its own
-    if (manca || !extra.empty()) {
-      if (tab) {
-        auto k = *std::find_if(storti.begin(), storti.end(),
-                               [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
-        return non_numero(r, k, ln, 0, manca);
-      }
-      if (a.size() == n) {
-        for (std::size_t k = 0; k < n; ++k) {
-          const std::string_view t = testo(a[k]);
-          if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos && solo_numeri(t))
-            return spazio_dentro(r, k, a[k], ln);
-        }
-      }
-      if (!manca) {
-        if (const auto k = virgola_decimale(r, a)) return decimale(r, ln, a, *k);
-      }
-      return manca ? corto(r, ln, sulla_linea) : lungo(r, ln, extra);
-    }
+    const item_storti st = storti_di(r, sulla_linea);
+    if (st.fuori) return;  // the build stops there with a code of its own
+    if (manca || !extra.empty()) return conteggio_sbagliato(r, ln, a, extra, st, sulla_linea, manca);
     esito.pulita[ri] = true;
-    if (storti.empty()) return;
+    if (st.k.empty()) return;
     if (g.letture.back() == 'T' && a.size() < n) {
-      // A name of several words where an item is missing: its first word is
-      // read as the last number.
       esito.pulita[ri] = false;
-      const std::size_t k = storti.back();
-      auto d = avviso(model::w_item_e_righe, l, riga_da(l, e.dove.inizio), r.item[k].dove,
-                      "this " + nome_riga(l, r) + " row has " + std::to_string(a.size()) +
-                          " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
-                          cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
-      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
-      return emetti(std::move(d), ln);
+      return nome_spezzato(e, r, ln, a.size(), st.k.back());
     }
-    non_numero(r, storti[0], ln, storti.size() - 1);
+    non_numero(r, st.k[0], ln, st.k.size() - 1);
   }
 
   // --- W16: rows separated by ";" or tabs ---------------------------------
