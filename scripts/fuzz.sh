@@ -50,7 +50,12 @@ out=out/fuzz
 generatore=()
 [ -f "$out/CMakeCache.txt" ] || generatore=(-G Ninja)
 cmake -S tests/fuzz -B "$out" "${generatore[@]}" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j2 >/dev/null
+if ! cmake --build "$out" -j2 >"$out/build.log" 2>&1; then
+  # The harnesses are built with clang: say why they did not build.
+  grep -E "error|warning" "$out/build.log" | head -40
+  echo "fuzz: the harnesses did not build (whole log: $out/build.log)"
+  exit 1
+fi
 
 # Seeds: written afresh each run; the corpora keep what the fuzzer found.
 rm -rf "$out/semi"

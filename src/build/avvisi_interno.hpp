@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,12 +82,31 @@ struct riga_letta {
   std::size_t dopo = 0;   // the read position after the row
 };
 
+// A run of consecutive indices [da, a), walked like a container.
+struct indici {
+  std::size_t da = 0, a = 0;
+  struct iteratore {
+    std::size_t i;
+    std::size_t operator*() const { return i; }
+    iteratore& operator++() {
+      ++i;
+      return *this;
+    }
+    bool operator!=(const iteratore& o) const { return i != o.i; }
+  };
+  iteratore begin() const { return {da}; }
+  iteratore end() const { return {a}; }
+  bool empty() const { return a <= da; }
+  std::size_t size() const { return a > da ? a - da : 0; }
+  std::size_t operator[](std::size_t k) const { return da + k; }
+};
+
 // An item read where a row may begin.
 struct item_esaminato {
   model::intervallo dove;
   sezione sez;
   bool trattino = false;  // passed over by the dash rule, never tested
-  std::ranges::iota_view<std::size_t, std::size_t> righe;  // the rows it began (indices into `righe`)
+  indici righe;  // the rows it began (indices into `righe`)
 };
 
 inline riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
@@ -101,7 +119,7 @@ inline riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
 inline item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
   const model::esame_registrato& x = r.esaminati.at(i);
   return {x.dove(), static_cast<sezione>(x.sezione), x.trattino,
-          std::views::iota(std::size_t{x.prima}, std::size_t{x.prima} + x.righe)};
+          indici{std::size_t{x.prima}, std::size_t{x.prima} + x.righe}};
 }
 
 using reader::linee_testo;
