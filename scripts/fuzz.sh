@@ -114,14 +114,17 @@ if [ -n "$minimizza" ]; then
   exit 0
 fi
 
-falliti=()
 for h in "${harness[@]}"; do
   [ -n "${opzioni[$h]+x}" ] || { echo "unknown harness '$h' (lettore, compila, binari, controllo, lsp, ampio)" >&2; exit 64; }
+done
+
+# fuzza HARNESS: one harness for its time; its report goes to $out/HARNESS.esito
+# and its status says whether it found something.
+fuzza() {
+  local h=$1 log="$out/$1.log" runs cov
   mkdir -p "$out/corpus/$h"
-  echo "== fuzz_$h for ${secondi}s"
-  log="$out/$h.log"
   # The repository's corpus is read, never written: new inputs go to out/fuzz.
-  tenuto=()
+  local tenuto=()
   [ -d "tests/fuzz/corpus/$h" ] && tenuto=("tests/fuzz/corpus/$h")
   # shellcheck disable=SC2086
   if "$out/fuzz_$h" "$out/corpus/$h" "${tenuto[@]}" "$out/semi/$h" -dict=tests/fuzz/scenario.dict \
@@ -129,12 +132,34 @@ for h in "${harness[@]}"; do
       -artifact_prefix="$out/findings/$h-" >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 || true)
-    echo "   no finding: $runs inputs, ${cov:-cov: ?}, corpus $(ls "$out/corpus/$h" | wc -l) files"
-  else
-    falliti+=("$h")
+    echo "   no finding: $runs inputs, ${cov:-cov: ?}, corpus $(ls "$out/corpus/$h" | wc -l) files" >"$out/$h.esito"
+    return 0
+  fi
+  {
     echo "   FINDING (log: $log):"
     grep -E 'ERROR|SUMMARY|property does not hold|runtime error|Test unit written' "$log" | head -20 | sed 's/^/   /'
-  fi
+  } >"$out/$h.esito"
+  return 1
+}
+
+# The harnesses run SB_FUZZ_JOBS at a time (3 unless told otherwise): each
+# for its own time on the clock, so that together they take a fraction of the
+# sum; the reports come in the harnesses' order.
+lavori="${SB_FUZZ_JOBS:-3}"
+falliti=()
+for ((k = 0; k < ${#harness[@]}; k += lavori)); do
+  gruppo=("${harness[@]:k:lavori}")
+  pid=()
+  for h in "${gruppo[@]}"; do
+    fuzza "$h" &
+    pid+=($!)
+  done
+  for n in "${!gruppo[@]}"; do
+    h=${gruppo[$n]}
+    wait "${pid[$n]}" || falliti+=("$h")
+    echo "== fuzz_$h for ${secondi}s"
+    cat "$out/$h.esito"
+  done
 done
 if [ ${#falliti[@]} -gt 0 ]; then
   echo "fuzzing found faults in: ${falliti[*]}" >&2
