@@ -29,11 +29,11 @@ std::optional<campo_riga> campo_di(std::string_view testo, const model::diagnost
       if (!x.prova(chiave)) continue;
       for (std::size_t k = 0; k < x.letture.size(); ++k) {
         if (item_della_riga(testo, d.riga.inizio, static_cast<int>(k) + 1).inizio != d.item.inizio) continue;
-        const char w = x.letture[k];
-        const std::string limiti = w == 'B' ? "0 to 255" : w == 'S' ? "-32768 to 32767" : "-2147483648 to 2147483647";
+        const lettura_item& w = lettura(x.letture[k]);
+        const std::string limiti = std::to_string(w.minimo) + " to " + std::to_string(w.massimo);
         const std::string_view v = testo.substr(d.item.inizio, d.item.fine - d.item.inizio);
         // A 32-bit value that fits was refused by a packing, not by its width.
-        const bool larghezza = w != 'L' || v.size() > 10 || std::abs(std::atoll(std::string(v).c_str())) > 2147483647LL;
+        const bool larghezza = w.bit != 32 || v.size() > 10 || std::abs(std::atoll(std::string(v).c_str())) > w.massimo;
         return campo_riga{std::string(campo(g, k)), larghezza ? limiti : "", g == genere::indicatori};
       }
       return std::nullopt;
