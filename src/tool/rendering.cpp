@@ -26,11 +26,12 @@ std::string_view testo_di(const build::testi_autore& t, testo_sorgente s) {
          : s == testo_sorgente::scheda ? std::string_view(t.scheda)
                                        : std::string_view{};
 }
-std::string nome_di(const build::testi_autore& t, testo_sorgente s) {
+const std::string& nome_di(const build::testi_autore& t, testo_sorgente s) {
+  static const std::string nessuno;
   return s == testo_sorgente::linea    ? t.nome_linea
          : s == testo_sorgente::treno  ? t.nome_treno
          : s == testo_sorgente::scheda ? t.nome_scheda
-                                       : std::string{};
+                                       : nessuno;
 }
 
 std::string_view parola_grav(model::gravita g) {
@@ -338,7 +339,7 @@ void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, 
   const colori c{r.colore};
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
-    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
+    const std::string& file = nome_di(t, gruppi[k]);
     c(blocco, "1", "note");
     blocco += ": ";
     model::per_terminale_in(blocco, nota_omesse(omesse[k], file));
@@ -365,7 +366,7 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
-    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
+    const std::string& file = nome_di(t, gruppi[k]);
     v.push_back(json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
     v.back()["omitted"] = omesse[k];
   }
