@@ -115,34 +115,35 @@ void mostra_in(std::string& out, unsigned char b) {
   }
 }
 
+// The terminal's sequences that start bold text, bold blue text, and end
+// them.
+constexpr std::string_view grassetto = "\x1b[1m", blu = "\x1b[1;34m", normale = "\x1b[0m";
+
 // Colours written around what is appended between `apri` and `chiudi`;
 // nothing when they are off.
 struct colori {
   bool attivi;
-  void apri(std::string& out, std::string_view codice) const {
-    if (!attivi) return;
-    out += "\x1b[";
-    out += codice;
-    out += 'm';
+  void apri(std::string& out, std::string_view sequenza) const {
+    if (attivi) out += sequenza;
   }
   void chiudi(std::string& out) const {
-    if (attivi) out += "\x1b[0m";
+    if (attivi) out += normale;
   }
-  void operator()(std::string& out, std::string_view codice, std::string_view t) const {
-    apri(out, codice);
+  void operator()(std::string& out, std::string_view sequenza, std::string_view t) const {
+    apri(out, sequenza);
     out += t;
     chiudi(out);
   }
 };
 
 std::string_view colore_grav(model::gravita g) {
-  return g == model::gravita::errore ? "1;31" : g == model::gravita::avviso ? "1;33" : "1;36";
+  return g == model::gravita::errore ? "\x1b[1;31m" : g == model::gravita::avviso ? "\x1b[1;33m" : "\x1b[1;36m";
 }
 
 // The margin of a source line, of the lines around it and of the notes: the
 // line number (or nothing) padded with blanks to `larghezza`, then `segno`.
 void margine_in(std::string& out, const colori& c, std::string_view numero, std::size_t larghezza, char segno) {
-  c.apri(out, "1;34");
+  c.apri(out, blu);
   out += numero;
   out.append(larghezza - numero.size(), ' ');
   out += segno;
@@ -196,13 +197,13 @@ void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_
   // The file names, the message and the notes may quote what an author
   // wrote: shown escaped, as the source line is, so that no byte of them
   // reaches the terminal as a control.
-  c.apri(out, "1");
+  c.apri(out, grassetto);
   prefisso_in(out, l, true);
   c.chiudi(out);
   c.apri(out, colore_grav(d.grav));
   gravita_in(out, d);
   c.chiudi(out);
-  c.apri(out, "1");
+  c.apri(out, grassetto);
   out += ": ";
   model::per_terminale_in(out, d.messaggio);
   c.chiudi(out);
@@ -255,7 +256,7 @@ void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_
   for (const model::nota_diagnostica& n : d.note) {
     margine_in(out, c, {}, margine, '=');
     out += ' ';
-    c(out, "1", n.aiuto ? "help:" : "note:");
+    c(out, grassetto, n.aiuto ? "help:" : "note:");
     out += ' ';
     if (n.dove != testo_sorgente::nessuno) prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
     model::per_terminale_in(out, n.testo);
@@ -340,13 +341,13 @@ void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, 
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
     const std::string& file = nome_di(t, gruppi[k]);
-    c(blocco, "1", "note");
+    c(blocco, grassetto, "note");
     blocco += ": ";
     model::per_terminale_in(blocco, nota_omesse(omesse[k], file));
     blocco += "\n\n";
   }
   if (e.errori + e.avvisi > 0) {
-    c(blocco, "1", chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura);
+    c(blocco, grassetto, chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura);
     blocco += '\n';
   }
   out << blocco;
