@@ -183,6 +183,27 @@ TEST(CodePage, CaratteriUtf8BenFormati) {
   EXPECT_TRUE(model::utf8_valido(""));
 }
 
+// The run of printable ASCII is found eight bytes at a time: every byte
+// value, at every place of a word and from every start, must end it exactly
+// where a byte-by-byte look would.
+TEST(CodePage, LaFineDelloStampabileInOgniPosto) {
+  for (int b = 0; b < 256; ++b) {
+    const bool stampabile = b >= 0x20 && b < 0x7F;
+    for (std::size_t dove = 0; dove < 20; ++dove) {
+      std::string s(20, 'a');
+      s[dove] = static_cast<char>(b);
+      for (std::size_t da = 0; da <= dove; ++da) {
+        ASSERT_EQ(model::fine_stampabile(s, da), stampabile ? s.size() : dove) << b << " at " << dove << " from " << da;
+      }
+    }
+  }
+  EXPECT_EQ(model::fine_stampabile("", 0), 0u);
+  // The escaped text is appended to what the buffer holds.
+  std::string out = "> ";
+  model::per_terminale_in(out, "a\x1b" "b\xC2\x85" "c\xE8");
+  EXPECT_EQ(out, "> a\\x1bb\\u0085c\\xe8");
+}
+
 TEST(CodePage, Minuscole) {
   EXPECT_EQ(model::minuscola('A'), 'a');
   EXPECT_EQ(model::minuscola(0xC8), 0xE8);  // È → è

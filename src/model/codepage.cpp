@@ -1,6 +1,7 @@
 #include "model/codepage.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace model {
 namespace {
@@ -42,6 +43,16 @@ void codifica(char32_t c, std::string& out) {
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Windows-1252 bytes to UTF-8, appended to `out`.
+inline void in_utf8(std::string& out, std::string_view byte) {
+  for (char ch : byte) {
+    auto b = static_cast<unsigned char>(ch);
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0 && alti[b - 0x80] != 0) c = alti[b - 0x80];
+    codifica(c, out);
   }
 }
 
@@ -94,14 +105,11 @@ std::string utf8_a_cp1252(std::string_view utf8) {
 std::string cp1252_a_utf8(std::string_view byte) {
   std::string out;
   out.reserve(byte.size());
-  for (char ch : byte) {
-    auto b = static_cast<unsigned char>(ch);
-    char32_t c = b;
-    if (b >= 0x80 && b < 0xA0 && alti[b - 0x80] != 0) c = alti[b - 0x80];
-    codifica(c, out);
-  }
+  in_utf8(out, byte);
   return out;
 }
+
+void cp1252_a_utf8_in(std::string& out, std::string_view byte) { in_utf8(out, byte); }
 
 unsigned char minuscola(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
@@ -120,10 +128,31 @@ bool controllo_c1(std::string_view s, std::size_t k) {
          static_cast<unsigned char>(s[k + 1]) >= 0x80 && static_cast<unsigned char>(s[k + 1]) <= 0x9F;
 }
 
+std::size_t fine_stampabile(std::string_view s, std::size_t da) {
+  // Eight bytes at a time while all of them are printable. A word holds a
+  // byte of 0x80 or above when one of its top bits is set; with none of
+  // them, a byte below 0x20 borrows into its top bit when 0x20 is taken from
+  // each byte, and a 0x7F sets its top bit when 1 is added to each.
+  constexpr std::uint64_t uni = 0x0101010101010101, alti_bit = 0x8080808080808080;
+  while (da + 8 <= s.size()) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + da, 8);
+    if ((((w - 0x20 * uni) & ~w) | (w + uni) | w) & alti_bit) break;
+    da += 8;
+  }
+  while (da < s.size() && static_cast<unsigned char>(s[da]) - 0x20u < 0x5Fu) ++da;
+  return da;
+}
+
 std::string per_terminale(std::string_view testo) {
-  static constexpr char cifre[] = "0123456789abcdef";
   std::string out;
   out.reserve(testo.size());
+  per_terminale_in(out, testo);
+  return out;
+}
+
+void per_terminale_in(std::string& out, std::string_view testo) {
+  static constexpr char cifre[] = "0123456789abcdef";
   const auto esadecimale = [&](const char* prima, unsigned char c) {
     out += prima;
     out += cifre[c >> 4];
@@ -131,9 +160,8 @@ std::string per_terminale(std::string_view testo) {
   };
   for (std::size_t k = 0; k < testo.size();) {
     // Printable ASCII stands for itself: taken a run at a time.
-    std::size_t j = k;
-    while (j < testo.size() && testo[j] >= 0x20 && testo[j] < 0x7F) ++j;
-    out.append(testo.substr(k, j - k));
+    const std::size_t j = fine_stampabile(testo, k);
+    out.append(testo.data() + k, j - k);
     if (j == testo.size()) break;
     k = j;
     const auto c = static_cast<unsigned char>(testo[k]);
@@ -147,11 +175,10 @@ std::string per_terminale(std::string_view testo) {
       esadecimale("\\x", c);
       ++k;
     } else {
-      out.append(testo.substr(k, n));
+      out.append(testo.data() + k, n);
       k += n;
     }
   }
-  return out;
 }
 
 }  // namespace model

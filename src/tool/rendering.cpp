@@ -1,6 +1,7 @@
 #include "tool/rendering.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -25,11 +26,12 @@ std::string_view testo_di(const build::testi_autore& t, testo_sorgente s) {
          : s == testo_sorgente::scheda ? std::string_view(t.scheda)
                                        : std::string_view{};
 }
-std::string nome_di(const build::testi_autore& t, testo_sorgente s) {
+const std::string& nome_di(const build::testi_autore& t, testo_sorgente s) {
+  static const std::string nessuno;
   return s == testo_sorgente::linea    ? t.nome_linea
          : s == testo_sorgente::treno  ? t.nome_treno
          : s == testo_sorgente::scheda ? t.nome_scheda
-                                       : std::string{};
+                                       : nessuno;
 }
 
 std::string_view parola_grav(model::gravita g) {
@@ -55,31 +57,97 @@ luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo
   return l;
 }
 
+// A number in decimal, written where it is needed.
+struct cifre {
+  char c[24];
+  std::size_t n;
+  explicit cifre(long long v) : n(static_cast<std::size_t>(std::to_chars(c, c + sizeof c, v).ptr - c)) {}
+  std::string_view testo() const { return {c, n}; }
+};
+
+// "file:12:5: ", "file: " at a whole text, nothing where there is no file;
+// the file escaped for a terminal when `terminale`.
+void prefisso_in(std::string& out, const luogo& l, bool terminale) {
+  if (l.file.empty()) return;
+  if (terminale) {
+    model::per_terminale_in(out, l.file);
+  } else {
+    out += l.file;
+  }
+  if (l.in_testo) {
+    out += ':';
+    out += cifre(l.riga).testo();
+    out += ':';
+    out += cifre(l.colonna).testo();
+  }
+  out += ": ";
+}
+
 std::string prefisso(const luogo& l) {
-  if (l.file.empty()) return {};
-  if (!l.in_testo) return l.file + ": ";
-  return l.file + ":" + std::to_string(l.riga) + ":" + std::to_string(l.colonna) + ": ";
+  std::string s;
+  prefisso_in(s, l, false);
+  return s;
+}
+
+// "warning[W4]": the severity and the code's key (the codes table's own
+// letters and digits).
+void gravita_in(std::string& out, const model::diagnostica& d) {
+  out += parola_grav(d.grav);
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
+    out += '[';
+    out += k;
+    out += ']';
+  }
 }
 
 // One byte of a source line as shown: its Windows-1252 character, blanks for
 // control characters (so that the caret stays under its column).
-std::string mostra(unsigned char b) {
-  if (b < 0x20 || b == 0x7F) return " ";
-  std::string u = model::cp1252_a_utf8(std::string_view(reinterpret_cast<const char*>(&b), 1));
-  if (b >= 0x80 && b < 0xA0 && u.size() == 2) return "?";  // no character in Windows-1252
-  return u;
+void mostra_in(std::string& out, unsigned char b) {
+  if (b < 0x20 || b == 0x7F) {
+    out += ' ';
+    return;
+  }
+  const std::size_t prima = out.size();
+  model::cp1252_a_utf8_in(out, std::string_view(reinterpret_cast<const char*>(&b), 1));
+  if (b >= 0x80 && b < 0xA0 && out.size() - prima == 2) {  // no character in Windows-1252
+    out.resize(prima);
+    out += '?';
+  }
 }
 
+// The terminal's sequences that start bold text, bold blue text, and end
+// them.
+constexpr std::string_view grassetto = "\x1b[1m", blu = "\x1b[1;34m", normale = "\x1b[0m";
+
+// Colours written around what is appended between `apri` and `chiudi`;
+// nothing when they are off.
 struct colori {
   bool attivi;
-  std::string operator()(std::string_view codice, std::string_view t) const {
-    if (!attivi) return std::string(t);
-    return "\x1b[" + std::string(codice) + "m" + std::string(t) + "\x1b[0m";
+  void apri(std::string& out, std::string_view sequenza) const {
+    if (attivi) out += sequenza;
+  }
+  void chiudi(std::string& out) const {
+    if (attivi) out += normale;
+  }
+  void operator()(std::string& out, std::string_view sequenza, std::string_view t) const {
+    apri(out, sequenza);
+    out += t;
+    chiudi(out);
   }
 };
 
 std::string_view colore_grav(model::gravita g) {
-  return g == model::gravita::errore ? "1;31" : g == model::gravita::avviso ? "1;33" : "1;36";
+  return g == model::gravita::errore ? "\x1b[1;31m" : g == model::gravita::avviso ? "\x1b[1;33m" : "\x1b[1;36m";
+}
+
+// The margin of a source line, of the lines around it and of the notes: the
+// line number (or nothing) padded with blanks to `larghezza`, then `segno`.
+void margine_in(std::string& out, const colori& c, std::string_view numero, std::size_t larghezza, char segno) {
+  c.apri(out, blu);
+  out += numero;
+  out.append(larghezza - numero.size(), ' ');
+  out += segno;
+  c.chiudi(out);
 }
 
 }  // namespace
@@ -115,24 +183,33 @@ luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
 }
 
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
-  std::string s = prefisso(luogo_di(d, t));
-  s += parola_grav(d.grav);
-  if (const std::string_view k = model::chiave(d.codice); !k.empty()) s += "[" + std::string(k) + "]";
-  return s + ": " + d.messaggio;
+  std::string s;
+  prefisso_in(s, luogo_di(d, t), false);
+  gravita_in(s, d);
+  s += ": ";
+  s += d.messaggio;
+  return s;
 }
 
-std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
+void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
   const colori c{r.colore};
   const luogo l = luogo_di(d, t);
   // The file names, the message and the notes may quote what an author
   // wrote: shown escaped, as the source line is, so that no byte of them
   // reaches the terminal as a control.
-  std::string out = c("1", model::per_terminale(prefisso(l)));
-  std::string g(parola_grav(d.grav));
-  if (const std::string_view k = model::chiave(d.codice); !k.empty()) g += "[" + model::per_terminale(k) + "]";
-  out += c(colore_grav(d.grav), g) + c("1", ": " + model::per_terminale(d.messaggio)) + "\n";
+  c.apri(out, grassetto);
+  prefisso_in(out, l, true);
+  c.chiudi(out);
+  c.apri(out, colore_grav(d.grav));
+  gravita_in(out, d);
+  c.chiudi(out);
+  c.apri(out, grassetto);
+  out += ": ";
+  model::per_terminale_in(out, d.messaggio);
+  c.chiudi(out);
+  out += '\n';
 
-  std::string margine = "   ";
+  std::size_t margine = 3;
   if (l.in_testo) {
     // The source line, cut around the item when it is longer than fits.
     const std::string_view b = testo_di(t, d.testo);
@@ -149,34 +226,47 @@ std::string rendi(const model::diagnostica& d, const build::testi_autore& t, con
       da = at - a > w / 3 ? at - w / 3 : a;
       a_fine = std::min(z, da + w);
     }
-    const std::string numero = std::to_string(l.riga);
-    margine = std::string(numero.size() + 1, ' ');
-    std::string riga = da > a ? "..." : "";
-    riga.reserve(riga.size() + (a_fine - da) + 3);
+    const cifre numero(l.riga);
+    margine = numero.n + 1;
+    margine_in(out, c, {}, margine, '|');
+    out += '\n';
+    margine_in(out, c, numero.testo(), margine, '|');
+    out += ' ';
+    if (da > a) out += "...";
     for (std::size_t i = da; i < a_fine;) {
       // Printable ASCII stands for itself: taken a run at a time.
-      std::size_t j = i;
-      while (j < a_fine && b[j] >= 0x20 && b[j] < 0x7F) ++j;
-      riga.append(b.substr(i, j - i));
+      const std::size_t j = model::fine_stampabile(b.substr(0, a_fine), i);
+      out.append(b.data() + i, j - i);
       if (j == a_fine) break;
-      riga += mostra(static_cast<unsigned char>(b[j]));
+      mostra_in(out, static_cast<unsigned char>(b[j]));
       i = j + 1;
     }
-    if (a_fine < z) riga += "...";
-    out += c("1;34", margine + "|") + "\n";
-    out += c("1;34", numero + " |") + " " + riga + "\n";
-    std::string sotto((da > a ? 3 : 0) + (at - da), ' ');
+    if (a_fine < z) out += "...";
+    out += '\n';
+    margine_in(out, c, {}, margine, '|');
+    out += ' ';
+    out.append((da > a ? 3 : 0) + (at - da), ' ');
     const std::size_t fine = std::min(std::max(p.fine, at), a_fine);
-    std::string segno = "^";
-    if (fine > at + 1) segno += std::string(fine - at - 1, '~');
-    out += c("1;34", margine + "|") + " " + sotto + c(colore_grav(d.grav), segno) + "\n";
+    c.apri(out, colore_grav(d.grav));
+    out += '^';
+    if (fine > at + 1) out.append(fine - at - 1, '~');
+    c.chiudi(out);
+    out += '\n';
   }
   for (const model::nota_diagnostica& n : d.note) {
-    std::string dove;
-    if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
-    out += c("1;34", margine + "=") + " " + c("1", n.aiuto ? "help:" : "note:") + " " + model::per_terminale(dove + n.testo) +
-           "\n";
+    margine_in(out, c, {}, margine, '=');
+    out += ' ';
+    c(out, grassetto, n.aiuto ? "help:" : "note:");
+    out += ' ';
+    if (n.dove != testo_sorgente::nessuno) prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
+    model::per_terminale_in(out, n.testo);
+    out += '\n';
   }
+}
+
+std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
+  std::string out;
+  rendi_in(out, d, t, r);
   return out;
 }
 
@@ -190,6 +280,7 @@ std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diag
   std::size_t visti[3] = {0, 0, 0};
   omesse[0] = omesse[1] = omesse[2] = 0;
   std::vector<const model::diagnostica*> scelte;
+  scelte.reserve(std::min(v.size(), 3 * diagnostiche_per_testo));
   for (const model::diagnostica& d : v) {
     const auto k = std::min<std::size_t>(static_cast<std::size_t>(d.testo), 2);
     if (visti[k] < diagnostiche_per_testo) {
@@ -231,27 +322,35 @@ json json_diagnostica(std::string_view gravita, std::string_view codice, const l
 
 void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
                  const std::string& chiusura) {
-  std::size_t omesse[3];
   // Written in pieces of some tens of kilobytes: the standard error stream
   // writes every insertion at once, and thousands of diagnostics would be
   // thousands of writes.
+  constexpr std::size_t pezzo = 64 * 1024;
   std::string blocco;
+  blocco.reserve(pezzo + 4096);
+  std::size_t omesse[3];
   for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) {
-    blocco += rendi(*d, t, r);
+    rendi_in(blocco, *d, t, r);
     blocco += '\n';
-    if (blocco.size() >= 64 * 1024) {
+    if (blocco.size() >= pezzo) {
       out << blocco;
       blocco.clear();
     }
   }
-  out << blocco;
   const colori c{r.colore};
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
-    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
-    out << c("1", "note") << ": " << model::per_terminale(nota_omesse(omesse[k], file)) << "\n\n";
+    const std::string& file = nome_di(t, gruppi[k]);
+    c(blocco, grassetto, "note");
+    blocco += ": ";
+    model::per_terminale_in(blocco, nota_omesse(omesse[k], file));
+    blocco += "\n\n";
   }
-  if (e.errori + e.avvisi > 0) out << c("1", chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura) << "\n";
+  if (e.errori + e.avvisi > 0) {
+    c(blocco, grassetto, chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura);
+    blocco += '\n';
+  }
+  out << blocco;
 }
 
 json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build::testi_autore& t) {
@@ -268,7 +367,7 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
-    const std::string file = gruppi[k] == testo_sorgente::nessuno ? std::string() : nome_di(t, gruppi[k]);
+    const std::string& file = nome_di(t, gruppi[k]);
     v.push_back(json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
     v.back()["omitted"] = omesse[k];
   }

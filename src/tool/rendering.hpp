@@ -56,7 +56,9 @@ std::string nota_omesse(std::size_t n, const std::string& file);
 
 // "run.txt:87:10: error[16]: signal at 3000 m ..." (no colour).
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t);
-// The whole block of one diagnostic, lines ending with "\n".
+// The whole block of one diagnostic, lines ending with "\n", appended to
+// `out`; or as a string of its own.
+void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_autore& t, const resa& r);
 std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r);
 // Every diagnostic shown (see da_mostrare) with the notes of those left out,
 // then "2 errors, 3 warnings" (all of them counted), or `chiusura` in its
