@@ -328,6 +328,20 @@ TEST(Resa, RigaLungaTagliata) {
   EXPECT_EQ(caret - r.rfind('\n', caret), voce - r.rfind('\n', voce));
 }
 
+// The source line shows each byte as its Windows-1252 character (those of
+// 0x80 to 0x9F among them), "?" for a byte without one, a blank for a control.
+TEST(Resa, CaratteriDellaRiga) {
+  const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
+                       prova::treno_minimo({"velocita, 0, 60",
+                                            "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, \x80\x8A\x9F\x81\x01z"}));
+  const build::esito_controllo e = build::controlla(t);
+  const auto d = std::find_if(e.diagnostiche.begin(), e.diagnostiche.end(),
+                              [](const model::diagnostica& x) { return x.codice == model::w_codifica; });
+  ASSERT_NE(d, e.diagnostiche.end());
+  const std::string r = tool::rendi(*d, t, tool::resa{});
+  EXPECT_NE(r.find(", 0, \u20AC\u0160\u0178? z\n"), std::string::npos) << r;
+}
+
 TEST(Resa, Colore) {
   EXPECT_TRUE(tool::usa_colore(tool::scelta_colore::sempre, false));
   EXPECT_FALSE(tool::usa_colore(tool::scelta_colore::mai, true));

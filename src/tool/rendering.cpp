@@ -101,17 +101,15 @@ void gravita_in(std::string& out, const model::diagnostica& d) {
 }
 
 // One byte of a source line as shown: its Windows-1252 character, blanks for
-// control characters (so that the caret stays under its column).
+// control characters (so that the caret stays under its column), "?" for the
+// five bytes the code page leaves without a character.
 void mostra_in(std::string& out, unsigned char b) {
   if (b < 0x20 || b == 0x7F) {
     out += ' ';
-    return;
-  }
-  const std::size_t prima = out.size();
-  model::cp1252_a_utf8_in(out, std::string_view(reinterpret_cast<const char*>(&b), 1));
-  if (b >= 0x80 && b < 0xA0 && out.size() - prima == 2) {  // no character in Windows-1252
-    out.resize(prima);
+  } else if (model::non_assegnato(b)) {
     out += '?';
+  } else {
+    model::cp1252_a_utf8_in(out, std::string_view(reinterpret_cast<const char*>(&b), 1));
   }
 }
 
