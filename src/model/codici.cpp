@@ -196,6 +196,11 @@ constexpr std::array errori{
 std::span<const voce_codice> codici_errore() { return errori; }
 
 const voce_codice* voce(codice c) {
+  // The warnings stand in their table in their order, from W1: a diagnostic
+  // of the check, which is most often one, is found at once.
+  const std::span<const voce_codice> avvisi = codici_avviso();
+  const auto i = static_cast<std::size_t>(c) - static_cast<std::size_t>(w_riga_sconosciuta);
+  if (i < avvisi.size() && avvisi[i].cod == c) return &avvisi[i];
   for (auto tabella : {codici_errore(), codici_avviso()}) {
     for (const voce_codice& v : tabella) {
       if (v.cod == c) return &v;
