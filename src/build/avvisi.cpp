@@ -190,7 +190,12 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   ordina_per(v, [](const model::diagnostica& d) {
     return std::tuple(d.codice != model::w_separatore, d.testo, d.riga.inizio);
   });
+  if (out.empty()) {
+    out = std::move(v);
+    return;
+  }
   const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != model::w_separatore; });
+  out.reserve(out.size() + v.size());
   if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
