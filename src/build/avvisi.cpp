@@ -1,6 +1,7 @@
 #include "build/avvisi.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
 
 #include "build/avvisi_interno.hpp"
@@ -94,21 +95,49 @@ model::intervallo riga_da(const lettura& l, std::size_t offset) {
   return {offset, fine};
 }
 
+void cita_in(std::string& out, std::string_view byte) {
+  out += '\'';
+  std::size_t i = 0;
+  while (i < byte.size()) {
+    // A run of plain ASCII goes as it is, the rest through the code page.
+    std::size_t j = i;
+    while (j < byte.size() && byte[j] != '\t' && static_cast<unsigned char>(byte[j]) < 0x80) ++j;
+    out.append(byte.data() + i, j - i);
+    if (j < byte.size() && byte[j] == '\t') {
+      out += "\\t";
+      ++j;
+    } else if (j < byte.size()) {
+      const std::size_t k = j;
+      while (j < byte.size() && static_cast<unsigned char>(byte[j]) >= 0x80) ++j;
+      out += model::cp1252_a_utf8(byte.substr(k, j - k));
+    }
+    i = j;
+  }
+  out += '\'';
+}
+
 std::string cita(std::string_view byte) {
   std::string s;
-  for (char c : byte) {
-    if (c == '\t') {
-      s += "\\t";
-    } else {
-      s += c;
-    }
-  }
-  return "'" + model::cp1252_a_utf8(s) + "'";
+  s.reserve(byte.size() + 2);
+  cita_in(s, byte);
+  return s;
+}
+
+void nome_riga_in(std::string& out, const lettura& l, const riga_letta& r) {
+  const model::intervallo i = l.esaminati[r.esame].dove;
+  cita_in(out, l.byte.substr(i.inizio, i.fine - i.inizio));
 }
 
 std::string nome_riga(const lettura& l, const riga_letta& r) {
-  const model::intervallo i = l.esaminati[r.esame].dove;
-  return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
+  std::string s;
+  nome_riga_in(s, l, r);
+  return s;
+}
+
+void numero_in(std::string& out, std::int64_t v) {
+  char b[24];
+  const std::to_chars_result r = std::to_chars(b, b + sizeof b, v);
+  out.append(b, r.ptr);
 }
 
 bool lettera(char c) {

@@ -45,8 +45,8 @@ bool solo_numeri(std::string_view t) {
 }
 
 // "12" and "5" of "12.5" (or "12,5") rounded to a whole number, halves away
-// from 0: "13". Nothing when either part is not digits, or too long.
-std::optional<std::string> arrotondato(std::string_view intero, std::string_view frazione) {
+// from 0: 13. Nothing when either part is not digits, or too long.
+std::optional<std::int64_t> arrotondato(std::string_view intero, std::string_view frazione) {
   const bool meno = !intero.empty() && intero[0] == '-';
   if (meno) intero.remove_prefix(1);
   const auto cifre = [](std::string_view x) { return std::all_of(x.begin(), x.end(), cifra); };
@@ -54,37 +54,30 @@ std::optional<std::string> arrotondato(std::string_view intero, std::string_view
   std::int64_t v = 0;
   for (char c : intero) v = v * 10 + (c - '0');
   if (frazione[0] >= '5') ++v;
-  return (meno && v != 0 ? "-" : "") + std::to_string(v);
+  return meno ? -v : v;
 }
 
-// "9500" for "9.500": points between groups of three digits, as thousands
-// are written.
-std::optional<std::string> senza_migliaia(std::string_view t) {
-  std::string_view resto = t;
-  if (!resto.empty() && resto[0] == '-') resto.remove_prefix(1);
-  const std::size_t p = resto.find('.');
-  if (p == 0 || p > 3 || p == std::string_view::npos) return std::nullopt;
-  std::string s(t.substr(0, t.size() - resto.size()));
-  for (std::size_t i = 0; i < resto.size(); ++i) {
+// "9.500": points between groups of three digits, as thousands are written.
+// Without the points ("9500") it is the number meant.
+bool con_migliaia(std::string_view t) {
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  const std::size_t p = t.find('.');
+  if (p == 0 || p > 3 || p == std::string_view::npos) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
     const std::size_t dopo = i > p ? i - p - 1 : 0;
-    if (i == p || (i > p && dopo % 4 == 3)) {
-      if (resto[i] != '.') return std::nullopt;
-    } else if (!cifra(resto[i])) {
-      return std::nullopt;
-    } else {
-      s += resto[i];
-    }
+    const bool punto = i == p || (i > p && dopo % 4 == 3);
+    if (punto ? t[i] != '.' : !cifra(t[i])) return false;
   }
-  if ((resto.size() - p) % 4 != 0) return std::nullopt;
-  return s;
+  return (t.size() - p) % 4 == 0;
 }
 
-// Why a number item's text is not a whole number.
-std::string perche(std::string_view t) {
+// Why a number item's text is not a whole number; `migliaia`: it is written
+// with thousands points.
+std::string_view perche(std::string_view t, bool migliaia) {
   if (t.empty()) return "is empty";
   if (t.find('\t') != std::string_view::npos) return "holds a tab";
   if (t.find(' ') != std::string_view::npos) return "has a blank inside";
-  if (senza_migliaia(t)) return "has a thousands point";
+  if (migliaia) return "has a thousands point";
   if (t.find('.') != std::string_view::npos && std::any_of(t.begin(), t.end(), cifra)) return "has a decimal point";
   if (t[0] == '+') return "has a plus sign";
   if (std::any_of(t.begin(), t.end(), lettera)) return "holds letters";
@@ -92,26 +85,52 @@ std::string perche(std::string_view t) {
 }
 
 // What the author probably meant by a number the build cannot read.
-std::string aiuto_numero(std::string_view t) {
-  const std::string letto = "the build read 0";
-  if (t.empty()) return letto + "; write the number (0, if that is what is meant)";
-  if (t.find('\t') != std::string_view::npos) return letto + "; only blanks and commas separate items: replace the tab";
-  if (const auto m = senza_migliaia(t))
-    return letto + "; values are whole numbers, written without a thousands point: did you mean " + *m + "?";
-  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
-    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1)))
-      return letto + "; values are whole numbers: did you mean " + *r + " (" + std::string(t) + " rounded)?";
-  }
+std::string aiuto_numero(std::string_view t, bool migliaia) {
   std::string s;
+  s.reserve(112 + 2 * t.size());
+  s += "the build read 0; ";
+  if (t.empty()) {
+    s += "write the number (0, if that is what is meant)";
+    return s;
+  }
+  if (t.find('\t') != std::string_view::npos) {
+    s += "only blanks and commas separate items: replace the tab";
+    return s;
+  }
+  if (migliaia) {
+    s += "values are whole numbers, written without a thousands point: did you mean ";
+    for (char c : t) {
+      if (c != '.') s += c;
+    }
+    s += '?';
+    return s;
+  }
+  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
+    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
+      s += "values are whole numbers: did you mean ";
+      numero_in(s, *r);
+      s += " (";
+      s += t;
+      s += " rounded)?";
+      return s;
+    }
+  }
+  std::string n;
   for (char c : t) {
     if (c == 'o' || c == 'O') c = '0';
     if (c == 'l' || c == 'I') c = '1';
-    if (c == '+' && s.empty()) continue;
+    if (c == '+' && n.empty()) continue;
     if (c == '.') break;
-    s += c;
+    n += c;
   }
-  if (intero_semplice(s)) return letto + "; did you mean " + s + "?";
-  return letto + "; write a whole number";
+  if (intero_semplice(n)) {
+    s += "did you mean ";
+    s += n;
+    s += '?';
+    return s;
+  }
+  s += "write a whole number";
+  return s;
 }
 
 struct forma {
@@ -146,7 +165,7 @@ struct forma {
     while (a < fine_linea(ln) && l.byte[a] == ' ') ++a;
     return a;
   }
-  void emetti(model::diagnostica d, std::size_t ln) {
+  void emetti(model::diagnostica&& d, std::size_t ln) {
     segnalata[ln] = true;
     out.push_back(std::move(d));
   }
@@ -323,12 +342,24 @@ struct forma {
 
   void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
-    auto d = avviso(model::w_non_numero, l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
-                    std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
-                        " row " + perche(t) + ": the build reads it as 0");
+    const model::intervallo chiave = l.esaminati[r.esame].dove;
+    const bool migliaia = con_migliaia(t);
+    std::string m;
+    m.reserve(128 + t.size() + (chiave.fine - chiave.inizio));
+    m += campo(r.g, k);
+    if (!t.empty()) {
+      m += ' ';
+      cita_in(m, t);
+    }
+    m += " of this ";
+    nome_riga_in(m, l, r);
+    m += " row ";
+    m += perche(t, migliaia);
+    m += ": the build reads it as 0";
+    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio), visibile(r.item[k].dove), std::move(m));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
-    aiuto(d, aiuto_numero(t));
+    aiuto(d, aiuto_numero(t, migliaia));
     emetti(std::move(d), ln);
   }
 
@@ -407,7 +438,7 @@ struct forma {
       nota(d, "so the " + std::string(campo(r.g, k)) + " is " + cita(testo(a[k])) + " and " + cita(testo(a[k + 1])) +
                   " is passed over");
     if (const auto v = arrotondato(testo(a[k]), testo(a[k + 1])))
-      aiuto(d, "write the whole number: " + *v + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
+      aiuto(d, "write the whole number: " + std::to_string(*v) + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
                    " rounded)");
     emetti(std::move(d), ln);
   }
