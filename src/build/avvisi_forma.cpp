@@ -465,11 +465,13 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
-  // The items on a row's own line that are not whole numbers, and whether
-  // one of them is out of range or holds a tab.
+  // The items on a row's own line that are not whole numbers: how many,
+  // the first, the last and the first that holds a tab; and whether one of
+  // the row's items there is out of range.
   struct item_storti {
-    std::vector<std::size_t> k;
-    bool fuori = false, tab = false;
+    std::size_t quanti = 0, primo = 0, ultimo = 0;
+    std::optional<std::size_t> con_tab;
+    bool fuori = false;
   };
 
   item_storti storti_di(const riga_letta& r, std::size_t sulla_linea) const {
@@ -479,8 +481,9 @@ struct forma {
       st.fuori = st.fuori || it.fuori;
       const std::string_view t = testo(it.dove);
       if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
-      st.k.push_back(k);
-      st.tab = st.tab || t.find('\t') != std::string_view::npos;
+      if (st.quanti++ == 0) st.primo = k;
+      st.ultimo = k;
+      if (!st.con_tab && t.find('\t') != std::string_view::npos) st.con_tab = k;
     }
     return st;
   }
@@ -488,16 +491,13 @@ struct forma {
   // A row with items missing from its line or left over after it: the
   // likeliest cause first (a tab, a blank inside a number, a decimal
   // comma), else the count itself.
-  void conteggio_sbagliato(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a,
+  void conteggio_sbagliato(const item_esaminato& e, const riga_letta& r, std::size_t ln,
                            const std::vector<model::intervallo>& extra, const item_storti& st,
                            std::size_t sulla_linea, bool manca) {
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
-    if (st.tab) {
-      auto k = *std::find_if(st.k.begin(), st.k.end(),
-                             [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
-      return non_numero(r, k, ln, 0, manca);
-    }
+    if (st.con_tab) return non_numero(r, *st.con_tab, ln, 0, manca);
+    const auto a = dopo_chiave(e, ln);
     if (a.size() == n) {
       for (std::size_t k = 0; k < n; ++k) {
         const std::string_view t = testo(a[k]);
@@ -538,23 +538,26 @@ struct forma {
     std::size_t sulla_linea = 0;
     while (sulla_linea < r.item.size() && r.item[sulla_linea].dove.inizio <= fl) ++sulla_linea;
     const bool manca = r.tronca || sulla_linea < r.item.size();
+    // Items left over after the row: only where more than blanks and
+    // commas follow it on its line.
     std::vector<model::intervallo> extra;
-    if (!manca && r.dopo <= fl) {
+    if (!manca && r.dopo <= fl && testo({r.dopo, fl}).find_first_not_of(" \t,") != std::string_view::npos) {
       for (model::intervallo i : tra_virgole(l.byte, r.dopo, fl)) {
         if (!i.vuoto()) extra.push_back(i);
       }
     }
-    const auto a = dopo_chiave(e, ln);
     const item_storti st = storti_di(r, sulla_linea);
     if (st.fuori) return;  // the build stops there with a code of its own
-    if (manca || !extra.empty()) return conteggio_sbagliato(r, ln, a, extra, st, sulla_linea, manca);
+    if (manca || !extra.empty()) return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
     esito.pulita[ri] = true;
-    if (st.k.empty()) return;
-    if (g.letture.back() == 'T' && a.size() < n) {
-      esito.pulita[ri] = false;
-      return nome_spezzato(e, r, ln, a.size(), st.k.back());
+    if (st.quanti == 0) return;
+    if (g.letture.back() == 'T') {
+      if (const std::size_t scritti = dopo_chiave(e, ln).size(); scritti < n) {
+        esito.pulita[ri] = false;
+        return nome_spezzato(e, r, ln, scritti, st.ultimo);
+      }
     }
-    non_numero(r, st.k[0], ln, st.k.size() - 1);
+    non_numero(r, st.primo, ln, st.quanti - 1);
   }
 
   // --- W16: rows separated by ";" or tabs ---------------------------------
