@@ -84,18 +84,17 @@ std::string_view perche(std::string_view t, bool migliaia) {
   return "is not a whole number";
 }
 
-// What the author probably meant by a number the build cannot read.
-std::string aiuto_numero(std::string_view t, bool migliaia) {
-  std::string s;
-  s.reserve(112 + 2 * t.size());
+// What the author probably meant by a number the build cannot read,
+// appended to `s`.
+void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
   s += "the build read 0; ";
   if (t.empty()) {
     s += "write the number (0, if that is what is meant)";
-    return s;
+    return;
   }
   if (t.find('\t') != std::string_view::npos) {
     s += "only blanks and commas separate items: replace the tab";
-    return s;
+    return;
   }
   if (migliaia) {
     s += "values are whole numbers, written without a thousands point: did you mean ";
@@ -103,7 +102,7 @@ std::string aiuto_numero(std::string_view t, bool migliaia) {
       if (c != '.') s += c;
     }
     s += '?';
-    return s;
+    return;
   }
   if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
     if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
@@ -112,7 +111,7 @@ std::string aiuto_numero(std::string_view t, bool migliaia) {
       s += " (";
       s += t;
       s += " rounded)?";
-      return s;
+      return;
     }
   }
   std::string n;
@@ -127,10 +126,9 @@ std::string aiuto_numero(std::string_view t, bool migliaia) {
     s += "did you mean ";
     s += n;
     s += '?';
-    return s;
+    return;
   }
   s += "write a whole number";
-  return s;
 }
 
 struct forma {
@@ -140,6 +138,9 @@ struct forma {
   std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
   std::vector<bool> segnalata;  // per line: a warning already points here
   std::vector<bool> separatore;  // per line: a row separated by ";" or tabs, told
+  // The text of a frequent message as it is written, its room kept from one
+  // to the next: each is then kept in a string of its own size.
+  std::string bozza;
   esito_forma esito;
   // Body rows in the general section are told once, with their count; a
   // header without its closing bracket is the usual cause.
@@ -344,22 +345,24 @@ struct forma {
     const std::string_view t = testo(r.item[k].dove);
     const model::intervallo chiave = l.esaminati[r.esame].dove;
     const bool migliaia = con_migliaia(t);
-    std::string m;
-    m.reserve(128 + t.size() + (chiave.fine - chiave.inizio));
-    m += campo(r.g, k);
+    bozza.clear();
+    bozza += campo(r.g, k);
     if (!t.empty()) {
-      m += ' ';
-      cita_in(m, t);
+      bozza += ' ';
+      cita_in(bozza, t);
     }
-    m += " of this ";
-    nome_riga_in(m, l, r);
-    m += " row ";
-    m += perche(t, migliaia);
-    m += ": the build reads it as 0";
-    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio), visibile(r.item[k].dove), std::move(m));
+    bozza += " of this ";
+    nome_riga_in(bozza, l, r);
+    bozza += " row ";
+    bozza += perche(t, migliaia);
+    bozza += ": the build reads it as 0";
+    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio), visibile(r.item[k].dove), bozza);
+    d.note.reserve(1 + (altri > 0 ? 1 : 0) + (oltre ? 1 : 0));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
-    aiuto(d, aiuto_numero(t, migliaia));
+    bozza.clear();
+    aiuto_numero(bozza, t, migliaia);
+    aiuto(d, bozza);
     emetti(std::move(d), ln);
   }
 
