@@ -89,8 +89,10 @@ void nota(model::diagnostica& d, std::string testo, const lettura* l, model::int
   d.note.push_back({false, std::move(testo), l ? l->testo : model::testo_sorgente::nessuno, item});
 }
 
-model::intervallo riga_da(const lettura& l, std::size_t offset) {
-  std::size_t fine = l.linee.fine[l.linee.di(offset)];
+model::intervallo riga_da(const lettura& l, std::size_t offset) { return riga_da(l, offset, l.linee.di(offset)); }
+
+model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln) {
+  std::size_t fine = l.linee.fine.at(ln);
   while (fine > offset && (l.byte[fine - 1] == ' ' || l.byte[fine - 1] == '\t')) --fine;
   return {offset, fine};
 }

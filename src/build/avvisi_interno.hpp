@@ -177,6 +177,8 @@ void nota(model::diagnostica& d, std::string testo, const lettura* l = nullptr, 
 // The row that starts at `offset`: from there to the end of its line, without
 // trailing blanks.
 model::intervallo riga_da(const lettura& l, std::size_t offset);
+// The same, the line `ln` of `offset` known already.
+model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln);
 // Text bytes quoted for a message: UTF-8, tabs shown as "\t"; appended to
 // `out`, or as a string of their own.
 void cita_in(std::string& out, std::string_view byte);

@@ -94,7 +94,8 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
     const model::intervallo chiave = t.esaminati[r.esame].dove;
     const model::intervallo it = r.item[1].dove;
     // A value taken from the next line is shown at the row's own keyword.
-    const bool altrove = t.linee.di(it.inizio) != t.linee.di(chiave.inizio);
+    const std::size_t ln = t.linee.di(chiave.inizio);
+    const bool altrove = t.linee.di(it.inizio) != ln;
     m += ": this row's ";
     m += cosa;
     m += ' ';
@@ -105,7 +106,7 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
       m += ',';
     }
     m += v ? " is 0 in steps of 5 km/h" : " is 0 in its byte";
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio), altrove || it.vuoto() ? chiave : it, std::move(m));
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio, ln), altrove || it.vuoto() ? chiave : it, std::move(m));
   } else if (primo >= 0) {
     const riga_letta& r = t.righe[static_cast<std::size_t>(primo)];
     m += ": the first '";
