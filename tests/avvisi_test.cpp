@@ -2,7 +2,9 @@
 // wrote. Each fixture shows the silent reading and the warning at its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <sstream>
 
 #include "build/avvisi.hpp"
@@ -319,6 +321,31 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
     std::string testo = d.messaggio;
     for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
     EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;
+  }
+}
+
+// Diagnostics put in order in place: equal keys keep their order, whatever
+// cycles the order makes of their places.
+TEST(AvvisiOrdine, InPostoEStabile) {
+  const std::vector<std::vector<std::size_t>> casi = {
+      {}, {7}, {1, 2, 3}, {3, 2, 1}, {2, 3, 4, 5, 1}, {2, 1, 2, 1, 0, 2, 0}, {5, 5, 1, 5, 1, 0, 9, 0, 5, 3},
+  };
+  for (const auto& chiavi : casi) {
+    // A message long enough to live on the heap, so that every move shows.
+    auto nome = [](std::size_t i) { return "diagnostic number " + std::to_string(i) + " of the fixture"; };
+    std::vector<model::diagnostica> v(chiavi.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      v[i].riga.inizio = chiavi[i];
+      v[i].messaggio = nome(i);
+    }
+    std::vector<std::size_t> posti(chiavi.size());
+    std::iota(posti.begin(), posti.end(), std::size_t{0});
+    std::stable_sort(posti.begin(), posti.end(), [&](std::size_t a, std::size_t b) { return chiavi[a] < chiavi[b]; });
+    build::ordina_per(v, [](const model::diagnostica& d) { return d.riga.inizio; });
+    std::vector<std::string> visti, attesi;
+    for (const auto& d : v) visti.push_back(d.messaggio);
+    for (std::size_t i : posti) attesi.push_back(nome(i));
+    EXPECT_EQ(visti, attesi);
   }
 }
 

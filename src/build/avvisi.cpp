@@ -1,6 +1,7 @@
 #include "build/avvisi.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
 
 #include "build/avvisi_interno.hpp"
@@ -88,27 +89,57 @@ void nota(model::diagnostica& d, std::string testo, const lettura* l, model::int
   d.note.push_back({false, std::move(testo), l ? l->testo : model::testo_sorgente::nessuno, item});
 }
 
-model::intervallo riga_da(const lettura& l, std::size_t offset) {
-  std::size_t fine = l.linee.fine[l.linee.di(offset)];
+model::intervallo riga_da(const lettura& l, std::size_t offset) { return riga_da(l, offset, l.linee.di(offset)); }
+
+model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln) {
+  std::size_t fine = l.linee.fine.at(ln);
   while (fine > offset && (l.byte[fine - 1] == ' ' || l.byte[fine - 1] == '\t')) --fine;
   return {offset, fine};
 }
 
+void cita_in(std::string& out, std::string_view byte) {
+  out += '\'';
+  std::size_t i = 0;
+  while (i < byte.size()) {
+    // A run of plain ASCII goes as it is, the rest through the code page.
+    std::size_t j = i;
+    while (j < byte.size() && byte[j] != '\t' && static_cast<unsigned char>(byte[j]) < 0x80) ++j;
+    out.append(byte.data() + i, j - i);
+    if (j < byte.size() && byte[j] == '\t') {
+      out += "\\t";
+      ++j;
+    } else if (j < byte.size()) {
+      const std::size_t k = j;
+      while (j < byte.size() && static_cast<unsigned char>(byte[j]) >= 0x80) ++j;
+      out += model::cp1252_a_utf8(byte.substr(k, j - k));
+    }
+    i = j;
+  }
+  out += '\'';
+}
+
 std::string cita(std::string_view byte) {
   std::string s;
-  for (char c : byte) {
-    if (c == '\t') {
-      s += "\\t";
-    } else {
-      s += c;
-    }
-  }
-  return "'" + model::cp1252_a_utf8(s) + "'";
+  s.reserve(byte.size() + 2);
+  cita_in(s, byte);
+  return s;
+}
+
+void nome_riga_in(std::string& out, const lettura& l, const riga_letta& r) {
+  const model::intervallo i = l.esaminati[r.esame].dove;
+  cita_in(out, l.byte.substr(i.inizio, i.fine - i.inizio));
 }
 
 std::string nome_riga(const lettura& l, const riga_letta& r) {
-  const model::intervallo i = l.esaminati[r.esame].dove;
-  return cita(l.byte.substr(i.inizio, i.fine - i.inizio));
+  std::string s;
+  nome_riga_in(s, l, r);
+  return s;
+}
+
+void numero_in(std::string& out, std::int64_t v) {
+  char b[24];
+  const std::to_chars_result r = std::to_chars(b, b + sizeof b, v);
+  out.append(b, r.ptr);
 }
 
 bool lettera(char c) {
@@ -190,7 +221,12 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   ordina_per(v, [](const model::diagnostica& d) {
     return std::tuple(d.codice != model::w_separatore, d.testo, d.riga.inizio);
   });
+  if (out.empty()) {
+    out = std::move(v);
+    return;
+  }
   const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != model::w_separatore; });
+  out.reserve(out.size() + v.size());
   if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }

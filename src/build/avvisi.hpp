@@ -24,20 +24,34 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
                      std::vector<model::diagnostica>& out);
 
 // Puts diagnostics in the order of `chiave(d)`, keeping the order of equal
-// keys: the keys are sorted with the diagnostics' places, and each
-// diagnostic is then moved once (a diagnostic is large to move about).
+// keys. Diagnostics already in order are left as they are; otherwise the
+// keys are sorted with the diagnostics' places, and the diagnostics are
+// then moved in place, one cycle of the order at a time, each once (a
+// diagnostic is large to move about, and a second vector of them large to
+// hold).
 template <class Chiave>
 void ordina_per(std::vector<model::diagnostica>& v, Chiave chiave) {
+  if (std::is_sorted(v.begin(), v.end(), [&](const auto& a, const auto& b) { return chiave(a) < chiave(b); })) return;
   using K = decltype(chiave(v.front()));
   std::vector<std::pair<K, std::size_t>> chiavi;
   chiavi.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) chiavi.emplace_back(chiave(v[i]), i);
-  if (std::is_sorted(chiavi.begin(), chiavi.end())) return;
   std::stable_sort(chiavi.begin(), chiavi.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<model::diagnostica> ordinate;
-  ordinate.reserve(v.size());
-  for (const auto& k : chiavi) ordinate.push_back(std::move(v[k.second]));
-  v = std::move(ordinate);
+  // Place i takes the diagnostic at chiavi[i].second; a place filled is
+  // marked by pointing at itself.
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (chiavi[i].second == i) continue;
+    model::diagnostica d = std::move(v[i]);
+    std::size_t j = i;
+    while (chiavi[j].second != i) {
+      const std::size_t da = chiavi[j].second;
+      v[j] = std::move(v[da]);
+      chiavi[j].second = j;
+      j = da;
+    }
+    v[j] = std::move(d);
+    chiavi[j].second = j;
+  }
 }
 
 // W17: the timetable card (Windows-1252 bytes) set against the train run's

@@ -45,8 +45,8 @@ bool solo_numeri(std::string_view t) {
 }
 
 // "12" and "5" of "12.5" (or "12,5") rounded to a whole number, halves away
-// from 0: "13". Nothing when either part is not digits, or too long.
-std::optional<std::string> arrotondato(std::string_view intero, std::string_view frazione) {
+// from 0: 13. Nothing when either part is not digits, or too long.
+std::optional<std::int64_t> arrotondato(std::string_view intero, std::string_view frazione) {
   const bool meno = !intero.empty() && intero[0] == '-';
   if (meno) intero.remove_prefix(1);
   const auto cifre = [](std::string_view x) { return std::all_of(x.begin(), x.end(), cifra); };
@@ -54,64 +54,81 @@ std::optional<std::string> arrotondato(std::string_view intero, std::string_view
   std::int64_t v = 0;
   for (char c : intero) v = v * 10 + (c - '0');
   if (frazione[0] >= '5') ++v;
-  return (meno && v != 0 ? "-" : "") + std::to_string(v);
+  return meno ? -v : v;
 }
 
-// "9500" for "9.500": points between groups of three digits, as thousands
-// are written.
-std::optional<std::string> senza_migliaia(std::string_view t) {
-  std::string_view resto = t;
-  if (!resto.empty() && resto[0] == '-') resto.remove_prefix(1);
-  const std::size_t p = resto.find('.');
-  if (p == 0 || p > 3 || p == std::string_view::npos) return std::nullopt;
-  std::string s(t.substr(0, t.size() - resto.size()));
-  for (std::size_t i = 0; i < resto.size(); ++i) {
+// "9.500": points between groups of three digits, as thousands are written.
+// Without the points ("9500") it is the number meant.
+bool con_migliaia(std::string_view t) {
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  const std::size_t p = t.find('.');
+  if (p == 0 || p > 3 || p == std::string_view::npos) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
     const std::size_t dopo = i > p ? i - p - 1 : 0;
-    if (i == p || (i > p && dopo % 4 == 3)) {
-      if (resto[i] != '.') return std::nullopt;
-    } else if (!cifra(resto[i])) {
-      return std::nullopt;
-    } else {
-      s += resto[i];
-    }
+    const bool punto = i == p || (i > p && dopo % 4 == 3);
+    if (punto ? t[i] != '.' : !cifra(t[i])) return false;
   }
-  if ((resto.size() - p) % 4 != 0) return std::nullopt;
-  return s;
+  return (t.size() - p) % 4 == 0;
 }
 
-// Why a number item's text is not a whole number.
-std::string perche(std::string_view t) {
+// Why a number item's text is not a whole number; `migliaia`: it is written
+// with thousands points.
+std::string_view perche(std::string_view t, bool migliaia) {
   if (t.empty()) return "is empty";
   if (t.find('\t') != std::string_view::npos) return "holds a tab";
   if (t.find(' ') != std::string_view::npos) return "has a blank inside";
-  if (senza_migliaia(t)) return "has a thousands point";
+  if (migliaia) return "has a thousands point";
   if (t.find('.') != std::string_view::npos && std::any_of(t.begin(), t.end(), cifra)) return "has a decimal point";
   if (t[0] == '+') return "has a plus sign";
   if (std::any_of(t.begin(), t.end(), lettera)) return "holds letters";
   return "is not a whole number";
 }
 
-// What the author probably meant by a number the build cannot read.
-std::string aiuto_numero(std::string_view t) {
-  const std::string letto = "the build read 0";
-  if (t.empty()) return letto + "; write the number (0, if that is what is meant)";
-  if (t.find('\t') != std::string_view::npos) return letto + "; only blanks and commas separate items: replace the tab";
-  if (const auto m = senza_migliaia(t))
-    return letto + "; values are whole numbers, written without a thousands point: did you mean " + *m + "?";
-  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
-    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1)))
-      return letto + "; values are whole numbers: did you mean " + *r + " (" + std::string(t) + " rounded)?";
+// What the author probably meant by a number the build cannot read,
+// appended to `s`.
+void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
+  s += "the build read 0; ";
+  if (t.empty()) {
+    s += "write the number (0, if that is what is meant)";
+    return;
   }
-  std::string s;
+  if (t.find('\t') != std::string_view::npos) {
+    s += "only blanks and commas separate items: replace the tab";
+    return;
+  }
+  if (migliaia) {
+    s += "values are whole numbers, written without a thousands point: did you mean ";
+    for (char c : t) {
+      if (c != '.') s += c;
+    }
+    s += '?';
+    return;
+  }
+  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
+    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
+      s += "values are whole numbers: did you mean ";
+      numero_in(s, *r);
+      s += " (";
+      s += t;
+      s += " rounded)?";
+      return;
+    }
+  }
+  std::string n;
   for (char c : t) {
     if (c == 'o' || c == 'O') c = '0';
     if (c == 'l' || c == 'I') c = '1';
-    if (c == '+' && s.empty()) continue;
+    if (c == '+' && n.empty()) continue;
     if (c == '.') break;
-    s += c;
+    n += c;
   }
-  if (intero_semplice(s)) return letto + "; did you mean " + s + "?";
-  return letto + "; write a whole number";
+  if (intero_semplice(n)) {
+    s += "did you mean ";
+    s += n;
+    s += '?';
+    return;
+  }
+  s += "write a whole number";
 }
 
 struct forma {
@@ -121,6 +138,9 @@ struct forma {
   std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
   std::vector<bool> segnalata;  // per line: a warning already points here
   std::vector<bool> separatore;  // per line: a row separated by ";" or tabs, told
+  // The text of a frequent message as it is written, its room kept from one
+  // to the next: each is then kept in a string of its own size.
+  std::string bozza;
   esito_forma esito;
   // Body rows in the general section are told once, with their count; a
   // header without its closing bracket is the usual cause.
@@ -146,7 +166,7 @@ struct forma {
     while (a < fine_linea(ln) && l.byte[a] == ' ') ++a;
     return a;
   }
-  void emetti(model::diagnostica d, std::size_t ln) {
+  void emetti(model::diagnostica&& d, std::size_t ln) {
     segnalata[ln] = true;
     out.push_back(std::move(d));
   }
@@ -323,12 +343,26 @@ struct forma {
 
   void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
-    auto d = avviso(model::w_non_numero, l, riga_da(l, l.esaminati[r.esame].dove.inizio), visibile(r.item[k].dove),
-                    std::string(campo(r.g, k)) + (t.empty() ? "" : " " + cita(t)) + " of this " + nome_riga(l, r) +
-                        " row " + perche(t) + ": the build reads it as 0");
+    const model::intervallo chiave = l.esaminati[r.esame].dove;
+    const bool migliaia = con_migliaia(t);
+    bozza.clear();
+    bozza += campo(r.g, k);
+    if (!t.empty()) {
+      bozza += ' ';
+      cita_in(bozza, t);
+    }
+    bozza += " of this ";
+    nome_riga_in(bozza, l, r);
+    bozza += " row ";
+    bozza += perche(t, migliaia);
+    bozza += ": the build reads it as 0";
+    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove), bozza);
+    d.note.reserve(1 + (altri > 0 ? 1 : 0) + (oltre ? 1 : 0));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
-    aiuto(d, aiuto_numero(t));
+    bozza.clear();
+    aiuto_numero(bozza, t, migliaia);
+    aiuto(d, bozza);
     emetti(std::move(d), ln);
   }
 
@@ -407,7 +441,7 @@ struct forma {
       nota(d, "so the " + std::string(campo(r.g, k)) + " is " + cita(testo(a[k])) + " and " + cita(testo(a[k + 1])) +
                   " is passed over");
     if (const auto v = arrotondato(testo(a[k]), testo(a[k + 1])))
-      aiuto(d, "write the whole number: " + *v + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
+      aiuto(d, "write the whole number: " + std::to_string(*v) + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
                    " rounded)");
     emetti(std::move(d), ln);
   }
@@ -434,11 +468,13 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
-  // The items on a row's own line that are not whole numbers, and whether
-  // one of them is out of range or holds a tab.
+  // The items on a row's own line that are not whole numbers: how many,
+  // the first, the last and the first that holds a tab; and whether one of
+  // the row's items there is out of range.
   struct item_storti {
-    std::vector<std::size_t> k;
-    bool fuori = false, tab = false;
+    std::size_t quanti = 0, primo = 0, ultimo = 0;
+    std::optional<std::size_t> con_tab;
+    bool fuori = false;
   };
 
   item_storti storti_di(const riga_letta& r, std::size_t sulla_linea) const {
@@ -448,8 +484,9 @@ struct forma {
       st.fuori = st.fuori || it.fuori;
       const std::string_view t = testo(it.dove);
       if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
-      st.k.push_back(k);
-      st.tab = st.tab || t.find('\t') != std::string_view::npos;
+      if (st.quanti++ == 0) st.primo = k;
+      st.ultimo = k;
+      if (!st.con_tab && t.find('\t') != std::string_view::npos) st.con_tab = k;
     }
     return st;
   }
@@ -457,16 +494,13 @@ struct forma {
   // A row with items missing from its line or left over after it: the
   // likeliest cause first (a tab, a blank inside a number, a decimal
   // comma), else the count itself.
-  void conteggio_sbagliato(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a,
+  void conteggio_sbagliato(const item_esaminato& e, const riga_letta& r, std::size_t ln,
                            const std::vector<model::intervallo>& extra, const item_storti& st,
                            std::size_t sulla_linea, bool manca) {
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
-    if (st.tab) {
-      auto k = *std::find_if(st.k.begin(), st.k.end(),
-                             [&](std::size_t i) { return testo(r.item[i].dove).find('\t') != std::string_view::npos; });
-      return non_numero(r, k, ln, 0, manca);
-    }
+    if (st.con_tab) return non_numero(r, *st.con_tab, ln, 0, manca);
+    const auto a = dopo_chiave(e, ln);
     if (a.size() == n) {
       for (std::size_t k = 0; k < n; ++k) {
         const std::string_view t = testo(a[k]);
@@ -507,23 +541,26 @@ struct forma {
     std::size_t sulla_linea = 0;
     while (sulla_linea < r.item.size() && r.item[sulla_linea].dove.inizio <= fl) ++sulla_linea;
     const bool manca = r.tronca || sulla_linea < r.item.size();
+    // Items left over after the row: only where more than blanks and
+    // commas follow it on its line.
     std::vector<model::intervallo> extra;
-    if (!manca && r.dopo <= fl) {
+    if (!manca && r.dopo <= fl && testo({r.dopo, fl}).find_first_not_of(" \t,") != std::string_view::npos) {
       for (model::intervallo i : tra_virgole(l.byte, r.dopo, fl)) {
         if (!i.vuoto()) extra.push_back(i);
       }
     }
-    const auto a = dopo_chiave(e, ln);
     const item_storti st = storti_di(r, sulla_linea);
     if (st.fuori) return;  // the build stops there with a code of its own
-    if (manca || !extra.empty()) return conteggio_sbagliato(r, ln, a, extra, st, sulla_linea, manca);
+    if (manca || !extra.empty()) return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
     esito.pulita[ri] = true;
-    if (st.k.empty()) return;
-    if (g.letture.back() == 'T' && a.size() < n) {
-      esito.pulita[ri] = false;
-      return nome_spezzato(e, r, ln, a.size(), st.k.back());
+    if (st.quanti == 0) return;
+    if (g.letture.back() == 'T') {
+      if (const std::size_t scritti = dopo_chiave(e, ln).size(); scritti < n) {
+        esito.pulita[ri] = false;
+        return nome_spezzato(e, r, ln, scritti, st.ultimo);
+      }
     }
-    non_numero(r, st.k[0], ln, st.k.size() - 1);
+    non_numero(r, st.primo, ln, st.quanti - 1);
   }
 
   // --- W16: rows separated by ";" or tabs ---------------------------------

@@ -177,10 +177,17 @@ void nota(model::diagnostica& d, std::string testo, const lettura* l = nullptr, 
 // The row that starts at `offset`: from there to the end of its line, without
 // trailing blanks.
 model::intervallo riga_da(const lettura& l, std::size_t offset);
-// Text bytes quoted for a message: UTF-8, tabs shown as "\t".
+// The same, the line `ln` of `offset` known already.
+model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln);
+// Text bytes quoted for a message: UTF-8, tabs shown as "\t"; appended to
+// `out`, or as a string of their own.
+void cita_in(std::string& out, std::string_view byte);
 std::string cita(std::string_view byte);
 // A row named by its first item as the author wrote it: "'velocita'".
+void nome_riga_in(std::string& out, const lettura& l, const riga_letta& r);
 std::string nome_riga(const lettura& l, const riga_letta& r);
+// A whole number in decimal digits, appended to `out`.
+void numero_in(std::string& out, std::int64_t v);
 // The row read as written: every item on its own line and read whole (whole
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),

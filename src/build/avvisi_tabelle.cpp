@@ -2,7 +2,7 @@
 // with speed limit 0 or adhesion 0. The cells are read off the build's own
 // tables, and the row responsible off the build's record of which row gave
 // each cell its value.
-#include <unordered_map>
+#include <optional>
 
 #include "build/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
@@ -11,39 +11,57 @@
 namespace build::avvisi {
 namespace {
 
-std::string km(std::int64_t m) {
-  std::string resto = std::to_string(m % 1000);
-  return std::to_string(m / 1000) + "." + std::string(3 - resto.size(), '0') + resto;
+// Metres as kilometres with three decimals ("12.350"), appended to `s`.
+void km_in(std::string& s, std::int64_t m) {
+  numero_in(s, m / 1000);
+  s += '.';
+  const std::int64_t resto = m % 1000;
+  if (resto < 100) s += '0';
+  if (resto < 10) s += '0';
+  numero_in(s, resto);
 }
 
 using riempimento = model::registro_diagnostiche::riempimento;
 
 // The row whose value each cell holds, as the build recorded it while it
-// spread the values; the rows read here by where their keywords start.
+// spread the values: where the row's keyword starts, found among the items
+// the train run's reading examined.
 struct chi_riempie {
+  const lettura& t;
   const model::stato_build& s;
-  // (One keyword item may start a speed limit row and an adhesion row.)
-  std::unordered_map<std::size_t, std::int64_t> riga_a[2];
-
-  chi_riempie(const lettura& t, const model::stato_build& stato) : s(stato) {
-    for (std::size_t ri = 0; ri < t.righe.size(); ++ri) {
-      const riga_letta& r = t.righe[ri];
-      if (r.g == genere::velocita || r.g == genere::aderenza)
-        riga_a[r.g == genere::velocita ? 0 : 1].emplace(t.esaminati[r.esame].dove.inizio, static_cast<std::int64_t>(ri));
-    }
-  }
+  // The last keyword looked for, in which fill, and its row: the cells of a
+  // stretch mostly hold one row's value.
+  struct trovata {
+    riempimento q;
+    std::size_t offset;
+    std::int64_t riga;
+  };
+  std::optional<trovata> ultima;
 
   // The row read here that gave cell i its value in fill q; -1 for none.
-  std::int64_t di(riempimento q, std::int64_t i) const {
+  // (One keyword item may start a speed limit row and an adhesion row.)
+  std::int64_t di(riempimento q, std::int64_t i) {
     const auto o = s.registro.riempita_da(q, i);
     if (!o) return -1;
-    const auto& m = riga_a[q == riempimento::velocita ? 0 : 1];
-    const auto it = m.find(*o);
-    return it == m.end() ? -1 : it->second;
+    if (ultima && ultima->q == q && ultima->offset == *o) return ultima->riga;
+    ultima = trovata{q, *o, riga_a(q, *o)};
+    return ultima->riga;
+  }
+
+  std::int64_t riga_a(riempimento q, std::size_t offset) const {
+    const genere g = q == riempimento::velocita ? genere::velocita : genere::aderenza;
+    for (std::size_t e = t.esaminato_da(offset); e < t.esaminati.size(); ++e) {
+      const item_esaminato x = t.esaminati[e];
+      if (x.dove.inizio != offset) break;
+      for (std::size_t ri : x.righe) {
+        if (t.righe[ri].g == g) return static_cast<std::int64_t>(ri);
+      }
+    }
+    return -1;
   }
 
   // The first row of each fill the build read: the first cell it gave its value.
-  std::int64_t prima(riempimento q, std::int64_t D) const {
+  std::int64_t prima(riempimento q, std::int64_t D) {
     for (std::int64_t i = 0; i <= D; ++i) {
       if (const std::int64_t c = di(q, i); c >= 0) return c;
     }
@@ -56,31 +74,54 @@ struct chi_riempie {
 // first row `primo` when the cells lie before it, else at the general section.
 model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std::int64_t primo, std::int64_t a,
                                  std::int64_t b) {
-  const std::string parola = v ? "velocita" : "aderenza";
-  const std::string cosa = v ? "speed limit" : "adhesion";
-  const std::string tratto = cosa + " 0 from km " + km(a * 50) + " to km " + km((b + 1) * 50) + " (cells " +
-                             std::to_string(a) + " to " + std::to_string(b) + ")";
+  const std::string_view parola = v ? "velocita" : "aderenza";
+  const std::string_view cosa = v ? "speed limit" : "adhesion";
+  std::string m;
+  m.reserve(160);
+  m += cosa;
+  m += " 0 from km ";
+  km_in(m, a * 50);
+  m += " to km ";
+  km_in(m, (b + 1) * 50);
+  m += " (cells ";
+  numero_in(m, a);
+  m += " to ";
+  numero_in(m, b);
+  m += ')';
   model::diagnostica d;
   if (chi >= 0) {
     const riga_letta& r = t.righe[static_cast<std::size_t>(chi)];
     const model::intervallo chiave = t.esaminati[r.esame].dove;
     const model::intervallo it = r.item[1].dove;
     // A value taken from the next line is shown at the row's own keyword.
-    const bool altrove = t.linee.di(it.inizio) != t.linee.di(chiave.inizio);
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio), altrove || it.vuoto() ? chiave : it,
-               tratto + ": this row's " + cosa + " " + cita(t.byte.substr(it.inizio, it.fine - it.inizio)) +
-                   (altrove ? ", taken from line " + std::to_string(linea_num(t, it.inizio)) + "," : "") +
-                   (v ? " is 0 in steps of 5 km/h" : " is 0 in its byte"));
+    const std::size_t ln = t.linee.di(chiave.inizio);
+    const bool altrove = t.linee.di(it.inizio) != ln;
+    m += ": this row's ";
+    m += cosa;
+    m += ' ';
+    cita_in(m, t.byte.substr(it.inizio, it.fine - it.inizio));
+    if (altrove) {
+      m += ", taken from line ";
+      numero_in(m, static_cast<std::int64_t>(linea_num(t, it.inizio)));
+      m += ',';
+    }
+    m += v ? " is 0 in steps of 5 km/h" : " is 0 in its byte";
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio, ln), altrove || it.vuoto() ? chiave : it, std::move(m));
   } else if (primo >= 0) {
     const riga_letta& r = t.righe[static_cast<std::size_t>(primo)];
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove,
-               tratto + ": the first '" + parola + "' row is at " + std::to_string(r.item[0].valore) +
-                   " m, and the cells before it keep 0");
-    aiuto(d, "begin with a row at position 0: '" + parola + ", 0, …'");
+    m += ": the first '";
+    m += parola;
+    m += "' row is at ";
+    numero_in(m, r.item[0].valore);
+    m += " m, and the cells before it keep 0";
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove, std::move(m));
+    aiuto(d, "begin with a row at position 0: '" + std::string(parola) + ", 0, …'");
   } else {
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.item_generale.inizio), t.item_generale,
-               tratto + ": the train run has no '" + parola + "' row");
-    aiuto(d, "add '" + parola + "' rows, the first at position 0");
+    m += ": the train run has no '";
+    m += parola;
+    m += "' row";
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.item_generale.inizio), t.item_generale, std::move(m));
+    aiuto(d, "add '" + std::string(parola) + "' rows, the first at position 0");
   }
   d.posizione = a * 50;
   d.cella = a;
@@ -95,7 +136,7 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
   const bool finito = s.registro.treno_finito;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
-  const chi_riempie chi_di(t, s);
+  chi_riempie chi_di{t, s, {}};
   const std::int64_t prima_vel = chi_di.prima(riempimento::velocita, D);
   const std::int64_t prima_ade = chi_di.prima(riempimento::aderenza, D);
 
