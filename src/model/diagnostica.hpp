@@ -220,13 +220,14 @@ class registro_diagnostiche {
     auto& v = riempite_[static_cast<std::size_t>(r)];
     const auto k = static_cast<std::size_t>(cella);
     if (k >= v.size()) v.resize(k + 1, nessuna_riga);
-    v[k] = riga.value_or(nessuna_riga);
+    // Rows are numbered in 32 bits, as the record's tables are.
+    v[k] = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
   }
   std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
     const auto& v = riempite_[static_cast<std::size_t>(r)];
     if (cella < 0 || static_cast<std::size_t>(cella) >= v.size() || v[static_cast<std::size_t>(cella)] == nessuna_riga)
       return std::nullopt;
-    return v[static_cast<std::size_t>(cella)];
+    return std::size_t{v[static_cast<std::size_t>(cella)]};
   }
 
   // Where a diagnostic goes when nothing is recorded.
@@ -249,8 +250,8 @@ class registro_diagnostiche {
     if (riprendi) annullo_.push_back({k, proprietari_[k]});
     proprietari_[k] = n;
   }
-  static constexpr std::size_t nessuna_riga = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> riempite_[3];
+  static constexpr std::uint32_t nessuna_riga = UINT32_MAX;
+  std::vector<std::uint32_t> riempite_[3];
 };
 
 }  // namespace model
