@@ -67,8 +67,9 @@ struct diagnostica {
 // stand first on their line: a text of commas holds millions of items), the
 // rows each of them began, and the items each row read, in text order. The
 // items of one row follow each other, and the rows' items each other.
+// Offsets are 32-bit: a text of 4 GiB or more is not recorded.
 struct item_registrato {
-  std::uint64_t inizio = 0;     // where it begins (the item without its blanks)
+  std::uint32_t inizio = 0;     // where it begins (the item without its blanks)
   std::uint32_t lunghezza = 0;  // its bytes, up to 4 GiB - 1 (a longer one is recorded cut there)
   std::int32_t valore = 0;      // a number as read (no field is wider than 32 bits); 0 when it does not fit
   bool numero = true;           // false: a text item
@@ -76,20 +77,20 @@ struct item_registrato {
 
   static item_registrato di(std::size_t inizio, std::size_t fine, std::int64_t valore, bool numero, bool fuori) {
     const std::size_t n = fine - inizio;
-    return {inizio, static_cast<std::uint32_t>(n < UINT32_MAX ? n : UINT32_MAX - 1), static_cast<std::int32_t>(valore),
-            numero, fuori};
+    return {static_cast<std::uint32_t>(inizio), static_cast<std::uint32_t>(n < UINT32_MAX ? n : UINT32_MAX - 1),
+            static_cast<std::int32_t>(valore), numero, fuori};
   }
   intervallo dove() const { return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)}; }
 };
 struct riga_registrata {
-  std::uint64_t dopo = 0;    // the read position after its last item
+  std::uint32_t dopo = 0;    // the read position after its last item
   std::uint32_t primo = 0;   // its first item in `item`; its last is before the next row's first
   std::uint32_t esame = 0;   // the item that began it, in `esaminati`
   std::uint8_t genere = 0;   // the row kind, as the table of row kinds numbers it
   bool tronca = false;       // the text ended inside the row
 };
 struct esame_registrato {
-  std::uint64_t inizio = 0;
+  std::uint32_t inizio = 0;
   std::uint32_t lunghezza = 0;
   std::uint32_t prima = 0;   // the first row it began, in `righe`
   std::uint8_t righe = 0;    // how many it began (at most one per row kind of a section)
@@ -108,6 +109,7 @@ struct lettura_registrata {
   std::vector<esame_registrato> esaminati;
   std::vector<riga_registrata> righe;
   std::vector<item_registrato> item;
+  static_assert(sizeof(item_registrato) == 16 && sizeof(riga_registrata) == 16 && sizeof(esame_registrato) == 16);
   // The items of row `i`: [primo, fine).
   std::size_t fine_item(std::size_t i) const { return i + 1 < righe.size() ? righe[i + 1].primo : item.size(); }
 };

@@ -145,7 +145,8 @@ struct lettura_testo {
 
   lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p, model::fonte_codice f)
       : s(st), t(ts), proprio(p), fonte(f), r(p.byte) {
-    if (s.registro.attivo) {
+    // The record's offsets are 32-bit: a text of 4 GiB or more is not recorded.
+    if (s.registro.attivo && p.byte.size() < model::lettura_registrata::massimo) {
       letta = &s.registro.lettura(sorgente());
       *letta = {};
       letta->letta = true;
@@ -176,7 +177,7 @@ struct lettura_testo {
   bool registra_genere(genere g) const { return g != genere::curva || s.flag_tracciato != 0; }
   void registra_esame(model::intervallo dove, sezione sez, bool trattino) {
     auto& v = letta->esaminati;
-    v.push_back({dove.inizio, static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
+    v.push_back({static_cast<std::uint32_t>(dove.inizio), static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
                  static_cast<std::uint32_t>(letta->righe.size()), 0, static_cast<std::uint8_t>(sez), trattino});
   }
   // Whether the record has room for one more row and its items.
@@ -221,7 +222,7 @@ struct lettura_testo {
     r.traccia(nullptr);
     letta->fino = std::max(letta->fino, dopo);
     ++letta->esaminati.back().righe;
-    letta->righe.push_back({dopo, static_cast<std::uint32_t>(primo), static_cast<std::uint32_t>(letta->esaminati.size() - 1),
+    letta->righe.push_back({static_cast<std::uint32_t>(dopo), static_cast<std::uint32_t>(primo), static_cast<std::uint32_t>(letta->esaminati.size() - 1),
                             static_cast<std::uint8_t>(g), tronca});
   }
   // One item read into a field of width `w` (L 32-bit, S 16-bit, B 8-bit, T text).
