@@ -528,12 +528,12 @@ struct forma {
   }
 
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
-    const riga_letta& r = l.righe[ri];
-    if (come_scritta(l, r)) {
+    if (come_scritta(l, ri)) {
       // On its own line, item for item, nothing left over: nothing to tell.
       esito.pulita[ri] = true;
       return;
     }
+    const riga_letta r = l.righe[ri];
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     const std::size_t fl = fine_linea(ln);
@@ -665,12 +665,22 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
-  void esamina(const item_esaminato& e) {
+  // The lines past its own that the rows an item began took items from. A
+  // single row it began read as written took none: each of its items stands
+  // on the line of its first item, this one.
+  void segna_cascate(const item_esaminato& e, std::size_t indice, std::size_t ln) {
+    if (e.righe.size() == 1 && l.registro.righe.at(e.righe[0]).esame == indice && come_scritta(l, e.righe[0])) return;
+    for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+  }
+
+  void esamina(std::size_t indice) {
+    const item_esaminato e = l.esaminati[indice];
     const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
-    const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
-    if (e.dove.inizio == primo_item(ln) && separatore[ln]) {
+    const std::size_t primo_qui = primo_item(ln);
+    const bool primo = e.dove.inizio == primo_qui && !cascata[ln];
+    if (e.dove.inizio == primo_qui && separatore[ln]) {
       // Told already, with what the build makes of it.
-      for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+      segna_cascate(e, indice, ln);
       return;
     }
     if (e.sez == sezione::generale && primo && !e.trattino) {
@@ -682,7 +692,7 @@ struct forma {
       if (primo) senza_riga(e, ln);
       return;
     }
-    for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+    segna_cascate(e, indice, ln);
     auto riga = [&] { return riga_da(l, e.dove.inizio); };
     const std::string_view item = testo(e.dove);
     if (!primo) {
@@ -722,7 +732,7 @@ struct forma {
 esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
   forma f(l, piano, out);
   f.separatori();
-  for (const item_esaminato& e : l.esaminati) f.esamina(e);
+  for (std::size_t i = 0; i < l.esaminati.size(); ++i) f.esamina(i);
   f.chiudi();
   return std::move(f.esito);
 }

@@ -192,8 +192,11 @@ void numero_in(std::string& out, std::int64_t v);
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),
 // and their values are not what the author wrote.
-inline bool come_scritta(const lettura& l, const riga_letta& r) {
-  return r.indice < l.scritte.size() && l.scritte[r.indice];
+inline bool come_scritta(const lettura& l, std::size_t riga) { return riga < l.scritte.size() && l.scritte[riga]; }
+inline bool come_scritta(const lettura& l, const riga_letta& r) { return come_scritta(l, r.indice); }
+// The kind of row `riga` (an index into `righe`), from the record itself.
+inline genere genere_di(const lettura& l, std::size_t riga) {
+  return static_cast<genere>(l.registro.righe.at(riga).genere);
 }
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
@@ -201,8 +204,16 @@ inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.li
 bool lettera(char c);
 // An item without the blanks and tabs around it, as an author sees it.
 model::intervallo spoglia(std::string_view t, model::intervallo i);
-// "-"? digits: the only numbers the item reader reads as written.
-bool intero_semplice(std::string_view t);
+// "-"? digits: the only numbers the item reader reads as written. Asked of
+// every number item of both texts, so kept where every pass can inline it.
+inline bool intero_semplice(std::string_view t) {
+  std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (; i < t.size(); ++i) {
+    if (static_cast<unsigned char>(t[i] - '0') > 9) return false;
+  }
+  return true;
+}
 std::string minuscolo(std::string_view t);
 // Edit distance with transpositions (optimal string alignment).
 std::size_t distanza(std::string_view a, std::string_view b);

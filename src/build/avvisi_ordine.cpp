@@ -166,8 +166,9 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
   ordine o{l, f, out, {}};
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
     if (ri >= f.pulita.size() || !f.pulita[ri]) continue;
-    o.posizioni(l.righe[ri], ri);
-    o.valori(l.righe[ri]);
+    const riga_letta r = l.righe[ri];
+    o.posizioni(r, ri);
+    o.valori(r);
   }
 }
 
