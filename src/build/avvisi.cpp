@@ -31,7 +31,8 @@ bool scritta(std::string_view byte, const model::lettura_registrata& r, std::siz
     if (!it.numero) continue;
     const std::string_view t = byte.substr(static_cast<std::size_t>(it.inizio), it.lunghezza);
     const bool vuoto_ammesso = t.empty() && g == genere::indicatori && k >= 5 && k <= 7;
-    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
+    if (it.fuori || !(intero_semplice_in(byte, static_cast<std::size_t>(it.inizio), t.size()) || vuoto_ammesso))
+      return false;
   }
   for (std::size_t i = static_cast<std::size_t>(x.dopo); i < fine; ++i) {
     if (byte[i] != ' ' && byte[i] != ',') return false;
@@ -50,11 +51,11 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       righe(r, 0, r.righe.size()),
       generale(r.generale),
       item_generale(r.item_generale),
-      scritte(r.righe.size(), false) {
+      scritte(r.righe.size()) {
   std::size_t ln = 0;
   for (std::size_t i = 0; i < r.righe.size(); ++i) {
     const std::size_t inizio = static_cast<std::size_t>(r.esaminati.at(r.righe[i].esame).inizio);
-    scritte[i] = scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)]);
+    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)])) scritte.metti(i);
   }
 }
 

@@ -135,9 +135,9 @@ struct forma {
   const lettura& l;
   bool piano;
   std::vector<model::diagnostica>& out;
-  std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
-  std::vector<bool> segnalata;  // per line: a warning already points here
-  std::vector<bool> separatore;  // per line: a row separated by ";" or tabs, told
+  segni cascata;    // per line: its first item went into a row begun on an earlier line
+  segni segnalata;  // per line: a warning already points here
+  segni separatore;  // per line: a row separated by ";" or tabs, told
   // The text of a frequent message as it is written, its room kept from one
   // to the next: each is then kept in a string of its own size.
   std::string bozza;
@@ -153,10 +153,10 @@ struct forma {
       : l(lt),
         piano(p),
         out(o),
-        cascata(lt.linee.numero(), false),
-        segnalata(lt.linee.numero(), false),
-        separatore(lt.linee.numero(), false) {
-    esito.pulita.assign(l.righe.size(), false);
+        cascata(lt.linee.numero()),
+        segnalata(lt.linee.numero()),
+        separatore(lt.linee.numero()) {
+    esito.pulita = segni(l.righe.size());
   }
 
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
@@ -167,7 +167,7 @@ struct forma {
     return a;
   }
   void emetti(model::diagnostica&& d, std::size_t ln) {
-    segnalata[ln] = true;
+    segnalata.metti(ln);
     out.push_back(std::move(d));
   }
   std::string linea_di(std::size_t offset) const { return "line " + std::to_string(linea_num(l, offset)); }
@@ -186,7 +186,7 @@ struct forma {
     // line took none from the lines after it.
     if (r.item.empty() || r.item.back().dove.inizio <= fine_linea(ln)) return;
     for (const item_letto& it : r.item) {
-      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata[q] = true;
+      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata.metti(q);
     }
   }
 
@@ -272,7 +272,7 @@ struct forma {
   // A body row in the general section: told once for the whole run of them,
   // at the header that failed to end the section when there is one.
   void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove, std::size_t ln) {
-    segnalata[ln] = true;
+    segnalata.metti(ln);
     ultima_gruppo = ln;
     ++righe_gruppo;
     if (gruppo) return;
@@ -530,7 +530,7 @@ struct forma {
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
     if (come_scritta(l, ri)) {
       // On its own line, item for item, nothing left over: nothing to tell.
-      esito.pulita[ri] = true;
+      esito.pulita.metti(ri);
       return;
     }
     const riga_letta r = l.righe[ri];
@@ -552,11 +552,11 @@ struct forma {
     const item_storti st = storti_di(r, sulla_linea);
     if (st.fuori) return;  // the build stops there with a code of its own
     if (manca || !extra.empty()) return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
-    esito.pulita[ri] = true;
+    esito.pulita.metti(ri);
     if (st.quanti == 0) return;
     if (g.letture.back() == 'T') {
       if (const std::size_t scritti = dopo_chiave(e, ln).size(); scritti < n) {
-        esito.pulita[ri] = false;
+        esito.pulita.togli(ri);
         return nome_spezzato(e, r, ln, scritti, st.ultimo);
       }
     }
@@ -661,7 +661,7 @@ struct forma {
     std::string riscritta;
     for (std::string_view x : pezzi) riscritta += (riscritta.empty() ? "" : ", ") + std::string(x);
     aiuto(d, "separate the items with commas: " + cita(riscritta));
-    separatore[ln] = true;
+    separatore.metti(ln);
     emetti(std::move(d), ln);
   }
 

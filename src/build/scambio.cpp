@@ -49,9 +49,11 @@ class memoria_chi {
  public:
   di_chi di(std::string_view item) {
     if (item.empty() || item.size() > reader::item_corto) return di_chi_e(item);
-    voce& v = voci_[(item.size() * 31 + static_cast<unsigned char>(item.front()) * 7 +
-                     static_cast<unsigned char>(item.back())) %
-                    voci_.size()];
+    // Keywords that differ in one letter alone ("curvad4", "curvas4") go to
+    // places of their own: every byte counts in the place.
+    std::uint32_t h = 2166136261u;
+    for (char c : item) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    voce& v = voci_[h % voci_.size()];
     if (!v.usata || v.item != item) v = {item, di_chi_e(item), true};
     return v.chi;
   }
