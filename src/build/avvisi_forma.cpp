@@ -665,11 +665,15 @@ struct forma {
     emetti(std::move(d), ln);
   }
 
-  // The lines past its own that the rows an item began took items from. A
-  // single row it began read as written took none: each of its items stands
-  // on the line of its first item, this one.
-  void segna_cascate(const item_esaminato& e, std::size_t indice, std::size_t ln) {
-    if (e.righe.size() == 1 && l.registro.righe.at(e.righe[0]).esame == indice && come_scritta(l, e.righe[0])) return;
+  // The item began a single row, read as written: the row took items from
+  // no line past its own, as each of its items stands on the line of its
+  // first item, this one. (A row is read as written only where it is in the
+  // table of rows: the look-up after that test is within it.)
+  bool sola_scritta(const item_esaminato& e, std::size_t indice) const {
+    return e.righe.size() == 1 && come_scritta(l, e.righe[0]) && l.registro.righe[e.righe[0]].esame == indice;
+  }
+  // The lines past its own that the rows an item began took items from.
+  void segna_cascate(const item_esaminato& e, std::size_t ln) {
     for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
   }
 
@@ -680,7 +684,7 @@ struct forma {
     const bool primo = e.dove.inizio == primo_qui && !cascata[ln];
     if (e.dove.inizio == primo_qui && separatore[ln]) {
       // Told already, with what the build makes of it.
-      segna_cascate(e, indice, ln);
+      if (!sola_scritta(e, indice)) segna_cascate(e, ln);
       return;
     }
     if (e.sez == sezione::generale && primo && !e.trattino) {
@@ -692,7 +696,7 @@ struct forma {
       if (primo) senza_riga(e, ln);
       return;
     }
-    segna_cascate(e, indice, ln);
+    if (!sola_scritta(e, indice)) segna_cascate(e, ln);
     auto riga = [&] { return riga_da(l, e.dove.inizio); };
     const std::string_view item = testo(e.dove);
     if (!primo) {

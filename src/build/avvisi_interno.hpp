@@ -140,7 +140,7 @@ class segni {
   }
   void metti(std::size_t i) {
     if (i >= n_) return;
-    if (parole_.empty()) parole_.assign((n_ + 63) / 64, 0);
+    if (parole_.empty()) prendi();
     parole_[i / 64] |= std::uint64_t{1} << (i % 64);
   }
   void togli(std::size_t i) {
@@ -148,6 +148,7 @@ class segni {
   }
 
  private:
+  void prendi() { parole_.assign((n_ + 63) / 64, 0); }
   std::size_t n_ = 0;
   std::vector<std::uint64_t> parole_;
 };
