@@ -1,6 +1,7 @@
 #include "build/avvisi.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <tuple>
 
@@ -16,23 +17,28 @@ namespace {
 
 // Every item on the row's own line and read whole (whole numbers that fit
 // their fields, the empty right-hand speeds of a board), none left over
-// after it. `fine` is the end of the row's line. The record's tables are
-// looked at directly: this is asked of every row of both texts.
-bool scritta(std::string_view byte, const model::lettura_registrata& r, std::size_t i, std::size_t fine) {
+// after it. `fine` is the end of the row's line; `attesi`, the items of the
+// row's kind. The record's tables are looked at directly: this is asked of
+// every row of both texts.
+bool scritta(std::string_view byte, const model::lettura_registrata& r, std::size_t i, std::size_t fine,
+             std::size_t attesi) {
   const model::riga_registrata& x = r.righe[i];
   const std::size_t primo = x.primo, dopo_ultimo = r.fine_item(i);
-  const auto g = static_cast<genere>(x.genere);
-  if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() ||
-      dopo_ultimo - primo != descrivi(g).letture.size())
-    return false;
-  for (std::size_t k = 0; k < dopo_ultimo - primo; ++k) {
-    const model::item_registrato& it = r.item[primo + k];
-    if (it.inizio > fine) return false;
-    if (!it.numero) continue;
-    const std::string_view t = byte.substr(static_cast<std::size_t>(it.inizio), it.lunghezza);
-    const bool vuoto_ammesso = t.empty() && g == genere::indicatori && k >= 5 && k <= 7;
-    if (it.fuori || !(intero_semplice_in(byte, static_cast<std::size_t>(it.inizio), t.size()) || vuoto_ammesso))
+  if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() || dopo_ultimo - primo != attesi) return false;
+  const bool bordo = static_cast<genere>(x.genere) == genere::indicatori;
+  const model::item_registrato* it = r.item.data() + primo;
+  for (std::size_t k = 0; k < attesi; ++k, ++it) {
+    if (it->inizio > fine) return false;
+    if (!it->numero) continue;
+    if (it->fuori || it->inizio > byte.size()) return false;
+    // The item's bytes within the text.
+    const auto inizio = static_cast<std::size_t>(it->inizio);
+    const std::size_t n = std::min<std::size_t>(it->lunghezza, byte.size() - inizio);
+    if (n == 0) {
+      if (bordo && k >= 5 && k <= 7) continue;
       return false;
+    }
+    if (!intero_semplice_in(byte, inizio, n)) return false;
   }
   for (std::size_t i = static_cast<std::size_t>(x.dopo); i < fine; ++i) {
     if (byte[i] != ' ' && byte[i] != ',') return false;
@@ -52,10 +58,14 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       generale(r.generale),
       item_generale(r.item_generale),
       scritte(r.righe.size()) {
+  // The items of each kind of row, found once.
+  std::array<std::size_t, 256> attesi{};
+  for (const descrizione_genere& d : reader::generi()) attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
   std::size_t ln = 0;
   for (std::size_t i = 0; i < r.righe.size(); ++i) {
-    const std::size_t inizio = static_cast<std::size_t>(r.esaminati.at(r.righe[i].esame).inizio);
-    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)])) scritte.metti(i);
+    const model::riga_registrata& x = r.righe[i];
+    const auto inizio = static_cast<std::size_t>(r.esaminati.at(x.esame).inizio);
+    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)], attesi[x.genere])) scritte.metti(i);
   }
 }
 

@@ -134,9 +134,10 @@ class segni {
   segni() = default;
   explicit segni(std::size_t n) : n_(n) {}
   std::size_t size() const { return n_; }
+  // (No bit past the n-th is ever set: a word within the table is enough.)
   bool operator[](std::size_t i) const {
     const std::size_t w = i / 64;
-    return i < n_ && w < parole_.size() && ((parole_[w] >> (i % 64)) & 1) != 0;
+    return w < parole_.size() && ((parole_[w] >> (i % 64)) & 1) != 0;
   }
   void metti(std::size_t i) {
     if (i >= n_) return;
@@ -257,7 +258,7 @@ inline bool intero_semplice_in(std::string_view byte, std::size_t inizio, std::s
       }
       // The bytes past the item read as '0'; then each digit becomes 0 to 9,
       // and any other byte 10 or more (its top bit set once 0x76 is added).
-      const std::uint64_t dentro = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+      const std::uint64_t dentro = ~std::uint64_t{0} >> (64 - 8 * n);
       constexpr std::uint64_t zeri = 0x3030303030303030ull;
       const std::uint64_t x = ((w & dentro) | (zeri & ~dentro)) ^ zeri;
       return ((x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull) == 0;

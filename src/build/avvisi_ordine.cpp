@@ -168,6 +168,21 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
   ordine o{l, f, out, {}};
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
     if (!f.pulita[ri]) continue;
+    // The kinds whose order or values matter; the rest are passed by.
+    switch (genere_di(l, ri)) {
+      case genere::velocita:
+      case genere::aderenza:
+      case genere::pendenza:
+      case genere::stazione:
+      case genere::cartello:
+      case genere::montagna:
+      case genere::curva:
+      case genere::abbattimento:
+      case genere::rallentamento:
+        break;
+      default:
+        continue;
+    }
     const riga_letta r = l.righe[ri];
     o.posizioni(r, ri);
     o.valori(r);
