@@ -677,8 +677,20 @@ struct forma {
     for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
   }
 
-  void esamina(std::size_t indice) {
-    const item_esaminato e = l.esaminati[indice];
+  // The usual item, told apart before all else: outside the general section,
+  // first on its line, that line neither read on into by a row before nor
+  // told for its separators, and the one row it began read as written. All
+  // there is to do is to mark that row clean; false: the item needs the
+  // whole examination.
+  bool pulita_subito(const item_esaminato& e, std::size_t indice) {
+    if (e.sez == sezione::generale || !sola_scritta(e, indice)) return false;
+    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
+    if (e.dove.inizio != primo_item(ln) || cascata[ln] || separatore[ln]) return false;
+    esito.pulita.metti(e.righe[0]);
+    return true;
+  }
+
+  void esamina(const item_esaminato& e, std::size_t indice) {
     const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
     const std::size_t primo_qui = primo_item(ln);
     const bool primo = e.dove.inizio == primo_qui && !cascata[ln];
@@ -736,7 +748,10 @@ struct forma {
 esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
   forma f(l, piano, out);
   f.separatori();
-  for (std::size_t i = 0; i < l.esaminati.size(); ++i) f.esamina(i);
+  for (std::size_t i = 0; i < l.esaminati.size(); ++i) {
+    const item_esaminato e = l.esaminati[i];
+    if (!f.pulita_subito(e, i)) f.esamina(e, i);
+  }
   f.chiudi();
   return std::move(f.esito);
 }
