@@ -1,6 +1,7 @@
 #include "build/avvisi.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <tuple>
 
@@ -16,18 +17,30 @@ namespace {
 
 // Every item on the row's own line and read whole (whole numbers that fit
 // their fields, the empty right-hand speeds of a board), none left over
-// after it. `fine` is the end of the row's line.
-bool scritta(std::string_view byte, const riga_letta& r, std::size_t fine) {
-  if (r.tronca || r.item.size() != descrivi(r.g).letture.size()) return false;
-  for (std::size_t k = 0; k < r.item.size(); ++k) {
-    const item_letto& it = r.item[k];
-    if (it.dove.inizio > fine) return false;
-    if (!it.numero) continue;
-    const std::string_view t = byte.substr(it.dove.inizio, it.dove.fine - it.dove.inizio);
-    const bool vuoto_ammesso = t.empty() && r.g == genere::indicatori && k >= 5 && k <= 7;
-    if (it.fuori || !(intero_semplice(t) || vuoto_ammesso)) return false;
+// after it. `fine` is the end of the row's line; `attesi`, the items of the
+// row's kind. The record's tables are looked at directly: this is asked of
+// every row of both texts.
+bool scritta(std::string_view byte, const model::lettura_registrata& r, std::size_t i, std::size_t fine,
+             std::size_t attesi) {
+  const model::riga_registrata& x = r.righe[i];
+  const std::size_t primo = x.primo, dopo_ultimo = r.fine_item(i);
+  if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() || dopo_ultimo - primo != attesi) return false;
+  const bool bordo = static_cast<genere>(x.genere) == genere::indicatori;
+  const model::item_registrato* it = r.item.data() + primo;
+  for (std::size_t k = 0; k < attesi; ++k, ++it) {
+    if (it->inizio > fine) return false;
+    if (!it->numero) continue;
+    if (it->fuori || it->inizio > byte.size()) return false;
+    // The item's bytes within the text.
+    const auto inizio = static_cast<std::size_t>(it->inizio);
+    const std::size_t n = std::min<std::size_t>(it->lunghezza, byte.size() - inizio);
+    if (n == 0) {
+      if (bordo && k >= 5 && k <= 7) continue;
+      return false;
+    }
+    if (!intero_semplice_in(byte, inizio, n)) return false;
   }
-  for (std::size_t i = r.dopo; i < fine; ++i) {
+  for (std::size_t i = static_cast<std::size_t>(x.dopo); i < fine; ++i) {
     if (byte[i] != ' ' && byte[i] != ',') return false;
   }
   return true;
@@ -44,11 +57,15 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       righe(r, 0, r.righe.size()),
       generale(r.generale),
       item_generale(r.item_generale),
-      scritte(r.righe.size(), false) {
+      scritte(r.righe.size()) {
+  // The items of each kind of row, found once.
+  std::array<std::size_t, 256> attesi{};
+  for (const descrizione_genere& d : reader::generi()) attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
   std::size_t ln = 0;
-  for (std::size_t i = 0; i < righe.size(); ++i) {
-    const riga_letta x = righe[i];
-    scritte[i] = scritta(byte, x, linee.fine[linee.di_da(r.esaminati.at(x.esame).inizio, ln)]);
+  for (std::size_t i = 0; i < r.righe.size(); ++i) {
+    const model::riga_registrata& x = r.righe[i];
+    const auto inizio = static_cast<std::size_t>(r.esaminati.at(x.esame).inizio);
+    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)], attesi[x.genere])) scritte.metti(i);
   }
 }
 
@@ -151,11 +168,6 @@ model::intervallo spoglia(std::string_view t, model::intervallo i) {
   while (i.inizio < i.fine && (t[i.inizio] == ' ' || t[i.inizio] == '\t')) ++i.inizio;
   while (i.fine > i.inizio && (t[i.fine - 1] == ' ' || t[i.fine - 1] == '\t')) --i.fine;
   return i;
-}
-
-bool intero_semplice(std::string_view t) {
-  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
-  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string minuscolo(std::string_view t) {

@@ -58,8 +58,9 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
   const std::int64_t lunghezza = s.tabella[model::voce_treno].valore2;
   const std::int64_t D = s.celle.D();
   const std::int64_t ultimo_metro = 50 * D + 49;
-  for (const riga_letta& r : l.righe) {
-    if (!come_scritta(l, r)) continue;
+  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+    if (!come_scritta(l, ri)) continue;
+    const riga_letta r = l.righe[ri];
     const auto e = estensione_di(r);
     if (!e) continue;
     // Beyond the position check the build stops with code 15, and an

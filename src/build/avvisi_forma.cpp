@@ -135,9 +135,9 @@ struct forma {
   const lettura& l;
   bool piano;
   std::vector<model::diagnostica>& out;
-  std::vector<bool> cascata;    // per line: its first item went into a row begun on an earlier line
-  std::vector<bool> segnalata;  // per line: a warning already points here
-  std::vector<bool> separatore;  // per line: a row separated by ";" or tabs, told
+  segni cascata;    // per line: its first item went into a row begun on an earlier line
+  segni segnalata;  // per line: a warning already points here
+  segni separatore;  // per line: a row separated by ";" or tabs, told
   // The text of a frequent message as it is written, its room kept from one
   // to the next: each is then kept in a string of its own size.
   std::string bozza;
@@ -153,10 +153,10 @@ struct forma {
       : l(lt),
         piano(p),
         out(o),
-        cascata(lt.linee.numero(), false),
-        segnalata(lt.linee.numero(), false),
-        separatore(lt.linee.numero(), false) {
-    esito.pulita.assign(l.righe.size(), false);
+        cascata(lt.linee.numero()),
+        segnalata(lt.linee.numero()),
+        separatore(lt.linee.numero()) {
+    esito.pulita = segni(l.righe.size());
   }
 
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
@@ -167,7 +167,7 @@ struct forma {
     return a;
   }
   void emetti(model::diagnostica&& d, std::size_t ln) {
-    segnalata[ln] = true;
+    segnalata.metti(ln);
     out.push_back(std::move(d));
   }
   std::string linea_di(std::size_t offset) const { return "line " + std::to_string(linea_num(l, offset)); }
@@ -186,7 +186,7 @@ struct forma {
     // line took none from the lines after it.
     if (r.item.empty() || r.item.back().dove.inizio <= fine_linea(ln)) return;
     for (const item_letto& it : r.item) {
-      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata[q] = true;
+      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata.metti(q);
     }
   }
 
@@ -272,7 +272,7 @@ struct forma {
   // A body row in the general section: told once for the whole run of them,
   // at the header that failed to end the section when there is one.
   void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove, std::size_t ln) {
-    segnalata[ln] = true;
+    segnalata.metti(ln);
     ultima_gruppo = ln;
     ++righe_gruppo;
     if (gruppo) return;
@@ -528,12 +528,12 @@ struct forma {
   }
 
   void riga_sola(const item_esaminato& e, std::size_t ri, std::size_t ln) {
-    const riga_letta& r = l.righe[ri];
-    if (come_scritta(l, r)) {
+    if (come_scritta(l, ri)) {
       // On its own line, item for item, nothing left over: nothing to tell.
-      esito.pulita[ri] = true;
+      esito.pulita.metti(ri);
       return;
     }
+    const riga_letta r = l.righe[ri];
     const descrizione_genere& g = descrivi(r.g);
     const std::size_t n = g.letture.size();
     const std::size_t fl = fine_linea(ln);
@@ -552,11 +552,11 @@ struct forma {
     const item_storti st = storti_di(r, sulla_linea);
     if (st.fuori) return;  // the build stops there with a code of its own
     if (manca || !extra.empty()) return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
-    esito.pulita[ri] = true;
+    esito.pulita.metti(ri);
     if (st.quanti == 0) return;
     if (g.letture.back() == 'T') {
       if (const std::size_t scritti = dopo_chiave(e, ln).size(); scritti < n) {
-        esito.pulita[ri] = false;
+        esito.pulita.togli(ri);
         return nome_spezzato(e, r, ln, scritti, st.ultimo);
       }
     }
@@ -661,16 +661,42 @@ struct forma {
     std::string riscritta;
     for (std::string_view x : pezzi) riscritta += (riscritta.empty() ? "" : ", ") + std::string(x);
     aiuto(d, "separate the items with commas: " + cita(riscritta));
-    separatore[ln] = true;
+    separatore.metti(ln);
     emetti(std::move(d), ln);
   }
 
-  void esamina(const item_esaminato& e) {
+  // The item began a single row, read as written: the row took items from
+  // no line past its own, as each of its items stands on the line of its
+  // first item, this one. (A row is read as written only where it is in the
+  // table of rows: the look-up after that test is within it.)
+  bool sola_scritta(const item_esaminato& e, std::size_t indice) const {
+    return e.righe.size() == 1 && come_scritta(l, e.righe[0]) && l.registro.righe[e.righe[0]].esame == indice;
+  }
+  // The lines past its own that the rows an item began took items from.
+  void segna_cascate(const item_esaminato& e, std::size_t ln) {
+    for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+  }
+
+  // The usual item, told apart before all else: outside the general section,
+  // first on its line, that line neither read on into by a row before nor
+  // told for its separators, and the one row it began read as written. All
+  // there is to do is to mark that row clean; false: the item needs the
+  // whole examination.
+  bool pulita_subito(const item_esaminato& e, std::size_t indice) {
+    if (e.sez == sezione::generale || !sola_scritta(e, indice)) return false;
     const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
-    const bool primo = e.dove.inizio == primo_item(ln) && !cascata[ln];
-    if (e.dove.inizio == primo_item(ln) && separatore[ln]) {
+    if (e.dove.inizio != primo_item(ln) || cascata[ln] || separatore[ln]) return false;
+    esito.pulita.metti(e.righe[0]);
+    return true;
+  }
+
+  void esamina(const item_esaminato& e, std::size_t indice) {
+    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
+    const std::size_t primo_qui = primo_item(ln);
+    const bool primo = e.dove.inizio == primo_qui && !cascata[ln];
+    if (e.dove.inizio == primo_qui && separatore[ln]) {
       // Told already, with what the build makes of it.
-      for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+      if (!sola_scritta(e, indice)) segna_cascate(e, ln);
       return;
     }
     if (e.sez == sezione::generale && primo && !e.trattino) {
@@ -682,7 +708,7 @@ struct forma {
       if (primo) senza_riga(e, ln);
       return;
     }
-    for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
+    if (!sola_scritta(e, indice)) segna_cascate(e, ln);
     auto riga = [&] { return riga_da(l, e.dove.inizio); };
     const std::string_view item = testo(e.dove);
     if (!primo) {
@@ -722,7 +748,10 @@ struct forma {
 esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagnostica>& out) {
   forma f(l, piano, out);
   f.separatori();
-  for (const item_esaminato& e : l.esaminati) f.esamina(e);
+  for (std::size_t i = 0; i < l.esaminati.size(); ++i) {
+    const item_esaminato e = l.esaminati[i];
+    if (!f.pulita_subito(e, i)) f.esamina(e, i);
+  }
   f.chiudi();
   return std::move(f.esito);
 }

@@ -3,8 +3,10 @@
 // lines the author wrote.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,6 +126,34 @@ inline item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i
 
 using reader::linee_testo;
 
+// One mark for each of n rows or lines, a bit each, read and set with plain
+// word arithmetic. The words are taken at the first mark: a pass that marks
+// nothing (a clean text, mostly) holds no table and touches no page.
+class segni {
+ public:
+  segni() = default;
+  explicit segni(std::size_t n) : n_(n) {}
+  std::size_t size() const { return n_; }
+  // (No bit past the n-th is ever set: a word within the table is enough.)
+  bool operator[](std::size_t i) const {
+    const std::size_t w = i / 64;
+    return w < parole_.size() && ((parole_[w] >> (i % 64)) & 1) != 0;
+  }
+  void metti(std::size_t i) {
+    if (i >= n_) return;
+    if (parole_.empty()) prendi();
+    parole_[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  void togli(std::size_t i) {
+    if (i / 64 < parole_.size()) parole_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+  }
+
+ private:
+  void prendi() { parole_.assign((n_ + 63) / 64, 0); }
+  std::size_t n_ = 0;
+  std::vector<std::uint64_t> parole_;
+};
+
 // What the build read of one text, with the text and its lines.
 struct lettura {
   model::testo_sorgente testo;
@@ -135,7 +165,7 @@ struct lettura {
   bool generale = false;  // "[generale]" found
   model::intervallo item_generale;
   // For each row: read as written (`come_scritta`), found once for every pass.
-  std::vector<bool> scritte;
+  segni scritte;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
@@ -145,7 +175,7 @@ struct lettura {
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {
-  std::vector<bool> pulita;  // read as written: on its own line, item for item
+  segni pulita;  // read as written: on its own line, item for item
 };
 
 // W1 to W5: rows and items set against the lines they stand on.
@@ -192,8 +222,11 @@ void numero_in(std::string& out, std::int64_t v);
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),
 // and their values are not what the author wrote.
-inline bool come_scritta(const lettura& l, const riga_letta& r) {
-  return r.indice < l.scritte.size() && l.scritte[r.indice];
+inline bool come_scritta(const lettura& l, std::size_t riga) { return l.scritte[riga]; }
+inline bool come_scritta(const lettura& l, const riga_letta& r) { return come_scritta(l, r.indice); }
+// The kind of row `riga` (an index into `righe`), from the record itself.
+inline genere genere_di(const lettura& l, std::size_t riga) {
+  return static_cast<genere>(l.registro.righe.at(riga).genere);
 }
 // 1-based line of an offset.
 inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
@@ -201,8 +234,38 @@ inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.li
 bool lettera(char c);
 // An item without the blanks and tabs around it, as an author sees it.
 model::intervallo spoglia(std::string_view t, model::intervallo i);
-// "-"? digits: the only numbers the item reader reads as written.
-bool intero_semplice(std::string_view t);
+// "-"? digits: the only numbers the item reader reads as written. Asked of
+// every number item of both texts, so kept where every pass can inline it.
+inline bool intero_semplice(std::string_view t) {
+  std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (; i < t.size(); ++i) {
+    if (static_cast<unsigned char>(t[i] - '0') > 9) return false;
+  }
+  return true;
+}
+// The same for the item of `n` bytes at `inizio` in `byte`: up to eight
+// bytes looked at as one word where the text goes on for eight bytes past
+// the item's start (asked of every number item of both texts).
+inline bool intero_semplice_in(std::string_view byte, std::size_t inizio, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0 && n <= 8 && inizio <= byte.size() && byte.size() - inizio >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, byte.data() + inizio, 8);
+      if (byte[inizio] == '-') {
+        if (n == 1) return false;
+        w = (w & ~std::uint64_t{0xFF}) | '0';
+      }
+      // The bytes past the item read as '0'; then each digit becomes 0 to 9,
+      // and any other byte 10 or more (its top bit set once 0x76 is added).
+      const std::uint64_t dentro = ~std::uint64_t{0} >> (64 - 8 * n);
+      constexpr std::uint64_t zeri = 0x3030303030303030ull;
+      const std::uint64_t x = ((w & dentro) | (zeri & ~dentro)) ^ zeri;
+      return ((x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull) == 0;
+    }
+  }
+  return intero_semplice(byte.substr(inizio, n));
+}
 std::string minuscolo(std::string_view t);
 // Edit distance with transpositions (optimal string alignment).
 std::size_t distanza(std::string_view a, std::string_view b);

@@ -152,8 +152,13 @@ void cartello(const lettura& l, const riga_letta& r, std::vector<model::diagnost
 
 void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
   (void)s;  // the values are stored as read: the rows say it all
-  for (const riga_letta& r : l.righe) {
-    if (!come_scritta(l, r)) continue;
+  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+    const genere g = genere_di(l, ri);
+    if (g != genere::segnale && g != genere::indicatori && g != genere::stazione && g != genere::montagna &&
+        g != genere::cartello)
+      continue;
+    if (!come_scritta(l, ri)) continue;
+    const riga_letta r = l.righe[ri];
     std::vector<fuori> f;
     switch (r.g) {
       case genere::segnale: f = segnale(r); break;

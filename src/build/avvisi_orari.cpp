@@ -71,8 +71,11 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
   };
   std::optional<fermata> prima;
   std::int64_t giorni = 0;  // midnights passed
-  for (const riga_letta& r : l.righe) {
-    if (!come_scritta(l, r)) continue;
+  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+    // Only the clock and the stations have times.
+    const genere g = genere_di(l, ri);
+    if ((g != genere::orologio && g != genere::stazione) || !come_scritta(l, ri)) continue;
+    const riga_letta r = l.righe[ri];
     if (r.g == genere::orologio) {
       orario_valido(l, r, ore_orologio, out);
       continue;

@@ -29,11 +29,13 @@ struct ordine {
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
   // Item k of row r, when the build read it as the author wrote it.
   bool intero(const riga_letta& r, std::size_t k) const {
-    if (k >= r.item.size() || !r.item[k].numero) return false;
+    if (k >= r.item.size()) return false;
+    const item_letto it = r.item[k];
+    if (!it.numero) return false;
     // A row read as written holds whole numbers only, but for the empty
     // speeds a board allows: its digits were looked at once already.
-    if (come_scritta(l, r)) return !r.item[k].dove.vuoto();
-    return intero_semplice(testo(r.item[k].dove));
+    if (come_scritta(l, r)) return !it.dove.vuoto();
+    return intero_semplice(testo(it.dove));
   }
   model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
 
@@ -65,11 +67,11 @@ struct ordine {
         case genere::velocita:
         case genere::aderenza:
         case genere::pendenza: {
-          const std::string valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
+          const char* valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
           if (p < q.posizione)
-            fuori_ordine(r, q, dopo(), "the build spreads each " + valore + " in row order, so this one holds only from where the row before ends");
+            fuori_ordine(r, q, dopo(), "the build spreads each " + std::string(valore) + " in row order, so this one holds only from where the row before ends");
           else if (p == q.posizione)
-            fuori_ordine(r, q, "repeats the position " + metri(p), "the " + valore + " of the row before is lost");
+            fuori_ordine(r, q, "repeats the position " + metri(p), "the " + std::string(valore) + " of the row before is lost");
           break;
         }
         case genere::stazione:
@@ -165,9 +167,25 @@ struct ordine {
 void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::diagnostica>& out) {
   ordine o{l, f, out, {}};
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
-    if (ri >= f.pulita.size() || !f.pulita[ri]) continue;
-    o.posizioni(l.righe[ri], ri);
-    o.valori(l.righe[ri]);
+    if (!f.pulita[ri]) continue;
+    // The kinds whose order or values matter; the rest are passed by.
+    switch (genere_di(l, ri)) {
+      case genere::velocita:
+      case genere::aderenza:
+      case genere::pendenza:
+      case genere::stazione:
+      case genere::cartello:
+      case genere::montagna:
+      case genere::curva:
+      case genere::abbattimento:
+      case genere::rallentamento:
+        break;
+      default:
+        continue;
+    }
+    const riga_letta r = l.righe[ri];
+    o.posizioni(r, ri);
+    o.valori(r);
   }
 }
 

@@ -144,17 +144,14 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
   for (int quale = 0; quale < 2; ++quale) {
     const bool v = quale == 0;
     const riempimento q = v ? riempimento::velocita : riempimento::aderenza;
-    auto zero = [&](std::int64_t i) {
-      const model::cella& c = celle[static_cast<std::size_t>(i)];
-      return (v ? c.velocita : c.aderenza) == 0;
-    };
+    const std::uint8_t model::cella::*campo = v ? &model::cella::velocita : &model::cella::aderenza;
+    auto zero = [&](std::int64_t i) { return celle[static_cast<std::size_t>(i)].*campo == 0; };
     // Each stretch of cells at 0 that one row gave its value, one warning.
     std::int64_t a = 0;
     while (a <= D - 3) {
-      if (!zero(a)) {
-        ++a;
-        continue;
-      }
+      // The cells not at 0, passed in one run.
+      while (a <= D - 3 && !zero(a)) ++a;
+      if (a > D - 3) break;
       const std::int64_t chi = chi_di.di(q, a);
       std::int64_t b = a;
       while (b + 1 <= D - 3 && zero(b + 1) && chi_di.di(q, b + 1) == chi) ++b;
