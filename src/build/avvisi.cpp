@@ -206,12 +206,17 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
                      std::vector<model::diagnostica>& out) {
   using namespace avvisi;
   const bool piano = compilato.flag_tracciato != 0;
+  const auto& registro = compilato.registro;
+  // Room for two warnings a row read, taken at once: a vector that grows
+  // moves its diagnostics at each doubling and takes their pages anew, and
+  // the room that no warning fills takes no page.
   std::vector<model::diagnostica> v;
+  v.reserve(std::min<std::size_t>(2 * (registro.lettura_linea.righe.size() + registro.lettura_treno.righe.size()) + 64,
+                                  std::size_t{1} << 16));
 
   avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
-  const auto& registro = compilato.registro;
   const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
   const lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
   if (l.registro.letta) avvisi_ordine(l, avvisi_forma(l, piano, v), v);
