@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <tuple>
 
 #include "build/avvisi_interno.hpp"
@@ -128,7 +127,7 @@ void cita_in(std::string& out, std::string_view byte) {
     } else if (j < byte.size()) {
       const std::size_t k = j;
       while (j < byte.size() && static_cast<unsigned char>(byte[j]) >= 0x80) ++j;
-      out += model::cp1252_a_utf8(byte.substr(k, j - k));
+      model::cp1252_a_utf8_in(out, byte.substr(k, j - k));
     }
     i = j;
   }
@@ -151,12 +150,6 @@ std::string nome_riga(const lettura& l, const riga_letta& r) {
   std::string s;
   nome_riga_in(s, l, r);
   return s;
-}
-
-void numero_in(std::string& out, std::int64_t v) {
-  char b[24];
-  const std::to_chars_result r = std::to_chars(b, b + sizeof b, v);
-  out.append(b, r.ptr);
 }
 
 bool lettera(char c) {

@@ -107,7 +107,7 @@ void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
   if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
     if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
       s += "values are whole numbers: did you mean ";
-      numero_in(s, *r);
+      s += model::cifre(*r).testo();
       s += " (";
       s += t;
       s += " rounded)?";

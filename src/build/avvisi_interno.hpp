@@ -216,8 +216,6 @@ std::string cita(std::string_view byte);
 // A row named by its first item as the author wrote it: "'velocita'".
 void nome_riga_in(std::string& out, const lettura& l, const riga_letta& r);
 std::string nome_riga(const lettura& l, const riga_letta& r);
-// A whole number in decimal digits, appended to `out`.
-void numero_in(std::string& out, std::int64_t v);
 // The row read as written: every item on its own line and read whole (whole
 // numbers that fit their fields, the empty right-hand speeds of a board), none
 // left over after it. Rows that are not get a warning of their own (W4, W5),

@@ -13,12 +13,12 @@ namespace {
 
 // Metres as kilometres with three decimals ("12.350"), appended to `s`.
 void km_in(std::string& s, std::int64_t m) {
-  numero_in(s, m / 1000);
+  s += model::cifre(m / 1000).testo();
   s += '.';
   const std::int64_t resto = m % 1000;
   if (resto < 100) s += '0';
   if (resto < 10) s += '0';
-  numero_in(s, resto);
+  s += model::cifre(resto).testo();
 }
 
 using riempimento = model::registro_diagnostiche::riempimento;
@@ -84,9 +84,9 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
   m += " to km ";
   km_in(m, (b + 1) * 50);
   m += " (cells ";
-  numero_in(m, a);
+  m += model::cifre(a).testo();
   m += " to ";
-  numero_in(m, b);
+  m += model::cifre(b).testo();
   m += ')';
   model::diagnostica d;
   if (chi >= 0) {
@@ -102,7 +102,7 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
     cita_in(m, t.byte.substr(it.inizio, it.fine - it.inizio));
     if (altrove) {
       m += ", taken from line ";
-      numero_in(m, static_cast<std::int64_t>(linea_num(t, it.inizio)));
+      m += model::cifre(static_cast<std::int64_t>(linea_num(t, it.inizio))).testo();
       m += ',';
     }
     m += v ? " is 0 in steps of 5 km/h" : " is 0 in its byte";
@@ -112,7 +112,7 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
     m += ": the first '";
     m += parola;
     m += "' row is at ";
-    numero_in(m, r.item[0].valore);
+    m += model::cifre(r.item[0].valore).testo();
     m += " m, and the cells before it keep 0";
     d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove, std::move(m));
     aiuto(d, "begin with a row at position 0: '" + std::string(parola) + ", 0, …'");

@@ -5,6 +5,7 @@
 // same with or without them.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -116,6 +117,14 @@ struct lettura_registrata {
 // What the author wrote for an item, in UTF-8, for a message; a long item is
 // cut (a row may be megabytes long).
 std::string scritto(std::string_view testo, intervallo i);
+// A whole number in decimal digits, made on the spot where a message or a
+// place in a text is written (`s += cifre(n).testo()`).
+struct cifre {
+  char c[24];
+  std::size_t n;
+  explicit cifre(std::int64_t v) : n(static_cast<std::size_t>(std::to_chars(c, c + sizeof c, v).ptr - c)) {}
+  std::string_view testo() const { return {c, n}; }
+};
 
 // What the build records for authors while it compiles: the diagnostics in
 // the order the codes arose, the row being compiled, and for each cell the

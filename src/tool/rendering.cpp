@@ -1,7 +1,6 @@
 #include "tool/rendering.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -57,14 +56,6 @@ luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo
   return l;
 }
 
-// A number in decimal, written where it is needed.
-struct cifre {
-  char c[24];
-  std::size_t n;
-  explicit cifre(long long v) : n(static_cast<std::size_t>(std::to_chars(c, c + sizeof c, v).ptr - c)) {}
-  std::string_view testo() const { return {c, n}; }
-};
-
 // "file:12:5: ", "file: " at a whole text, nothing where there is no file;
 // the file escaped for a terminal when `terminale`.
 void prefisso_in(std::string& out, const luogo& l, bool terminale) {
@@ -76,9 +67,9 @@ void prefisso_in(std::string& out, const luogo& l, bool terminale) {
   }
   if (l.in_testo) {
     out += ':';
-    out += cifre(l.riga).testo();
+    out += model::cifre(l.riga).testo();
     out += ':';
-    out += cifre(l.colonna).testo();
+    out += model::cifre(l.colonna).testo();
   }
   out += ": ";
 }
@@ -224,7 +215,7 @@ void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_
       da = at - a > w / 3 ? at - w / 3 : a;
       a_fine = std::min(z, da + w);
     }
-    const cifre numero(l.riga);
+    const model::cifre numero(l.riga);
     margine = numero.n + 1;
     margine_in(out, c, {}, margine, '|');
     out += '\n';
