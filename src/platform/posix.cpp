@@ -125,16 +125,21 @@ class FilePosix final : public FileInScrittura {
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
-    return tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); });
+    if (!tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); })) return false;
+    avvia_sul_disco(n);
+    return true;
   }
 
   bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
-    return tutto(dati, n, err, [&](const char* p, std::size_t k) {
+    const bool ok = tutto(dati, n, err, [&](const char* p, std::size_t k) {
       ssize_t w = ::pwrite(fd_, p, k, static_cast<off_t>(offset));
       if (w > 0) offset += static_cast<std::uint64_t>(w);
       return w;
     });
+    if (!ok) return false;
+    avvia_sul_disco(n);
+    return true;
   }
 
   bool completa(Errore& err) override {
@@ -178,10 +183,28 @@ class FilePosix final : public FileInScrittura {
     return true;
   }
 
+  // After each megabyte written, the system is asked to start putting the
+  // file on the disk: the device works while the build computes the rest of
+  // it (the plan is written as it is computed), and the flush at the end
+  // waits only for what is left. A hint: nothing depends on whether it is
+  // taken, and the flush still puts every byte on the disk.
+  void avvia_sul_disco(std::size_t n) {
+#ifdef __linux__
+    constexpr std::size_t passo = std::size_t{1} << 20;
+    scritti_dall_avvio_ += n;
+    if (scritti_dall_avvio_ < passo) return;
+    scritti_dall_avvio_ = 0;
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)n;
+#endif
+  }
+
   std::string destinazione_;
   std::string temporaneo_;
   char* registrato_;
   int fd_;
+  std::size_t scritti_dall_avvio_ = 0;
   bool completato_ = false;
   bool sostituito_ = false;
 };
