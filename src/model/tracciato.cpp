@@ -106,6 +106,12 @@ void tracciato::calcola_blocco(std::int64_t ultimo, double k) {
 }
 
 void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {
+  // Points that go nowhere are not computed: the recipe is what a later
+  // writing computes them from, and only how far they reach is kept.
+  if (destinazione_ == nullptr) {
+    calcolati_ = std::max(calcolati_, ultimo + 1);
+    return;
+  }
   while (calcolati_ <= ultimo) {
     std::int64_t fino = ultimo;
     if (blocco_) {

@@ -62,7 +62,7 @@ class tracciato {
  public:
   bool esiste() const { return esiste_; }
   // Sizes the plan to points 0..m, all empty; the points computed go to `d`
-  // (none: they are computed and dropped).
+  // (none: they are not computed, only how far they reach is kept).
   void crea(std::int64_t m, destinazione_piano* d = nullptr);
   void elimina() { *this = tracciato{}; }
   std::int64_t M() const { return m_; }
