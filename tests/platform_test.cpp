@@ -179,6 +179,26 @@ TEST(FileNativo, LetturaAOffset) {
   }
 }
 
+// A whole file read at once, on both sides of the size from which its room is
+// made ready in one go: every byte as written, none more.
+TEST(FileNativo, LetturaIntera) {
+  prova::cartella_temporanea d;
+  auto nativo = platform::file_system_nativo();
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, 4 * mib - 2, 4 * mib - 1, 4 * mib, 9 * mib + 3}) {
+    SCOPED_TRACE(n);
+    std::string byte(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) byte[i] = static_cast<char>(i * 13 % 251 + 1);
+    const auto f = d.path() / "intero.txt";
+    prova::scrivi_file(f, byte);
+    std::string letto = "prima";
+    platform::Errore err;
+    ASSERT_TRUE(nativo->leggi(f.string(), letto, err)) << err.testo();
+    EXPECT_EQ(letto.size(), n);
+    EXPECT_TRUE(letto == byte);
+  }
+}
+
 // Only a regular file is opened: what is not one is refused at once with the
 // file and the reason (a pipe with no writer too, without waiting for one),
 // and only a name with nothing at it counts as missing.

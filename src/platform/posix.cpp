@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +291,31 @@ class FileLetturaPosix final : public FileInLettura {
   std::uint64_t dimensione_;
 };
 
+// Room for a large file's bytes, made ready in one go: a text of tens of
+// megabytes would otherwise take a page fault for every 4 KiB the read first
+// touches. The pages are asked for large where the system gives them on
+// request, and put in place with one call. Hints: where either is refused
+// the read touches the pages itself, as for a small file.
+void prepara_memoria(std::string& byte, std::size_t n) {
+  constexpr std::size_t da = std::size_t{4} << 20;
+  if (n < da) return;
+  byte.reserve(n);
+#if defined(MADV_HUGEPAGE) || defined(MADV_POPULATE_WRITE)
+  const auto pagina = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto inizio = (reinterpret_cast<std::uintptr_t>(byte.data()) + pagina - 1) / pagina * pagina;
+  const auto fine = (reinterpret_cast<std::uintptr_t>(byte.data()) + byte.capacity()) / pagina * pagina;
+  if (fine <= inizio) return;
+  void* p = reinterpret_cast<void*>(inizio);
+  const std::size_t lunghezza = fine - inizio;
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, lunghezza, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(p, lunghezza, MADV_POPULATE_WRITE);
+#endif
+#endif
+}
+
 class FileSystemPosix final : public FileSystem {
  public:
   bool esiste(const std::string& percorso) override {
@@ -321,6 +348,7 @@ class FileSystemPosix final : public FileSystem {
     try {
       const std::size_t capienza = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
       byte.clear();
+      prepara_memoria(byte, capienza);
       for (;;) {
         if (byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
         ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
