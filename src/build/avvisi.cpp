@@ -29,7 +29,11 @@ bool scritta(std::string_view byte, const model::lettura_registrata& r, std::siz
   for (std::size_t k = 0; k < attesi; ++k, ++it) {
     if (it->inizio > fine) return false;
     if (!it->numero) continue;
-    if (it->fuori || it->inizio > byte.size()) return false;
+    if (it->fuori) return false;
+    // The item reader reads 0 for anything but "-"? digits: a number read
+    // as another value was written as digits.
+    if (it->valore != 0) continue;
+    if (it->inizio > byte.size()) return false;
     // The item's bytes within the text.
     const auto inizio = static_cast<std::size_t>(it->inizio);
     const std::size_t n = std::min<std::size_t>(it->lunghezza, byte.size() - inizio);
