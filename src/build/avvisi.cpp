@@ -60,15 +60,24 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       righe(r, 0, r.righe.size()),
       generale(r.generale),
       item_generale(r.item_generale),
-      scritte(r.righe.size()) {
+      scritte(r.righe.size()),
+      usuali(r.righe.size()) {
   // The items of each kind of row, found once.
   std::array<std::size_t, 256> attesi{};
   for (const descrizione_genere& d : reader::generi()) attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
   std::size_t ln = 0;
   for (std::size_t i = 0; i < r.righe.size(); ++i) {
     const model::riga_registrata& x = r.righe[i];
-    const auto inizio = static_cast<std::size_t>(r.esaminati.at(x.esame).inizio);
-    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)], attesi[x.genere])) scritte.metti(i);
+    const model::esame_registrato& e = r.esaminati.at(x.esame);
+    const auto inizio = static_cast<std::size_t>(e.inizio);
+    linee.di_da(inizio, ln);
+    const std::size_t fine = linee.fine[ln];
+    if (!scritta(byte, r, i, fine, attesi[x.genere])) continue;
+    scritte.metti(i);
+    if (e.righe != 1 || e.prima != i || static_cast<sezione>(e.sezione) == sezione::generale) continue;
+    std::size_t a = linee.inizio[ln];
+    while (a < fine && byte[a] == ' ') ++a;
+    if (a == inizio) usuali.metti(i);
   }
 }
 

@@ -678,15 +678,18 @@ struct forma {
   }
 
   // The usual item, told apart before all else: outside the general section,
-  // first on its line, that line neither read on into by a row before nor
-  // told for its separators, and the one row it began read as written. All
-  // there is to do is to mark that row clean; false: the item needs the
-  // whole examination.
-  bool pulita_subito(const item_esaminato& e, std::size_t indice) {
-    if (e.sez == sezione::generale || !sola_scritta(e, indice)) return false;
-    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
-    if (e.dove.inizio != primo_item(ln) || cascata[ln] || separatore[ln]) return false;
-    esito.pulita.metti(e.righe[0]);
+  // first on its line, and the one row it began read as written (all found
+  // as the rows were read: `usuali`), that line neither read on into by a
+  // row before nor told for its separators. All there is to do is to mark
+  // that row clean; false: the item needs the whole examination.
+  bool pulita_subito(const model::esame_registrato& x) {
+    if (x.righe != 1 || !l.usuali[x.prima]) return false;
+    // Most texts mark no line at all.
+    if (!cascata.vuoti() || !separatore.vuoti()) {
+      const std::size_t ln = l.linee.di_da(x.inizio, cursore);
+      if (cascata[ln] || separatore[ln]) return false;
+    }
+    esito.pulita.metti(x.prima);
     return true;
   }
 
@@ -749,8 +752,7 @@ esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagno
   forma f(l, piano, out);
   f.separatori();
   for (std::size_t i = 0; i < l.esaminati.size(); ++i) {
-    const item_esaminato e = l.esaminati[i];
-    if (!f.pulita_subito(e, i)) f.esamina(e, i);
+    if (!f.pulita_subito(l.registro.esaminati[i])) f.esamina(l.esaminati[i], i);
   }
   f.chiudi();
   return std::move(f.esito);

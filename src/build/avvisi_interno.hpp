@@ -144,6 +144,8 @@ class segni {
     if (parole_.empty()) prendi();
     parole_[i / 64] |= std::uint64_t{1} << (i % 64);
   }
+  // No mark set at all.
+  bool vuoti() const { return parole_.empty(); }
   void togli(std::size_t i) {
     if (i / 64 < parole_.size()) parole_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   }
@@ -166,6 +168,9 @@ struct lettura {
   model::intervallo item_generale;
   // For each row: read as written (`come_scritta`), found once for every pass.
   segni scritte;
+  // For each row: the usual one, read as written and begun alone by an item
+  // outside the general section that stands first on its line.
+  segni usuali;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
