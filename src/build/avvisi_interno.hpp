@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,25 @@ struct riga_letta {
   items_riga item;
   bool tronca = false;    // the text ended inside the row
   std::size_t dopo = 0;   // the read position after the row
+};
+
+// A row's kind and the values of its items, straight from the record, for
+// the passes that judge values: most rows need no more, and the whole
+// `riga_letta` is made only for a row that gets a warning.
+struct valori_riga {
+  std::size_t indice = 0;  // in `righe`
+  genere g{};
+  const model::item_registrato* item = nullptr;
+  std::size_t n = 0;     // its items
+  bool scritta = false;  // read as written (`come_scritta`)
+  std::int64_t operator[](std::size_t k) const {
+    if (k >= n) throw std::out_of_range("valori_riga");
+    return item[k].valore;
+  }
+  const model::item_registrato& at(std::size_t k) const {
+    if (k >= n) throw std::out_of_range("valori_riga");
+    return item[k];
+  }
 };
 
 // A run of consecutive indices [da, a), walked like a container.
@@ -177,6 +197,15 @@ struct lettura {
   // The first item examined at or after `offset` (they stand in text order).
   std::size_t esaminato_da(std::size_t offset) const;
 };
+
+// Row `i` (an index into `righe`) for the passes that judge values.
+inline valori_riga valori_di(const lettura& l, std::size_t i) {
+  const model::lettura_registrata& r = l.registro;
+  const model::riga_registrata& x = r.righe.at(i);
+  const std::size_t primo = x.primo, fine = r.fine_item(i);
+  const std::size_t n = primo <= fine && fine <= r.item.size() ? fine - primo : 0;
+  return {i, static_cast<genere>(x.genere), r.item.data() + (n > 0 ? primo : 0), n, l.scritte[i]};
+}
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {
