@@ -166,6 +166,13 @@ class segni {
   }
   // No mark set at all.
   bool vuoti() const { return parole_.empty(); }
+  // The marks of the 64 rows or lines from 64 w on, at once (bit k: 64 w + k).
+  void metti_parola(std::size_t w, std::uint64_t bit) {
+    if (bit == 0 || w >= (n_ + 63) / 64) return;
+    if (parole_.empty()) prendi();
+    if (w == (n_ - 1) / 64 && n_ % 64 != 0) bit &= (std::uint64_t{1} << (n_ % 64)) - 1;
+    parole_[w] |= bit;
+  }
   void togli(std::size_t i) {
     if (i / 64 < parole_.size()) parole_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   }
