@@ -341,6 +341,15 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
   }
 }
 
+// A row told for its separators is told once: read past its first item as
+// written, it is judged no further (its position, here before the row
+// before it, is the one the separators gave).
+TEST(AvvisiNumeri, SeparatoriDettiUnaVolta) {
+  for (const char* riga : {"velocita;0, 500, 60", "velocita\t0, 500, 60"}) {
+    EXPECT_EQ(codici_per_riga(false, {"velocita, 1000, 60", riga}), std::vector<std::string>{"W16"}) << riga;
+  }
+}
+
 // Diagnostics put in order in place: equal keys keep their order, whatever
 // cycles the order makes of their places.
 TEST(AvvisiOrdine, InPostoEStabile) {
