@@ -284,6 +284,23 @@ TEST(AvvisiIntervalli, DentroEFuori) {
   for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
 }
 
+// A row is read as written only where each number is "-"? digits: then its
+// value is what the range warnings judge (W14 for the digit s1 outside 0 to
+// 9); any other writing is told as not a number (W4), whatever it reads as.
+// Zeros and leading zeros are written as digits too.
+TEST(AvvisiIntervalli, NumeroScrittoComeCifre) {
+  const std::vector<std::string> niente = {}, w4 = {"W4"}, w14 = {"W14"};
+  const std::pair<const char*, std::vector<std::string>> casi[] = {
+      {"7", niente},  {"0", niente},   {"-0", niente}, {"00", niente},  {"007", niente}, {"-00", niente},
+      {"10", w14},    {"010", w14},    {"-1", w14},    {"-01", w14},    {"+7", w4},      {"7a", w4},
+      {"-", w4},      {"1.0", w4},     {"0x7", w4},    {"--1", w4},
+  };
+  for (const auto& [s1, attesi] : casi) {
+    const std::string riga = std::string("segnale,   1500,   1, ") + s1 + ", 6,  0, 1, 0,  0,0,0, 0";
+    EXPECT_EQ(codici_per_riga(false, {riga}), attesi) << s1;
+  }
+}
+
 // Separators and numbers: the message names the separator, says that values
 // are whole numbers and proposes the number meant; a value too large for
 // its field names the field's range.
@@ -321,6 +338,15 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
     std::string testo = d.messaggio;
     for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
     EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;
+  }
+}
+
+// A row told for its separators is told once: read past its first item as
+// written, it is judged no further (its position, here before the row
+// before it, is the one the separators gave).
+TEST(AvvisiNumeri, SeparatoriDettiUnaVolta) {
+  for (const char* riga : {"velocita;0, 500, 60", "velocita\t0, 500, 60"}) {
+    EXPECT_EQ(codici_per_riga(false, {"velocita, 1000, 60", riga}), std::vector<std::string>{"W16"}) << riga;
   }
 }
 

@@ -189,6 +189,20 @@ TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
   }
 }
 
+// Line by line: a line description of 6 gradient rows (and its route length)
+// is taken for a train run from 8 speed limit rows on, past its own rows,
+// whether few or many of its lines are its own.
+TEST(Controlla, TestiScambiatiAlContoDelleLinee) {
+  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt");
+  for (const auto& [velocita, scambiati] : {std::pair{0, false}, {3, false}, {6, false}, {7, false}, {8, true}, {20, true}}) {
+    std::vector<std::string> corpo(6, "pendenza, 0, 0");
+    corpo.insert(corpo.end(), static_cast<std::size_t>(velocita), "velocita, 0, 60");
+    const build::esito_controllo e = build::controlla(testi(prova::linea_minima(5000, corpo), linea));
+    const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
+    EXPECT_EQ(e1, scambiati) << velocita;
+  }
+}
+
 // A hundred rows that each stop the train run are all reported in one run,
 // each at its own line, and only the first is one the build itself reaches.
 TEST(Controlla, CentoFermiInUnaPassata) {

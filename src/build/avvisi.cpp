@@ -26,10 +26,15 @@ bool scritta(std::string_view byte, const model::lettura_registrata& r, std::siz
   if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() || dopo_ultimo - primo != attesi) return false;
   const bool bordo = static_cast<genere>(x.genere) == genere::indicatori;
   const model::item_registrato* it = r.item.data() + primo;
+  // The items stand in text order: the last on the row's line, all are.
+  if (attesi > 0 && it[attesi - 1].inizio > fine) return false;
   for (std::size_t k = 0; k < attesi; ++k, ++it) {
-    if (it->inizio > fine) return false;
     if (!it->numero) continue;
-    if (it->fuori || it->inizio > byte.size()) return false;
+    if (it->fuori) return false;
+    // The item reader reads 0 for anything but "-"? digits: a number read
+    // as another value was written as digits.
+    if (it->valore != 0) continue;
+    if (it->inizio > byte.size()) return false;
     // The item's bytes within the text.
     const auto inizio = static_cast<std::size_t>(it->inizio);
     const std::size_t n = std::min<std::size_t>(it->lunghezza, byte.size() - inizio);
@@ -56,15 +61,36 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       righe(r, 0, r.righe.size()),
       generale(r.generale),
       item_generale(r.item_generale),
-      scritte(r.righe.size()) {
+      scritte(r.righe.size()),
+      usuali(r.righe.size()) {
   // The items of each kind of row, found once.
   std::array<std::size_t, 256> attesi{};
   for (const descrizione_genere& d : reader::generi()) attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
   std::size_t ln = 0;
-  for (std::size_t i = 0; i < r.righe.size(); ++i) {
+  // Row i: 0; 1, read as written; 3, the usual row too.
+  auto segni_riga = [&](std::size_t i) -> unsigned {
     const model::riga_registrata& x = r.righe[i];
-    const auto inizio = static_cast<std::size_t>(r.esaminati.at(x.esame).inizio);
-    if (scritta(byte, r, i, linee.fine[linee.di_da(inizio, ln)], attesi[x.genere])) scritte.metti(i);
+    const model::esame_registrato& e = r.esaminati.at(x.esame);
+    const auto inizio = static_cast<std::size_t>(e.inizio);
+    linee.di_da(inizio, ln);
+    const std::size_t fine = linee.fine[ln];
+    if (!scritta(byte, r, i, fine, attesi[x.genere])) return 0;
+    if (e.righe != 1 || e.prima != i || static_cast<sezione>(e.sezione) == sezione::generale) return 1;
+    std::size_t a = linee.inizio[ln];
+    while (a < fine && byte[a] == ' ') ++a;
+    return a == inizio ? 3 : 1;
+  };
+  // The marks of 64 rows are gathered, and set at once.
+  for (std::size_t w = 0; w * 64 < r.righe.size(); ++w) {
+    std::uint64_t s = 0, u = 0;
+    const std::size_t n = std::min<std::size_t>(64, r.righe.size() - w * 64);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t m = segni_riga(w * 64 + k);
+      s |= (m & 1) << k;
+      u |= (m >> 1) << k;
+    }
+    scritte.metti_parola(w, s);
+    usuali.metti_parola(w, u);
   }
 }
 

@@ -156,7 +156,8 @@ struct forma {
         cascata(lt.linee.numero()),
         segnalata(lt.linee.numero()),
         separatore(lt.linee.numero()) {
-    esito.pulita = segni(l.righe.size());
+    // The usual rows are clean unless a line marked on the way says otherwise.
+    esito.pulita = l.usuali;
   }
 
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
@@ -677,17 +678,14 @@ struct forma {
     for (std::size_t ri : e.righe) segna_cascata(l.righe[ri], ln);
   }
 
-  // The usual item, told apart before all else: outside the general section,
-  // first on its line, that line neither read on into by a row before nor
-  // told for its separators, and the one row it began read as written. All
-  // there is to do is to mark that row clean; false: the item needs the
-  // whole examination.
-  bool pulita_subito(const item_esaminato& e, std::size_t indice) {
-    if (e.sez == sezione::generale || !sola_scritta(e, indice)) return false;
-    const std::size_t ln = l.linee.di_da(e.dove.inizio, cursore);
-    if (e.dove.inizio != primo_item(ln) || cascata[ln] || separatore[ln]) return false;
-    esito.pulita.metti(e.righe[0]);
-    return true;
+  // The usual item (`usuali`: outside the general section, first on its
+  // line, and the one row it began read as written), its row marked clean
+  // from the start: clean it stays unless its line is read on into by a row
+  // before or told for its separators. Most texts mark no line at all.
+  bool resta_pulita(const model::esame_registrato& x) {
+    if (cascata.vuoti() && separatore.vuoti()) return true;
+    const std::size_t ln = l.linee.di_da(x.inizio, cursore);
+    return !cascata[ln] && !separatore[ln];
   }
 
   void esamina(const item_esaminato& e, std::size_t indice) {
@@ -749,8 +747,13 @@ esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagno
   forma f(l, piano, out);
   f.separatori();
   for (std::size_t i = 0; i < l.esaminati.size(); ++i) {
-    const item_esaminato e = l.esaminati[i];
-    if (!f.pulita_subito(e, i)) f.esamina(e, i);
+    const model::esame_registrato& x = l.registro.esaminati[i];
+    if (x.righe == 1 && l.usuali[x.prima]) {
+      if (f.resta_pulita(x)) continue;
+      // The whole examination tells.
+      f.esito.pulita.togli(x.prima);
+    }
+    f.esamina(l.esaminati[i], i);
   }
   f.chiudi();
   return std::move(f.esito);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,25 @@ struct riga_letta {
   std::size_t dopo = 0;   // the read position after the row
 };
 
+// A row's kind and the values of its items, straight from the record, for
+// the passes that judge values: most rows need no more, and the whole
+// `riga_letta` is made only for a row that gets a warning.
+struct valori_riga {
+  std::size_t indice = 0;  // in `righe`
+  genere g{};
+  const model::item_registrato* item = nullptr;
+  std::size_t n = 0;     // its items
+  bool scritta = false;  // read as written (`come_scritta`)
+  std::int64_t operator[](std::size_t k) const {
+    if (k >= n) throw std::out_of_range("valori_riga");
+    return item[k].valore;
+  }
+  const model::item_registrato& at(std::size_t k) const {
+    if (k >= n) throw std::out_of_range("valori_riga");
+    return item[k];
+  }
+};
+
 // A run of consecutive indices [da, a), walked like a container.
 struct indici {
   std::size_t da = 0, a = 0;
@@ -144,6 +164,15 @@ class segni {
     if (parole_.empty()) prendi();
     parole_[i / 64] |= std::uint64_t{1} << (i % 64);
   }
+  // No mark set at all.
+  bool vuoti() const { return parole_.empty(); }
+  // The marks of the 64 rows or lines from 64 w on, at once (bit k: 64 w + k).
+  void metti_parola(std::size_t w, std::uint64_t bit) {
+    if (bit == 0 || w >= (n_ + 63) / 64) return;
+    if (parole_.empty()) prendi();
+    if (w == (n_ - 1) / 64 && n_ % 64 != 0) bit &= (std::uint64_t{1} << (n_ % 64)) - 1;
+    parole_[w] |= bit;
+  }
   void togli(std::size_t i) {
     if (i / 64 < parole_.size()) parole_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   }
@@ -166,12 +195,24 @@ struct lettura {
   model::intervallo item_generale;
   // For each row: read as written (`come_scritta`), found once for every pass.
   segni scritte;
+  // For each row: the usual one, read as written and begun alone by an item
+  // outside the general section that stands first on its line.
+  segni usuali;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
   // The first item examined at or after `offset` (they stand in text order).
   std::size_t esaminato_da(std::size_t offset) const;
 };
+
+// Row `i` (an index into `righe`) for the passes that judge values.
+inline valori_riga valori_di(const lettura& l, std::size_t i) {
+  const model::lettura_registrata& r = l.registro;
+  const model::riga_registrata& x = r.righe.at(i);
+  const std::size_t primo = x.primo, fine = r.fine_item(i);
+  const std::size_t n = primo <= fine && fine <= r.item.size() ? fine - primo : 0;
+  return {i, static_cast<genere>(x.genere), r.item.data() + (n > 0 ? primo : 0), n, l.scritte[i]};
+}
 
 // What the form pass learnt of each row, for the passes after it.
 struct esito_forma {

@@ -28,18 +28,19 @@ struct ordine {
 
   std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
   // Item k of row r, when the build read it as the author wrote it.
-  bool intero(const riga_letta& r, std::size_t k) const {
-    if (k >= r.item.size()) return false;
-    const item_letto it = r.item[k];
+  bool intero(const valori_riga& r, std::size_t k) const {
+    if (k >= r.n) return false;
+    const model::item_registrato& it = r.at(k);
     if (!it.numero) return false;
     // A row read as written holds whole numbers only, but for the empty
     // speeds a board allows: its digits were looked at once already.
-    if (come_scritta(l, r)) return !it.dove.vuoto();
-    return intero_semplice(testo(it.dove));
+    if (r.scritta) return it.lunghezza != 0;
+    return intero_semplice(testo(it.dove()));
   }
   model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
 
-  void fuori_ordine(const riga_letta& r, const precedente& p, std::string cosa, std::string effetto) {
+  void fuori_ordine(const valori_riga& v, const precedente& p, std::string cosa, std::string effetto) {
+    const riga_letta r = l.righe[v.indice];
     auto d = avviso(model::w_fuori_ordine, l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
     d.posizione = r.item[0].valore;
     const riga_letta& q = l.righe[p.riga];
@@ -50,13 +51,13 @@ struct ordine {
     out.push_back(std::move(d));
   }
 
-  void posizioni(const riga_letta& r, std::size_t ri) {
+  void posizioni(const valori_riga& r) {
     if (!intero(r, 0)) return;
-    const std::int64_t p = r.item[0].valore;
+    const std::int64_t p = r[0];
     std::int64_t fine = p;
     if (r.g == genere::curva) {
       if (!intero(r, 1)) return;
-      fine = p + r.item[1].valore;
+      fine = p + r[1];
     }
     const auto g = static_cast<std::size_t>(r.g);
     if (g >= prima.size()) return;
@@ -96,17 +97,18 @@ struct ordine {
           break;
       }
     }
-    prima[g] = precedente{ri, p, fine};
+    prima[g] = precedente{r.indice, p, fine};
   }
 
-  void tagliato(const riga_letta& r, std::size_t k, std::string messaggio, std::string consiglio) {
+  void tagliato(const valori_riga& v, std::size_t k, std::string messaggio, std::string consiglio) {
+    const riga_letta r = l.righe[v.indice];
     auto d = avviso(model::w_valore_tagliato, l, riga(r), r.item[k].dove, std::move(messaggio));
     aiuto(d, std::move(consiglio));
     out.push_back(std::move(d));
   }
 
-  void valori(const riga_letta& r) {
-    auto v = [&](std::size_t k) { return r.item[k].valore; };
+  void valori(const valori_riga& r) {
+    auto v = [&](std::size_t k) { return r[k]; };
     switch (r.g) {
       case genere::pendenza:
         if (intero(r, 1) && (v(1) + 100 < 0 || v(1) + 100 > 255))
@@ -183,8 +185,8 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
       default:
         continue;
     }
-    const riga_letta r = l.righe[ri];
-    o.posizioni(r, ri);
+    const valori_riga r = valori_di(l, ri);
+    o.posizioni(r);
     o.valori(r);
   }
 }

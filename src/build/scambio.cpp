@@ -89,6 +89,25 @@ conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_
   return c;
 }
 
+// Lines of the line description that hold one of its keywords for sure, as
+// its reading recorded them: each item that began a row of the line
+// description standing first on its line, its comma after it and no tab at
+// its ends. Blanks aside it is then the very item counted for its line.
+std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_registrata& r) {
+  std::size_t n = 0;
+  for (const model::esame_registrato& e : r.esaminati) {
+    // (The section it was read in is its rows' kinds' own.)
+    if (e.righe == 0 || e.lunghezza == 0 || static_cast<sezione>(e.sezione) == sezione::treno) continue;
+    const std::size_t a = e.inizio, z = a + e.lunghezza;
+    if (z >= t.size() || t[a] == '\t' || t[z - 1] == '\t') continue;
+    std::size_t p = a, q = z;
+    while (p > 0 && t[p - 1] == ' ') --p;
+    while (q < t.size() && t[q] == ' ') ++q;
+    if ((p == 0 || t[p - 1] == '\n' || t[p - 1] == '\r') && q < t.size() && t[q] == ',') ++n;
+  }
+  return n;
+}
+
 // "21 train run rows, such as 'numero vetture'".
 std::string righe(int n, std::string_view di, std::string_view esempio) {
   return std::to_string(n) + " " + std::string(di) + (n == 1 ? " row" : " rows") + ", such as " + avvisi::cita(esempio);
@@ -98,7 +117,11 @@ std::string righe(int n, std::string_view di, std::string_view esempio) {
 
 bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   // The train run is counted only when the line description looks like one.
-  const conta_righe l = conta(t.linea.byte, t.linee(model::testo_sorgente::linea), true);
+  // It does not where at least half its lines hold its own keywords: the
+  // other lines cannot outnumber them.
+  const reader::linee_testo& linee = t.linee(model::testo_sorgente::linea);
+  if (2 * righe_lette_di_linea(t.linea.byte, e.stato.registro.lettura_linea) >= linee.numero()) return false;
+  const conta_righe l = conta(t.linea.byte, linee, true);
   if (l.di_treno <= l.di_linea) return false;
   const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno), false);
   if (r.di_linea <= r.di_treno) return false;

@@ -183,13 +183,15 @@ class registro_diagnostiche {
   bool fine_raggiunta() const { return !fermato && !treno_fermato; }
 
   // The cell table now has cells 0 to `d`: the tables kept per cell get
-  // their room at once, so that they are not copied (and their pages not
-  // taken again) as they grow cell by cell.
+  // their cells at once, none taken or filled, so that they are neither
+  // copied (their pages taken again) nor grown cell by cell.
   void dimensiona(std::int64_t d) {
     if (!attivo || d < 0) return;
     const auto n = static_cast<std::size_t>(d) + 1;
-    proprietari_.reserve(n);
-    for (auto& v : riempite_) v.reserve(n);
+    if (proprietari_.size() < n) proprietari_.resize(n, 0);
+    for (auto& v : riempite_) {
+      if (v.size() < n) v.resize(n, nessuna_riga);
+    }
   }
   // The current row put an element into cell `i`.
   void prendi(std::int64_t i) {
