@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -125,6 +126,66 @@ TEST(Lettore, UnNumeroLasciaIlRestoDellaRigaAllaLetturaSeguente) {
   EXPECT_EQ(v, 12);
   ASSERT_TRUE(r.leggi_stringa(s));
   EXPECT_EQ(s, "abc");
+}
+
+// A number item's value is found in the same pass that finds its end: the
+// reader must give what the value rule gives for the item's text, and go on
+// after it as for any item.
+TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
+  constexpr std::int64_t massimo = std::numeric_limits<std::int64_t>::max();
+  struct caso {
+    std::string testo;
+    std::int64_t valore;
+    bool fuori;
+  };
+  const std::vector<caso> casi = {
+      {"", 0, false},
+      {"0", 0, false},
+      {"-0", 0, false},
+      {"007", 7, false},
+      {"-", 0, false},
+      {"--3", 0, false},
+      {"+5", 0, false},
+      {"1.5", 0, false},
+      {"12a", 0, false},
+      {"a12", 0, false},
+      {"1-2", 0, false},
+      {"\t12", 0, false},
+      {"1\xB2", 0, false},
+      {std::string("1\0" "2", 3), 0, false},
+      {"00000000000000000000000000000001", 1, false},
+      {"9223372036854775807", massimo, false},
+      {"-9223372036854775807", -massimo, false},
+      {"9223372036854775808", 0, true},
+      {"-9223372036854775808", 0, true},
+      {"18446744073709551615", 0, true},
+      {"18446744073709551616", 0, true},
+      {"99999999999999999999999", 0, true},
+      {"99999999999999999999999x", 0, false},
+  };
+  for (const caso& c : casi) {
+    SCOPED_TRACE(c.testo);
+    bool fuori = true;
+    EXPECT_EQ(reader::valore_numero(c.testo, fuori), c.valore);
+    EXPECT_EQ(fuori, c.fuori);
+
+    const std::string testo = "  " + c.testo + ",x\r\n";
+    lettore r(testo);
+    std::vector<model::item_registrato> traccia;
+    r.traccia(&traccia);
+    std::int64_t v = -1;
+    EXPECT_EQ(r.leggi_numero(std::numeric_limits<std::int64_t>::min(), massimo, v), !c.fuori);
+    if (!c.fuori) {
+      EXPECT_EQ(v, c.valore);
+    }
+    EXPECT_EQ(r.inizio_ultimo(), 2u);
+    EXPECT_EQ(r.fine_ultimo(), 2 + c.testo.size());
+    ASSERT_EQ(traccia.size(), 1u);
+    std::string s;
+    ASSERT_TRUE(r.leggi_stringa(s));
+    EXPECT_EQ(s, "x");
+    EXPECT_TRUE(r.fine());
+  }
 }
 
 TEST(ScrittoreRighe, FermaAlMarcatoreEScriveCrLf) {
