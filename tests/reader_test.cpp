@@ -296,6 +296,15 @@ TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
       EXPECT_EQ(d.prova(i), attesa);
       EXPECT_EQ(d.prova(i, reader::lettere_di(i)), attesa);
     }
+    // The first kind that takes the item, from each kind on, as the kinds' tests one by one give it.
+    const std::size_t n = reader::generi().size();
+    for (std::size_t da = 0; da <= n; ++da) {
+      std::size_t atteso = n;
+      for (std::size_t k = da; k < n && atteso == n; ++k) {
+        if (reader::generi()[k].prova(i)) atteso = k;
+      }
+      EXPECT_EQ(reader::primo_genere(i, reader::lettere_di(i), da, n), atteso) << i << " from " << da;
+    }
   }
   EXPECT_EQ(reader::lettere_di(lunga), ~std::uint32_t{0});  // a long item goes to the search at once
   EXPECT_EQ(reader::lettere_in("aZ_\xC1"), (std::uint32_t{1} << 0) | (std::uint32_t{1} << 25));

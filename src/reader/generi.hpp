@@ -88,6 +88,11 @@ struct lettura_item {
 };
 const lettura_item& lettura(char w);
 
+// The first kind, from `da` up to before `a` in the order of `genere`, whose
+// keyword test takes the item (`lettere` being lettere_di(item)); `a` when
+// none does. One call for a row's tests, however many kinds it passes over.
+std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a);
+
 const descrizione_genere& descrivi(genere g);
 // Every kind of a section, in test order.
 const std::vector<genere>& generi_di(sezione s);
