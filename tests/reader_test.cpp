@@ -275,6 +275,29 @@ TEST(CodePage, Minuscole) {
   EXPECT_FALSE(reader::contiene("Progressiva", "progressiva"));
 }
 
+// The search in any case tries short items byte by byte and finds the first
+// byte of a long one with memchr: both must answer as lower-casing the item
+// and the word and searching would, wherever the word stands.
+TEST(CodePage, LaRicercaInOgniCasoComeSuMinuscole) {
+  auto in_minuscolo = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::vector<std::string> item = {"", "v", "velocita", "VELOCITA", "xVeLoCiT", "velocI", "\xC8sabbia\xE8",
+                                         "\x8A\x9F", "\x9A\xFF", "a\xD7" "b", "[Generale]", std::string("ab\0cd", 5)};
+  const std::vector<std::string> parti = {"", "v", "velocit", "t", "\xE8sabbia\xC8", "\x9a\xff", "\x8a\x9f", "a\xF7" "b",
+                                          "[generale]", std::string("b\0c", 3), "velocitaa"};
+  for (const std::string& corto : item) {
+    // The same item at the start and at the end of a long one.
+    for (const std::string& i : {corto, corto + std::string(70, '#'), std::string(70, '#') + corto}) {
+      for (const std::string& p : parti) {
+        SCOPED_TRACE(i + " / " + p);
+        EXPECT_EQ(reader::contiene_nc(i, p), in_minuscolo(i).find(in_minuscolo(p)) != std::string::npos);
+      }
+    }
+  }
+}
+
 // The keyword test looks at a short item's letters before it searches: it
 // must still take every item in which each word is found, in either case
 // where the kind allows it, and only those.

@@ -7,6 +7,13 @@
 #include "model/codepage.hpp"
 
 namespace reader {
+namespace {
+
+// Items are mostly this short: below it a search is cheaper byte by byte
+// than by the library's calls.
+constexpr std::size_t item_breve = 64;
+
+}  // namespace
 
 std::string componi_righe(std::span<const std::string_view> righe) {
   std::string out;
@@ -26,7 +33,7 @@ std::string componi_righe(std::span<const std::string_view> righe) {
 // searched through once for each byte, not once for each item.
 std::size_t lettore::fine_item(std::size_t da) {
   const std::string_view t = testo_;
-  const std::size_t breve = std::min(t.size(), da + 64);
+  const std::size_t breve = std::min(t.size(), da + item_breve);
   for (; da < breve; ++da) {
     const char c = t[da];
     if (c == ',' || c == '\r' || c == '\n') return da;
@@ -216,9 +223,10 @@ const casi_lettere& lettere() {
 
 }  // namespace
 
-// Looks for the places where the first byte of `parte` can be, in either
-// case, with memchr, and compares the rest there: a long item costs a few
-// fast passes, not a lower-casing of every byte of it for every test.
+// A short item is tried byte by byte. In a long one, the places where the
+// first byte of `parte` can be, in either case, are found with memchr, and
+// the rest compared there: a long item costs a few fast passes, not a
+// lower-casing of every byte of it for every test.
 bool contiene_nc(std::string_view item, std::string_view parte) {
   if (parte.empty()) return true;
   if (item.size() < parte.size()) return false;
@@ -232,6 +240,12 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
     }
     return true;
   };
+  if (item.size() <= item_breve) {
+    for (std::size_t i = 0; i <= ultimo; ++i) {
+      if (m[static_cast<unsigned char>(item[i])] == primo && resto_uguale(i)) return true;
+    }
+    return false;
+  }
   // The bytes whose lower case is `primo`: itself and its capital, if any.
   const unsigned char forme[2] = {primo, l.altra[primo]};
   const std::size_t n = forme[1] == primo ? 1 : 2;
