@@ -331,6 +331,13 @@ TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
   }
   EXPECT_EQ(reader::lettere_di(lunga), ~std::uint32_t{0});  // a long item goes to the search at once
   EXPECT_EQ(reader::lettere_in("aZ_\xC1"), (std::uint32_t{1} << 0) | (std::uint32_t{1} << 25));
+  // Every byte: a letter's bit for a to z in either case, nothing for any other byte.
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool lettera = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    const std::uint32_t atteso = lettera ? std::uint32_t{1} << ((b | 0x20u) - 'a') : 0;
+    EXPECT_EQ(reader::lettere_in(std::string_view(&c, 1)), atteso) << b;
+  }
 }
 
 }  // namespace
