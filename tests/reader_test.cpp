@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -127,6 +128,66 @@ TEST(Lettore, UnNumeroLasciaIlRestoDellaRigaAllaLetturaSeguente) {
   EXPECT_EQ(s, "abc");
 }
 
+// A number item's value is found in the same pass that finds its end: the
+// reader must give what the value rule gives for the item's text, and go on
+// after it as for any item.
+TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
+  constexpr std::int64_t massimo = std::numeric_limits<std::int64_t>::max();
+  struct caso {
+    std::string testo;
+    std::int64_t valore;
+    bool fuori;
+  };
+  const std::vector<caso> casi = {
+      {"", 0, false},
+      {"0", 0, false},
+      {"-0", 0, false},
+      {"007", 7, false},
+      {"-", 0, false},
+      {"--3", 0, false},
+      {"+5", 0, false},
+      {"1.5", 0, false},
+      {"12a", 0, false},
+      {"a12", 0, false},
+      {"1-2", 0, false},
+      {"\t12", 0, false},
+      {"1\xB2", 0, false},
+      {std::string("1\0" "2", 3), 0, false},
+      {"00000000000000000000000000000001", 1, false},
+      {"9223372036854775807", massimo, false},
+      {"-9223372036854775807", -massimo, false},
+      {"9223372036854775808", 0, true},
+      {"-9223372036854775808", 0, true},
+      {"18446744073709551615", 0, true},
+      {"18446744073709551616", 0, true},
+      {"99999999999999999999999", 0, true},
+      {"99999999999999999999999x", 0, false},
+  };
+  for (const caso& c : casi) {
+    SCOPED_TRACE(c.testo);
+    bool fuori = true;
+    EXPECT_EQ(reader::valore_numero(c.testo, fuori), c.valore);
+    EXPECT_EQ(fuori, c.fuori);
+
+    const std::string testo = "  " + c.testo + ",x\r\n";
+    lettore r(testo);
+    std::vector<model::item_registrato> traccia;
+    r.traccia(&traccia);
+    std::int64_t v = -1;
+    EXPECT_EQ(r.leggi_numero(std::numeric_limits<std::int64_t>::min(), massimo, v), !c.fuori);
+    if (!c.fuori) {
+      EXPECT_EQ(v, c.valore);
+    }
+    EXPECT_EQ(r.inizio_ultimo(), 2u);
+    EXPECT_EQ(r.fine_ultimo(), 2 + c.testo.size());
+    ASSERT_EQ(traccia.size(), 1u);
+    std::string s;
+    ASSERT_TRUE(r.leggi_stringa(s));
+    EXPECT_EQ(s, "x");
+    EXPECT_TRUE(r.fine());
+  }
+}
+
 TEST(ScrittoreRighe, FermaAlMarcatoreEScriveCrLf) {
   std::array<std::string_view, 5> t = {"[generale]", "", "Frèjus", "riferimento fine del file", "dopo"};
   EXPECT_EQ(reader::componi_righe(t), std::string("[generale]\r\n\r\nFr\xE8jus\r\n"));
@@ -214,6 +275,29 @@ TEST(CodePage, Minuscole) {
   EXPECT_FALSE(reader::contiene("Progressiva", "progressiva"));
 }
 
+// The search in any case tries short items byte by byte and finds the first
+// byte of a long one with memchr: both must answer as lower-casing the item
+// and the word and searching would, wherever the word stands.
+TEST(CodePage, LaRicercaInOgniCasoComeSuMinuscole) {
+  auto in_minuscolo = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::vector<std::string> item = {"", "v", "velocita", "VELOCITA", "xVeLoCiT", "velocI", "\xC8sabbia\xE8",
+                                         "\x8A\x9F", "\x9A\xFF", "a\xD7" "b", "[Generale]", std::string("ab\0cd", 5)};
+  const std::vector<std::string> parti = {"", "v", "velocit", "t", "\xE8sabbia\xC8", "\x9a\xff", "\x8a\x9f", "a\xF7" "b",
+                                          "[generale]", std::string("b\0c", 3), "velocitaa"};
+  for (const std::string& corto : item) {
+    // The same item at the start and at the end of a long one.
+    for (const std::string& i : {corto, corto + std::string(70, '#'), std::string(70, '#') + corto}) {
+      for (const std::string& p : parti) {
+        SCOPED_TRACE(i + " / " + p);
+        EXPECT_EQ(reader::contiene_nc(i, p), in_minuscolo(i).find(in_minuscolo(p)) != std::string::npos);
+      }
+    }
+  }
+}
+
 // The keyword test looks at a short item's letters before it searches: it
 // must still take every item in which each word is found, in either case
 // where the kind allows it, and only those.
@@ -235,9 +319,25 @@ TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
       EXPECT_EQ(d.prova(i), attesa);
       EXPECT_EQ(d.prova(i, reader::lettere_di(i)), attesa);
     }
+    // The first kind that takes the item, from each kind on, as the kinds' tests one by one give it.
+    const std::size_t n = reader::generi().size();
+    for (std::size_t da = 0; da <= n; ++da) {
+      std::size_t atteso = n;
+      for (std::size_t k = da; k < n && atteso == n; ++k) {
+        if (reader::generi()[k].prova(i)) atteso = k;
+      }
+      EXPECT_EQ(reader::primo_genere(i, reader::lettere_di(i), da, n), atteso) << i << " from " << da;
+    }
   }
   EXPECT_EQ(reader::lettere_di(lunga), ~std::uint32_t{0});  // a long item goes to the search at once
   EXPECT_EQ(reader::lettere_in("aZ_\xC1"), (std::uint32_t{1} << 0) | (std::uint32_t{1} << 25));
+  // Every byte: a letter's bit for a to z in either case, nothing for any other byte.
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool lettera = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    const std::uint32_t atteso = lettera ? std::uint32_t{1} << ((b | 0x20u) - 'a') : 0;
+    EXPECT_EQ(reader::lettere_in(std::string_view(&c, 1)), atteso) << b;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "reader/generi.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "reader/testo.hpp"
@@ -105,6 +106,12 @@ std::array<std::uint32_t, tabella.size()> lettere_delle_parole() {
 }
 const std::array<std::uint32_t, tabella.size()> lettere_cercate = lettere_delle_parole();
 
+// The words of a kind found in the item, in the kind's case rule.
+bool parole_trovate(const descrizione_genere& d, std::string_view item) {
+  if (d.caso == maiuscole::qualsiasi) return contiene_nc(item, d.cerca[0]) && (d.cerca[1].empty() || contiene_nc(item, d.cerca[1]));
+  return contiene(item, d.cerca[0]) && (d.cerca[1].empty() || contiene(item, d.cerca[1]));
+}
+
 }  // namespace
 
 bool descrizione_genere::prova(std::string_view item) const { return prova(item, lettere_di(item)); }
@@ -112,8 +119,15 @@ bool descrizione_genere::prova(std::string_view item) const { return prova(item,
 bool descrizione_genere::prova(std::string_view item, std::uint32_t lettere) const {
   const auto i = static_cast<std::size_t>(g);
   if (i < lettere_cercate.size() && (lettere_cercate[i] & ~lettere) != 0) return false;
-  if (caso == maiuscole::qualsiasi) return contiene_nc(item, cerca[0]) && (cerca[1].empty() || contiene_nc(item, cerca[1]));
-  return contiene(item, cerca[0]) && (cerca[1].empty() || contiene(item, cerca[1]));
+  return parole_trovate(*this, item);
+}
+
+std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a) {
+  const std::size_t fino = std::min(a, tabella.size());
+  for (; da < fino; ++da) {
+    if ((lettere_cercate[da] & ~lettere) == 0 && parole_trovate(tabella[da], item)) return da;
+  }
+  return a;
 }
 
 const lettura_item& lettura(char w) {

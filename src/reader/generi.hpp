@@ -60,13 +60,17 @@ struct descrizione_genere {
   bool prova(std::string_view item, std::uint32_t lettere) const;
 };
 
-// The letters a to z that `w` holds, in either case (bit 0: a).
+// The bit of each byte that is a letter a to z, in either case (bit 0: a);
+// 0 for every other byte.
+inline constexpr std::array<std::uint32_t, 256> bit_lettera = [] {
+  std::array<std::uint32_t, 256> b{};
+  for (std::size_t c = 0; c < 26; ++c) b['a' + c] = b['A' + c] = std::uint32_t{1} << c;
+  return b;
+}();
+// The letters a to z that `w` holds, in either case.
 constexpr std::uint32_t lettere_in(std::string_view w) {
   std::uint32_t m = 0;
-  for (char ch : w) {
-    const unsigned c = (static_cast<unsigned char>(ch) | 0x20u) - 'a';
-    if (c < 26) m |= std::uint32_t{1} << c;
-  }
+  for (char ch : w) m |= bit_lettera[static_cast<unsigned char>(ch)];
   return m;
 }
 // What the keyword tests know of an item before they search it: its letters
@@ -87,6 +91,11 @@ struct lettura_item {
   std::int64_t minimo, massimo;
 };
 const lettura_item& lettura(char w);
+
+// The first kind, from `da` up to before `a` in the order of `genere`, whose
+// keyword test takes the item (`lettere` being lettere_di(item)); `a` when
+// none does. One call for a row's tests, however many kinds it passes over.
+std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a);
 
 const descrizione_genere& descrivi(genere g);
 // Every kind of a section, in test order.

@@ -71,13 +71,16 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   // The item's letters, looked at again only when a reader moved the item.
   std::string_view provato = c.item;
   std::uint32_t lettere = lettere_di(provato);
-  for (const tipo_riga<Compilatore>& t : tipi) {
-    if (p != passo::avanti) break;
+  const auto da = static_cast<std::size_t>(tipi[0].g);  // the kinds follow the table from here
+  for (std::size_t k = 0; k < N && p == passo::avanti; ++k) {
     if (c.item.data() != provato.data() || c.item.size() != provato.size()) {
       provato = c.item;
       lettere = lettere_di(provato);
     }
-    if (!descrivi(t.g).prova(c.item, lettere)) continue;
+    // The kinds whose test does not take the item are passed over at once.
+    k = primo_genere(c.item, lettere, da + k, da + N) - da;
+    if (k >= N) break;
+    const tipo_riga<Compilatore>& t = tipi[k];
     const bool registra = c.letta != nullptr && c.registra_genere(t.g) && c.c_e_posto();
     if (registra && !esaminato) {
       c.registra_esame(chiave, sez, false);

@@ -7,6 +7,13 @@
 #include "model/codepage.hpp"
 
 namespace reader {
+namespace {
+
+// Items are mostly this short: below it a search is cheaper byte by byte
+// than by the library's calls.
+constexpr std::size_t item_breve = 64;
+
+}  // namespace
 
 std::string componi_righe(std::span<const std::string_view> righe) {
   std::string out;
@@ -26,7 +33,7 @@ std::string componi_righe(std::span<const std::string_view> righe) {
 // searched through once for each byte, not once for each item.
 std::size_t lettore::fine_item(std::size_t da) {
   const std::string_view t = testo_;
-  const std::size_t breve = std::min(t.size(), da + 64);
+  const std::size_t breve = std::min(t.size(), da + item_breve);
   for (; da < breve; ++da) {
     const char c = t[da];
     if (c == ',' || c == '\r' || c == '\n') return da;
@@ -85,72 +92,91 @@ bool lettore::leggi_stringa(std::string_view& item) {
   return true;
 }
 
-std::int64_t valore_numero(std::string_view t, bool& fuori) {
-  fuori = false;
-  bool negativo = !t.empty() && t[0] == '-';
-  std::string_view cifre = negativo ? t.substr(1) : t;
-  if (cifre.empty()) return 0;
-  std::uint64_t v = 0;
-  for (char c : cifre) {
-    if (c < '0' || c > '9') return 0;
-  }
-  for (char c : cifre) {
-    if (v > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
-      fuori = true;
-      return 0;
+namespace {
+
+// The run of decimal digits of `t` from `da`, and its value; `troppe` is set
+// when the value passes 64 bits on the way (the digits after that are still
+// passed over, not added). Returns where the run ends.
+std::size_t cifre(std::string_view t, std::size_t da, std::uint64_t& v, bool& troppe) {
+  constexpr std::uint64_t soglia = (std::numeric_limits<std::uint64_t>::max() - 9) / 10;
+  v = 0;
+  troppe = false;
+  for (; da < t.size(); ++da) {
+    const unsigned d = static_cast<unsigned char>(t[da]) - unsigned{'0'};
+    if (d > 9) break;
+    if (v > soglia) {
+      troppe = true;
+    } else {
+      v = v * 10 + d;
     }
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
+  return da;
+}
+
+// The signed value of a run of digits; `fuori` when it is too large for 64 bits.
+std::int64_t con_segno(bool negativo, std::uint64_t v, bool troppe, bool& fuori) {
   constexpr auto limite = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (v > limite) {
-    fuori = true;
-    return 0;
-  }
-  auto s = static_cast<std::int64_t>(v);
+  fuori = troppe || v > limite;
+  if (fuori) return 0;
+  const auto s = static_cast<std::int64_t>(v);
   return negativo ? -s : s;
 }
 
+// The bytes that end a number item.
+bool fine_numero(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::int64_t valore_numero(std::string_view t, bool& fuori) {
+  fuori = false;
+  const bool negativo = !t.empty() && t[0] == '-';
+  const std::size_t da = negativo ? 1 : 0;
+  std::uint64_t v;
+  bool troppe;
+  const std::size_t fine = cifre(t, da, v, troppe);
+  if (fine == da || fine != t.size()) return 0;
+  return con_segno(negativo, v, troppe, fuori);
+}
+
+// The item's bytes are looked at once: its digits are added up as its end is
+// searched for, and only an item that holds another byte is walked on to its
+// end (its value is 0).
 bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64_t& valore) {
-  if (fine()) return inizio_ultimo_ = fine_ultimo_ = testo_.size(), false;
-  salta_blank();
-  std::size_t inizio = pos_;
-  while (pos_ < testo_.size() && testo_[pos_] != ' ' && testo_[pos_] != ',' && !a_capo(pos_)) ++pos_;
+  const std::string_view t = testo_;
+  std::size_t i = pos_;
+  if (i >= t.size()) return inizio_ultimo_ = fine_ultimo_ = t.size(), false;
+  while (i < t.size() && t[i] == ' ') ++i;
+  const std::size_t inizio = i;
+  const bool negativo = i < t.size() && t[i] == '-';
+  const std::size_t da = negativo ? i + 1 : i;
+  std::uint64_t u;
+  bool troppe;
+  i = cifre(t, da, u, troppe);
+  bool numero = i > da;
+  if (i < t.size() && !fine_numero(t[i])) {
+    numero = false;
+    while (i < t.size() && !fine_numero(t[i])) ++i;
+  }
+  const std::size_t fine = i;
   inizio_ultimo_ = inizio;
-  fine_ultimo_ = pos_;
-  std::string_view t = testo_.substr(inizio, pos_ - inizio);
-  salta_blank();
-  if (pos_ < testo_.size()) {
-    if (testo_[pos_] == ',') {
+  fine_ultimo_ = fine;
+  while (i < t.size() && t[i] == ' ') ++i;
+  pos_ = i;
+  if (pos_ < t.size()) {
+    if (t[pos_] == ',') {
       ++pos_;
     } else if (a_capo(pos_)) {
       consuma_a_capo();
     }
   }
   bool fuori = false;
-  std::int64_t v = valore_numero(t, fuori);
+  const std::int64_t v = numero ? con_segno(negativo, u, troppe, fuori) : 0;
   fuori = fuori || v < minimo || v > massimo;
-  if (traccia_) traccia_->push_back(model::item_registrato::di(inizio, inizio + t.size(), fuori ? 0 : v, true, fuori));
+  if (traccia_) traccia_->push_back(model::item_registrato::di(inizio, fine, fuori ? 0 : v, true, fuori));
   if (fuori) return false;
   valore = v;
   return true;
 }
-
-namespace {
-
-// A number item into an integer target of type T, within T's range.
-template <class T>
-bool leggi_in(lettore& r, T& v) {
-  std::int64_t x;
-  if (!r.leggi_numero(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x)) return false;
-  v = static_cast<T>(x);
-  return true;
-}
-
-}  // namespace
-
-bool lettore::leggi(std::int32_t& v) { return leggi_in(*this, v); }
-bool lettore::leggi(std::int16_t& v) { return leggi_in(*this, v); }
-bool lettore::leggi(std::uint8_t& v) { return leggi_in(*this, v); }
 
 bool contiene(std::string_view item, std::string_view parte) {
   return item.find(parte) != std::string_view::npos;
@@ -180,9 +206,10 @@ const casi_lettere& lettere() {
 
 }  // namespace
 
-// Looks for the places where the first byte of `parte` can be, in either
-// case, with memchr, and compares the rest there: a long item costs a few
-// fast passes, not a lower-casing of every byte of it for every test.
+// A short item is tried byte by byte. In a long one, the places where the
+// first byte of `parte` can be, in either case, are found with memchr, and
+// the rest compared there: a long item costs a few fast passes, not a
+// lower-casing of every byte of it for every test.
 bool contiene_nc(std::string_view item, std::string_view parte) {
   if (parte.empty()) return true;
   if (item.size() < parte.size()) return false;
@@ -196,6 +223,12 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
     }
     return true;
   };
+  if (item.size() <= item_breve) {
+    for (std::size_t i = 0; i <= ultimo; ++i) {
+      if (m[static_cast<unsigned char>(item[i])] == primo && resto_uguale(i)) return true;
+    }
+    return false;
+  }
   // The bytes whose lower case is `primo`: itself and its capital, if any.
   const unsigned char forme[2] = {primo, l.altra[primo]};
   const std::size_t n = forme[1] == primo ? 1 : 2;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,15 +50,23 @@ class lettore {
   // One number item into a target of the given range. Fails when no byte
   // remains or the value does not fit the target.
   bool leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64_t& valore);
-  bool leggi(std::int32_t& v);
-  bool leggi(std::int16_t& v);
-  bool leggi(std::uint8_t& v);
+  bool leggi(std::int32_t& v) { return leggi_in(v); }
+  bool leggi(std::int16_t& v) { return leggi_in(v); }
+  bool leggi(std::uint8_t& v) { return leggi_in(v); }
 
   // While set, every item read is appended there, as read (the build's
   // record of a row's items); null: nothing is kept.
   void traccia(std::vector<model::item_registrato>* t) { traccia_ = t; }
 
  private:
+  // A number item into an integer target of type T, within T's range.
+  template <class T>
+  bool leggi_in(T& v) {
+    std::int64_t x;
+    if (!leggi_numero(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x)) return false;
+    v = static_cast<T>(x);
+    return true;
+  }
   bool a_capo(std::size_t i) const { return testo_[i] == '\r' || testo_[i] == '\n'; }
   std::size_t fine_item(std::size_t da);
   void salta_blank();
