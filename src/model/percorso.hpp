@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,20 @@ class percorso {
     if (giornale_) giornale_->push_back({i, c});
     return &c;
   }
+  // Cells a to b − 1 that lie in 0..D, handed out together for writing
+  // (each copied into the journal as `at` does); empty when none does.
+  std::span<cella> tratto(std::int64_t a, std::int64_t b) {
+    const std::int64_t da = std::max<std::int64_t>(a, 0);
+    const std::int64_t fino = std::min(b, d_ + 1);
+    if (!esiste_ || da >= fino) return {};
+    const auto primo = static_cast<std::size_t>(da), n = static_cast<std::size_t>(fino - da);
+    if (giornale_) {
+      for (std::size_t k = primo; k < primo + n; ++k) giornale_->push_back({static_cast<std::int64_t>(k), celle_[k]});
+    }
+    return std::span<cella>(celle_).subspan(primo, n);
+  }
+  // The index of a cell handed out by `at` or `tratto`.
+  std::int64_t indice(const cella& c) const { return &c - celle_.data(); }
   const cella* at(std::int64_t i) const {
     return valida(i) ? &celle_[static_cast<std::size_t>(i)] : nullptr;
   }

@@ -30,6 +30,7 @@ struct riempimento {
   std::optional<std::size_t> riga_prima;
   std::optional<riga_e_item> dove_prima;
   model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
+  std::uint8_t model::cella::*campo = nullptr;           // the cell field it fills
 };
 
 bool in_32(std::int64_t v) {
@@ -45,54 +46,52 @@ struct compilatore_treno : lettura_testo {
   compilatore_treno(model::stato_build& st, testi_scenario& ts, std::int32_t posto)
       : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {
     velocita.tipo = model::registro_diagnostiche::riempimento::velocita;
+    velocita.campo = &model::cella::velocita;
     aderenza.tipo = model::registro_diagnostiche::riempimento::aderenza;
+    aderenza.campo = &model::cella::aderenza;
   }
 
   // A row's fill stops before the last cell; the end step's fill writes any
-  // cell of the table.
-  template <class F>
-  bool riempi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
-    do {
-      if (!fino_all_ultima && f.indice >= s.celle.D()) return true;
-      if (model::cella* c = s.celle.at(f.indice)) {
-        if (!scrivi(*c, f.tenuto)) return false;
-        s.registro.riempita(f.tipo, f.indice, f.riga);
-      }
-      f.indice += 1;
-    } while (f.indice < fino);
+  // cell of the table. The first cell still to fill is written even where
+  // `fino` lies before it. False, with nothing written, when the value held
+  // does not fit the cells.
+  bool riempi(riempimento& f, std::int64_t fino, bool fino_all_ultima = false) {
+    std::int64_t fine = std::max(fino, f.indice + 1);
+    if (!fino_all_ultima) fine = std::min(fine, s.celle.D());
+    if (fine <= f.indice) return true;
+    std::uint8_t valore = 0;
+    if (!impacca(f, valore) && s.celle.valida(f.indice)) return false;
+    model::riempi_celle(s, f.campo, valore, f.tipo, f.indice, fine, f.riga);
+    f.indice = fine;
     return true;
   }
-  static bool scrivi_velocita(model::cella& c, std::int64_t limite) {
-    return model::impacca_limite(limite, c.velocita);
-  }
-  static bool scrivi_aderenza(model::cella& c, std::int64_t valore) {
-    c.aderenza = model::basso8(valore);
+  static bool impacca(const riempimento& f, std::uint8_t& out) {
+    if (f.tipo == model::registro_diagnostiche::riempimento::velocita) return model::impacca_limite(f.tenuto, out);
+    out = model::basso8(f.tenuto);
     return true;
   }
 
   // A value that does not fit its cell field is the fault of the row that
   // gave it. The check records it there and spreads the value before it
   // instead, as if that row had not been written.
-  template <class F>
-  bool riempi_o_riprendi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
-    if (riempi(f, fino, scrivi, fino_all_ultima)) return true;
+  bool riempi_o_riprendi(riempimento& f, std::int64_t fino, bool fino_all_ultima = false) {
+    if (riempi(f, fino, fino_all_ultima)) return true;
     if (!s.registro.riprendi) return false;
     registra_lettura(dettagli{2, {}, {}, f.dove});
     s.registro.fermato = true;
     f.tenuto = f.tenuto_prima;
     f.riga = f.riga_prima;
     f.dove = f.dove_prima;
-    return riempi(f, fino, scrivi, fino_all_ultima);
+    return riempi(f, fino, fino_all_ultima);
   }
 
-  template <class F>
-  passo riga_intervallo(riempimento& f, F&& scrivi) {
+  passo riga_intervallo(riempimento& f) {
     std::int32_t p, v;
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
     const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
-    if (n > 0 && !riempi_o_riprendi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
+    if (n > 0 && !riempi_o_riprendi(f, n)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
     f.tenuto_prima = f.tenuto;
     f.riga_prima = f.riga;
     f.dove_prima = f.dove;
@@ -197,8 +196,8 @@ struct compilatore_treno : lettura_testo {
     if (q == passo::avanti) q = leggi_in(segn.intero5);
     return q;
   }
-  passo riga_velocita() { return riga_intervallo(velocita, scrivi_velocita); }
-  passo riga_aderenza() { return riga_intervallo(aderenza, scrivi_aderenza); }
+  passo riga_velocita() { return riga_intervallo(velocita); }
+  passo riga_aderenza() { return riga_intervallo(aderenza); }
 
   // The record slot each kind writes before it can stop, and the station
   // count, undone by the check.
@@ -222,9 +221,9 @@ struct compilatore_treno : lettura_testo {
   void passo_finale() {
     t.treno.cancellato = true;
     const std::int64_t limite = s.celle.D() - 2;
-    if (!riempi_o_riprendi(velocita, limite, scrivi_velocita, true))
+    if (!riempi_o_riprendi(velocita, limite, true))
       return void(lettura_fallita(dettagli{2, {}, {}, velocita.dove}));
-    riempi(aderenza, limite, scrivi_aderenza, true);
+    riempi(aderenza, limite, true);
     s.registro.treno_finito = s.registro.fine_raggiunta();
     for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
       const model::voce_stazione& v = s.tabella[slot];
