@@ -103,11 +103,10 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_segnale() {
     std::int32_t v[11];
-    for (std::int32_t& x : v) {
-      if (!r.leggi(x)) return lettura_fallita();
-    }
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     return dopo_riga(placement::memo_segnale(s, {.posizione = v[0], .sx = v[1], .s1 = v[2], .s2 = v[3], .s3 = v[4],
                                                  .rapp = v[5], .dx = v[6], .d1 = v[7], .d2 = v[8], .d3 = v[9],
                                                  .tempo = v[10]}),
@@ -116,11 +115,10 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_rallentamento() {
     std::int32_t v[6];
-    for (std::int32_t& x : v) {
-      if (!r.leggi(x)) return lettura_fallita();
-    }
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     return dopo_riga(placement::memo_rallentamento(
                          s, {.x = v[0], .v = v[1], .l = v[2], .f_tt = v[3], .f_ta = v[4], .d_v = v[5]}),
                      v[0]);
@@ -151,18 +149,20 @@ struct compilatore_treno : lettura_testo {
   }
 
   passo riga_abbattimento() {
-    std::int32_t p, c;
-    if (!r.leggi(p) || !r.leggi(c)) return lettura_fallita();
-    if (!posizione_valida(p)) return passo::fine_testo;
-    nomina_riga();
-    const placement::esito_posa e = placement::memo_abbattimento(s, p, c);
-    return e.riuscita() ? passo::avanti : chiudi_con(e, p);
+    std::int32_t v[2];
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
+    if (!posizione_valida(v[0])) return passo::fine_testo;
+    nomina_riga(primo);
+    const placement::esito_posa e = placement::memo_abbattimento(s, v[0], v[1]);
+    return e.riuscita() ? passo::avanti : chiudi_con(e, v[0]);
   }
 
   passo riga_stazione();
   passo campi_stazione(model::voce_stazione& v);
   passo area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza, std::int64_t j);
-  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j, const std::string& a);
+  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo, std::int64_t j,
+                         const std::string& a);
 
   // Code 2, found at the end, at the kilometric reference row that gave the
   // slot its values: its position, or else its kilometric value.
@@ -285,6 +285,7 @@ passo compilatore_treno::riga_stazione() {
 
   if (!r.leggi(v.valore3)) return lettura_fallita();
   const std::int32_t p = v.valore3;
+  const model::intervallo primo{r.inizio_ultimo(), r.fine_ultimo()};
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
   const std::string a = "station " + placement::a_metri(p);
   if (p % 50 != 0) {
@@ -302,7 +303,7 @@ passo compilatore_treno::riga_stazione() {
   if (const passo q = campi_stazione(v); q != passo::avanti) return q;
   if (const passo q = area_stazione(v, p, lunghezza, j); q != passo::avanti) return q;
   if (v.tipo_stazione < 25) {
-    if (const passo q = fermata_stazione(v, p, j, a); q != passo::avanti) return q;
+    if (const passo q = fermata_stazione(v, p, primo, j, a); q != passo::avanti) return q;
   }
   if (j > 1) {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
@@ -365,8 +366,8 @@ passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p, 
 
 // The cells before the area's end: the four warning cells (not for types 5
 // and 6) and the stop cell, which must lie on the route.
-passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j,
-                                          const std::string& a) {
+passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo,
+                                          std::int64_t j, const std::string& a) {
   const std::int64_t base = static_cast<std::int64_t>(v.valore2) / 50;
   if (v.tipo_stazione != 5 && v.tipo_stazione != 6) {
     for (std::int64_t k = 1; k <= 4; ++k) {
@@ -386,7 +387,7 @@ passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::in
                        "move the station within the route"});
   }
   c->elemento = model::el_fermata;
-  nomina_riga();
+  nomina_riga(primo);
   s.registro.prendi(u);
   c->dato1 = model::basso16(j);
   return passo::avanti;
