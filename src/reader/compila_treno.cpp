@@ -65,6 +65,7 @@ struct compilatore_treno : lettura_testo {
     f.indice = fine;
     return true;
   }
+  // The value held, packed for its cell field; false when it does not fit.
   static bool impacca(const riempimento& f, std::uint8_t& out) {
     if (f.tipo == model::registro_diagnostiche::riempimento::velocita) return model::impacca_limite(f.tenuto, out);
     out = model::basso8(f.tenuto);
