@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "model/file_binari.hpp"
 #include "model/stato.hpp"
@@ -179,6 +181,44 @@ TEST(TabellaStazioni, IndiceFuoriNonToccaLaTabella) {
   vuota.svuota();
   vuota[model::voce_treno].valore1 = 7;
   EXPECT_EQ(t.voci, vuota.voci);
+}
+
+// Cells handed out one by one or in runs, overlapping, some of them outside
+// the table: the run is cut to the table, and the journal puts every cell
+// back as it was before the first write, the fills' record kept per cell.
+TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
+  model::stato_build s;
+  s.celle.crea(9);
+  s.registro.dimensiona(9);
+  for (std::int64_t i = 0; i <= 9; ++i) s.celle.at(i)->dato1 = static_cast<std::int16_t>(100 + i);
+  const std::vector<model::cella> prima = s.celle.celle();
+
+  model::percorso::giornale g;
+  s.celle.annota_in(&g);
+  struct {
+    std::int64_t a, b;        // the run asked for
+    std::int64_t primo, n;    // the cells handed out
+  } tratti[] = {{-3, 2, 0, 2}, {4, 7, 4, 3}, {5, 6, 5, 1}, {8, 20, 8, 2}, {10, 12, 0, 0}, {6, 6, 0, 0}, {3, 1, 0, 0}};
+  std::uint8_t v = 1;
+  for (const auto& t : tratti) {
+    const std::span<model::cella> c = s.celle.tratto(t.a, t.b);
+    ASSERT_EQ(static_cast<std::int64_t>(c.size()), t.n) << t.a << ".." << t.b;
+    if (c.empty()) continue;
+    EXPECT_EQ(s.celle.indice(c.front()), t.primo);
+    for (model::cella& x : c) x.velocita = v;
+    if (model::cella* x = s.celle.at(t.primo)) x->dato1 = -1;
+    ++v;
+  }
+  model::riempi_celle(s, &model::cella::aderenza, 9, model::registro_diagnostiche::riempimento::aderenza, 7, 15, 42);
+  s.celle.annota_in(nullptr);
+  EXPECT_EQ(s.celle.at(5)->velocita, 3);
+  EXPECT_EQ(s.celle.at(9)->aderenza, 9);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 6), std::nullopt);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 7), 42u);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 9), 42u);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 10), std::nullopt);
+  s.celle.ripristina(g);
+  EXPECT_EQ(s.celle.celle(), prima);
 }
 
 // Each packed cell value read back by its own reading, and the packings that

@@ -5,6 +5,7 @@
 // same with or without them.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -228,13 +229,16 @@ class registro_diagnostiche {
   // speed limits and adhesion, in the line description for gradients);
   // none where the cell holds the value before the first row.
   enum class riempimento : std::uint8_t { velocita, aderenza, pendenza };
-  void riempita(riempimento r, std::int64_t cella, std::optional<std::size_t> riga) {
-    if (!attivo || cella < 0) return;
+  // Cells a to b − 1 took their value from the row at `riga`.
+  void riempite(riempimento r, std::int64_t a, std::int64_t b, std::optional<std::size_t> riga) {
+    a = std::max<std::int64_t>(a, 0);
+    if (!attivo || a >= b) return;
     auto& v = riempite_[static_cast<std::size_t>(r)];
-    const auto k = static_cast<std::size_t>(cella);
-    if (k >= v.size()) v.resize(k + 1, nessuna_riga);
+    const auto da = static_cast<std::size_t>(a), fino = static_cast<std::size_t>(b);
+    if (fino > v.size()) v.resize(fino, nessuna_riga);
     // Rows are numbered in 32 bits, as the record's tables are.
-    v[k] = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
+    const std::uint32_t n = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
+    std::fill(v.begin() + static_cast<std::ptrdiff_t>(da), v.begin() + static_cast<std::ptrdiff_t>(fino), n);
   }
   std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
     const auto& v = riempite_[static_cast<std::size_t>(r)];

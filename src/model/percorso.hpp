@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -67,9 +69,22 @@ class percorso {
   cella* at(std::int64_t i) {
     if (!valida(i)) return nullptr;
     cella& c = celle_[static_cast<std::size_t>(i)];
-    if (giornale_) giornale_->push_back({i, c});
+    if (giornale_) giornale_->annota(static_cast<std::size_t>(i), c);
     return &c;
   }
+  // Cells a to b − 1 that lie in 0..D, handed out together for writing
+  // (each copied into the journal as `at` does); empty when none does.
+  std::span<cella> tratto(std::int64_t a, std::int64_t b) {
+    const std::int64_t da = std::max<std::int64_t>(a, 0);
+    const std::int64_t fino = std::min(b, d_ + 1);
+    if (!esiste_ || da >= fino) return {};
+    const auto primo = static_cast<std::size_t>(da), n = static_cast<std::size_t>(fino - da);
+    const std::span<cella> t = std::span<cella>(celle_).subspan(primo, n);
+    if (giornale_) giornale_->annota(primo, t);
+    return t;
+  }
+  // The index of a cell handed out by `at` or `tratto`.
+  std::int64_t indice(const cella& c) const { return &c - celle_.data(); }
   const cella* at(std::int64_t i) const {
     return valida(i) ? &celle_[static_cast<std::size_t>(i)] : nullptr;
   }
@@ -87,12 +102,41 @@ class percorso {
   // While a journal is given, every cell handed out for writing is first
   // copied into it, so that what one row did can be undone (the check's
   // reading past a row that stops a text); nullptr ends the journal.
-  using giornale = std::vector<std::pair<std::int64_t, cella>>;
+  // The journal keeps runs of consecutive cells, each as it was when it was
+  // handed out, in that order.
+  struct giornale {
+    struct tratto {
+      std::size_t primo, n;
+    };
+    std::vector<tratto> tratti;
+    std::vector<cella> prima;  // the cells of every run, one run after the other
+    void clear() {
+      tratti.clear();
+      prima.clear();
+    }
+    // Cell `indice` as it is now.
+    void annota(std::size_t indice, const cella& c) {
+      tratti.push_back({indice, 1});
+      prima.push_back(c);
+    }
+    // Cells from index `primo` as they are now, copied at once.
+    void annota(std::size_t primo, std::span<const cella> celle) {
+      tratti.push_back({primo, celle.size()});
+      const std::size_t n = prima.size();
+      prima.resize(n + celle.size());
+      std::copy(celle.begin(), celle.end(), prima.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+  };
   void annota_in(giornale* g) { giornale_ = g; }
   // Puts back the cells as the journal found them, the latest change first.
   void ripristina(const giornale& g) {
-    for (auto it = g.rbegin(); it != g.rend(); ++it) {
-      if (valida(it->first)) celle_[static_cast<std::size_t>(it->first)] = it->second;
+    std::size_t fine = g.prima.size();
+    for (auto it = g.tratti.rbegin(); it != g.tratti.rend(); ++it) {
+      fine -= it->n;
+      if (it->primo + it->n <= celle_.size()) {
+        std::copy_n(g.prima.begin() + static_cast<std::ptrdiff_t>(fine), it->n,
+                    celle_.begin() + static_cast<std::ptrdiff_t>(it->primo));
+      }
     }
   }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "model/codici.hpp"
@@ -35,6 +37,19 @@ struct stato_build {
   origine_codice origine;
   registro_diagnostiche registro;  // for authors' tools; never changes a table
 };
+
+// Spreads one value over cells a to b − 1, those that lie in the table: the
+// field takes `valore`, and the record notes the row at `riga` as the one
+// each of these cells holds the value of.
+inline void riempi_celle(stato_build& s, std::uint8_t cella::*campo, std::uint8_t valore,
+                         registro_diagnostiche::riempimento r, std::int64_t a, std::int64_t b,
+                         std::optional<std::size_t> riga) {
+  const std::span<cella> tratto = s.celle.tratto(a, b);
+  if (tratto.empty()) return;
+  for (cella& c : tratto) c.*campo = valore;
+  const std::int64_t primo = s.celle.indice(tratto.front());
+  s.registro.riempite(r, primo, primo + static_cast<std::int64_t>(tratto.size()), riga);
+}
 
 // Appends to the record a diagnostic for code `c`, at the row being compiled.
 // `codice_errore` and `posizione_errore` are the caller's to set, as before.

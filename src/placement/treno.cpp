@@ -37,13 +37,17 @@ esito_posa memo_segnale(model::stato_build& s, const segnale& r) {
 
 namespace {
 
+// "slowdown at 900 m: its start cell": a part of the slowdown at `x`, named
+// only when a code needs it.
+std::string del_rallentamento(std::int32_t x, const char* parte) { return "slowdown " + a_metri(x) + ": its " + parte; }
+
 // The four cells before a slowdown's warning cell, numbered 1 to 4 back from
 // it; all four must be free before any is taken.
-esito_posa zona_avviso(model::stato_build& s, std::int32_t x, std::int32_t d_v, const std::string& chi) {
+esito_posa zona_avviso(model::stato_build& s, std::int32_t x, std::int32_t d_v) {
   const std::int64_t g = R((x - 1200.0) / 50.0);
   for (std::int64_t n = 0; n < 4; ++n) {
     if (!s.celle.libera(g - n)) {
-      return cella_presa(s, model::c_zona_occupata, g - n, chi + "warning zone",
+      return cella_presa(s, model::c_zona_occupata, g - n, del_rallentamento(x, "warning zone"),
                          "free the four cells before the warning cell, or move the slowdown");
     }
   }
@@ -65,20 +69,19 @@ esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
   const std::int64_t fine = R((static_cast<double>(x) + l) / 50.0 + 1.0);
   const std::int64_t inizio = R(x / 50.0 + 1.0);
   const std::int64_t avviso = R((x - 1200.0) / 50.0 + 1.0);
-  const std::string chi = "slowdown " + a_metri(x) + ": its ";
   if (x > 1500) {
     if (!s.celle.libera(avviso)) {
-      return cella_presa(s, model::c_avviso_occupato, avviso, chi + "warning cell",
+      return cella_presa(s, model::c_avviso_occupato, avviso, del_rallentamento(x, "warning cell"),
                          "move the slowdown, or what lies 1200 m before it");
     }
   } else {
     f_ta = 0;  // no warning cell and no warning zone this close to the origin
   }
   if (!s.celle.libera(inizio)) {
-    return cella_presa(s, model::c_inizio_occupato, inizio, chi + "start cell", "move the slowdown to a free cell");
+    return cella_presa(s, model::c_inizio_occupato, inizio, del_rallentamento(x, "start cell"), "move the slowdown to a free cell");
   }
   if (!s.celle.libera(fine)) {
-    return cella_presa(s, model::c_fine_occupata, fine, chi + "end cell",
+    return cella_presa(s, model::c_fine_occupata, fine, del_rallentamento(x, "end cell"),
                        "change the slowdown's length so that it ends on a free cell");
   }
 
@@ -104,7 +107,7 @@ esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
   }
 
   if (f_ta == 0) return {};
-  return zona_avviso(s, x, d_v, chi);
+  return zona_avviso(s, x, d_v);
 }
 
 esito_posa memo_abbattimento(model::stato_build& s, std::int32_t p, std::int32_t c) {

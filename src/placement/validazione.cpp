@@ -4,6 +4,7 @@
 // it. Where no free cell is found a code is recorded and the pass goes on.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "placement/posa.hpp"
 
@@ -150,10 +151,13 @@ struct passaggio {
     }
   }
 
+  // The walk reads the cells' elements straight from the table, cells 0 to
+  // D: the rules write into the same cells as it goes.
   void esegui() {
     const std::int64_t d = s.celle.D();
+    const std::span<const model::cella> celle = s.celle.celle();
     for (std::int64_t i = 1; i <= d - 2; ++i) {
-      std::uint8_t e = elemento(i);
+      const std::uint8_t e = celle[static_cast<std::size_t>(i)].elemento;
       if (e == model::el_avviso_rallentamento) regola_a(i);
       if (e != model::el_inizio_rallentamento) continue;
       causa = i;
@@ -163,7 +167,7 @@ struct passaggio {
       } else {
         // No walk through the slowdown: look for its end cell directly.
         for (std::int64_t j = i + 1; j <= d; ++j) {
-          if (elemento(j) == model::el_fine_rallentamento) {
+          if (celle[static_cast<std::size_t>(j)].elemento == model::el_fine_rallentamento) {
             regola_d(j);
             break;
           }

@@ -153,11 +153,10 @@ struct compilatore_linea : lettura_testo {
 
   passo riga_indicatori() {
     std::int32_t v[9];
-    for (std::int32_t& x : v) {
-      if (!r.leggi(x)) return lettura_fallita();
-    }
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     const placement::esito_posa e = placement::memo_indicatori_v_max(
         s, {.posizione = v[0], .vas = v[1], .vbs = v[2], .vcs = v[3], .strisces = v[4], .vad = v[5], .vbd = v[6],
             .vcd = v[7], .strisced = v[8]});
@@ -173,9 +172,10 @@ struct compilatore_linea : lettura_testo {
   passo riga_cartello() {
     std::int32_t p;
     if (!r.leggi(p)) return lettura_fallita();
+    const model::intervallo primo{r.inizio_ultimo(), r.fine_ultimo()};
     if (!r.leggi_stringa(item)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     const placement::esito_posa e = placement::memo_cartello(s, p, item, posto_cartello);
     return e.riuscita() ? passo::avanti : chiudi_con(e, p);
   }

@@ -30,6 +30,7 @@ struct riempimento {
   std::optional<std::size_t> riga_prima;
   std::optional<riga_e_item> dove_prima;
   model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
+  std::uint8_t model::cella::*campo = nullptr;           // the cell field it fills
 };
 
 bool in_32(std::int64_t v) {
@@ -45,54 +46,53 @@ struct compilatore_treno : lettura_testo {
   compilatore_treno(model::stato_build& st, testi_scenario& ts, std::int32_t posto)
       : lettura_testo(st, ts, ts.treno, model::fonte_codice::treno), posto_cartello(posto) {
     velocita.tipo = model::registro_diagnostiche::riempimento::velocita;
+    velocita.campo = &model::cella::velocita;
     aderenza.tipo = model::registro_diagnostiche::riempimento::aderenza;
+    aderenza.campo = &model::cella::aderenza;
   }
 
   // A row's fill stops before the last cell; the end step's fill writes any
-  // cell of the table.
-  template <class F>
-  bool riempi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
-    do {
-      if (!fino_all_ultima && f.indice >= s.celle.D()) return true;
-      if (model::cella* c = s.celle.at(f.indice)) {
-        if (!scrivi(*c, f.tenuto)) return false;
-        s.registro.riempita(f.tipo, f.indice, f.riga);
-      }
-      f.indice += 1;
-    } while (f.indice < fino);
+  // cell of the table. The first cell still to fill is written even where
+  // `fino` lies before it. False, with nothing written, when the value held
+  // does not fit the cells.
+  bool riempi(riempimento& f, std::int64_t fino, bool fino_all_ultima = false) {
+    std::int64_t fine = std::max(fino, f.indice + 1);
+    if (!fino_all_ultima) fine = std::min(fine, s.celle.D());
+    if (fine <= f.indice) return true;
+    std::uint8_t valore = 0;
+    if (!impacca(f, valore) && s.celle.valida(f.indice)) return false;
+    model::riempi_celle(s, f.campo, valore, f.tipo, f.indice, fine, f.riga);
+    f.indice = fine;
     return true;
   }
-  static bool scrivi_velocita(model::cella& c, std::int64_t limite) {
-    return model::impacca_limite(limite, c.velocita);
-  }
-  static bool scrivi_aderenza(model::cella& c, std::int64_t valore) {
-    c.aderenza = model::basso8(valore);
+  // The value held, packed for its cell field; false when it does not fit.
+  static bool impacca(const riempimento& f, std::uint8_t& out) {
+    if (f.tipo == model::registro_diagnostiche::riempimento::velocita) return model::impacca_limite(f.tenuto, out);
+    out = model::basso8(f.tenuto);
     return true;
   }
 
   // A value that does not fit its cell field is the fault of the row that
   // gave it. The check records it there and spreads the value before it
   // instead, as if that row had not been written.
-  template <class F>
-  bool riempi_o_riprendi(riempimento& f, std::int64_t fino, F&& scrivi, bool fino_all_ultima = false) {
-    if (riempi(f, fino, scrivi, fino_all_ultima)) return true;
+  bool riempi_o_riprendi(riempimento& f, std::int64_t fino, bool fino_all_ultima = false) {
+    if (riempi(f, fino, fino_all_ultima)) return true;
     if (!s.registro.riprendi) return false;
     registra_lettura(dettagli{2, {}, {}, f.dove});
     s.registro.fermato = true;
     f.tenuto = f.tenuto_prima;
     f.riga = f.riga_prima;
     f.dove = f.dove_prima;
-    return riempi(f, fino, scrivi, fino_all_ultima);
+    return riempi(f, fino, fino_all_ultima);
   }
 
-  template <class F>
-  passo riga_intervallo(riempimento& f, F&& scrivi) {
+  passo riga_intervallo(riempimento& f) {
     std::int32_t p, v;
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
     const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
-    if (n > 0 && !riempi_o_riprendi(f, n, scrivi)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
+    if (n > 0 && !riempi_o_riprendi(f, n)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
     f.tenuto_prima = f.tenuto;
     f.riga_prima = f.riga;
     f.dove_prima = f.dove;
@@ -104,11 +104,10 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_segnale() {
     std::int32_t v[11];
-    for (std::int32_t& x : v) {
-      if (!r.leggi(x)) return lettura_fallita();
-    }
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     return dopo_riga(placement::memo_segnale(s, {.posizione = v[0], .sx = v[1], .s1 = v[2], .s2 = v[3], .s3 = v[4],
                                                  .rapp = v[5], .dx = v[6], .d1 = v[7], .d2 = v[8], .d3 = v[9],
                                                  .tempo = v[10]}),
@@ -117,11 +116,10 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_rallentamento() {
     std::int32_t v[6];
-    for (std::int32_t& x : v) {
-      if (!r.leggi(x)) return lettura_fallita();
-    }
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
-    nomina_riga();
+    nomina_riga(primo);
     return dopo_riga(placement::memo_rallentamento(
                          s, {.x = v[0], .v = v[1], .l = v[2], .f_tt = v[3], .f_ta = v[4], .d_v = v[5]}),
                      v[0]);
@@ -152,18 +150,20 @@ struct compilatore_treno : lettura_testo {
   }
 
   passo riga_abbattimento() {
-    std::int32_t p, c;
-    if (!r.leggi(p) || !r.leggi(c)) return lettura_fallita();
-    if (!posizione_valida(p)) return passo::fine_testo;
-    nomina_riga();
-    const placement::esito_posa e = placement::memo_abbattimento(s, p, c);
-    return e.riuscita() ? passo::avanti : chiudi_con(e, p);
+    std::int32_t v[2];
+    model::intervallo primo;
+    if (!leggi_valori(r, v, primo)) return lettura_fallita();
+    if (!posizione_valida(v[0])) return passo::fine_testo;
+    nomina_riga(primo);
+    const placement::esito_posa e = placement::memo_abbattimento(s, v[0], v[1]);
+    return e.riuscita() ? passo::avanti : chiudi_con(e, v[0]);
   }
 
   passo riga_stazione();
   passo campi_stazione(model::voce_stazione& v);
   passo area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza, std::int64_t j);
-  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j, const std::string& a);
+  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo, std::int64_t j,
+                         const std::string& a);
 
   // Code 2, found at the end, at the kilometric reference row that gave the
   // slot its values: its position, or else its kilometric value.
@@ -197,8 +197,8 @@ struct compilatore_treno : lettura_testo {
     if (q == passo::avanti) q = leggi_in(segn.intero5);
     return q;
   }
-  passo riga_velocita() { return riga_intervallo(velocita, scrivi_velocita); }
-  passo riga_aderenza() { return riga_intervallo(aderenza, scrivi_aderenza); }
+  passo riga_velocita() { return riga_intervallo(velocita); }
+  passo riga_aderenza() { return riga_intervallo(aderenza); }
 
   // The record slot each kind writes before it can stop, and the station
   // count, undone by the check.
@@ -222,9 +222,9 @@ struct compilatore_treno : lettura_testo {
   void passo_finale() {
     t.treno.cancellato = true;
     const std::int64_t limite = s.celle.D() - 2;
-    if (!riempi_o_riprendi(velocita, limite, scrivi_velocita, true))
+    if (!riempi_o_riprendi(velocita, limite, true))
       return void(lettura_fallita(dettagli{2, {}, {}, velocita.dove}));
-    riempi(aderenza, limite, scrivi_aderenza, true);
+    riempi(aderenza, limite, true);
     s.registro.treno_finito = s.registro.fine_raggiunta();
     for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
       const model::voce_stazione& v = s.tabella[slot];
@@ -286,6 +286,7 @@ passo compilatore_treno::riga_stazione() {
 
   if (!r.leggi(v.valore3)) return lettura_fallita();
   const std::int32_t p = v.valore3;
+  const model::intervallo primo{r.inizio_ultimo(), r.fine_ultimo()};
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
   const std::string a = "station " + placement::a_metri(p);
   if (p % 50 != 0) {
@@ -303,7 +304,7 @@ passo compilatore_treno::riga_stazione() {
   if (const passo q = campi_stazione(v); q != passo::avanti) return q;
   if (const passo q = area_stazione(v, p, lunghezza, j); q != passo::avanti) return q;
   if (v.tipo_stazione < 25) {
-    if (const passo q = fermata_stazione(v, p, j, a); q != passo::avanti) return q;
+    if (const passo q = fermata_stazione(v, p, primo, j, a); q != passo::avanti) return q;
   }
   if (j > 1) {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
@@ -366,8 +367,8 @@ passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p, 
 
 // The cells before the area's end: the four warning cells (not for types 5
 // and 6) and the stop cell, which must lie on the route.
-passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, std::int64_t j,
-                                          const std::string& a) {
+passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo,
+                                          std::int64_t j, const std::string& a) {
   const std::int64_t base = static_cast<std::int64_t>(v.valore2) / 50;
   if (v.tipo_stazione != 5 && v.tipo_stazione != 6) {
     for (std::int64_t k = 1; k <= 4; ++k) {
@@ -387,7 +388,7 @@ passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::in
                        "move the station within the route"});
   }
   c->elemento = model::el_fermata;
-  nomina_riga();
+  nomina_riga(primo);
   s.registro.prendi(u);
   c->dato1 = model::basso16(j);
   return passo::avanti;

@@ -316,10 +316,10 @@ struct lettura_testo {
     return passo::fine;
   }
 
-  // The row being read, once its values are: the owner of the cells it
-  // takes. Computed only while diagnostics are recorded.
-  void nomina_riga() {
-    if (s.registro.attivo) s.registro.riga_corrente = riga_e_primo(proprio.byte, sorgente(), inizio_parola);
+  // The row being read, once its values are (the first read at `primo`):
+  // the owner of the cells it takes. Computed only while diagnostics are recorded.
+  void nomina_riga(model::intervallo primo) {
+    if (s.registro.attivo) s.registro.riga_corrente = riga_e_primo(proprio.byte, sorgente(), inizio_parola, primo);
   }
   // What the author wrote for item k of this row.
   std::string scritto(int k) const { return model::scritto(proprio.byte, item_della_riga(proprio.byte, inizio_parola, k)); }

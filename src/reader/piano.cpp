@@ -30,12 +30,13 @@ bool estendi(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, b
   return avanza(t, p, fino, k, curvo, punti_massimi);
 }
 
-void metti_pendenza(model::stato_build& s, stato_piano& p) {
-  if (model::cella* c = s.celle.at(p.indice_pendenza)) {
-    c->pendenza = model::impacca_pendenza(p.pendenza_corrente);
-    s.registro.riempita(model::registro_diagnostiche::riempimento::pendenza, p.indice_pendenza, p.riga_pendenza);
-  }
-  p.indice_pendenza += 1;
+// Sets the gradient in force in the cells from the first not yet set up to
+// `fino` (excluded), and in that first cell even where `fino` lies before it.
+void metti_pendenza(model::stato_build& s, stato_piano& p, std::int64_t fino) {
+  const std::int64_t fine = std::max(fino, p.indice_pendenza + 1);
+  model::riempi_celle(s, &model::cella::pendenza, model::impacca_pendenza(p.pendenza_corrente),
+                      model::registro_diagnostiche::riempimento::pendenza, p.indice_pendenza, fine, p.riga_pendenza);
+  p.indice_pendenza = fine;
 }
 
 }  // namespace
@@ -67,18 +68,12 @@ bool curva(model::stato_build& s, stato_piano& p, std::string_view parola, std::
 
 void pendenza(model::stato_build& s, stato_piano& p, std::int32_t posizione, std::int32_t valore) {
   std::int64_t c = model::R(posizione / 50.0);
-  if (c > 0) {
-    do {
-      metti_pendenza(s, p);
-    } while (p.indice_pendenza < c);
-  }
+  if (c > 0) metti_pendenza(s, p, c);
   p.pendenza_corrente = valore;
 }
 
 void completa_pendenza(model::stato_build& s, stato_piano& p) {
-  do {
-    metti_pendenza(s, p);
-  } while (p.indice_pendenza < s.celle.D() - 2);
+  metti_pendenza(s, p, s.celle.D() - 2);
 }
 
 void completa_piano(model::stato_build& s, stato_piano& p) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,20 @@ inline model::intervallo item_della_riga(std::string_view b, std::size_t parola,
 }
 
 // The row whose keyword starts at `parola`, up to the line of its first
-// value, and that value: what records a cell's owner.
-inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgente t, std::size_t parola) {
-  const model::intervallo primo = item_della_riga(b, parola, 1);
+// value, and that value, read at `primo`: what records a cell's owner.
+inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgente t, std::size_t parola,
+                                         model::intervallo primo) {
   return {t, estensione_riga(b, parola, primo.fine), primo};
+}
+
+// A row's whole-number values, read in order, and where the first of them
+// lies. False at the first value that cannot be read.
+inline bool leggi_valori(lettore& r, std::span<std::int32_t> v, model::intervallo& primo) {
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (!r.leggi(v[k])) return false;
+    if (k == 0) primo = {r.inizio_ultimo(), r.fine_ultimo()};
+  }
+  return true;
 }
 
 // The message and help of a read failure (code 25) at the item of `d` in
