@@ -30,18 +30,21 @@ void scrivi_record(const tabella_stazioni& t, scrittore_byte& w) {
 }
 
 void scrivi_celle(const percorso& p, scrittore_byte& w) {
+  // Each cell packed whole, then handed on in one piece.
   for (const cella& c : p.celle()) {
-    w.u8(c.elemento);
-    w.i16(c.dato1);
-    w.i16(c.dato2);
-    w.i16(c.dato3);
-    w.i16(c.dato4);
-    w.u8(c.tempo_segnale);
-    w.u8(c.preavviso);
-    w.u8(c.montagna);
-    w.u8(c.velocita);
-    w.u8(c.pendenza);
-    w.u8(c.aderenza);
+    std::uint8_t b[byte_cella];
+    b[0] = c.elemento;
+    metti_le16(b + 1, static_cast<std::uint16_t>(c.dato1));
+    metti_le16(b + 3, static_cast<std::uint16_t>(c.dato2));
+    metti_le16(b + 5, static_cast<std::uint16_t>(c.dato3));
+    metti_le16(b + 7, static_cast<std::uint16_t>(c.dato4));
+    b[9] = c.tempo_segnale;
+    b[10] = c.preavviso;
+    b[11] = c.montagna;
+    b[12] = c.velocita;
+    b[13] = c.pendenza;
+    b[14] = c.aderenza;
+    w.byte(b, sizeof b);
   }
 }
 

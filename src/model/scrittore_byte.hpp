@@ -60,6 +60,7 @@ class scrittore_byte {
     metti(b, 8);
   }
   void byte(std::string_view s) { metti(s.data(), s.size()); }
+  void byte(const std::uint8_t* p, std::size_t n) { metti(p, n); }
 
   // Hands on what is still buffered. False once any chunk was refused.
   bool svuota() {
