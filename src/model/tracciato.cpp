@@ -65,18 +65,15 @@ void tracciato::avanza(std::int64_t ultimo, double k, bool curvo) {
   calcola(ultimo, k, curvo);
 }
 
-// The points up to `ultimo`, a chunk at a time. The two points before the
-// next one are carried in registers, and each value is packed as it comes:
-// the stores go alongside the additions, whose chain is what takes the time.
+// The points up to `ultimo`, within the chunk being filled. The two points
+// before the next one are carried in registers, and each value is packed as
+// it comes: the stores go alongside the additions, whose chain is what takes
+// the time.
 template <bool curvo>
 void tracciato::calcola_blocco(std::int64_t ultimo, double k) {
   double x2 = x2_, y2 = y2_, x1 = x1_, y1 = y1_;
-  std::uint8_t* px = nullptr;
-  std::uint8_t* py = nullptr;
-  if (blocco_) {
-    px = blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
-    py = px + byte_reale * punti_blocco;
-  }
+  std::uint8_t* px = blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
+  std::uint8_t* py = px + byte_reale * punti_blocco;
   for (std::int64_t j = calcolati_; j <= ultimo; ++j) {
     const double dx = x1 - x2, dy = y1 - y2;
     double x, y;
@@ -87,12 +84,10 @@ void tracciato::calcola_blocco(std::int64_t ultimo, double k) {
       x = x1 + dx;
       y = y1 + dy;
     }
-    if (px != nullptr) {
-      metti_reale(px, x);
-      metti_reale(py, y);
-      px += byte_reale;
-      py += byte_reale;
-    }
+    metti_reale(px, x);
+    metti_reale(py, y);
+    px += byte_reale;
+    py += byte_reale;
     x2 = x1;
     y2 = y1;
     x1 = x;
@@ -108,16 +103,13 @@ void tracciato::calcola_blocco(std::int64_t ultimo, double k) {
 void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {
   // Points that go nowhere are not computed: the recipe is what a later
   // writing computes them from, and only how far they reach is kept.
-  if (destinazione_ == nullptr) {
+  if (destinazione_ == nullptr || !blocco_) {
     calcolati_ = std::max(calcolati_, ultimo + 1);
     return;
   }
   while (calcolati_ <= ultimo) {
-    std::int64_t fino = ultimo;
-    if (blocco_) {
-      if (calcolati_ - primo_blocco_ == static_cast<std::int64_t>(punti_blocco)) scarica();
-      fino = std::min(ultimo, primo_blocco_ + static_cast<std::int64_t>(punti_blocco) - 1);
-    }
+    if (calcolati_ - primo_blocco_ == static_cast<std::int64_t>(punti_blocco)) scarica();
+    const std::int64_t fino = std::min(ultimo, primo_blocco_ + static_cast<std::int64_t>(punti_blocco) - 1);
     if (curvo) {
       calcola_blocco<true>(fino, k);
     } else {
