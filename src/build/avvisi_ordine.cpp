@@ -51,6 +51,54 @@ struct ordine {
     out.push_back(std::move(d));
   }
 
+  // Whether row r, at p, comes out of order after the row before q.
+  static bool fuori_posto(genere g, std::int64_t p, const precedente& q) {
+    switch (g) {
+      case genere::velocita:
+      case genere::aderenza:
+      case genere::pendenza:
+      case genere::stazione: return p <= q.posizione;
+      case genere::cartello:
+      case genere::montagna: return p < q.posizione;
+      case genere::curva: return p < q.fine;
+      default: return false;
+    }
+  }
+
+  // The warning for row r at p, out of order after q (`fuori_posto`); made
+  // apart from the walk, which most rows pass without one.
+  [[gnu::noinline]] void fuori_posto_detto(const valori_riga& r, std::int64_t p, std::int64_t fine,
+                                           const precedente& q) {
+    const auto dopo = [&] { return "at " + metri(p) + " comes after the row at " + metri(q.posizione); };
+    switch (r.g) {
+      case genere::velocita:
+      case genere::aderenza:
+      case genere::pendenza: {
+        const char* valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
+        if (p < q.posizione)
+          fuori_ordine(r, q, dopo(), "the build spreads each " + std::string(valore) + " in row order, so this one holds only from where the row before ends");
+        else
+          fuori_ordine(r, q, "repeats the position " + metri(p), "the " + std::string(valore) + " of the row before is lost");
+        break;
+      }
+      case genere::stazione:
+        fuori_ordine(r, q, dopo(), "stations are numbered in row order and must ascend; the build stops at this row");
+        break;
+      case genere::cartello:
+        fuori_ordine(r, q, dopo(), "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
+        break;
+      case genere::montagna:
+        fuori_ordine(r, q, dopo(), "each section is set against the one before it, so this one becomes type 3");
+        break;
+      case genere::curva:
+        fuori_ordine(r, q, "at " + metri(p) + " begins before the curve before it ends, at " + metri(q.fine),
+                     fine <= q.fine ? "the build bends nothing for it" : "the build bends it only from " + metri(q.fine));
+        break;
+      default:
+        break;
+    }
+  }
+
   void posizioni(const valori_riga& r) {
     if (!intero(r, 0)) return;
     const std::int64_t p = r[0];
@@ -61,42 +109,7 @@ struct ordine {
     }
     const auto g = static_cast<std::size_t>(r.g);
     if (g >= prima.size()) return;
-    if (prima[g]) {
-      const precedente& q = *prima[g];
-      const auto dopo = [&] { return "at " + metri(p) + " comes after the row at " + metri(q.posizione); };
-      switch (r.g) {
-        case genere::velocita:
-        case genere::aderenza:
-        case genere::pendenza: {
-          const char* valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
-          if (p < q.posizione)
-            fuori_ordine(r, q, dopo(), "the build spreads each " + std::string(valore) + " in row order, so this one holds only from where the row before ends");
-          else if (p == q.posizione)
-            fuori_ordine(r, q, "repeats the position " + metri(p), "the " + std::string(valore) + " of the row before is lost");
-          break;
-        }
-        case genere::stazione:
-          if (p <= q.posizione)
-            fuori_ordine(r, q, dopo(), "stations are numbered in row order and must ascend; the build stops at this row");
-          break;
-        case genere::cartello:
-          if (p < q.posizione)
-            fuori_ordine(r, q, dopo(), "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
-          break;
-        case genere::montagna:
-          if (p < q.posizione)
-            fuori_ordine(r, q, dopo(), "each section is set against the one before it, so this one becomes type 3");
-          break;
-        case genere::curva:
-          if (p < q.fine)
-            fuori_ordine(r, q, "at " + metri(p) + " begins before the curve before it ends, at " + metri(q.fine),
-                         fine <= q.fine ? "the build bends nothing for it"
-                                        : "the build bends it only from " + metri(q.fine));
-          break;
-        default:
-          break;
-      }
-    }
+    if (prima[g] && fuori_posto(r.g, p, *prima[g])) fuori_posto_detto(r, p, fine, *prima[g]);
     prima[g] = precedente{r.indice, p, fine};
   }
 
@@ -107,60 +120,81 @@ struct ordine {
     out.push_back(std::move(d));
   }
 
-  void valori(const valori_riga& r) {
-    auto v = [&](std::size_t k) { return r[k]; };
+  // The item of row r whose value the package cannot hold as written, or 0
+  // for none (item 0, the position, is never cut).
+  std::size_t tagliato_in(const valori_riga& r) const {
     switch (r.g) {
       case genere::pendenza:
-        if (intero(r, 1) && (v(1) + 100 < 0 || v(1) + 100 > 255))
-          tagliato(r, 1,
-                   "gradient " + std::to_string(v(1)) + " does not fit its byte: the package holds the gradient " +
-                       std::to_string(((v(1) + 100) & 255) - 100),
-                   "gradients from -100 to 155 are stored as written");
+        return intero(r, 1) && (r[1] + 100 < 0 || r[1] + 100 > 255) ? 1 : 0;
+      case genere::aderenza:
+        return intero(r, 1) && (r[1] < 0 || r[1] > 255) ? 1 : 0;
+      case genere::velocita: {
+        if (!intero(r, 1)) return 0;
+        const std::int64_t passi = model::R(static_cast<double>(r[1]) / 5.0);
+        return passi < 0 || passi > 255 ? 1 : 0;
+      }
+      case genere::abbattimento:
+        return intero(r, 1) && r[1] > std::numeric_limits<std::int16_t>::max() ? 1 : 0;
+      case genere::rallentamento:
+        return intero(r, 1) && (r[1] < std::numeric_limits<std::int16_t>::min() ||
+                                r[1] > std::numeric_limits<std::int16_t>::max())
+                   ? 1
+                   : 0;
+      case genere::montagna: {
+        if (!intero(r, 2)) return 0;
+        const std::int64_t tipo = r[2] > 10 ? r[2] - 10 : r[2];
+        return tipo < 0 || tipo > 255 ? 2 : 0;
+      }
+      default:
+        return 0;
+    }
+  }
+
+  // The warning for item k of row r, cut to its field (`tagliato_in`).
+  [[gnu::noinline]] void tagliato_detto(const valori_riga& r, std::size_t k) {
+    const std::int64_t v = r[k];
+    switch (r.g) {
+      case genere::pendenza:
+        tagliato(r, k,
+                 "gradient " + std::to_string(v) + " does not fit its byte: the package holds the gradient " +
+                     std::to_string(((v + 100) & 255) - 100),
+                 "gradients from -100 to 155 are stored as written");
         break;
       case genere::aderenza:
-        if (intero(r, 1) && (v(1) < 0 || v(1) > 255))
-          tagliato(r, 1,
-                   "adhesion " + std::to_string(v(1)) + " is cut to its low 8 bits: the package holds " +
-                       std::to_string(v(1) & 255),
-                   "adhesion values from 0 to 255 are stored as written");
+        tagliato(r, k, "adhesion " + std::to_string(v) + " is cut to its low 8 bits: the package holds " + std::to_string(v & 255),
+                 "adhesion values from 0 to 255 are stored as written");
         break;
       case genere::velocita:
-        if (intero(r, 1)) {
-          const std::int64_t passi = model::R(static_cast<double>(v(1)) / 5.0);
-          if (passi < 0 || passi > 255)
-            tagliato(r, 1,
-                     "speed limit " + std::to_string(v(1)) + " km/h is " + std::to_string(passi) +
-                         " in steps of 5 km/h, outside its byte: the build stops with code 25 where it stores it",
-                     "speed limits from 0 to 1277 km/h fit");
-        }
+        tagliato(r, k,
+                 "speed limit " + std::to_string(v) + " km/h is " + std::to_string(model::R(static_cast<double>(v) / 5.0)) +
+                     " in steps of 5 km/h, outside its byte: the build stops with code 25 where it stores it",
+                 "speed limits from 0 to 1277 km/h fit");
         break;
       case genere::abbattimento:
-        if (intero(r, 1) && v(1) > std::numeric_limits<std::int16_t>::max())
-          tagliato(r, 1,
-                   "code value " + std::to_string(v(1)) + " is cut to 16 bits: the package holds " +
-                       std::to_string(static_cast<std::int16_t>(v(1) & 0xFFFF)),
-                   "code values up to 32767 are stored as written");
+        tagliato(r, k,
+                 "code value " + std::to_string(v) + " is cut to 16 bits: the package holds " +
+                     std::to_string(static_cast<std::int16_t>(v & 0xFFFF)),
+                 "code values up to 32767 are stored as written");
         break;
       case genere::rallentamento:
-        if (intero(r, 1) && (v(1) < std::numeric_limits<std::int16_t>::min() || v(1) > std::numeric_limits<std::int16_t>::max()))
-          tagliato(r, 1,
-                   "slowdown speed " + std::to_string(v(1)) + " is cut to 16 bits: the package holds " +
-                       std::to_string(static_cast<std::int16_t>(v(1) & 0xFFFF)),
-                   "speeds from -32768 to 32767 are stored as written");
+        tagliato(r, k,
+                 "slowdown speed " + std::to_string(v) + " is cut to 16 bits: the package holds " +
+                     std::to_string(static_cast<std::int16_t>(v & 0xFFFF)),
+                 "speeds from -32768 to 32767 are stored as written");
         break;
       case genere::montagna:
-        if (intero(r, 2)) {
-          const std::int64_t tipo = v(2) > 10 ? v(2) - 10 : v(2);
-          if (tipo < 0 || tipo > 255)
-            tagliato(r, 2,
-                     "section type " + std::to_string(v(2)) + " is cut to its low 8 bits: the package holds type " +
-                         std::to_string(tipo & 255),
-                     "types 0 to 10, and 11 to 265 with markers, are stored as written");
-        }
+        tagliato(r, k,
+                 "section type " + std::to_string(v) + " is cut to its low 8 bits: the package holds type " +
+                     std::to_string((v > 10 ? v - 10 : v) & 255),
+                 "types 0 to 10, and 11 to 265 with markers, are stored as written");
         break;
       default:
         break;
     }
+  }
+
+  void valori(const valori_riga& r) {
+    if (const std::size_t k = tagliato_in(r); k != 0) tagliato_detto(r, k);
   }
 };
 
@@ -168,23 +202,15 @@ struct ordine {
 
 void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::diagnostica>& out) {
   ordine o{l, f, out, {}};
-  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
-    if (!f.pulita[ri]) continue;
-    // The kinds whose order or values matter; the rest are passed by.
-    switch (genere_di(l, ri)) {
-      case genere::velocita:
-      case genere::aderenza:
-      case genere::pendenza:
-      case genere::stazione:
-      case genere::cartello:
-      case genere::montagna:
-      case genere::curva:
-      case genere::abbattimento:
-      case genere::rallentamento:
-        break;
-      default:
-        continue;
-    }
+  // The kinds whose order or values matter, a bit each; the rest are passed by.
+  constexpr auto bit = [](genere g) { return std::uint32_t{1} << static_cast<unsigned>(g); };
+  constexpr std::uint32_t giudicati = bit(genere::velocita) | bit(genere::aderenza) | bit(genere::pendenza) |
+                                      bit(genere::stazione) | bit(genere::cartello) | bit(genere::montagna) |
+                                      bit(genere::curva) | bit(genere::abbattimento) | bit(genere::rallentamento);
+  const auto& righe = l.registro.righe;
+  for (std::size_t ri = 0; ri < righe.size(); ++ri) {
+    const unsigned g = righe[ri].genere;
+    if (g >= 32 || ((giudicati >> g) & 1) == 0 || !f.pulita[ri]) continue;
     const valori_riga r = valori_di(l, ri);
     o.posizioni(r);
     o.valori(r);
