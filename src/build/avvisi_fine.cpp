@@ -29,8 +29,8 @@ estensione area_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std:
   return {p - l / 2, p + l / 2 + (estesa != 0 ? 50 : 0), "station"};
 }
 
-std::optional<estensione> estensione_di(const riga_letta& r) {
-  auto v = [&](std::size_t k) { return r.item[k].valore; };
+std::optional<estensione> estensione_di(const valori_riga& r) {
+  auto v = [&](std::size_t k) { return r[k]; };
   const std::int64_t p = v(0);
   switch (r.g) {
     case genere::pendenza: return estensione{p, p, "gradient"};
@@ -60,16 +60,17 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
   const std::int64_t ultimo_metro = 50 * D + 49;
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
     if (!come_scritta(l, ri)) continue;
-    const riga_letta r = l.righe[ri];
-    const auto e = estensione_di(r);
+    const valori_riga v = valori_di(l, ri);
+    const auto e = estensione_di(v);
     if (!e) continue;
-    // Beyond the position check the build stops with code 15, and an
-    // extent beyond the cells is refused or cut off with a word of its own.
-    const double margine = r.g == genere::stazione ? 800.0 : 100.0;
-    if ((static_cast<double>(r.item[0].valore) + margine) / 50.0 > static_cast<double>(D)) continue;
     const std::int64_t fine = std::max(e->da, e->a);
     if (fine <= lunghezza || fine > ultimo_metro) continue;
     if (e->attraversa && e->da >= lunghezza) continue;
+    // Beyond the position check the build stops with code 15, and an
+    // extent beyond the cells is refused or cut off with a word of its own.
+    const double margine = v.g == genere::stazione ? 800.0 : 100.0;
+    if ((static_cast<double>(v[0]) + margine) / 50.0 > static_cast<double>(D)) continue;
+    const riga_letta r = l.righe[ri];
     std::string m;
     if (e->da == e->a) {
       m = std::string(e->cosa) + " at " + metri(e->da) + " is";

@@ -37,8 +37,8 @@ bool tra(const std::array<std::int64_t, N>& a, std::int64_t v) {
   return std::find(a.begin(), a.end(), v) != a.end();
 }
 
-std::vector<fuori> segnale(const riga_letta& r) {
-  auto v = [&](std::size_t k) { return r.item[k].valore; };
+std::vector<fuori> segnale(const valori_riga& r) {
+  auto v = [&](std::size_t k) { return r[k]; };
   std::vector<fuori> f;
   constexpr std::array<std::pair<std::size_t, const char*>, 6> cifre{
       {{2, "s1"}, {3, "s2"}, {4, "s3"}, {7, "d1"}, {8, "d2"}, {9, "d3"}}};
@@ -57,8 +57,8 @@ std::vector<fuori> segnale(const riga_letta& r) {
   return f;
 }
 
-std::vector<fuori> indicatore(const riga_letta& r) {
-  auto v = [&](std::size_t k) { return r.item[k].valore; };
+std::vector<fuori> indicatore(const valori_riga& r) {
+  auto v = [&](std::size_t k) { return r[k]; };
   std::vector<fuori> f;
   for (std::size_t k : {4, 8}) {
     if (v(k) < 0 || v(k) > 9)
@@ -78,8 +78,8 @@ std::vector<fuori> indicatore(const riga_letta& r) {
   return f;
 }
 
-std::vector<fuori> stazione(const riga_letta& r) {
-  auto v = [&](std::size_t k) { return r.item[k].valore; };
+std::vector<fuori> stazione(const valori_riga& r) {
+  auto v = [&](std::size_t k) { return r[k]; };
   std::vector<fuori> f;
   if (!tra(tipi_stazione, v(1)))
     f.push_back({1, "type " + n(v(1)) + " is none the format groups (5 to 8) or the embedded run uses (4, 8, 11, 12, 21, "
@@ -97,8 +97,8 @@ std::vector<fuori> stazione(const riga_letta& r) {
   return f;
 }
 
-std::vector<fuori> montagna(const riga_letta& r) {
-  const std::int64_t t = r.item[2].valore;
+std::vector<fuori> montagna(const valori_riga& r) {
+  const std::int64_t t = r[2];
   // Types beyond a byte are told by W10.
   if (tra(tipi_montagna, t) || t > 265 || t < 0) return {};
   return {{2, "section type " + n(t) + " is none of 1 to 3 (11 to 13 with markers), the types of the embedded line "
@@ -152,23 +152,27 @@ void cartello(const lettura& l, const riga_letta& r, std::vector<model::diagnost
 
 void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
   (void)s;  // the values are stored as read: the rows say it all
-  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
-    const genere g = genere_di(l, ri);
-    if (g != genere::segnale && g != genere::indicatori && g != genere::stazione && g != genere::montagna &&
-        g != genere::cartello)
-      continue;
-    if (!come_scritta(l, ri)) continue;
-    const riga_letta r = l.righe[ri];
+  // The kinds with values to judge, a bit each; the rest are passed by.
+  constexpr auto bit = [](genere g) { return std::uint32_t{1} << static_cast<unsigned>(g); };
+  constexpr std::uint32_t giudicati = bit(genere::segnale) | bit(genere::indicatori) | bit(genere::stazione) |
+                                      bit(genere::montagna) | bit(genere::cartello);
+  const auto& righe = l.registro.righe;
+  for (std::size_t ri = 0; ri < righe.size(); ++ri) {
+    const unsigned k = righe[ri].genere;
+    if (k >= 32 || ((giudicati >> k) & 1) == 0 || !come_scritta(l, ri)) continue;
+    const genere g = static_cast<genere>(k);
+    const valori_riga v = valori_di(l, ri);
     std::vector<fuori> f;
-    switch (r.g) {
-      case genere::segnale: f = segnale(r); break;
-      case genere::indicatori: f = indicatore(r); break;
-      case genere::stazione: f = stazione(r); break;
-      case genere::montagna: f = montagna(r); break;
-      case genere::cartello: cartello(l, r, out); break;
+    switch (g) {
+      case genere::segnale: f = segnale(v); break;
+      case genere::indicatori: f = indicatore(v); break;
+      case genere::stazione: f = stazione(v); break;
+      case genere::montagna: f = montagna(v); break;
+      case genere::cartello: cartello(l, l.righe[ri], out); break;
       default: break;
     }
     if (f.empty()) continue;
+    const riga_letta r = l.righe[ri];
     auto d = avviso(model::w_fuori_intervallo, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[f[0].k].dove,
                     "this " + nome_riga(l, r) + " row's " + f[0].detto);
     for (std::size_t j = 1; j < f.size(); ++j) nota(d, "and its " + f[j].detto, &l, r.item[f[j].k].dove);
