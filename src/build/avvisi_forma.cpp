@@ -12,6 +12,9 @@
 namespace build::avvisi {
 namespace {
 
+// Words appended to a message are taken with their length, not measured.
+using namespace std::string_view_literals;
+
 bool cifra(char c) { return c >= '0' && c <= '9'; }
 
 // The items of [a, b) between commas, as an author counts them.
@@ -87,17 +90,17 @@ std::string_view perche(std::string_view t, bool migliaia) {
 // What the author probably meant by a number the build cannot read,
 // appended to `s`.
 void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
-  s += "the build read 0; ";
+  s += "the build read 0; "sv;
   if (t.empty()) {
-    s += "write the number (0, if that is what is meant)";
+    s += "write the number (0, if that is what is meant)"sv;
     return;
   }
   if (t.find('\t') != std::string_view::npos) {
-    s += "only blanks and commas separate items: replace the tab";
+    s += "only blanks and commas separate items: replace the tab"sv;
     return;
   }
   if (migliaia) {
-    s += "values are whole numbers, written without a thousands point: did you mean ";
+    s += "values are whole numbers, written without a thousands point: did you mean "sv;
     for (char c : t) {
       if (c != '.') s += c;
     }
@@ -106,11 +109,11 @@ void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
   }
   if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
     if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
-      s += "values are whole numbers: did you mean ";
+      s += "values are whole numbers: did you mean "sv;
       s += model::cifre(*r).testo();
-      s += " (";
+      s += " ("sv;
       s += t;
-      s += " rounded)?";
+      s += " rounded)?"sv;
       return;
     }
   }
@@ -123,12 +126,12 @@ void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
     n += c;
   }
   if (intero_semplice(n)) {
-    s += "did you mean ";
+    s += "did you mean "sv;
     s += n;
     s += '?';
     return;
   }
-  s += "write a whole number";
+  s += "write a whole number"sv;
 }
 
 struct forma {
@@ -352,11 +355,11 @@ struct forma {
       bozza += ' ';
       cita_in(bozza, t);
     }
-    bozza += " of this ";
+    bozza += " of this "sv;
     nome_riga_in(bozza, l, r);
-    bozza += " row ";
+    bozza += " row "sv;
     bozza += perche(t, migliaia);
-    bozza += ": the build reads it as 0";
+    bozza += ": the build reads it as 0"sv;
     auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove), bozza);
     d.note.reserve(1 + (altri > 0 ? 1 : 0) + (oltre ? 1 : 0));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
