@@ -154,6 +154,9 @@ TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
       {"1\xB2", 0, false},
       {std::string("1\0" "2", 3), 0, false},
       {"00000000000000000000000000000001", 1, false},
+      {"999999999999999999", 999999999999999999, false},
+      {"-999999999999999999", -999999999999999999, false},
+      {"1844674407370955161", 1844674407370955161, false},
       {"9223372036854775807", massimo, false},
       {"-9223372036854775807", -massimo, false},
       {"9223372036854775808", 0, true},
@@ -169,22 +172,29 @@ TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
     EXPECT_EQ(reader::valore_numero(c.testo, fuori), c.valore);
     EXPECT_EQ(fuori, c.fuori);
 
-    const std::string testo = "  " + c.testo + ",x\r\n";
-    lettore r(testo);
-    std::vector<model::item_registrato> traccia;
-    r.traccia(&traccia);
-    std::int64_t v = -1;
-    EXPECT_EQ(r.leggi_numero(std::numeric_limits<std::int64_t>::min(), massimo, v), !c.fuori);
-    if (!c.fuori) {
-      EXPECT_EQ(v, c.valore);
+    // Whatever closes the item: its comma at once, blanks first, a line end
+    // of each kind.
+    for (const char* dopo : {",", " ,", "\r\n", "  \r\n", "\n", "\r"}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(dopo)));
+      const std::string testo = "  " + c.testo + dopo + "x\r\n";
+      lettore r(testo);
+      std::vector<model::item_registrato> traccia;
+      r.traccia(&traccia);
+      std::int64_t v = -1;
+      EXPECT_EQ(r.leggi_numero(std::numeric_limits<std::int64_t>::min(), massimo, v), !c.fuori);
+      if (!c.fuori) {
+        EXPECT_EQ(v, c.valore);
+      }
+      // An empty item begins past the blanks after it.
+      const std::size_t inizio = 2 + (c.testo.empty() ? std::string_view(dopo).find_first_not_of(' ') : 0);
+      EXPECT_EQ(r.inizio_ultimo(), inizio);
+      EXPECT_EQ(r.fine_ultimo(), inizio + c.testo.size());
+      ASSERT_EQ(traccia.size(), 1u);
+      std::string s;
+      ASSERT_TRUE(r.leggi_stringa(s));
+      EXPECT_EQ(s, "x");
+      EXPECT_TRUE(r.fine());
     }
-    EXPECT_EQ(r.inizio_ultimo(), 2u);
-    EXPECT_EQ(r.fine_ultimo(), 2 + c.testo.size());
-    ASSERT_EQ(traccia.size(), 1u);
-    std::string s;
-    ASSERT_TRUE(r.leggi_stringa(s));
-    EXPECT_EQ(s, "x");
-    EXPECT_TRUE(r.fine());
   }
 }
 

@@ -101,6 +101,13 @@ std::size_t cifre(std::string_view t, std::size_t da, std::uint64_t& v, bool& tr
   constexpr std::uint64_t soglia = (std::numeric_limits<std::uint64_t>::max() - 9) / 10;
   v = 0;
   troppe = false;
+  // Eighteen digits stay below 10^18, within the threshold: they are added
+  // without asking it.
+  for (const std::size_t sicure = std::min(t.size(), da + 18); da < sicure; ++da) {
+    const unsigned d = static_cast<unsigned char>(t[da]) - unsigned{'0'};
+    if (d > 9) return da;
+    v = v * 10 + d;
+  }
   for (; da < t.size(); ++da) {
     const unsigned d = static_cast<unsigned char>(t[da]) - unsigned{'0'};
     if (d > 9) break;
@@ -138,6 +145,29 @@ std::int64_t valore_numero(std::string_view t, bool& fuori) {
   return con_segno(negativo, v, troppe, fuori);
 }
 
+// The end of a number item whose digits are not followed at once by its
+// comma: any other bytes up to its end (then it is no number), and after it
+// its blanks and the comma or line end that closes it. Returns where the
+// item ends.
+std::size_t lettore::fine_lungo(std::size_t i, bool& numero) {
+  const std::string_view t = testo_;
+  if (i < t.size() && !fine_numero(t[i])) {
+    numero = false;
+    while (i < t.size() && !fine_numero(t[i])) ++i;
+  }
+  const std::size_t fine = i;
+  while (i < t.size() && t[i] == ' ') ++i;
+  pos_ = i;
+  if (pos_ < t.size()) {
+    if (t[pos_] == ',') {
+      ++pos_;
+    } else if (a_capo(pos_)) {
+      consuma_a_capo();
+    }
+  }
+  return fine;
+}
+
 // The item's bytes are looked at once: its digits are added up as its end is
 // searched for, and only an item that holds another byte is walked on to its
 // end (its value is 0).
@@ -153,22 +183,15 @@ bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64
   bool troppe;
   i = cifre(t, da, u, troppe);
   bool numero = i > da;
-  if (i < t.size() && !fine_numero(t[i])) {
-    numero = false;
-    while (i < t.size() && !fine_numero(t[i])) ++i;
+  std::size_t fine = i;
+  if (i < t.size() && t[i] == ',') {
+    // Most numbers: the digits, then at once the comma that closes them.
+    pos_ = i + 1;
+  } else {
+    fine = fine_lungo(i, numero);
   }
-  const std::size_t fine = i;
   inizio_ultimo_ = inizio;
   fine_ultimo_ = fine;
-  while (i < t.size() && t[i] == ' ') ++i;
-  pos_ = i;
-  if (pos_ < t.size()) {
-    if (t[pos_] == ',') {
-      ++pos_;
-    } else if (a_capo(pos_)) {
-      consuma_a_capo();
-    }
-  }
   bool fuori = false;
   const std::int64_t v = numero ? con_segno(negativo, u, troppe, fuori) : 0;
   fuori = fuori || v < minimo || v > massimo;

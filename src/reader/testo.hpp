@@ -71,6 +71,7 @@ class lettore {
   std::size_t fine_item(std::size_t da);
   void salta_blank();
   void consuma_a_capo();
+  std::size_t fine_lungo(std::size_t i, bool& numero);
 
   std::string_view testo_;
   std::size_t pos_ = 0;
