@@ -83,7 +83,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.linea = std::move(testi.linea);
   t.treno = std::move(testi.treno);
 
-  const build::esito_controllo e = build::controlla(t);
+  const build::esito_controllo& e = tieni_fino_alla_fine(build::controlla(t));
   if (o.ha("--json")) {
     scrivi_json(out, documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
   } else {

@@ -118,7 +118,7 @@ int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario
   const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
   build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
                         s.codice_scenario, r.piano ? 1 : 0};
-  const build::esito_controllo c = build::controlla_compilato(t, std::move(s), fermo);
+  const build::esito_controllo& c = tieni_fino_alla_fine(build::controlla_compilato(t, std::move(s), fermo));
 
   if (r.json) {
     riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},

@@ -363,4 +363,10 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
   return v;
 }
 
+const build::esito_controllo& tieni_fino_alla_fine(build::esito_controllo e) {
+  // Never destroyed, and reachable to the end: not a leak to a leak checker.
+  static auto* const tenuto = new std::optional<build::esito_controllo>();
+  return tenuto->emplace(std::move(e));
+}
+
 }  // namespace tool

@@ -54,6 +54,12 @@ std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diag
 // The note that says how many diagnostics of a text are left out.
 std::string nota_omesse(std::size_t n, const std::string& file);
 
+// A check's result as a verb reports it, held until the process ends: the
+// tens of thousands of strings of a text with a warning on every row are
+// not freed one by one just before the system takes back all the memory at
+// once. One is held at a time; the next verb's replaces it.
+const build::esito_controllo& tieni_fino_alla_fine(build::esito_controllo e);
+
 // "run.txt:87:10: error[16]: signal at 3000 m ..." (no colour).
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t);
 // The whole block of one diagnostic, lines ending with "\n", appended to
