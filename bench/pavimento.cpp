@@ -1,9 +1,10 @@
 // The write floor of a build, as a program of its own: it writes files of
-// the given sizes the way the build writes its outputs (a temporary file
-// beside the target, the bytes, fsync, rename over the target) and deletes
-// files, in the order given, from bytes it already holds in memory: one
-// buffer of 1 MB, written again and again. Nothing a build could do to the
-// same files costs less.
+// the given sizes the conventional way (a temporary file beside the target,
+// the bytes, fsync, rename over the target) and deletes files, in the order
+// given, from bytes it already holds in memory: one buffer of 1 MB, written
+// again and again. It does not ask the system to start writing a file out
+// while more of it is written, as the build does: on a disk that makes the
+// same files cost less (bench/README.md has the figures).
 //
 //   sb_pavimento FOLDER +NAME:SIZE… -NAME…
 #include <fcntl.h>
