@@ -54,9 +54,9 @@ struct compilatore_linea : lettura_testo {
   passo terna() {
     model::voce_stazione& v = s.tabella[slot];
     if (!r.leggi(v.valore1)) return lettura_fallita();
-    const model::intervallo posizione{r.inizio_ultimo(), r.fine_ultimo()};
+    const model::intervallo posizione = r.ultimo();
     if (!r.leggi(v.valore2)) return lettura_fallita();
-    const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
+    const model::intervallo valore = r.ultimo();
     if (!r.leggi(v.valore3)) return lettura_fallita();
     // The row that gave the slot its values, for code 2 at the end.
     auto& riga = progressive_lette[slot - model::voce_progressiva_tre];
@@ -172,7 +172,7 @@ struct compilatore_linea : lettura_testo {
   passo riga_cartello() {
     std::int32_t p;
     if (!r.leggi(p)) return lettura_fallita();
-    const model::intervallo primo{r.inizio_ultimo(), r.fine_ultimo()};
+    const model::intervallo primo = r.ultimo();
     if (!r.leggi_stringa(item)) return lettura_fallita();
     if (!posizione_valida(p)) return passo::fine_testo;
     nomina_riga(primo);

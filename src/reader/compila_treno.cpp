@@ -89,7 +89,7 @@ struct compilatore_treno : lettura_testo {
   passo riga_intervallo(riempimento& f) {
     std::int32_t p, v;
     if (!r.leggi(p) || !r.leggi(v)) return lettura_fallita();
-    const model::intervallo valore{r.inizio_ultimo(), r.fine_ultimo()};
+    const model::intervallo valore = r.ultimo();
     if (!posizione_valida(p)) return passo::fine_testo;
     std::int64_t n = R(p / 50.0);
     if (n > 0 && !riempi_o_riprendi(f, n)) return lettura_fallita(dettagli{2, {}, {}, f.dove});
@@ -286,7 +286,7 @@ passo compilatore_treno::riga_stazione() {
 
   if (!r.leggi(v.valore3)) return lettura_fallita();
   const std::int32_t p = v.valore3;
-  const model::intervallo primo{r.inizio_ultimo(), r.fine_ultimo()};
+  const model::intervallo primo = r.ultimo();
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
   const std::string a = "station " + placement::a_metri(p);
   if (p % 50 != 0) {

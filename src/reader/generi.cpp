@@ -106,8 +106,11 @@ std::array<std::uint32_t, tabella.size()> lettere_delle_parole() {
 }
 const std::array<std::uint32_t, tabella.size()> lettere_cercate = lettere_delle_parole();
 
-// The words of a kind found in the item, in the kind's case rule.
-bool parole_trovate(const descrizione_genere& d, std::string_view item) {
+// Whether the kind `d` (entry `i` of the table) takes the item: the letters
+// its words need are all there, then its words are found, in the kind's case
+// rule.
+bool prende(const descrizione_genere& d, std::size_t i, std::string_view item, std::uint32_t lettere) {
+  if (i < lettere_cercate.size() && (lettere_cercate[i] & ~lettere) != 0) return false;
   if (d.caso == maiuscole::qualsiasi) return contiene_nc(item, d.cerca[0]) && (d.cerca[1].empty() || contiene_nc(item, d.cerca[1]));
   return contiene(item, d.cerca[0]) && (d.cerca[1].empty() || contiene(item, d.cerca[1]));
 }
@@ -117,15 +120,13 @@ bool parole_trovate(const descrizione_genere& d, std::string_view item) {
 bool descrizione_genere::prova(std::string_view item) const { return prova(item, lettere_di(item)); }
 
 bool descrizione_genere::prova(std::string_view item, std::uint32_t lettere) const {
-  const auto i = static_cast<std::size_t>(g);
-  if (i < lettere_cercate.size() && (lettere_cercate[i] & ~lettere) != 0) return false;
-  return parole_trovate(*this, item);
+  return prende(*this, static_cast<std::size_t>(g), item, lettere);
 }
 
 std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a) {
   const std::size_t fino = std::min(a, tabella.size());
   for (; da < fino; ++da) {
-    if ((lettere_cercate[da] & ~lettere) == 0 && parole_trovate(tabella[da], item)) return da;
+    if (prende(tabella[da], da, item, lettere)) return da;
   }
   return a;
 }

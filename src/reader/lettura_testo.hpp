@@ -190,13 +190,13 @@ struct lettura_testo {
   }
   // The item just read, passed over by the dash rule.
   void trattino_passato(sezione sez) {
-    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo())) registra_esame({r.inizio_ultimo(), r.fine_ultimo()}, sez, true);
+    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo())) registra_esame(r.ultimo(), sez, true);
   }
   // "[generale]", the item just read.
   void generale_trovato() {
     if (!letta) return;
     letta->generale = true;
-    letta->item_generale = {r.inizio_ultimo(), r.fine_ultimo()};
+    letta->item_generale = r.ultimo();
   }
   // A row's reader is about to run: the items it reads are kept from here.
   std::size_t apri_riga_letta() {
@@ -261,7 +261,7 @@ struct lettura_testo {
       x.item = d.altra_riga->item;
     } else if (d.item == ultimo_item) {
       // A row cut short by the end of the text: the row's keyword is shown.
-      x.item = r.inizio_ultimo() < b.size() ? model::intervallo{r.inizio_ultimo(), r.fine_ultimo()}
+      x.item = r.inizio_ultimo() < b.size() ? r.ultimo()
                                             : item_della_riga(b, inizio_parola, 0);
       x.riga = estensione_riga(b, inizio_riga, std::max(r.posizione(), r.fine_ultimo()));
     } else {

@@ -57,7 +57,7 @@ inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgen
 inline bool leggi_valori(lettore& r, std::span<std::int32_t> v, model::intervallo& primo) {
   for (std::size_t k = 0; k < v.size(); ++k) {
     if (!r.leggi(v[k])) return false;
-    if (k == 0) primo = {r.inizio_ultimo(), r.fine_ultimo()};
+    if (k == 0) primo = r.ultimo();
   }
   return true;
 }

@@ -40,6 +40,7 @@ class lettore {
   // text's end when no byte remained for it.
   std::size_t inizio_ultimo() const { return inizio_ultimo_; }
   std::size_t fine_ultimo() const { return fine_ultimo_; }
+  model::intervallo ultimo() const { return {inizio_ultimo_, fine_ultimo_}; }
 
   // One text item: up to the next comma or line end, without the blanks
   // before and after it. Fails only when no byte remains.
