@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -155,6 +159,121 @@ TEST(FileTracciato, RiscrittoDallaRicetta) {
   u.riscrivi(g);
   EXPECT_EQ(f.byte.size(), 2 * byte_meta_piano(20000, 19999));
   EXPECT_EQ(f.byte, g.byte);
+}
+
+// Every point, straight or curved, is the plain step from the two before it,
+// to the last bit: over recipes whose values cross many powers of two, pass
+// through zero, stay at zero, shrink to the smallest floats and grow past
+// the largest.
+TEST(FileTracciato, OgniPuntoIlPassoSemplice) {
+  constexpr std::int64_t m = 12000;
+  std::mt19937_64 g(20261213);
+  const double curvature[] = {0.0, 1e-300, -3e-9, 0.00037, -0.002, 0.01, 0.3, -0.7, 1.9, 1e200};
+  for (int caso = 0; caso < 60; ++caso) {
+    SCOPED_TRACE(caso);
+    struct tratto {
+      std::int64_t ultimo;
+      double k;
+      bool curvo;
+    };
+    std::vector<tratto> ricetta;
+    for (std::int64_t j = 2; j < m - 2;) {
+      const std::int64_t lungo = caso % 3 == 0 ? std::int64_t(g() % 5 + 1) : std::int64_t(g() % 3000 + 1);
+      j = std::min(m - 2, j + lungo);
+      const bool curvo = g() % 2 == 0;
+      ricetta.push_back({j, curvo ? curvature[g() % std::size(curvature)] : 0.0, curvo});
+    }
+    tracciato t;
+    piano_in_memoria f;
+    t.crea(m, &f);
+    t.punti_iniziali();
+    for (const tratto& r : ricetta) t.avanza(r.ultimo, r.k, r.curvo);
+    t.completa();
+
+    // The same points one by one, packed as the file lays them out.
+    const std::uint64_t meta = byte_meta_piano(m, m - 1);
+    std::string atteso(2 * meta, '\0');
+    atteso.replace(0, 8, std::string("\x02\0\0\0\x02\0\0\0", 8));
+    atteso.replace(meta, 8, std::string("\x02\0\0\0\x02\0\x01\0", 8));
+    double x2 = 0, y2 = 0, x1 = 0, y1 = 1;
+    std::int64_t j = 2;
+    auto metti = [&](std::uint64_t o, double v) {
+      atteso[o] = 5;
+      const auto u = std::bit_cast<std::uint64_t>(v);
+      for (int b = 0; b < 8; ++b) atteso[o + 2 + static_cast<std::uint64_t>(b)] = static_cast<char>(u >> (8 * b));
+    };
+    for (const tratto& r : ricetta) {
+      for (; j <= r.ultimo; ++j) {
+        const double dx = x1 - x2, dy = y1 - y2;
+        const double x = r.curvo ? x1 + (dx + r.k * dy) : x1 + dx;
+        const double y = r.curvo ? y1 + (dy - r.k * dx) : y1 + dy;
+        metti(offset_punto(j), x);
+        metti(meta + offset_punto(j), y);
+        x2 = x1;
+        y2 = y1;
+        x1 = x;
+        y1 = y;
+      }
+    }
+    ASSERT_EQ(f.byte.size(), atteso.size());
+    if (f.byte != atteso) {
+      const auto d = static_cast<std::size_t>(std::mismatch(f.byte.begin(), f.byte.end(), atteso.begin()).first -
+                                              f.byte.begin());
+      FAIL() << "first difference at byte " << d << " of " << atteso.size();
+    }
+  }
+}
+
+// A straight stretch of one coordinate, from any two points: the values are
+// those of the plain step, one point at a time, to the last bit. The pairs
+// are picked so that the steps are sometimes exact and sometimes not: far
+// apart in size, of either sign, at zero, among the smallest floats and near
+// the largest.
+TEST(FileTracciato, DrittoComeIlPassoSemplice) {
+  std::mt19937_64 g(1213);
+  auto numero = [&g]() {
+    switch (g() % 8) {
+      case 0: return g() % 2 ? 0.0 : -0.0;
+      case 1: return std::bit_cast<double>(g() % 4096);  // the smallest floats
+      case 2: return std::ldexp(static_cast<double>(g() % 64) - 32, static_cast<int>(g() % 80) - 20);
+      case 3: return std::ldexp(1.0, static_cast<int>(g() % 2100) - 1074) * (g() % 2 ? 1 : -1);
+      case 4: return std::ldexp(static_cast<double>(g() % 1000001), 1000 + static_cast<int>(g() % 4));
+      default: {
+        const double v = std::ldexp(static_cast<double>(g() >> 11), static_cast<int>(g() % 200) - 150);
+        return g() % 2 ? v : -v;
+      }
+    }
+  };
+  for (int caso = 0; caso < 4000; ++caso) {
+    double a2 = numero(), a1 = numero();
+    if (g() % 4 == 0) a2 = a1 - numero();  // a difference of its own size, or tiny beside a1
+    if (g() % 8 == 0) a2 = std::nextafter(a1, g() % 2 ? 1e308 : -1e308);
+    if (g() % 8 == 0) {
+      // Steps that stay exact for a few points, up to where the floats grow
+      // a bit coarser than the difference.
+      const int e = static_cast<int>(g() % 121) - 60;
+      const double segno = g() % 2 ? 1.0 : -1.0;
+      a1 = segno * std::ldexp(0x1p53 - static_cast<double>(g() % 40), e);
+      a2 = a1 - segno * std::ldexp(static_cast<double>(g() % 3 + 1), e);
+    }
+    const auto n = static_cast<std::int64_t>(g() % 3000 + 1);
+    SCOPED_TRACE(::testing::Message() << std::hexfloat << a2 << " " << a1 << " n " << n);
+    std::vector<std::uint8_t> visto(10 * static_cast<std::size_t>(n)), atteso(visto.size());
+    double v2 = a2, v1 = a1;
+    dritto(v2, v1, n, visto.data());
+    double x2 = a2, x1 = a1;
+    for (std::int64_t j = 0; j < n; ++j) {
+      const double x = x1 + (x1 - x2);
+      const auto u = std::bit_cast<std::uint64_t>(x);
+      for (std::size_t b = 0; b < 8; ++b) atteso[10 * static_cast<std::size_t>(j) + 2 + b] = static_cast<std::uint8_t>(u >> (8 * b));
+      x2 = x1;
+      x1 = x;
+    }
+    // Compared as bits: the same NaN, and −0 apart from +0.
+    ASSERT_EQ(std::memcmp(visto.data(), atteso.data(), visto.size()), 0);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(v2), std::bit_cast<std::uint64_t>(x2));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(v1), std::bit_cast<std::uint64_t>(x1));
+  }
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ class piano_in_memoria final : public destinazione_piano {
   void ricomincia() override { byte.clear(); }
 };
 
+// One coordinate of a straight stretch: the n points after (a2, a1), each
+// the point before it plus the difference of the two before that, the value
+// of point j put at `p` + 10·j + 2 (little-endian; the tag before it is left
+// as it is). a2 and a1 become the last two points.
+void dritto(double& a2, double& a1, std::int64_t n, std::uint8_t* p);
+
 class tracciato {
  public:
   bool esiste() const { return esiste_; }
