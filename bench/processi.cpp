@@ -46,7 +46,7 @@ struct misura {
 };
 
 // `muto`: its standard error goes nowhere too (check's report of thousands
-// of diagnostics).
+// of diagnostics, the builder's notes on every run).
 misura esegui(const std::vector<std::string>& args, const std::string& cartella, bool muto = false) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -288,9 +288,12 @@ std::vector<std::string> comando_pavimento(const caso& c, const std::string& flo
 // Times a case against its floor, pair by pair, and prints its line; false
 // when either ends as it must not.
 bool misura_caso(const caso& c, const std::string& floor, int coppie) {
-  // A first run says what the build writes, and checks it ends as it must.
-  misura m = esegui(c.build, c.cartella, !c.scrive);
+  // A first run says what the build writes, and checks it ends as it must;
+  // when it does not, it runs once more with its messages shown. The timed
+  // runs show none: they would bury the table.
+  misura m = esegui(c.build, c.cartella, true);
   if (std::find(c.stati_ok.begin(), c.stati_ok.end(), m.stato) == c.stati_ok.end()) {
+    esegui(c.build, c.cartella, false);
     std::fprintf(stderr, "%s: the build ended with status %d\n", c.nome.c_str(), m.stato);
     return false;
   }
@@ -300,11 +303,11 @@ bool misura_caso(const caso& c, const std::string& floor, int coppie) {
   for (int i = 0; i < coppie; ++i) {
     misura b, p;
     if (i % 2 == 0) {
-      b = esegui(c.build, c.cartella, !c.scrive);
+      b = esegui(c.build, c.cartella, true);
       p = esegui(pav, c.cartella);
     } else {
       p = esegui(pav, c.cartella);
-      b = esegui(c.build, c.cartella, !c.scrive);
+      b = esegui(c.build, c.cartella, true);
     }
     if (p.stato != 0) {
       std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);
