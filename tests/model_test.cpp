@@ -256,6 +256,13 @@ TEST(FileTracciato, DrittoComeIlPassoSemplice) {
       a1 = segno * std::ldexp(0x1p53 - static_cast<double>(g() % 40), e);
       a2 = a1 - segno * std::ldexp(static_cast<double>(g() % 3 + 1), e);
     }
+    if (g() % 16 == 0) {
+      // Steps of a large power of two that run past the largest float.
+      const int passo = 20 + static_cast<int>(g() % 10);
+      const double segno = g() % 2 ? 1.0 : -1.0;
+      a1 = segno * std::ldexp(0x1p53 - std::ldexp(static_cast<double>(g() % 2000 + 1), passo), 971);
+      a2 = a1 - segno * std::ldexp(1.0, 971 + passo);
+    }
     const auto n = static_cast<std::int64_t>(g() % 3000 + 1);
     SCOPED_TRACE(::testing::Message() << std::hexfloat << a2 << " " << a1 << " n " << n);
     std::vector<std::uint8_t> visto(10 * static_cast<std::size_t>(n)), atteso(visto.size());

@@ -39,7 +39,7 @@ scomposto scomponi(double v) {
 // difference never changes and point j is a1 + j·d, exactly. That holds for
 // points 1 to k when a1 and d are whole multiples of one power of two 2^g and
 // every a1 + j·d stays below 2^53 of it in size: then each sum is a float
-// itself. Returns how many of the next n points are such (0: none known to
+// itself, as long as it stays finite. Returns how many of the next n points are such (0: none known to
 // be, the points are then computed one by one).
 std::int64_t punti_esatti(double a1, double d, std::int64_t n) {
   if (!std::isfinite(a1) || !std::isfinite(d) || std::fabs(d) > 0x1p1000) return 0;
@@ -56,6 +56,9 @@ std::int64_t punti_esatti(double a1, double d, std::int64_t n) {
     sa = scomponi(a1);
     g = std::min(g, sa.e + std::countr_zero(sa.m));
   }
+  // Below 2^53 of 2^970, every such sum is below 2^1023: none can overflow
+  // (where the plain step goes on from infinity to NaN).
+  if (g > 970) return 0;
   // Both as whole multiples of 2^g, within 62 bits.
   auto intero = [g](scomposto s, double v, std::int64_t& out) {
     if (s.m == 0) {
