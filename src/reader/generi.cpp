@@ -157,14 +157,45 @@ const std::vector<genere>& generi_di(sezione s) {
   return per_sezione[static_cast<std::size_t>(s)];
 }
 
-std::string_view campo(genere g, std::size_t k) {
-  std::string_view c = descrivi(g).campi;
-  for (std::size_t i = 0; i < k; ++i) {
-    std::size_t p = c.find('|');
-    if (p == std::string_view::npos) return "item";
-    c.remove_prefix(p + 1);
+namespace {
+
+// The most item names a row kind gives.
+constexpr std::size_t campi_al_piu = [] {
+  std::size_t n = 0;
+  for (const descrizione_genere& d : tabella) {
+    n = std::max<std::size_t>(n, 1 + static_cast<std::size_t>(std::count(d.campi.begin(), d.campi.end(), '|')));
   }
-  return c.substr(0, c.find('|'));
+  return n;
+}();
+
+// Each kind's item names, split once at the "|" when the program is built
+// (asked for every number a warning names); empty past a kind's last name.
+constexpr auto nomi_campi = [] {
+  std::array<std::array<std::string_view, campi_al_piu>, tabella.size()> a{};
+  for (std::size_t i = 0; i < tabella.size(); ++i) {
+    std::string_view c = tabella[i].campi;
+    for (std::size_t k = 0; k < campi_al_piu; ++k) {
+      const std::size_t p = c.find('|');
+      a[i][k] = c.substr(0, p);
+      if (p == std::string_view::npos) break;
+      c.remove_prefix(p + 1);
+    }
+  }
+  return a;
+}();
+// No name is empty: an empty entry marks the end of a kind's names.
+static_assert(std::none_of(tabella.begin(), tabella.end(), [](const descrizione_genere& d) {
+  return d.campi.empty() || d.campi.front() == '|' || d.campi.back() == '|' ||
+         d.campi.find("||") != std::string_view::npos;
+}));
+
+}  // namespace
+
+std::string_view campo(genere g, std::size_t k) {
+  const auto i = static_cast<std::size_t>(g);
+  // An item past the names a kind gives is just an item.
+  if (i >= nomi_campi.size() || k >= campi_al_piu || nomi_campi[i][k].empty()) return "item";
+  return nomi_campi[i][k];
 }
 
 }  // namespace reader
