@@ -364,6 +364,8 @@ TEST(AvvisiNumeri, SeparatoriDettiUnaVolta) {
 TEST(AvvisiOrdine, InPostoEStabile) {
   const std::vector<std::vector<std::size_t>> casi = {
       {}, {7}, {1, 2, 3}, {3, 2, 1}, {2, 3, 4, 5, 1}, {2, 1, 2, 1, 0, 2, 0}, {5, 5, 1, 5, 1, 0, 9, 0, 5, 3},
+      // Runs in order, as the passes tell them, equal keys across runs.
+      {1, 3, 3, 7, 2, 3, 6, 0, 3, 8, 3, 3, 9, 1, 3},
   };
   for (const auto& chiavi : casi) {
     // A message long enough to live on the heap, so that every move shows.
