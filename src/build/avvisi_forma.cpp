@@ -78,12 +78,12 @@ bool con_migliaia(std::string_view t) {
 
 // A number item's text the build cannot read, looked at once for its
 // message and its help: where its first tab, blank and point stand, and
-// whether it holds digits and letters.
+// whether it holds digits.
 struct numero_scritto {
   static constexpr std::size_t nessuno = std::string_view::npos;
   std::string_view t;
   std::size_t tab = nessuno, spazio = nessuno, punto = nessuno;
-  bool cifre = false, lettere = false;
+  bool cifre = false;
   bool migliaia = false;  // written with thousands points
 
   explicit numero_scritto(std::string_view x) : t(x), migliaia(con_migliaia(x)) {
@@ -93,7 +93,6 @@ struct numero_scritto {
       if (c == ' ' && spazio == nessuno) spazio = i;
       if (c == '.' && punto == nessuno) punto = i;
       cifre = cifre || cifra(c);
-      lettere = lettere || lettera(c);
     }
   }
 };
@@ -106,7 +105,7 @@ std::string_view perche(const numero_scritto& n) {
   if (n.migliaia) return "has a thousands point";
   if (n.punto != numero_scritto::nessuno && n.cifre) return "has a decimal point";
   if (n.t[0] == '+') return "has a plus sign";
-  if (n.lettere) return "holds letters";
+  if (std::any_of(n.t.begin(), n.t.end(), lettera)) return "holds letters";
   return "is not a whole number";
 }
 
