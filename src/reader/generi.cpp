@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "reader/testo.hpp"
 
@@ -169,23 +170,29 @@ constexpr std::size_t campi_al_piu = [] {
 }();
 
 // Each kind's item names, split once at the "|" when the program is built
-// (asked for every number a warning names); empty past a kind's last name.
+// (asked for every number a warning names): where each begins in the kind's
+// `campi` and its length, none past a kind's last name. (Places, not views:
+// a table of pointers would be relocated each time the program is loaded.)
+struct nome_campo {
+  std::uint16_t inizio = 0, lunghezza = 0;
+};
 constexpr auto nomi_campi = [] {
-  std::array<std::array<std::string_view, campi_al_piu>, tabella.size()> a{};
+  std::array<std::array<nome_campo, campi_al_piu>, tabella.size()> a{};
   for (std::size_t i = 0; i < tabella.size(); ++i) {
-    std::string_view c = tabella[i].campi;
+    const std::string_view c = tabella[i].campi;
+    std::size_t da = 0;
     for (std::size_t k = 0; k < campi_al_piu; ++k) {
-      const std::size_t p = c.find('|');
-      a[i][k] = c.substr(0, p);
-      if (p == std::string_view::npos) break;
-      c.remove_prefix(p + 1);
+      const std::size_t p = std::min(c.find('|', da), c.size());
+      a[i][k] = {static_cast<std::uint16_t>(da), static_cast<std::uint16_t>(p - da)};
+      if (p == c.size()) break;
+      da = p + 1;
     }
   }
   return a;
 }();
 // No name is empty: an empty entry marks the end of a kind's names.
 static_assert(std::none_of(tabella.begin(), tabella.end(), [](const descrizione_genere& d) {
-  return d.campi.empty() || d.campi.front() == '|' || d.campi.back() == '|' ||
+  return d.campi.empty() || d.campi.size() > UINT16_MAX || d.campi.front() == '|' || d.campi.back() == '|' ||
          d.campi.find("||") != std::string_view::npos;
 }));
 
@@ -194,8 +201,8 @@ static_assert(std::none_of(tabella.begin(), tabella.end(), [](const descrizione_
 std::string_view campo(genere g, std::size_t k) {
   const auto i = static_cast<std::size_t>(g);
   // An item past the names a kind gives is just an item.
-  if (i >= nomi_campi.size() || k >= campi_al_piu || nomi_campi[i][k].empty()) return "item";
-  return nomi_campi[i][k];
+  if (i >= nomi_campi.size() || k >= campi_al_piu || nomi_campi[i][k].lunghezza == 0) return "item";
+  return tabella[i].campi.substr(nomi_campi[i][k].inizio, nomi_campi[i][k].lunghezza);
 }
 
 }  // namespace reader
