@@ -319,6 +319,15 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
       {true, "pendenza,  2000,   12.5", "W4", "values are whole numbers: did you mean 13 (12.5 rounded)?"},
       {false, "velocita,   9.500,    80", "W4", "written without a thousands point: did you mean 9500?"},
       {false, "velocita,   1.000.000,    80", "W4", "did you mean 1000000?"},
+      // Why a number is not read, and what was meant, for each way of writing it.
+      {false, "velocita,   100,   +80", "W4", "row has a plus sign: the build reads it as 0\nhelp: the build read 0; did you mean 80?"},
+      {false, "velocita,   100,   8O", "W4", "row holds letters: the build reads it as 0\nhelp: the build read 0; did you mean 80?"},
+      {false, "velocita,   100,   1.2.3", "W4", "row has a decimal point: the build reads it as 0\nhelp: the build read 0; did you mean 1?"},
+      {false, "velocita,   100,   .", "W4", "row is not a whole number: the build reads it as 0\nhelp: the build read 0; write a whole number"},
+      {false, "velocita,   100,   -9.500", "W4", "row has a thousands point: the build reads it as 0\nhelp: the build read 0; values are whole numbers, written without a thousands point: did you mean -9500?"},
+      {false, "velocita,   100,   9.50", "W4", "row has a decimal point: the build reads it as 0\nhelp: the build read 0; values are whole numbers: did you mean 10 (9.50 rounded)?"},
+      {false, "velocita,   100,   8\t0", "W4", "row holds a tab: the build reads it as 0\nhelp: the build read 0; only blanks and commas separate items: replace the tab"},
+      {false, "velocita,   100,", "W4", "row is empty: the build reads it as 0\nhelp: the build read 0; write the number (0, if that is what is meant)"},
       {false, "sabbia,    100000", "25", "does not fit its field, the sand value (-32768 to 32767)"},
       {false, "stazione,   100, 312,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A", "25",
        "does not fit its field, the type (0 to 255)"},
@@ -355,6 +364,8 @@ TEST(AvvisiNumeri, SeparatoriDettiUnaVolta) {
 TEST(AvvisiOrdine, InPostoEStabile) {
   const std::vector<std::vector<std::size_t>> casi = {
       {}, {7}, {1, 2, 3}, {3, 2, 1}, {2, 3, 4, 5, 1}, {2, 1, 2, 1, 0, 2, 0}, {5, 5, 1, 5, 1, 0, 9, 0, 5, 3},
+      // Runs in order, as the passes tell them, equal keys across runs.
+      {1, 3, 3, 7, 2, 3, 6, 0, 3, 8, 3, 3, 9, 1, 3},
   };
   for (const auto& chiavi : casi) {
     // A message long enough to live on the heap, so that every move shows.

@@ -350,4 +350,26 @@ TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
   }
 }
 
+// An item's name as the kind's "|"-separated names give it, for every item
+// a row of the kind takes and past them ("item").
+TEST(Generi, IlNomeDiOgniItem) {
+  for (const reader::descrizione_genere& d : reader::generi()) {
+    std::vector<std::string_view> nomi;
+    for (std::string_view c = d.campi;;) {
+      const std::size_t p = c.find('|');
+      nomi.push_back(c.substr(0, p));
+      if (p == std::string_view::npos) break;
+      c.remove_prefix(p + 1);
+    }
+    EXPECT_EQ(nomi.size(), d.letture.size()) << d.parola;
+    for (std::size_t k = 0; k < nomi.size() + 3; ++k) {
+      EXPECT_EQ(reader::campo(d.g, k), k < nomi.size() ? nomi[k] : "item") << d.parola << " " << k;
+    }
+  }
+  EXPECT_EQ(reader::campo(reader::genere::segnale, 10), "time");
+  EXPECT_EQ(reader::campo(reader::genere::stazione, 16), "name");
+  EXPECT_EQ(reader::campo(reader::genere::lunghezza, 1), "item");
+  EXPECT_EQ(reader::campo(reader::genere::lunghezza, SIZE_MAX), "item");
+}
+
 }  // namespace

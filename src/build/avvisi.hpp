@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,33 +25,57 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
                      std::vector<model::diagnostica>& out);
 
 // Puts diagnostics in the order of `chiave(d)`, keeping the order of equal
-// keys. Diagnostics already in order are left as they are; otherwise the
-// keys are sorted with the diagnostics' places, and the diagnostics are
-// then moved in place, one cycle of the order at a time, each once (a
-// diagnostic is large to move about, and a second vector of them large to
-// hold).
+// keys. Diagnostics already in order are left as they are. Otherwise their
+// places are put in order by the keys, read from the diagnostics themselves
+// (a place is a word: a table of keys beside them would be several times
+// its size): each pass tells in text order, so the diagnostics come in a
+// few runs already in order, and neighbouring runs are merged until one is
+// left. The diagnostics are then moved in place, one cycle of the order at
+// a time, each once (a diagnostic is large to move about, and a second
+// vector of them large to hold).
 template <class Chiave>
 void ordina_per(std::vector<model::diagnostica>& v, Chiave chiave) {
-  if (std::is_sorted(v.begin(), v.end(), [&](const auto& a, const auto& b) { return chiave(a) < chiave(b); })) return;
-  using K = decltype(chiave(v.front()));
-  std::vector<std::pair<K, std::size_t>> chiavi;
-  chiavi.reserve(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) chiavi.emplace_back(chiave(v[i]), i);
-  std::stable_sort(chiavi.begin(), chiavi.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  // Place i takes the diagnostic at chiavi[i].second; a place filled is
-  // marked by pointing at itself.
+  const auto prima = [&](std::size_t a, std::size_t b) { return chiave(v[a]) < chiave(v[b]); };
+  // Where each run in order ends.
+  std::vector<std::size_t> fini;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (prima(i, i - 1)) fini.push_back(i);
+  }
+  if (fini.empty()) return;
+  fini.push_back(v.size());
+  std::vector<std::size_t> posti(v.size());
+  std::iota(posti.begin(), posti.end(), std::size_t{0});
+  // Runs merged two by two, the first before the second where keys are
+  // equal: log2 of the runs passes over the places.
+  while (fini.size() > 1) {
+    std::size_t inizio = 0, tenute = 0;
+    for (std::size_t k = 0; k < fini.size(); k += 2) {
+      if (k + 1 < fini.size()) {
+        const auto a = posti.begin();
+        std::inplace_merge(a + static_cast<std::ptrdiff_t>(inizio), a + static_cast<std::ptrdiff_t>(fini[k]),
+                           a + static_cast<std::ptrdiff_t>(fini[k + 1]), prima);
+        inizio = fini[k + 1];
+      } else {
+        inizio = fini[k];
+      }
+      fini[tenute++] = inizio;
+    }
+    fini.resize(tenute);
+  }
+  // Place i takes the diagnostic at posti[i]; a place filled is marked by
+  // pointing at itself.
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if (chiavi[i].second == i) continue;
+    if (posti[i] == i) continue;
     model::diagnostica d = std::move(v[i]);
     std::size_t j = i;
-    while (chiavi[j].second != i) {
-      const std::size_t da = chiavi[j].second;
+    while (posti[j] != i) {
+      const std::size_t da = posti[j];
       v[j] = std::move(v[da]);
-      chiavi[j].second = j;
+      posti[j] = j;
       j = da;
     }
     v[j] = std::move(d);
-    chiavi[j].second = j;
+    posti[j] = j;
   }
 }
 

@@ -66,40 +66,63 @@ bool con_migliaia(std::string_view t) {
   if (!t.empty() && t[0] == '-') t.remove_prefix(1);
   const std::size_t p = t.find('.');
   if (p == 0 || p > 3 || p == std::string_view::npos) return false;
+  // Groups of a point and three digits after the first: told by the length first.
+  if ((t.size() - p) % 4 != 0) return false;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const std::size_t dopo = i > p ? i - p - 1 : 0;
     const bool punto = i == p || (i > p && dopo % 4 == 3);
     if (punto ? t[i] != '.' : !cifra(t[i])) return false;
   }
-  return (t.size() - p) % 4 == 0;
+  return true;
 }
 
-// Why a number item's text is not a whole number; `migliaia`: it is written
-// with thousands points.
-std::string_view perche(std::string_view t, bool migliaia) {
-  if (t.empty()) return "is empty";
-  if (t.find('\t') != std::string_view::npos) return "holds a tab";
-  if (t.find(' ') != std::string_view::npos) return "has a blank inside";
-  if (migliaia) return "has a thousands point";
-  if (t.find('.') != std::string_view::npos && std::any_of(t.begin(), t.end(), cifra)) return "has a decimal point";
-  if (t[0] == '+') return "has a plus sign";
-  if (std::any_of(t.begin(), t.end(), lettera)) return "holds letters";
+// A number item's text the build cannot read, looked at once for its
+// message and its help: where its first tab, blank and point stand, and
+// whether it holds digits.
+struct numero_scritto {
+  static constexpr std::size_t nessuno = std::string_view::npos;
+  std::string_view t;
+  std::size_t tab = nessuno, spazio = nessuno, punto = nessuno;
+  bool cifre = false;
+  bool migliaia = false;  // written with thousands points
+
+  explicit numero_scritto(std::string_view x) : t(x), migliaia(con_migliaia(x)) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char c = t[i];
+      if (c == '\t' && tab == nessuno) tab = i;
+      if (c == ' ' && spazio == nessuno) spazio = i;
+      if (c == '.' && punto == nessuno) punto = i;
+      cifre = cifre || cifra(c);
+    }
+  }
+};
+
+// Why a number item's text is not a whole number.
+std::string_view perche(const numero_scritto& n) {
+  if (n.t.empty()) return "is empty";
+  if (n.tab != numero_scritto::nessuno) return "holds a tab";
+  if (n.spazio != numero_scritto::nessuno) return "has a blank inside";
+  if (n.migliaia) return "has a thousands point";
+  if (n.punto != numero_scritto::nessuno && n.cifre) return "has a decimal point";
+  if (n.t[0] == '+') return "has a plus sign";
+  if (std::any_of(n.t.begin(), n.t.end(), lettera)) return "holds letters";
   return "is not a whole number";
 }
 
 // What the author probably meant by a number the build cannot read,
 // appended to `s`.
-void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
+void aiuto_numero(std::string& s, const numero_scritto& n) {
+  const std::string_view t = n.t;
   s += "the build read 0; "sv;
   if (t.empty()) {
     s += "write the number (0, if that is what is meant)"sv;
     return;
   }
-  if (t.find('\t') != std::string_view::npos) {
+  if (n.tab != numero_scritto::nessuno) {
     s += "only blanks and commas separate items: replace the tab"sv;
     return;
   }
-  if (migliaia) {
+  if (n.migliaia) {
     s += "values are whole numbers, written without a thousands point: did you mean "sv;
     for (char c : t) {
       if (c != '.') s += c;
@@ -107,7 +130,7 @@ void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
     s += '?';
     return;
   }
-  if (const std::size_t p = t.find('.'); p != std::string_view::npos) {
+  if (const std::size_t p = n.punto; p != numero_scritto::nessuno) {
     if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
       s += "values are whole numbers: did you mean "sv;
       s += model::cifre(*r).testo();
@@ -117,17 +140,17 @@ void aiuto_numero(std::string& s, std::string_view t, bool migliaia) {
       return;
     }
   }
-  std::string n;
+  std::string m;
   for (char c : t) {
     if (c == 'o' || c == 'O') c = '0';
     if (c == 'l' || c == 'I') c = '1';
-    if (c == '+' && n.empty()) continue;
+    if (c == '+' && m.empty()) continue;
     if (c == '.') break;
-    n += c;
+    m += c;
   }
-  if (intero_semplice(n)) {
+  if (intero_semplice(m)) {
     s += "did you mean "sv;
-    s += n;
+    s += m;
     s += '?';
     return;
   }
@@ -348,7 +371,7 @@ struct forma {
   void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
     const model::intervallo chiave = l.esaminati[r.esame].dove;
-    const bool migliaia = con_migliaia(t);
+    const numero_scritto n(t);
     bozza.clear();
     bozza += campo(r.g, k);
     if (!t.empty()) {
@@ -358,14 +381,14 @@ struct forma {
     bozza += " of this "sv;
     nome_riga_in(bozza, l, r);
     bozza += " row "sv;
-    bozza += perche(t, migliaia);
+    bozza += perche(n);
     bozza += ": the build reads it as 0"sv;
     auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove), bozza);
     d.note.reserve(1 + (altri > 0 ? 1 : 0) + (oltre ? 1 : 0));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();
-    aiuto_numero(bozza, t, migliaia);
+    aiuto_numero(bozza, n);
     aiuto(d, bozza);
     emetti(std::move(d), ln);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "reader/testo.hpp"
 
@@ -157,14 +158,51 @@ const std::vector<genere>& generi_di(sezione s) {
   return per_sezione[static_cast<std::size_t>(s)];
 }
 
-std::string_view campo(genere g, std::size_t k) {
-  std::string_view c = descrivi(g).campi;
-  for (std::size_t i = 0; i < k; ++i) {
-    std::size_t p = c.find('|');
-    if (p == std::string_view::npos) return "item";
-    c.remove_prefix(p + 1);
+namespace {
+
+// The most item names a row kind gives.
+constexpr std::size_t campi_al_piu = [] {
+  std::size_t n = 0;
+  for (const descrizione_genere& d : tabella) {
+    n = std::max<std::size_t>(n, 1 + static_cast<std::size_t>(std::count(d.campi.begin(), d.campi.end(), '|')));
   }
-  return c.substr(0, c.find('|'));
+  return n;
+}();
+
+// Each kind's item names, split once at the "|" when the program is built
+// (asked for every number a warning names): where each begins in the kind's
+// `campi` and its length, none past a kind's last name. (Places, not views:
+// a table of pointers would be relocated each time the program is loaded.)
+struct nome_campo {
+  std::uint16_t inizio = 0, lunghezza = 0;
+};
+constexpr auto nomi_campi = [] {
+  std::array<std::array<nome_campo, campi_al_piu>, tabella.size()> a{};
+  for (std::size_t i = 0; i < tabella.size(); ++i) {
+    const std::string_view c = tabella[i].campi;
+    std::size_t da = 0;
+    for (std::size_t k = 0; k < campi_al_piu; ++k) {
+      const std::size_t p = std::min(c.find('|', da), c.size());
+      a[i][k] = {static_cast<std::uint16_t>(da), static_cast<std::uint16_t>(p - da)};
+      if (p == c.size()) break;
+      da = p + 1;
+    }
+  }
+  return a;
+}();
+// No name is empty: an empty entry marks the end of a kind's names.
+static_assert(std::none_of(tabella.begin(), tabella.end(), [](const descrizione_genere& d) {
+  return d.campi.empty() || d.campi.size() > UINT16_MAX || d.campi.front() == '|' || d.campi.back() == '|' ||
+         d.campi.find("||") != std::string_view::npos;
+}));
+
+}  // namespace
+
+std::string_view campo(genere g, std::size_t k) {
+  const auto i = static_cast<std::size_t>(g);
+  // An item past the names a kind gives is just an item.
+  if (i >= nomi_campi.size() || k >= campi_al_piu || nomi_campi[i][k].lunghezza == 0) return "item";
+  return tabella[i].campi.substr(nomi_campi[i][k].inizio, nomi_campi[i][k].lunghezza);
 }
 
 }  // namespace reader
