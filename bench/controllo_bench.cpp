@@ -5,9 +5,13 @@
 //   Controllo/Embedded          the embedded scenario, as the editor's
 //                               language server checks it (with the plan)
 //   Controllo/Sintetico/L:…     the synthetic scenario of route length L
+//   Controllo_RigaLunga         a body row of one 50 MiB item: what each
+//                               pass over a row's bytes costs
 //
 // Times are wall-clock (UseRealTime): what the author waits for.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "build/controllo.hpp"
 #include "reader/testo.hpp"
@@ -48,5 +52,13 @@ void Controllo_Sintetico(benchmark::State& state) {
   misura(state, t);
 }
 BENCHMARK(Controllo_Sintetico)->ArgName("L")->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Controllo_RigaLunga(benchmark::State& state) {
+  const build::testi_autore t = testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
+                                          std::string(std::size_t{50} << 20, 'x') + "\r\n[fine]\r\n",
+                                      "[generale]\r\n[fine]\r\n");
+  misura(state, t);
+}
+BENCHMARK(Controllo_RigaLunga)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

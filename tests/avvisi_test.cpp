@@ -359,6 +359,28 @@ TEST(AvvisiNumeri, SeparatoriDettiUnaVolta) {
   }
 }
 
+// The bytes the code page does not take are found wherever they stand: the
+// ASCII bytes before them are passed over by blocks, and the first one told
+// must be the first in the text, at any place within a block and at the
+// text's very end, both for a byte without a character and for UTF-8.
+TEST(AvvisiCodifica, IlPrimoByteInOgniPosto) {
+  const std::string linea = prova::leggi_file(dati + "/piccola_linea.txt");
+  const std::string treno = prova::leggi_file(dati + "/piccola_corsa.txt");
+  for (const std::string fuori : {"\x81", "\xC3\xA8"}) {
+    for (std::size_t prima = 0; prima <= 140; prima += (prima < 72 ? 1 : 17)) {
+      for (const std::size_t dopo : {0, 1, 63, 64}) {
+        // A second one further on is counted, not told.
+        const std::string t = linea + std::string(prima, ' ') + fuori + std::string(dopo, 'x') + "\n\x81";
+        const std::vector<model::diagnostica> v = avvisi(t, treno);
+        const auto d = std::find_if(v.begin(), v.end(), [](const model::diagnostica& x) { return x.codice == model::w_codifica; });
+        ASSERT_NE(d, v.end()) << prima << " " << dopo;
+        EXPECT_EQ(d->item.inizio, linea.size() + prima) << prima << " " << dopo;
+        EXPECT_EQ(d->item.fine, linea.size() + prima + fuori.size()) << prima << " " << dopo;
+      }
+    }
+  }
+}
+
 // Diagnostics put in order in place: equal keys keep their order, whatever
 // cycles the order makes of their places.
 TEST(AvvisiOrdine, InPostoEStabile) {

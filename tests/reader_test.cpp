@@ -372,4 +372,61 @@ TEST(Generi, IlNomeDiOgniItem) {
   EXPECT_EQ(reader::campo(reader::genere::lunghezza, SIZE_MAX), "item");
 }
 
+// A long item tried against a section's kinds first has the letters all of
+// them need looked for: the kind found must still be the one that searching
+// each word of each kind gives (lower-casing both where the kind allows any
+// case), wherever the words stand and whatever bytes surround them.
+TEST(Generi, UnItemLungoProvatoPerSezioneComeParolaPerParola) {
+  auto in_minuscolo = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto prende = [&](const reader::descrizione_genere& d, const std::string& i) {
+    for (std::string_view w : d.cerca) {
+      if (w.empty()) continue;
+      const bool qualsiasi = d.caso == reader::maiuscole::qualsiasi;
+      const std::string x = qualsiasi ? in_minuscolo(i) : i, p = qualsiasi ? in_minuscolo(std::string(w)) : std::string(w);
+      if (x.find(p) == std::string::npos) return false;
+    }
+    return true;
+  };
+  const std::vector<std::string> nucleo = {
+      "", ",,,,", "\r\n\r\n", "    ", "\t;\t;",                          // empty rows, rows of only separators
+      "pendenza", "PENDENZA", "PeNdEnZa", "curva", "CURVA", "curvA", "curv,a", "cur\r\nva", "cur va",
+      "montagna", "indicatori_v", "INDICAT cartello", "cartello indicat", "cartello",
+      "curv\xC1", "curv\xE1", "\xC1\xE1\xAA\xC0", "pendenz\xE0",  // letters with accents are no a to z
+      "sfondo uno", "SFONDO UNO", "Sfondo uno", "sfondo\xD3 uno", "progressiva tre", "tre progressiva",
+      "segnali ripetizione", "lunghezza percorso", "LUNGHEZZA PERCORSO",
+      "frenata massa", "velocita", "VETTURE", "orologio", "stazione", "abbattimento", "rallentamento", "sabbia", "segnale"};
+  // Long rows of bytes that hold no letter, that hold only one, that hold
+  // every letter common to a section but none of its words, and high bytes.
+  const std::vector<std::string> riempimenti = {std::string(70, 'x'), std::string(70, '#'), std::string(70, 'A'),
+                                                std::string(35, 'o') + std::string(35, 'S'), std::string(70, '\xE1')};
+  std::vector<std::string> item;
+  for (const std::string& n : nucleo) {
+    item.push_back(n);
+    for (const std::string& r : riempimenti) {
+      item.push_back(r + n);                                           // the word at the very end
+      item.push_back(n + r);                                           // at the very start
+      item.push_back(r.substr(0, 35) + n + r.substr(35));              // inside
+      if (n.size() > 1) item.push_back(n.substr(0, 1) + r + n.substr(1));  // split by the row
+    }
+  }
+  for (const reader::sezione sez : {reader::sezione::generale, reader::sezione::corpo, reader::sezione::treno}) {
+    const std::vector<reader::genere>& g = reader::generi_di(sez);
+    const std::size_t fine = static_cast<std::size_t>(g.back()) + 1;
+    for (const std::string& i : item) {
+      const std::uint32_t lettere = reader::lettere_per(i, sez);
+      for (reader::genere da : g) {
+        std::size_t atteso = fine;
+        for (std::size_t k = static_cast<std::size_t>(da); k < fine && atteso == fine; ++k) {
+          if (prende(reader::generi()[k], i)) atteso = k;
+        }
+        EXPECT_EQ(reader::primo_genere(i, lettere, static_cast<std::size_t>(da), fine), atteso)
+            << i << " from " << reader::descrivi(da).parola;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -9,6 +9,21 @@
 #include "model/codepage.hpp"
 
 namespace build::avvisi {
+namespace {
+
+// Whether the 64 bytes from `p` are all ASCII: their high bits, or-ed
+// together word by word, are all clear.
+bool blocco_ascii(const char* p) {
+  std::uint64_t o = 0;
+  for (std::size_t k = 0; k < 64; k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    o |= w;
+  }
+  return (o & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
 
 void avviso_codifica(model::testo_sorgente testo, std::string_view t, const linee_testo& linee,
                      std::vector<model::diagnostica>& out) {
@@ -20,7 +35,8 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, const line
   // first items are found by substring tests.
   const std::size_t da = t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   for (std::size_t i = da; i < t.size(); ++i) {
-    // Eight ASCII bytes at a time: most of a text is ASCII.
+    // Sixty-four ASCII bytes at a time, then eight: most of a text is ASCII.
+    while (i + 64 <= t.size() && blocco_ascii(t.data() + i)) i += 64;
     while (i + 8 <= t.size()) {
       std::uint64_t w;
       std::memcpy(&w, t.data() + i, 8);

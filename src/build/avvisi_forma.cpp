@@ -225,12 +225,20 @@ struct forma {
     return tra_virgole(l.byte, p + 1, fine_linea(ln));
   }
 
-  // A comma after the first item, and numbers after it.
-  bool ha_forma_di_riga(const item_esaminato& e, std::size_t ln) const {
+  // The comma after the first item, past its blanks; npos when its line has
+  // none there.
+  std::size_t virgola_dopo(const item_esaminato& e, std::size_t ln) const {
     std::size_t p = e.dove.fine;
     const std::size_t fine = fine_linea(ln);
     while (p < fine && l.byte[p] == ' ') ++p;
-    if (p >= fine || l.byte[p] != ',') return false;
+    return p < fine && l.byte[p] == ',' ? p : std::string_view::npos;
+  }
+
+  // A comma after the first item, and numbers after it.
+  bool ha_forma_di_riga(const item_esaminato& e, std::size_t ln) const {
+    std::size_t p = virgola_dopo(e, ln);
+    if (p == std::string_view::npos) return false;
+    const std::size_t fine = fine_linea(ln);
     while (p < fine) {
       std::size_t c = p + 1;
       while (c < fine && l.byte[c] != ',') ++c;
@@ -322,6 +330,9 @@ struct forma {
 
   void senza_riga(const item_esaminato& e, std::size_t ln) {
     const std::string_view item = testo(e.dove);
+    // Most such lines have no comma after the item: that is seen before the
+    // item is searched through.
+    if (virgola_dopo(e, ln) == std::string_view::npos) return;
     if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos) return;
     if (!ha_forma_di_riga(e, ln)) return;
     const model::intervallo riga = riga_da(l, e.dove.inizio);

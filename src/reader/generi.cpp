@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "reader/testo.hpp"
 
@@ -116,7 +117,35 @@ bool prende(const descrizione_genere& d, std::size_t i, std::string_view item, s
   return contiene(item, d.cerca[0]) && (d.cerca[1].empty() || contiene(item, d.cerca[1]));
 }
 
+// The letters that every kind of a section needs.
+std::array<std::uint32_t, 3> lettere_delle_sezioni() {
+  std::array<std::uint32_t, 3> a;
+  a.fill(~std::uint32_t{0});
+  for (std::size_t i = 0; i < tabella.size(); ++i) a[static_cast<std::size_t>(tabella[i].sez)] &= lettere_cercate[i];
+  return a;
+}
+const std::array<std::uint32_t, 3> lettere_comuni = lettere_delle_sezioni();
+
+// Whether a long item holds the letter of bit `k` in either case, each case
+// found with memchr (which stops at the first one).
+bool ha_lettera(std::string_view item, std::size_t k) {
+  const char forme[2] = {static_cast<char>('a' + k), static_cast<char>('A' + k)};
+  for (const char f : forme) {
+    if (std::memchr(item.data(), f, item.size()) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::uint32_t lettere_lungo(std::string_view item, sezione s) {
+  const std::uint32_t comuni = lettere_comuni[static_cast<std::size_t>(s)];
+  for (std::size_t k = 0; k < 26; ++k) {
+    const std::uint32_t bit = std::uint32_t{1} << k;
+    if ((comuni & bit) != 0 && !ha_lettera(item, k)) return ~bit;
+  }
+  return ~std::uint32_t{0};
+}
 
 bool descrizione_genere::prova(std::string_view item) const { return prova(item, lettere_di(item)); }
 

@@ -82,6 +82,15 @@ constexpr std::uint32_t lettere_di(std::string_view item) {
   return item.size() <= item_corto ? lettere_in(item) : ~std::uint32_t{0};
 }
 
+// The same for an item tried against the kinds of section `s`: a long item is
+// searched through for each word tried, so the letters that all the
+// section's kinds need are looked for first, and the first one it lacks is
+// taken out (every kind of the section then turns it down without a search).
+std::uint32_t lettere_lungo(std::string_view item, sezione s);  // the long item's part
+inline std::uint32_t lettere_per(std::string_view item, sezione s) {
+  return item.size() <= item_corto ? lettere_in(item) : lettere_lungo(item, s);
+}
+
 // What a letter of `letture` reads: a number of `bit` bits whose values run
 // from `minimo` to `massimo` (one outside them is a read failure), or, with
 // `bit` 0, a text up to the next comma.
@@ -93,7 +102,8 @@ struct lettura_item {
 const lettura_item& lettura(char w);
 
 // The first kind, from `da` up to before `a` in the order of `genere`, whose
-// keyword test takes the item (`lettere` being lettere_di(item)); `a` when
+// keyword test takes the item (`lettere` being lettere_di(item), or
+// lettere_per(item, s) when all these kinds are of section s); `a` when
 // none does. One call for a row's tests, however many kinds it passes over.
 std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a);
 

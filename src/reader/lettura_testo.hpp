@@ -70,12 +70,12 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   passo p = passo::avanti;
   // The item's letters, looked at again only when a reader moved the item.
   std::string_view provato = c.item;
-  std::uint32_t lettere = lettere_di(provato);
+  std::uint32_t lettere = lettere_per(provato, sez);
   const auto da = static_cast<std::size_t>(tipi[0].g);  // the kinds follow the table from here
   for (std::size_t k = 0; k < N && p == passo::avanti; ++k) {
     if (c.item.data() != provato.data() || c.item.size() != provato.size()) {
       provato = c.item;
-      lettere = lettere_di(provato);
+      lettere = lettere_per(provato, sez);
     }
     // The kinds whose test does not take the item are passed over at once.
     k = primo_genere(c.item, lettere, da + k, da + N) - da;
