@@ -43,7 +43,7 @@ std::vector<std::string> riassunto(const build::esito_controllo& e, const build:
   std::vector<std::string> v;
   for (const auto& d : e.diagnostiche) {
     const tool::luogo l = tool::luogo_di(d, t);
-    v.push_back(l.file + ":" + std::to_string(l.riga) + " " +
+    v.push_back(std::string(l.file) + ":" + std::to_string(l.riga) + " " +
                 (d.grav == model::gravita::errore ? "error " : "other ") + std::string(model::chiave(d.codice)));
   }
   return v;

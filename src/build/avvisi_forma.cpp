@@ -234,10 +234,8 @@ struct forma {
     return p < fine && l.byte[p] == ',' ? p : std::string_view::npos;
   }
 
-  // A comma after the first item, and numbers after it.
-  bool ha_forma_di_riga(const item_esaminato& e, std::size_t ln) const {
-    std::size_t p = virgola_dopo(e, ln);
-    if (p == std::string_view::npos) return false;
+  // Whether a number follows among the items after the comma at `p`.
+  bool numeri_dopo(std::size_t p, std::size_t ln) const {
     const std::size_t fine = fine_linea(ln);
     while (p < fine) {
       std::size_t c = p + 1;
@@ -332,9 +330,10 @@ struct forma {
     const std::string_view item = testo(e.dove);
     // Most such lines have no comma after the item: that is seen before the
     // item is searched through.
-    if (virgola_dopo(e, ln) == std::string_view::npos) return;
+    const std::size_t virgola = virgola_dopo(e, ln);
+    if (virgola == std::string_view::npos) return;
     if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos) return;
-    if (!ha_forma_di_riga(e, ln)) return;
+    if (!numeri_dopo(virgola, ln)) return;
     const model::intervallo riga = riga_da(l, e.dove.inizio);
     if (e.trattino) {
       // A "-" at the front is a way to put a row aside; one inside a word is a slip.

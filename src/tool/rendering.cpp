@@ -44,18 +44,9 @@ model::intervallo punto(const model::diagnostica& d) {
   return d.item;
 }
 
-// A place as `luogo` gives it, its file named by the texts' own string: a
-// place is found for every diagnostic shown, and its file's name is not
-// copied for it.
-struct posto {
-  const std::string* file = nullptr;
-  int riga = 0, colonna = 0, fine_colonna = 0;
-  bool in_testo = false;  // at a row, not only at a file
-};
-
-posto posto_in(const build::testi_autore& t, testo_sorgente s, model::intervallo i, bool ha_riga) {
-  posto l;
-  l.file = &nome_di(t, s);
+luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo i, bool ha_riga) {
+  luogo l;
+  l.file = nome_di(t, s);
   const std::string_view b = testo_di(t, s);
   const build::linea_colonna a = build::posizione_in(b, t.linee(s), i.inizio);
   l.riga = a.riga;
@@ -65,24 +56,26 @@ posto posto_in(const build::testi_autore& t, testo_sorgente s, model::intervallo
   return l;
 }
 
-posto posto_di(const model::diagnostica& d, const build::testi_autore& t) {
-  if (d.testo == testo_sorgente::nessuno) return {&nome_di(t, d.testo)};
+}  // namespace
+
+luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
+  if (d.testo == testo_sorgente::nessuno) return {};
   const bool ha_riga = !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
-  posto l = posto_in(t, d.testo, punto(d), ha_riga);
+  luogo l = luogo_in(t, d.testo, punto(d), ha_riga);
   if (!ha_riga) l.riga = l.colonna = l.fine_colonna = 1;
   return l;
 }
 
-luogo luogo_da(const posto& p) { return {*p.file, p.riga, p.colonna, p.fine_colonna, p.in_testo}; }
+namespace {
 
 // "file:12:5: ", "file: " at a whole text, nothing where there is no file;
 // the file escaped for a terminal when `terminale`.
-void prefisso_in(std::string& out, const posto& l, bool terminale) {
-  if (l.file->empty()) return;
+void prefisso_in(std::string& out, const luogo& l, bool terminale) {
+  if (l.file.empty()) return;
   if (terminale) {
-    model::per_terminale_in(out, *l.file);
+    model::per_terminale_in(out, l.file);
   } else {
-    out += *l.file;
+    out += l.file;
   }
   if (l.in_testo) {
     out += ':';
@@ -93,7 +86,7 @@ void prefisso_in(std::string& out, const posto& l, bool terminale) {
   out += ": ";
 }
 
-std::string prefisso(const posto& l) {
+std::string prefisso(const luogo& l) {
   std::string s;
   prefisso_in(s, l, false);
   return s;
@@ -182,11 +175,9 @@ bool stderr_terminale() {
 #endif
 }
 
-luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) { return luogo_da(posto_di(d, t)); }
-
 std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
   std::string s;
-  prefisso_in(s, posto_di(d, t), false);
+  prefisso_in(s, luogo_di(d, t), false);
   gravita_in(s, d);
   s += ": ";
   s += d.messaggio;
@@ -195,7 +186,7 @@ std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t
 
 void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
   const colori c{r.colore};
-  const posto l = posto_di(d, t);
+  const luogo l = luogo_di(d, t);
   // The file names, the message and the notes may quote what an author
   // wrote: shown escaped, as the source line is, so that no byte of them
   // reaches the terminal as a control.
@@ -260,7 +251,7 @@ void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_
     out += ' ';
     c(out, grassetto, n.aiuto ? "help:" : "note:");
     out += ' ';
-    if (n.dove != testo_sorgente::nessuno) prefisso_in(out, posto_in(t, n.dove, n.item, true), true);
+    if (n.dove != testo_sorgente::nessuno) prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
     model::per_terminale_in(out, n.testo);
     out += '\n';
   }
@@ -362,7 +353,7 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
     json note = json::array();
     for (const model::nota_diagnostica& n : d->note) {
       std::string dove;
-      if (n.dove != testo_sorgente::nessuno) dove = prefisso(posto_in(t, n.dove, n.item, true));
+      if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
       note.push_back(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
     }
     v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t), d->messaggio, std::move(note)));

@@ -34,7 +34,7 @@ struct resa {
 // (columns in bytes; `fine_colonna` is one past the item's last byte). Line
 // 0 when it points into no text, no line when at a whole text.
 struct luogo {
-  std::string file;
+  std::string_view file;  // the texts' own name for it: valid while they are
   int riga = 0, colonna = 0, fine_colonna = 0;
   bool in_testo = false;  // at a row, not only at a file
 };
