@@ -347,6 +347,36 @@ TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
   EXPECT_EQ(s.celle.celle(), prima);
 }
 
+// The record of which row each cell holds the value of, against a word per
+// cell: fills in the build's order (each after the last), fills that reach
+// back over earlier ones, runs with no row, runs cut at cell 0.
+TEST(Registro, RiempiteComeUnaParolaPerCella) {
+  using riempimento = model::registro_diagnostiche::riempimento;
+  constexpr std::int64_t celle = 64;
+  std::mt19937 gen(7);
+  for (int prova = 0; prova < 400; ++prova) {
+    model::registro_diagnostiche r;
+    std::vector<std::optional<std::size_t>> atteso(celle);
+    const bool in_ordine = prova % 2 == 0;
+    std::int64_t a = std::uniform_int_distribution<std::int64_t>(-3, 5)(gen);
+    for (int k = 0; k < 12; ++k) {
+      if (!in_ordine || k == 9) a = std::uniform_int_distribution<std::int64_t>(-3, celle - 2)(gen);
+      const std::int64_t b = std::min(celle, a + std::uniform_int_distribution<std::int64_t>(0, 9)(gen));
+      const std::size_t scelta = std::uniform_int_distribution<std::size_t>(0, 3)(gen);
+      const std::optional<std::size_t> riga =
+          scelta == 0 ? std::nullopt : std::optional<std::size_t>(scelta == 1 ? 11 : 20 * k);
+      r.riempite(riempimento::velocita, a, b, riga);
+      for (std::int64_t c = std::max<std::int64_t>(a, 0); c < b; ++c) atteso[static_cast<std::size_t>(c)] = riga;
+      a = b;
+    }
+    for (std::int64_t c = -2; c < celle + 2; ++c) {
+      const auto voluto = c >= 0 && c < celle ? atteso[static_cast<std::size_t>(c)] : std::nullopt;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, c), voluto) << "prova " << prova << ", cella " << c;
+      ASSERT_EQ(r.riempita_da(riempimento::aderenza, c), std::nullopt);
+    }
+  }
+}
+
 // Each packed cell value read back by its own reading, and the packings that
 // keep only the low bits or refuse a value that does not fit.
 TEST(ValoriCella, ImpaccaERilegge) {

@@ -190,9 +190,12 @@ class registro_diagnostiche {
     if (!attivo || d < 0) return;
     const auto n = static_cast<std::size_t>(d) + 1;
     if (proprietari_.size() < n) proprietari_.resize(n, 0);
-    for (auto& v : riempite_) {
-      if (v.size() < n) v.resize(n, nessuna_riga);
-    }
+  }
+  // Room for the rows that take cells, reserved once from the texts' size
+  // (a row is at least a few bytes), so that the table is not copied as it
+  // grows: a large block's pages are only taken as they are written.
+  void riserva(std::size_t byte_testi) {
+    if (attivo) righe_.reserve(std::min<std::size_t>(byte_testi / 16, std::size_t{1} << 18));
   }
   // The current row put an element into cell `i`.
   void prendi(std::int64_t i) {
@@ -231,20 +234,10 @@ class registro_diagnostiche {
   enum class riempimento : std::uint8_t { velocita, aderenza, pendenza };
   // Cells a to b − 1 took their value from the row at `riga`.
   void riempite(riempimento r, std::int64_t a, std::int64_t b, std::optional<std::size_t> riga) {
-    a = std::max<std::int64_t>(a, 0);
-    if (!attivo || a >= b) return;
-    auto& v = riempite_[static_cast<std::size_t>(r)];
-    const auto da = static_cast<std::size_t>(a), fino = static_cast<std::size_t>(b);
-    if (fino > v.size()) v.resize(fino, nessuna_riga);
-    // Rows are numbered in 32 bits, as the record's tables are.
-    const std::uint32_t n = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
-    std::fill(v.begin() + static_cast<std::ptrdiff_t>(da), v.begin() + static_cast<std::ptrdiff_t>(fino), n);
+    if (attivo) riempite_[static_cast<std::size_t>(r)].metti(a, b, riga);
   }
   std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
-    const auto& v = riempite_[static_cast<std::size_t>(r)];
-    if (cella < 0 || static_cast<std::size_t>(cella) >= v.size() || v[static_cast<std::size_t>(cella)] == nessuna_riga)
-      return std::nullopt;
-    return std::size_t{v[static_cast<std::size_t>(cella)]};
+    return riempite_[static_cast<std::size_t>(r)].di(cella);
   }
 
   // Where a diagnostic goes when nothing is recorded.
@@ -267,8 +260,29 @@ class registro_diagnostiche {
     if (riprendi) annullo_.push_back({k, proprietari_[k]});
     proprietari_[k] = n;
   }
+  // One fill's record of which row each cell holds the value of. A fill
+  // spreads its values forward, each row's cells right after the cells of
+  // the row before: the record is kept as runs, one appended for each row,
+  // not a word per cell. Written anywhere else (never by the build), it
+  // becomes a word per cell from then on.
+  class chi_riempie {
+   public:
+    void metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga);
+    std::optional<std::size_t> di(std::int64_t cella) const;
+
+   private:
+    struct tratto {
+      std::uint32_t da;    // its first cell; it runs up to the next run's first
+      std::uint32_t riga;  // nessuna_riga: the cells hold no row's value
+    };
+    // Ordered by first cell; the last run, when there is one, holds none and
+    // goes on to every cell after it.
+    std::vector<tratto> tratti_;
+    std::vector<std::uint32_t> per_cella_;  // in use once a run came out of order
+    bool per_cella_in_uso_ = false;
+  };
   static constexpr std::uint32_t nessuna_riga = UINT32_MAX;
-  std::vector<std::uint32_t> riempite_[3];
+  chi_riempie riempite_[3];
 };
 
 }  // namespace model

@@ -2,6 +2,9 @@
 
 #include "model/codepage.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace model {
 
 diagnostica& registra(stato_build& s, codice c) {
@@ -24,6 +27,51 @@ void occupante(diagnostica& x, const stato_build& s, std::int64_t i) {
   const auto o = s.registro.proprietario(i);
   if (!o || (o->testo == x.testo && (o->riga.inizio == x.item.inizio || o->riga.inizio == x.riga.inizio))) return;
   x.note.push_back({false, "cell " + std::to_string(i) + " was taken by this row", o->testo, o->primo});
+}
+
+void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga) {
+  // Cells are numbered in 32 bits, as the rows are.
+  a = std::max<std::int64_t>(a, 0);
+  b = std::min<std::int64_t>(b, nessuna_riga);
+  if (a >= b) return;
+  const std::uint32_t n = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
+  const auto da = static_cast<std::uint32_t>(a), fino = static_cast<std::uint32_t>(b);
+  if (!per_cella_in_uso_ && (tratti_.empty() || da >= tratti_.back().da)) {
+    // At or after the start of the last run, which holds none: the runs
+    // before it stay as they are.
+    if (!tratti_.empty() && tratti_.back().da == da) tratti_.pop_back();
+    const bool stessa = !tratti_.empty() && tratti_.back().riga == n;
+    if (!stessa && !(tratti_.empty() && n == nessuna_riga)) tratti_.push_back({da, n});
+    if (n != nessuna_riga) tratti_.push_back({fino, nessuna_riga});
+    return;
+  }
+  if (!per_cella_in_uso_) {
+    // Out of order: every cell the runs reach, a word each.
+    per_cella_in_uso_ = true;
+    for (std::size_t k = 0; k + 1 < tratti_.size(); ++k) {
+      if (per_cella_.size() < tratti_[k + 1].da) per_cella_.resize(tratti_[k + 1].da, nessuna_riga);
+      std::fill(per_cella_.begin() + tratti_[k].da, per_cella_.begin() + tratti_[k + 1].da, tratti_[k].riga);
+    }
+    tratti_.clear();
+  }
+  if (per_cella_.size() < fino) per_cella_.resize(fino, nessuna_riga);
+  std::fill(per_cella_.begin() + da, per_cella_.begin() + fino, n);
+}
+
+std::optional<std::size_t> registro_diagnostiche::chi_riempie::di(std::int64_t cella) const {
+  if (cella < 0 || cella >= nessuna_riga) return std::nullopt;
+  const auto c = static_cast<std::uint32_t>(cella);
+  std::uint32_t n = nessuna_riga;
+  if (per_cella_in_uso_) {
+    if (c < per_cella_.size()) n = per_cella_[c];
+  } else {
+    // The last run that starts at or before the cell.
+    const auto dopo = std::upper_bound(tratti_.begin(), tratti_.end(), c,
+                                       [](std::uint32_t x, const tratto& t) { return x < t.da; });
+    if (dopo != tratti_.begin()) n = std::prev(dopo)->riga;
+  }
+  if (n == nessuna_riga) return std::nullopt;
+  return std::size_t{n};
 }
 
 std::string scritto(std::string_view testo, intervallo i) {

@@ -317,6 +317,7 @@ void memorizza_dati(model::stato_build& s, testi_scenario& t) {
   s.tabella[model::voce_segnalamento].testo = s.codice_scenario;
   s.registro.linea = t.linea.byte;
   s.registro.treno = t.treno.byte;
+  s.registro.riserva(t.linea.byte.size() + t.treno.byte.size());
   std::int32_t posto_cartello = model::primo_cartello;
   if (compila_linea(s, t, posto_cartello)) compila_treno(s, t, posto_cartello);
   // The plan is as far as it got: what is left of its file goes out now.

@@ -24,6 +24,11 @@ struct linee_testo {
       const void* q = da < t.size() ? std::memchr(t.data() + da, c, t.size() - da) : nullptr;
       return q ? static_cast<std::size_t>(static_cast<const char*>(q) - t.data()) : t.size();
     };
+    // Room taken at once for lines of 16 bytes on average, so that the
+    // tables of a usual text are not copied as they grow (a table's pages
+    // are only taken from the system as they are written).
+    inizio.reserve(t.size() / 16 + 2);
+    fine.reserve(t.size() / 16 + 2);
     std::size_t lf = cerca('\n', 0), cr = cerca('\r', 0);
     inizio.push_back(0);
     for (;;) {
