@@ -405,6 +405,8 @@ TEST(Generi, UnItemLungoProvatoPerSezioneComeParolaPerParola) {
   std::vector<std::string> item;
   for (const std::string& n : nucleo) {
     item.push_back(n);
+    item.push_back(std::string(8, 'x') + n + std::string(8, 'x'));  // ends shared with other words' rows
+    item.push_back(std::string(8, '#') + n + std::string(8, '#'));
     for (const std::string& r : riempimenti) {
       item.push_back(r + n);                                           // the word at the very end
       item.push_back(n + r);                                           // at the very start
@@ -412,6 +414,9 @@ TEST(Generi, UnItemLungoProvatoPerSezioneComeParolaPerParola) {
       if (n.size() > 1) item.push_back(n.substr(0, 1) + r + n.substr(1));  // split by the row
     }
   }
+  // The answers kept for the items tried last give the same, asked in turn
+  // for every item (each asked twice, the second time mostly kept).
+  reader::memoria_generi memoria;
   for (const reader::sezione sez : {reader::sezione::generale, reader::sezione::corpo, reader::sezione::treno}) {
     const std::vector<reader::genere>& g = reader::generi_di(sez);
     const std::size_t fine = static_cast<std::size_t>(g.back()) + 1;
@@ -424,6 +429,10 @@ TEST(Generi, UnItemLungoProvatoPerSezioneComeParolaPerParola) {
         }
         EXPECT_EQ(reader::primo_genere(i, lettere, static_cast<std::size_t>(da), fine), atteso)
             << i << " from " << reader::descrivi(da).parola;
+        for (int volta = 0; volta < 2; ++volta) {
+          EXPECT_EQ(memoria.primo(i, sez, static_cast<std::size_t>(da), fine), atteso)
+              << i << " from " << reader::descrivi(da).parola << ", kept";
+        }
       }
     }
   }

@@ -161,6 +161,33 @@ std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size
   return a;
 }
 
+memoria_generi::chiave memoria_generi::chiave_di(std::string_view item) {
+  // The first and the last eight bytes (overlapping in an item of 8 to 16
+  // bytes: they are all of it), or the bytes of a shorter item.
+  chiave k;
+  k.n = item.size();
+  if (item.size() >= 8) {
+    std::memcpy(&k.primi, item.data(), 8);
+    std::memcpy(&k.ultimi, item.data() + item.size() - 8, 8);
+  } else {
+    for (std::size_t i = 0; i < item.size(); ++i) k.primi |= std::uint64_t{static_cast<unsigned char>(item[i])} << (8 * i);
+  }
+  return k;
+}
+
+std::size_t memoria_generi::primo(std::string_view item, sezione s, std::size_t da, std::size_t a) {
+  if (item.size() > item_corto) return primo_genere(item, lettere_per(item, s), da, a);
+  const chiave k = chiave_di(item);
+  // Keywords that differ in one letter alone ("curvad4", "curvas4") go to
+  // places of their own: every byte counts in the place.
+  const std::uint64_t h = (k.primi * 0x9E3779B97F4A7C15u) ^ (k.ultimi * 0xC2B2AE3D27D4EB4Fu) ^ (k.n + 31 * da);
+  voce& v = voci_[(h ^ (h >> 29)) % voci_.size()];
+  const bool stessa = v.usata && v.da == da && v.a == a && v.k.n == k.n && v.k.primi == k.primi &&
+                      v.k.ultimi == k.ultimi && (k.n <= 16 || v.item == item);
+  if (!stessa) v = {item, k, da, a, primo_genere(item, lettere_in(item), da, a), true};
+  return v.esito;
+}
+
 const lettura_item& lettura(char w) {
   static constexpr lettura_item letture[] = {
       {'L', 32, -2147483648LL, 2147483647LL},

@@ -107,6 +107,30 @@ const lettura_item& lettura(char w);
 // none does. One call for a row's tests, however many kinds it passes over.
 std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a);
 
+// primo_genere's answers for the items tried last, by their bytes: a text's
+// rows begin with a handful of keywords, each written the same way thousands
+// of times, and each is then tested once against a run of kinds. A long
+// item is tested each time (it is compared as dearly as it is tested).
+class memoria_generi {
+ public:
+  // primo_genere(item, lettere_per(item, s), da, a), for kinds of section s.
+  std::size_t primo(std::string_view item, sezione s, std::size_t da, std::size_t a);
+
+ private:
+  struct chiave {
+    std::uint64_t primi = 0, ultimi = 0;
+    std::size_t n = 0;
+  };
+  static chiave chiave_di(std::string_view item);
+  struct voce {
+    std::string_view item;
+    chiave k;
+    std::size_t da = 0, a = 0, esito = 0;
+    bool usata = false;
+  };
+  std::array<voce, 64> voci_{};
+};
+
 const descrizione_genere& descrivi(genere g);
 // Every kind of a section, in test order.
 const std::vector<genere>& generi_di(sezione s);

@@ -68,17 +68,10 @@ passo smista_riga(Compilatore& c, const std::array<tipo_riga<Compilatore>, N>& t
   const model::intervallo chiave{c.r.inizio_ultimo(), c.r.fine_ultimo()};
   bool esaminato = false;
   passo p = passo::avanti;
-  // The item's letters, looked at again only when a reader moved the item.
-  std::string_view provato = c.item;
-  std::uint32_t lettere = lettere_per(provato, sez);
   const auto da = static_cast<std::size_t>(tipi[0].g);  // the kinds follow the table from here
   for (std::size_t k = 0; k < N && p == passo::avanti; ++k) {
-    if (c.item.data() != provato.data() || c.item.size() != provato.size()) {
-      provato = c.item;
-      lettere = lettere_per(provato, sez);
-    }
     // The kinds whose test does not take the item are passed over at once.
-    k = primo_genere(c.item, lettere, da + k, da + N) - da;
+    k = c.generi_provati.primo(c.item, sez, da + k, da + N) - da;
     if (k >= N) break;
     const tipo_riga<Compilatore>& t = tipi[k];
     const bool registra = c.letta != nullptr && c.registra_genere(t.g) && c.c_e_posto();
@@ -143,6 +136,8 @@ struct lettura_testo {
   std::size_t inizio_riga = 0;
   std::size_t inizio_parola = 0;  // the row's keyword, past any dashes
 
+  // The keyword tests' answers for the items tried last.
+  memoria_generi generi_provati;
   // The build's record of what this text reads; null when none is kept.
   model::lettura_registrata* letta = nullptr;
 
