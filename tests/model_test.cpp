@@ -369,10 +369,16 @@ TEST(Registro, RiempiteComeUnaParolaPerCella) {
       for (std::int64_t c = std::max<std::int64_t>(a, 0); c < b; ++c) atteso[static_cast<std::size_t>(c)] = riga;
       a = b;
     }
+    // Asked one by one, in order with a cursor, and back and forth with one.
+    std::size_t avanti = 0, qua_e_la = 0;
     for (std::int64_t c = -2; c < celle + 2; ++c) {
       const auto voluto = c >= 0 && c < celle ? atteso[static_cast<std::size_t>(c)] : std::nullopt;
       ASSERT_EQ(r.riempita_da(riempimento::velocita, c), voluto) << "prova " << prova << ", cella " << c;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, c, avanti), voluto) << "prova " << prova << ", cella " << c;
       ASSERT_EQ(r.riempita_da(riempimento::aderenza, c), std::nullopt);
+      const std::int64_t d = std::uniform_int_distribution<std::int64_t>(-2, celle + 1)(gen);
+      const auto voluto_d = d >= 0 && d < celle ? atteso[static_cast<std::size_t>(d)] : std::nullopt;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, d, qua_e_la), voluto_d) << "prova " << prova << ", cella " << d;
     }
   }
 }

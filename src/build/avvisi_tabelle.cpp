@@ -2,6 +2,7 @@
 // with speed limit 0 or adhesion 0. The cells are read off the build's own
 // tables, and the row responsible off the build's record of which row gave
 // each cell its value.
+#include <array>
 #include <optional>
 
 #include "build/avvisi_interno.hpp"
@@ -37,11 +38,13 @@ struct chi_riempie {
     std::int64_t riga;
   };
   std::optional<trovata> ultima;
+  // Where each fill's record was last looked at: cells are asked for in order.
+  std::array<std::size_t, 3> cursori{};
 
   // The row read here that gave cell i its value in fill q; -1 for none.
   // (One keyword item may start a speed limit row and an adhesion row.)
   std::int64_t di(riempimento q, std::int64_t i) {
-    const auto o = s.registro.riempita_da(q, i);
+    const auto o = s.registro.riempita_da(q, i, cursori[static_cast<std::size_t>(q)]);
     if (!o) return -1;
     if (ultima && ultima->q == q && ultima->offset == *o) return ultima->riga;
     ultima = trovata{q, *o, riga_a(q, *o)};
@@ -136,7 +139,7 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
   const bool finito = s.registro.treno_finito;
   if (!t.generale || !s.celle.esiste() || !finito) return;
   const std::int64_t D = s.celle.D();
-  chi_riempie chi_di{t, s, {}};
+  chi_riempie chi_di{t, s, {}, {}};
   const std::int64_t prima_vel = chi_di.prima(riempimento::velocita, D);
   const std::int64_t prima_ade = chi_di.prima(riempimento::aderenza, D);
 

@@ -237,7 +237,14 @@ class registro_diagnostiche {
     if (attivo) riempite_[static_cast<std::size_t>(r)].metti(a, b, riga);
   }
   std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella) const {
-    return riempite_[static_cast<std::size_t>(r)].di(cella);
+    std::size_t da = 0;
+    return riempite_[static_cast<std::size_t>(r)].di(cella, da);
+  }
+  // The same for cells asked for mostly in order: `da` holds where the last
+  // look-up ended, and the search goes on from there (a walk over the runs
+  // once for a whole pass in order; a search where it goes back).
+  std::optional<std::size_t> riempita_da(riempimento r, std::int64_t cella, std::size_t& da) const {
+    return riempite_[static_cast<std::size_t>(r)].di(cella, da);
   }
 
   // Where a diagnostic goes when nothing is recorded.
@@ -268,7 +275,7 @@ class registro_diagnostiche {
   class chi_riempie {
    public:
     void metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga);
-    std::optional<std::size_t> di(std::int64_t cella) const;
+    std::optional<std::size_t> di(std::int64_t cella, std::size_t& da) const;
 
    private:
     struct tratto {

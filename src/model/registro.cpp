@@ -58,17 +58,30 @@ void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, s
   std::fill(per_cella_.begin() + da, per_cella_.begin() + fino, n);
 }
 
-std::optional<std::size_t> registro_diagnostiche::chi_riempie::di(std::int64_t cella) const {
+std::optional<std::size_t> registro_diagnostiche::chi_riempie::di(std::int64_t cella, std::size_t& da) const {
   if (cella < 0 || cella >= nessuna_riga) return std::nullopt;
   const auto c = static_cast<std::uint32_t>(cella);
   std::uint32_t n = nessuna_riga;
   if (per_cella_in_uso_) {
     if (c < per_cella_.size()) n = per_cella_[c];
   } else {
-    // The last run that starts at or before the cell.
-    const auto dopo = std::upper_bound(tratti_.begin(), tratti_.end(), c,
-                                       [](std::uint32_t x, const tratto& t) { return x < t.da; });
-    if (dopo != tratti_.begin()) n = std::prev(dopo)->riga;
+    // The last run that starts at or before the cell: the one at `da` or
+    // the next, else searched for.
+    auto inizia_dopo = [&](std::size_t k) { return k < tratti_.size() && tratti_[k].da > c; };
+    if (da >= tratti_.size() || tratti_[da].da > c) {
+      const auto dopo = std::upper_bound(tratti_.begin(), tratti_.end(), c,
+                                         [](std::uint32_t x, const tratto& t) { return x < t.da; });
+      da = static_cast<std::size_t>(dopo - tratti_.begin());
+      da = da == 0 ? tratti_.size() : da - 1;
+    } else if (!inizia_dopo(da + 1) && da + 1 < tratti_.size()) {
+      ++da;
+      if (!inizia_dopo(da + 1) && da + 1 < tratti_.size()) {
+        const auto dopo = std::upper_bound(tratti_.begin() + static_cast<std::ptrdiff_t>(da), tratti_.end(), c,
+                                           [](std::uint32_t x, const tratto& t) { return x < t.da; });
+        da = static_cast<std::size_t>(dopo - tratti_.begin()) - 1;
+      }
+    }
+    if (da < tratti_.size()) n = tratti_[da].riga;
   }
   if (n == nessuna_riga) return std::nullopt;
   return std::size_t{n};
