@@ -275,9 +275,17 @@ class registro_diagnostiche {
   class chi_riempie {
    public:
     void metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga);
-    std::optional<std::size_t> di(std::int64_t cella, std::size_t& da) const;
+    std::optional<std::size_t> di(std::int64_t cella, std::size_t& da) const {
+      // Mostly the run the last look-up ended in.
+      if (da + 1 < tratti_.size() && cella >= tratti_[da].da && cella < tratti_[da + 1].da && !per_cella_in_uso_) {
+        if (tratti_[da].riga == nessuna_riga) return std::nullopt;
+        return std::size_t{tratti_[da].riga};
+      }
+      return cercata(cella, da);
+    }
 
    private:
+    std::optional<std::size_t> cercata(std::int64_t cella, std::size_t& da) const;
     struct tratto {
       std::uint32_t da;    // its first cell; it runs up to the next run's first
       std::uint32_t riga;  // nessuna_riga: the cells hold no row's value

@@ -58,7 +58,7 @@ void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, s
   std::fill(per_cella_.begin() + da, per_cella_.begin() + fino, n);
 }
 
-std::optional<std::size_t> registro_diagnostiche::chi_riempie::di(std::int64_t cella, std::size_t& da) const {
+std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int64_t cella, std::size_t& da) const {
   if (cella < 0 || cella >= nessuna_riga) return std::nullopt;
   const auto c = static_cast<std::uint32_t>(cella);
   std::uint32_t n = nessuna_riga;
