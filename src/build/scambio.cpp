@@ -1,7 +1,7 @@
 #include "build/scambio.hpp"
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "build/avvisi_interno.hpp"
 
@@ -26,50 +26,24 @@ struct conta_righe {
 // train run's, or neither.
 enum class di_chi : std::uint8_t { nessuno, linea, treno };
 
-di_chi di_chi_e(std::string_view item) {
-  const std::uint32_t lettere = reader::lettere_di(item);
-  auto di = [&](std::initializer_list<sezione> sezioni) {
-    for (sezione s : sezioni) {
-      for (genere g : avvisi::generi_di(s)) {
-        if (avvisi::descrivi(g).prova(item, lettere)) return true;
-      }
-    }
-    return false;
+// The answers for the items tested last are kept by the reading's own
+// memory of keyword tests: a text's rows begin with a handful of keywords,
+// each written the same way thousands of times, and an item is then tested
+// once for each section.
+di_chi di_chi_e(std::string_view item, reader::memoria_generi& memoria) {
+  auto di = [&](sezione s) {
+    const std::vector<genere>& g = avvisi::generi_di(s);
+    const auto da = static_cast<std::size_t>(g.front()), a = static_cast<std::size_t>(g.back()) + 1;
+    return memoria.primo(item, s, da, a) < a;
   };
-  if (di({sezione::generale, sezione::corpo})) return di_chi::linea;
-  if (di({sezione::treno})) return di_chi::treno;
+  if (di(sezione::generale) || di(sezione::corpo)) return di_chi::linea;
+  if (di(sezione::treno)) return di_chi::treno;
   return di_chi::nessuno;
 }
 
-// The answers for the items tested last, by their bytes: a text's rows begin
-// with a handful of keywords, each written the same way thousands of times,
-// and an item is then tested once. A long item is tested each time (it is
-// compared as dearly as it is tested).
-class memoria_chi {
- public:
-  di_chi di(std::string_view item) {
-    if (item.empty() || item.size() > reader::item_corto) return di_chi_e(item);
-    // Keywords that differ in one letter alone ("curvad4", "curvas4") go to
-    // places of their own: every byte counts in the place.
-    std::uint32_t h = 2166136261u;
-    for (char c : item) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    voce& v = voci_[h % voci_.size()];
-    if (!v.usata || v.item != item) v = {item, di_chi_e(item), true};
-    return v.chi;
-  }
-
- private:
-  struct voce {
-    std::string_view item;
-    di_chi chi = di_chi::nessuno;
-    bool usata = false;
-  };
-  std::array<voce, 16> voci_{};
-};
-
 conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_linea) {
   conta_righe c;
-  memoria_chi memoria;
+  reader::memoria_generi memoria;
   for (std::size_t ln = 0; ln < linee.numero(); ++ln) {
     const int vantaggio = di_linea ? c.di_linea - c.di_treno : c.di_treno - c.di_linea;
     if (vantaggio > 0 && static_cast<std::size_t>(vantaggio) > linee.numero() - ln) break;
@@ -79,7 +53,7 @@ conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_
     const std::size_t z = a + k;
     const model::intervallo i = avvisi::spoglia(t, {a, z});
     const std::string_view item = t.substr(i.inizio, i.fine - i.inizio);
-    const di_chi chi = memoria.di(item);
+    const di_chi chi = di_chi_e(item, memoria);
     if (chi == di_chi::linea) {
       if (c.di_linea++ == 0) c.esempio_linea = item;
     } else if (chi == di_chi::treno) {

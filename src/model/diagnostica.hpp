@@ -276,15 +276,17 @@ class registro_diagnostiche {
    public:
     void metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga);
     std::optional<std::size_t> di(std::int64_t cella, std::size_t& da) const {
-      // Mostly the run the last look-up ended in.
-      if (da + 1 < tratti_.size() && cella >= tratti_[da].da && cella < tratti_[da + 1].da && !per_cella_in_uso_) {
-        if (tratti_[da].riga == nessuna_riga) return std::nullopt;
-        return std::size_t{tratti_[da].riga};
-      }
-      return cercata(cella, da);
+      // Mostly the run the last look-up ended in; else found, and `da` with it.
+      if (per_cella_in_uso_ || !nel_tratto(da, cella)) return cercata(cella, da);
+      if (tratti_[da].riga == nessuna_riga) return std::nullopt;
+      return std::size_t{tratti_[da].riga};
     }
 
    private:
+    // Whether run k holds the cell: it starts at or before it, the next run after it.
+    bool nel_tratto(std::size_t k, std::int64_t cella) const {
+      return k < tratti_.size() && cella >= tratti_[k].da && (k + 1 == tratti_.size() || cella < tratti_[k + 1].da);
+    }
     std::optional<std::size_t> cercata(std::int64_t cella, std::size_t& da) const;
     struct tratto {
       std::uint32_t da;    // its first cell; it runs up to the next run's first

@@ -64,25 +64,18 @@ std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int6
   std::uint32_t n = nessuna_riga;
   if (per_cella_in_uso_) {
     if (c < per_cella_.size()) n = per_cella_[c];
+  } else if (nel_tratto(da + 1, cella)) {
+    ++da;  // the next run, on a walk in order
   } else {
-    // The last run that starts at or before the cell: the one at `da` or
-    // the next, else searched for.
-    auto inizia_dopo = [&](std::size_t k) { return k < tratti_.size() && tratti_[k].da > c; };
-    if (da >= tratti_.size() || tratti_[da].da > c) {
-      const auto dopo = std::upper_bound(tratti_.begin(), tratti_.end(), c,
-                                         [](std::uint32_t x, const tratto& t) { return x < t.da; });
-      da = static_cast<std::size_t>(dopo - tratti_.begin());
-      da = da == 0 ? tratti_.size() : da - 1;
-    } else if (!inizia_dopo(da + 1) && da + 1 < tratti_.size()) {
-      ++da;
-      if (!inizia_dopo(da + 1) && da + 1 < tratti_.size()) {
-        const auto dopo = std::upper_bound(tratti_.begin() + static_cast<std::ptrdiff_t>(da), tratti_.end(), c,
-                                           [](std::uint32_t x, const tratto& t) { return x < t.da; });
-        da = static_cast<std::size_t>(dopo - tratti_.begin()) - 1;
-      }
-    }
-    if (da < tratti_.size()) n = tratti_[da].riga;
+    // The last run that starts at or before the cell, searched for from
+    // `da` on, or from the first run where the cell lies before `da`.
+    const std::size_t da_qui = da < tratti_.size() && tratti_[da].da <= c ? da : 0;
+    const auto dopo = std::upper_bound(tratti_.begin() + static_cast<std::ptrdiff_t>(da_qui), tratti_.end(), c,
+                                       [](std::uint32_t x, const tratto& t) { return x < t.da; });
+    da = static_cast<std::size_t>(dopo - tratti_.begin());
+    da = da == 0 ? tratti_.size() : da - 1;  // none starts at or before it
   }
+  if (!per_cella_in_uso_ && da < tratti_.size()) n = tratti_[da].riga;
   if (n == nessuna_riga) return std::nullopt;
   return std::size_t{n};
 }

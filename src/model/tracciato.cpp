@@ -39,8 +39,8 @@ scomposto scomponi(double v) {
 // difference never changes and point j is a1 + j·d, exactly. That holds for
 // points 1 to k when a1 and d are whole multiples of one power of two 2^g and
 // every a1 + j·d stays below 2^53 of it in size: then each sum is a float
-// itself, as long as it stays finite. Returns how many of the next n points are such (0: none known to
-// be, the points are then computed one by one).
+// itself, as long as it stays finite. Returns how many of the next n points
+// are such (0: none known to be, the points are then computed one by one).
 std::int64_t punti_esatti(double a1, double d, std::int64_t n) {
   if (!std::isfinite(a1) || !std::isfinite(d) || std::fabs(d) > 0x1p1000) return 0;
   if (d == 0) {
@@ -139,7 +139,6 @@ void dritto(double& a2, double& a1, std::int64_t n, std::uint8_t* p) {
   }
 }
 
-
 void piano_in_memoria::scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) {
   const auto fine = static_cast<std::size_t>(offset) + n;
   if (byte.size() < fine) byte.resize(fine);
@@ -189,38 +188,29 @@ void tracciato::avanza(std::int64_t ultimo, double k, bool curvo) {
   calcola(ultimo, k, curvo);
 }
 
-// The points up to `ultimo`, within the chunk being filled. On a curve the
-// two points before the next one are carried in registers, and each value is
-// stored as it comes: the stores go alongside the additions, whose chain is
-// what takes the time. A straight stretch is done one coordinate at a time.
-template <bool curvo>
-void tracciato::calcola_blocco(std::int64_t ultimo, double k) {
-  std::uint8_t* px = blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
-  std::uint8_t* py = px + byte_reale * punti_blocco;
-  if constexpr (!curvo) {
-    dritto(x2_, x1_, ultimo + 1 - calcolati_, px);
-    dritto(y2_, y1_, ultimo + 1 - calcolati_, py);
-  } else {
-    double x2 = x2_, y2 = y2_, x1 = x1_, y1 = y1_;
-    for (std::int64_t j = calcolati_; j <= ultimo; ++j) {
-      const double dx = x1 - x2, dy = y1 - y2;
-      const double x = x1 + (dx + k * dy);
-      const double y = y1 + (dy - k * dx);
-      metti_valore(px, x);
-      metti_valore(py, y);
-      px += byte_reale;
-      py += byte_reale;
-      x2 = x1;
-      y2 = y1;
-      x1 = x;
-      y1 = y;
-    }
-    x2_ = x2;
-    y2_ = y2;
-    x1_ = x1;
-    y1_ = y1;
+// The next n points of a curve turned by k, from `px` and `py` in the chunk.
+// The two points before the next one are carried in registers, and each
+// value is stored as it comes: the stores go alongside the additions, whose
+// chain is what takes the time.
+void tracciato::curva(std::int64_t n, double k, std::uint8_t* px, std::uint8_t* py) {
+  double x2 = x2_, y2 = y2_, x1 = x1_, y1 = y1_;
+  for (std::int64_t j = 0; j < n; ++j) {
+    const double dx = x1 - x2, dy = y1 - y2;
+    const double x = x1 + (dx + k * dy);
+    const double y = y1 + (dy - k * dx);
+    metti_valore(px, x);
+    metti_valore(py, y);
+    px += byte_reale;
+    py += byte_reale;
+    x2 = x1;
+    y2 = y1;
+    x1 = x;
+    y1 = y;
   }
-  calcolati_ = ultimo + 1;
+  x2_ = x2;
+  y2_ = y2;
+  x1_ = x1;
+  y1_ = y1;
 }
 
 void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {
@@ -232,12 +222,19 @@ void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {
   }
   while (calcolati_ <= ultimo) {
     if (calcolati_ - primo_blocco_ == static_cast<std::int64_t>(punti_blocco)) scarica();
+    // The points up to the chunk's end, each coordinate at its place there;
+    // a straight stretch is done one coordinate at a time.
     const std::int64_t fino = std::min(ultimo, primo_blocco_ + static_cast<std::int64_t>(punti_blocco) - 1);
+    const std::int64_t n = fino + 1 - calcolati_;
+    std::uint8_t* px = blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
+    std::uint8_t* py = px + byte_reale * punti_blocco;
     if (curvo) {
-      calcola_blocco<true>(fino, k);
+      curva(n, k, px, py);
     } else {
-      calcola_blocco<false>(fino, k);
+      dritto(x2_, x1_, n, px);
+      dritto(y2_, y1_, n, py);
     }
+    calcolati_ = fino + 1;
   }
 }
 

@@ -98,8 +98,7 @@ class tracciato {
     bool curvo;
   };
   void calcola(std::int64_t ultimo, double k, bool curvo);
-  template <bool curvo>
-  void calcola_blocco(std::int64_t ultimo, double k);
+  void curva(std::int64_t n, double k, std::uint8_t* px, std::uint8_t* py);
   void scarica();
   void vuoti();
 
