@@ -345,7 +345,7 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
     const model::diagnostica& d = e.diagnostiche[0];
     EXPECT_EQ(model::chiave(d.codice), k.codice);
     std::string testo = d.messaggio;
-    for (const auto& n : d.note) testo += "\n" + std::string(n.aiuto ? "help: " : "note: ") + n.testo;
+    for (const auto& n : d.note) testo.append("\n").append(n.aiuto ? "help: " : "note: ").append(n.testo);
     EXPECT_NE(testo.find(k.detto), std::string::npos) << testo;
   }
 }

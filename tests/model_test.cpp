@@ -350,6 +350,42 @@ TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
 // The record of which row each cell holds the value of, against a word per
 // cell: fills in the build's order (each after the last), fills that reach
 // back over earlier ones, runs with no row, runs cut at cell 0.
+// The notes of a diagnostic, kept in one block, read back as they were
+// added: with and without a place, empty, long, and a text taken from the
+// notes themselves (the block grows under it).
+TEST(Registro, NoteRilette) {
+  note_diagnostica note;
+  EXPECT_TRUE(note.empty());
+  EXPECT_EQ(note.begin(), note.end());
+  const std::string lungo(70000, 'x');
+  const std::vector<nota_diagnostica> attese = {
+      {false, "cell 12 was taken by this row", testo_sorgente::linea, {40, 52}},
+      {true, "did you mean 'stazione'?", testo_sorgente::nessuno, {}},
+      {false, "", testo_sorgente::treno, {0, 0}},
+      {true, lungo, testo_sorgente::nessuno, {}},
+  };
+  for (const auto& n : attese) note.push_back(n);
+  // The first note's text, copied from the block while it grows.
+  note.push_back(*note.begin());
+  std::vector<nota_diagnostica> lette(note.begin(), note.end());
+  ASSERT_EQ(lette.size(), attese.size() + 1);
+  EXPECT_EQ(note.size(), attese.size() + 1);
+  for (std::size_t i = 0; i <= attese.size(); ++i) {
+    const nota_diagnostica& a = attese[i == attese.size() ? 0 : i];
+    EXPECT_EQ(lette[i].aiuto, a.aiuto) << i;
+    EXPECT_EQ(lette[i].testo, a.testo) << i;
+    EXPECT_EQ(lette[i].dove, a.dove) << i;
+    if (a.dove != testo_sorgente::nessuno) {
+      EXPECT_EQ(lette[i].item.inizio, a.item.inizio) << i;
+      EXPECT_EQ(lette[i].item.fine, a.item.fine) << i;
+    }
+  }
+  // A copy holds its own texts.
+  note_diagnostica copia = note;
+  note = {};
+  EXPECT_EQ((*copia.begin()).testo, "cell 12 was taken by this row");
+}
+
 TEST(Registro, RiempiteComeUnaParolaPerCella) {
   using riempimento = model::registro_diagnostiche::riempimento;
   constexpr std::int64_t celle = 64;

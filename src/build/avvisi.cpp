@@ -125,10 +125,10 @@ model::diagnostica avviso(model::codice codice, const lettura& l, model::interva
   return d;
 }
 
-void aiuto(model::diagnostica& d, std::string testo) { d.note.push_back({true, std::move(testo), {}, {}}); }
+void aiuto(model::diagnostica& d, std::string_view testo) { d.note.push_back({true, testo, {}, {}}); }
 
-void nota(model::diagnostica& d, std::string testo, const lettura* l, model::intervallo item) {
-  d.note.push_back({false, std::move(testo), l ? l->testo : model::testo_sorgente::nessuno, item});
+void nota(model::diagnostica& d, std::string_view testo, const lettura* l, model::intervallo item) {
+  d.note.push_back({false, testo, l ? l->testo : model::testo_sorgente::nessuno, item});
 }
 
 model::intervallo riga_da(const lettura& l, std::size_t offset) { return riga_da(l, offset, l.linee.di(offset)); }

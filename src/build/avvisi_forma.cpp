@@ -394,7 +394,6 @@ struct forma {
     bozza += perche(n);
     bozza += ": the build reads it as 0"sv;
     auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove), bozza);
-    d.note.reserve(1 + (altri > 0 ? 1 : 0) + (oltre ? 1 : 0));
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();

@@ -243,8 +243,8 @@ void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vecto
 // A warning at a row and an item of a text.
 model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
                           std::string messaggio);
-void aiuto(model::diagnostica& d, std::string testo);
-void nota(model::diagnostica& d, std::string testo, const lettura* l = nullptr, model::intervallo item = {});
+void aiuto(model::diagnostica& d, std::string_view testo);
+void nota(model::diagnostica& d, std::string_view testo, const lettura* l = nullptr, model::intervallo item = {});
 // The row that starts at `offset`: from there to the end of its line, without
 // trailing blanks.
 model::intervallo riga_da(const lettura& l, std::size_t offset);

@@ -116,7 +116,7 @@ struct ordine {
   void tagliato(const valori_riga& v, std::size_t k, std::string messaggio, std::string consiglio) {
     const riga_letta r = l.righe[v.indice];
     auto d = avviso(model::w_valore_tagliato, l, riga(r), r.item[k].dove, std::move(messaggio));
-    aiuto(d, std::move(consiglio));
+    aiuto(d, consiglio);
     out.push_back(std::move(d));
   }
 

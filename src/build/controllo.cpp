@@ -56,13 +56,18 @@ bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice ==
 // reads, and the kilometre post of the position (the kilometric references
 // are known once the train run is read).
 void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t) {
-  std::vector<model::nota_diagnostica> note = std::move(d.note);
+  // The notes it has (their texts stay in `prima` until they are written
+  // back) and those added here (their texts in `n` and `km`).
+  model::note_diagnostica prima = std::move(d.note);
+  d.note = {};
+  std::vector<model::nota_diagnostica> note(prima.begin(), prima.end());
+  const std::size_t aveva = note.size();
+  std::string n, km;
   if (codice_e(d, model::c_senza_generale) || codice_e(d, model::c_senza_lunghezza) ||
       codice_e(d, model::c_linea_mancante)) {
     d.riga = d.item = {};
   }
   if (d.ferma_testo) {
-    std::string n;
     if (codice_e(d, model::c_posto_riservato) || codice_e(d, model::c_codice_riservato)) {
       n = "the build stops here and writes no file";
     } else if (senza_seguito(d)) {
@@ -89,11 +94,19 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
                     testo_sorgente::nessuno, {}});
   }
   if (d.posizione) {
-    if (auto k = progressiva_km(s.tabella, *d.posizione)) note.push_back({false, "kilometre post " + *k, {}, {}});
+    if (auto k = progressiva_km(s.tabella, *d.posizione)) {
+      km = "kilometre post " + *k;
+      note.push_back({false, km, {}, {}});
+    }
   }
   // Notes first (the row that took the cell among them), then the help lines.
-  std::stable_partition(note.begin(), note.end(), [](const model::nota_diagnostica& n) { return !n.aiuto; });
-  d.note = std::move(note);
+  const auto nota_prima = [](const model::nota_diagnostica& x) { return !x.aiuto; };
+  if (note.size() == aveva && std::is_partitioned(note.begin(), note.end(), nota_prima)) {
+    d.note = std::move(prima);  // nothing added, already in order
+    return;
+  }
+  std::stable_partition(note.begin(), note.end(), nota_prima);
+  for (const model::nota_diagnostica& x : note) d.note.push_back(x);
 }
 
 int ordine(testo_sorgente t) { return t == testo_sorgente::linea ? 0 : t == testo_sorgente::treno ? 1 : 2; }

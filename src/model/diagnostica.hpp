@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +32,73 @@ struct intervallo {
 };
 
 // A "note:" or "help:" line under a diagnostic, optionally at a place of its
-// own (for instance the row that already took a cell).
+// own (for instance the row that already took a cell). Its text is a view:
+// into the diagnostic's notes when read from them, into the caller's string
+// when one is added.
 struct nota_diagnostica {
   bool aiuto = false;  // "help:" rather than "note:"
-  std::string testo;
+  std::string_view testo;
   testo_sorgente dove = testo_sorgente::nessuno;
   intervallo item;     // where it points, when `dove` names a text
+};
+
+// The notes under one diagnostic, in order, kept in one block: for each, its
+// kind and text length, its place when it has one, then its text. Most
+// diagnostics carry one or two notes; a list of them with a string each
+// would take two or three blocks per diagnostic where one serves, and a
+// text with a warning on every row has tens of thousands of diagnostics.
+class note_diagnostica {
+ public:
+  // Adds a note, its text copied (it may point anywhere, even into these
+  // notes themselves).
+  void push_back(const nota_diagnostica& n);
+  bool empty() const { return byte_.empty(); }
+  std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+
+  // Walks the notes in order; each is read out of the block as it is reached.
+  class iteratore {
+   public:
+    using iterator_category = std::input_iterator_tag;  // each note is made as it is read
+    using value_type = nota_diagnostica;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = nota_diagnostica;
+    iteratore() = default;
+    nota_diagnostica operator*() const;
+    iteratore& operator++() {
+      p_ += passo();
+      return *this;
+    }
+    iteratore operator++(int) {
+      iteratore v = *this;
+      ++*this;
+      return v;
+    }
+    bool operator==(const iteratore& o) const { return p_ == o.p_; }
+
+   private:
+    friend class note_diagnostica;
+    explicit iteratore(const char* p) : p_(p) {}
+    std::size_t passo() const;
+    const char* p_ = nullptr;
+  };
+  iteratore begin() const { return iteratore(byte_.data()); }
+  iteratore end() const { return iteratore(byte_.data() + byte_.size()); }
+
+ private:
+  // Each note's head; a place (two 64-bit offsets) follows it when `dove`
+  // names a text.
+  struct testa {
+    std::uint32_t lunghezza;
+    bool aiuto;
+    testo_sorgente dove;
+    std::uint16_t riserva;
+  };
+  static_assert(sizeof(testa) == 8);
+  static std::size_t misura(testo_sorgente dove, std::size_t testo) {
+    return sizeof(testa) + (dove != testo_sorgente::nessuno ? 2 * sizeof(std::uint64_t) : 0) + testo;
+  }
+  std::vector<char> byte_;
 };
 
 // A row of one text: from its keyword to the end of the line of its first
@@ -61,7 +123,7 @@ struct diagnostica {
   // never reaches it.
   bool oltre = false;
   std::string messaggio;     // one line, without the code
-  std::vector<nota_diagnostica> note;
+  note_diagnostica note;
 };
 
 // What the build read of one text, in flat tables that grow as it reads:

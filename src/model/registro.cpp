@@ -3,6 +3,8 @@
 #include "model/codepage.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iterator>
 
 namespace model {
@@ -78,6 +80,51 @@ std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int6
   if (!per_cella_in_uso_ && da < tratti_.size()) n = tratti_[da].riga;
   if (n == nessuna_riga) return std::nullopt;
   return std::size_t{n};
+}
+
+void note_diagnostica::push_back(const nota_diagnostica& n) {
+  const bool luogo = n.dove != testo_sorgente::nessuno;
+  const std::size_t lunghezza = std::min<std::size_t>(n.testo.size(), UINT32_MAX);
+  // A text inside these notes is found again once the block has grown.
+  const char* const da = n.testo.data();
+  const bool dentro = !byte_.empty() && std::less_equal<const char*>()(byte_.data(), da) &&
+                      std::less<const char*>()(da, byte_.data() + byte_.size());
+  const std::size_t scarto = dentro ? static_cast<std::size_t>(da - byte_.data()) : 0;
+  const std::size_t dove = byte_.size();
+  byte_.resize(dove + misura(n.dove, lunghezza));
+  char* p = byte_.data() + dove;
+  const testa t{static_cast<std::uint32_t>(lunghezza), n.aiuto, n.dove, 0};
+  std::memcpy(p, &t, sizeof t);
+  p += sizeof t;
+  if (luogo) {
+    const std::uint64_t item[2] = {n.item.inizio, n.item.fine};
+    std::memcpy(p, item, sizeof item);
+    p += sizeof item;
+  }
+  if (lunghezza > 0) std::memcpy(p, dentro ? byte_.data() + scarto : da, lunghezza);
+}
+
+nota_diagnostica note_diagnostica::iteratore::operator*() const {
+  testa t;
+  std::memcpy(&t, p_, sizeof t);
+  nota_diagnostica n;
+  n.aiuto = t.aiuto;
+  n.dove = t.dove;
+  const char* q = p_ + sizeof t;
+  if (t.dove != testo_sorgente::nessuno) {
+    std::uint64_t item[2];
+    std::memcpy(item, q, sizeof item);
+    n.item = {static_cast<std::size_t>(item[0]), static_cast<std::size_t>(item[1])};
+    q += sizeof item;
+  }
+  n.testo = std::string_view(q, t.lunghezza);
+  return n;
+}
+
+std::size_t note_diagnostica::iteratore::passo() const {
+  testa t;
+  std::memcpy(&t, p_, sizeof t);
+  return misura(t.dove, t.lunghezza);
 }
 
 std::string scritto(std::string_view testo, intervallo i) {

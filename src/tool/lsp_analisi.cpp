@@ -61,7 +61,7 @@ std::string descrivi_cella(const model::stato_build& s, std::int64_t i) {
 
 }  // namespace
 
-std::string utf8_sicuro(const std::string& s) { return model::utf8_valido(s) ? s : model::cp1252_a_utf8(s); }
+std::string utf8_sicuro(std::string_view s) { return model::utf8_valido(s) ? std::string(s) : model::cp1252_a_utf8(s); }
 
 json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fine) {
   return {{"start", posizione_lsp(d.a_posizione(inizio))}, {"end", posizione_lsp(d.a_posizione(fine))}};
@@ -145,10 +145,10 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
   const std::string_view item = dentro(testo, d.item.inizio, d.item.fine);
   for (const model::nota_diagnostica& n : d.note) {
     if (!n.aiuto) continue;
-    const std::string& h = n.testo;
+    const std::string_view h = n.testo;
     // "did you mean 'stazione'?", "...; did you mean 100?"
     if (std::size_t p = h.find("did you mean "); p != std::string::npos && !d.item.vuoto()) {
-      std::string proposta = h.substr(p + 13);
+      std::string proposta(h.substr(p + 13));
       if (!proposta.empty() && proposta.back() == '?') proposta.pop_back();
       if (proposta.size() >= 2 && proposta.front() == '\'' && proposta.back() == '\'')
         proposta = proposta.substr(1, proposta.size() - 2);

@@ -105,7 +105,7 @@ nlohmann::json completa(tipo_testo t, const testo_documento& d, posizione p, boo
 nlohmann::json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, bool gerarchia);
 
 // Text from the build that may carry Windows-1252 bytes, as valid UTF-8.
-std::string utf8_sicuro(const std::string& s);
+std::string utf8_sicuro(std::string_view s);
 
 nlohmann::json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fine);
 

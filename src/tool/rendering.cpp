@@ -354,7 +354,7 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
     for (const model::nota_diagnostica& n : d->note) {
       std::string dove;
       if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
-      note.push_back(std::string(n.aiuto ? "help: " : "note: ") + dove + n.testo);
+      note.push_back((std::string(n.aiuto ? "help: " : "note: ") + dove).append(n.testo));
     }
     v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t), d->messaggio, std::move(note)));
   }
