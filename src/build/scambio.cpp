@@ -67,9 +67,11 @@ conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_
 // its reading recorded them: each item that began a row of the line
 // description standing first on its line, its comma after it and no tab at
 // its ends. Blanks aside it is then the very item counted for its line.
-std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_registrata& r) {
+// The count stops at `basta`: more tell nothing more.
+std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_registrata& r, std::size_t basta) {
   std::size_t n = 0;
   for (const model::esame_registrato& e : r.esaminati) {
+    if (n >= basta) break;
     // (The section it was read in is its rows' kinds' own.)
     if (e.righe == 0 || e.lunghezza == 0 || static_cast<sezione>(e.sezione) == sezione::treno) continue;
     const std::size_t a = e.inizio, z = a + e.lunghezza;
@@ -94,7 +96,8 @@ bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   // It does not where at least half its lines hold its own keywords: the
   // other lines cannot outnumber them.
   const reader::linee_testo& linee = t.linee(model::testo_sorgente::linea);
-  if (2 * righe_lette_di_linea(t.linea.byte, e.stato.registro.lettura_linea) >= linee.numero()) return false;
+  const std::size_t meta = (linee.numero() + 1) / 2;
+  if (righe_lette_di_linea(t.linea.byte, e.stato.registro.lettura_linea, meta) >= meta) return false;
   const conta_righe l = conta(t.linea.byte, linee, true);
   if (l.di_treno <= l.di_linea) return false;
   const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno), false);
