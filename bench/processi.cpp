@@ -99,6 +99,11 @@ struct caso {
   fs::path dir_uscite;
   std::vector<int> stati_ok = {0};
   bool scrive = true;  // false for check, which writes nothing: its floor is a process that writes nothing
+  // A case the target sets this one against (the clean check, for the
+  // checks with faults or warnings): run in the same pairs, so that both are
+  // timed under the same load and the ratio between them is read pair by pair.
+  std::vector<std::string> riferimento;
+  std::string cartella_riferimento, nome_riferimento;
 };
 
 struct opzioni {
@@ -164,6 +169,14 @@ caso check(const fs::path& base, const std::string& tool, const std::string& nom
   c.dir_uscite = d;
   c.stati_ok = {0, 1};
   c.scrive = false;
+  return c;
+}
+
+// Case `c`, timed in the same pairs as `riferimento` and set against it.
+caso contro(caso c, const caso& riferimento) {
+  c.riferimento = riferimento.build;
+  c.cartella_riferimento = riferimento.cartella;
+  c.nome_riferimento = riferimento.nome;
   return c;
 }
 
@@ -248,14 +261,18 @@ std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
   // warning on every row whose last item is a number, at two route lengths.
   {
     const banco::scenario_sintetico sc = banco::genera(1000000, 1);
-    casi.push_back(check(base, o.tool, "L1000000", sc.linea, sc.treno));
-    casi.push_back(check(base, o.tool, "L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100)));
-    casi.push_back(
-        check(base, o.tool, "L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno)));
+    const caso pulito = check(base, o.tool, "L1000000", sc.linea, sc.treno);
+    casi.push_back(pulito);
+    casi.push_back(contro(check(base, o.tool, "L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100)), pulito));
+    casi.push_back(contro(
+        check(base, o.tool, "L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno)),
+        pulito));
     const banco::scenario_sintetico corto = banco::genera(100000, 1);
-    casi.push_back(check(base, o.tool, "L100000", corto.linea, corto.treno));
-    casi.push_back(check(base, o.tool, "L100000_warning_per_row", un_avviso_per_riga(corto.linea),
-                         un_avviso_per_riga(corto.treno)));
+    const caso corto_pulito = check(base, o.tool, "L100000", corto.linea, corto.treno);
+    casi.push_back(corto_pulito);
+    casi.push_back(contro(check(base, o.tool, "L100000_warning_per_row", un_avviso_per_riga(corto.linea),
+                                un_avviso_per_riga(corto.treno)),
+                          corto_pulito));
   }
   casi.push_back(incorporato(base, o, "R47093", true));
   casi.push_back(incorporato(base, o, "tool build", false));
@@ -298,16 +315,23 @@ bool misura_caso(const caso& c, const std::string& floor, int coppie) {
     return false;
   }
   const std::vector<std::string> pav = comando_pavimento(c, floor);
-  std::vector<double> tb, tp, rapporti, cb, cp;
+  const bool con_riferimento = !c.riferimento.empty();
+  std::vector<double> tb, tp, rapporti, cb, cp, tr, rapporti_r;
   long kb_b = 0, kb_p = 0;
   for (int i = 0; i < coppie; ++i) {
-    misura b, p;
+    misura b, p, r;
     if (i % 2 == 0) {
       b = esegui(c.build, c.cartella, true);
       p = esegui(pav, c.cartella);
+      if (con_riferimento) r = esegui(c.riferimento, c.cartella_riferimento, true);
     } else {
+      if (con_riferimento) r = esegui(c.riferimento, c.cartella_riferimento, true);
       p = esegui(pav, c.cartella);
       b = esegui(c.build, c.cartella, true);
+    }
+    if (con_riferimento) {
+      tr.push_back(r.ms);
+      rapporti_r.push_back(b.ms / r.ms);
     }
     if (p.stato != 0) {
       std::fprintf(stderr, "%s: the floor ended with status %d\n", c.nome.c_str(), p.stato);
@@ -323,6 +347,10 @@ bool misura_caso(const caso& c, const std::string& floor, int coppie) {
   }
   std::printf("%-22s %9.2f %9.2f %7.3f %7.3f %9.2f %9.2f %9.2f %9.2f\n", c.nome.c_str(), mediana(tb), mediana(tp),
               mediana(tb) / mediana(tp), mediana(rapporti), mediana(cb), mediana(cp), kb_b / 1024.0, kb_p / 1024.0);
+  if (con_riferimento) {
+    std::printf("  against %s in the same pairs: %.2f ms, ratio %.3f (pairs %.3f)\n", c.nome_riferimento.c_str(),
+                mediana(tr), mediana(tb) / mediana(tr), mediana(rapporti_r));
+  }
   std::fflush(stdout);
   return true;
 }
