@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -295,16 +296,17 @@ class FileLetturaPosix final : public FileInLettura {
 // megabytes would otherwise take a page fault for every 4 KiB the read first
 // touches. The pages are asked for large where the system gives them on
 // request, and put in place with one call. Hints: where either is refused
-// the read touches the pages itself, as for a small file.
-void prepara_memoria(std::string& byte, std::size_t n) {
+// the read touches the pages itself, as for a small file. False, and
+// nothing done, for a file under some megabytes.
+bool prepara_memoria(std::string& byte, std::size_t n) {
   constexpr std::size_t da = std::size_t{4} << 20;
-  if (n < da) return;
+  if (n < da) return false;
   byte.reserve(n);
 #if defined(MADV_HUGEPAGE) || defined(MADV_POPULATE_WRITE)
   const auto pagina = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto inizio = (reinterpret_cast<std::uintptr_t>(byte.data()) + pagina - 1) / pagina * pagina;
   const auto fine = (reinterpret_cast<std::uintptr_t>(byte.data()) + byte.capacity()) / pagina * pagina;
-  if (fine <= inizio) return;
+  if (fine <= inizio) return true;
   void* p = reinterpret_cast<void*>(inizio);
   const std::size_t lunghezza = fine - inizio;
 #ifdef MADV_HUGEPAGE
@@ -314,6 +316,7 @@ void prepara_memoria(std::string& byte, std::size_t n) {
   ::madvise(p, lunghezza, MADV_POPULATE_WRITE);
 #endif
 #endif
+  return true;
 }
 
 class FileSystemPosix final : public FileSystem {
@@ -343,22 +346,40 @@ class FileSystemPosix final : public FileSystem {
     if (static_cast<std::uint64_t>(st.st_size) > limite_lettura) return troppo(static_cast<std::uint64_t>(st.st_size));
     // Read straight into the string, sized once from the file's size (one
     // byte more, to see the end); a file that grows meanwhile is still read
-    // to its end, and held to the same limit.
+    // to its end, and held to the same limit. A large file comes instead a
+    // piece at a time through a buffer that stays in the cache: sizing the
+    // string first would write every byte of its room twice, zeroed and
+    // then read over.
     std::size_t letti = 0;
     try {
       const std::size_t capienza = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
       byte.clear();
-      prepara_memoria(byte, capienza);
-      for (;;) {
-        if (byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
-        ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
-        if (r < 0) {
-          if (errno == EINTR) continue;
-          return fallito(motivo_da_errno(errno));
+      if (prepara_memoria(byte, capienza)) {
+        constexpr std::size_t pezzo = std::size_t{256} << 10;
+        const auto buffer = std::make_unique_for_overwrite<char[]>(pezzo);
+        for (;;) {
+          ssize_t r = ::read(fd, buffer.get(), pezzo);
+          if (r < 0) {
+            if (errno == EINTR) continue;
+            return fallito(motivo_da_errno(errno));
+          }
+          if (r == 0) break;
+          byte.append(buffer.get(), static_cast<std::size_t>(r));
+          if (byte.size() > limite_lettura) return troppo(byte.size());
         }
-        if (r == 0) break;
-        letti += static_cast<std::size_t>(r);
-        if (letti > limite_lettura) return troppo(letti);
+        letti = byte.size();
+      } else {
+        for (;;) {
+          if (byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
+          ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
+          if (r < 0) {
+            if (errno == EINTR) continue;
+            return fallito(motivo_da_errno(errno));
+          }
+          if (r == 0) break;
+          letti += static_cast<std::size_t>(r);
+          if (letti > limite_lettura) return troppo(letti);
+        }
       }
     } catch (const std::bad_alloc&) {
       return fallito(motivo_da_errno(ENOMEM));
