@@ -95,6 +95,8 @@ class note_diagnostica {
     std::uint16_t riserva;
   };
   static_assert(sizeof(testa) == 8);
+  // The head of the note at `p` (the block holds no aligned objects).
+  static testa testa_di(const char* p);
   static std::size_t misura(testo_sorgente dove, std::size_t testo) {
     return sizeof(testa) + (dove != testo_sorgente::nessuno ? 2 * sizeof(std::uint64_t) : 0) + testo;
   }

@@ -104,9 +104,14 @@ void note_diagnostica::push_back(const nota_diagnostica& n) {
   if (lunghezza > 0) std::memcpy(p, dentro ? byte_.data() + scarto : da, lunghezza);
 }
 
-nota_diagnostica note_diagnostica::iteratore::operator*() const {
+note_diagnostica::testa note_diagnostica::testa_di(const char* p) {
   testa t;
-  std::memcpy(&t, p_, sizeof t);
+  std::memcpy(&t, p, sizeof t);
+  return t;
+}
+
+nota_diagnostica note_diagnostica::iteratore::operator*() const {
+  const testa t = testa_di(p_);
   nota_diagnostica n;
   n.aiuto = t.aiuto;
   n.dove = t.dove;
@@ -122,8 +127,7 @@ nota_diagnostica note_diagnostica::iteratore::operator*() const {
 }
 
 std::size_t note_diagnostica::iteratore::passo() const {
-  testa t;
-  std::memcpy(&t, p_, sizeof t);
+  const testa t = testa_di(p_);
   return misura(t.dove, t.lunghezza);
 }
 

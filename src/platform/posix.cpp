@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -354,32 +354,21 @@ class FileSystemPosix final : public FileSystem {
     try {
       const std::size_t capienza = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
       byte.clear();
-      if (prepara_memoria(byte, capienza)) {
-        constexpr std::size_t pezzo = std::size_t{256} << 10;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(pezzo);
-        for (;;) {
-          ssize_t r = ::read(fd, buffer.get(), pezzo);
-          if (r < 0) {
-            if (errno == EINTR) continue;
-            return fallito(motivo_da_errno(errno));
-          }
-          if (r == 0) break;
-          byte.append(buffer.get(), static_cast<std::size_t>(r));
-          if (byte.size() > limite_lettura) return troppo(byte.size());
+      const bool a_pezzi = prepara_memoria(byte, capienza);
+      constexpr std::size_t pezzo = std::size_t{256} << 10;
+      const auto buffer = a_pezzi ? std::make_unique_for_overwrite<char[]>(pezzo) : nullptr;
+      for (;;) {
+        if (!a_pezzi && byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
+        char* const dove = a_pezzi ? buffer.get() : byte.data() + letti;
+        ssize_t r = ::read(fd, dove, a_pezzi ? pezzo : byte.size() - letti);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          return fallito(motivo_da_errno(errno));
         }
-        letti = byte.size();
-      } else {
-        for (;;) {
-          if (byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
-          ssize_t r = ::read(fd, byte.data() + letti, byte.size() - letti);
-          if (r < 0) {
-            if (errno == EINTR) continue;
-            return fallito(motivo_da_errno(errno));
-          }
-          if (r == 0) break;
-          letti += static_cast<std::size_t>(r);
-          if (letti > limite_lettura) return troppo(letti);
-        }
+        if (r == 0) break;
+        if (a_pezzi) byte.append(dove, static_cast<std::size_t>(r));
+        letti += static_cast<std::size_t>(r);
+        if (letti > limite_lettura) return troppo(letti);
       }
     } catch (const std::bad_alloc&) {
       return fallito(motivo_da_errno(ENOMEM));
