@@ -38,7 +38,9 @@ file(REAL_PATH "${SB_BUILD}" albero)
 function(cartella_di percorso risultato)
   set(c "")
   if(NOT percorso MATCHES "^/usr/")
-    cmake_path(NORMAL_PATH percorso)
+    # A path the compiler recorded relative to the build tree (as a compiler
+    # cache given a base folder writes them) is read from there.
+    cmake_path(ABSOLUTE_PATH percorso BASE_DIRECTORY "${albero}" NORMALIZE)
     if(EXISTS "${percorso}")
       file(REAL_PATH "${percorso}" percorso)
     endif()
