@@ -498,6 +498,27 @@ TEST(Codici, LaPaginaDeiCodiciSegueLaTabella) {
   }
 }
 
+// The README's table of exit statuses is the one table of them, as `explain
+// --statuses` prints it, and every verb's usage ends with its own statuses
+// from that table.
+TEST(Codici, GliStatiDiUscitaSeguonoLaTabella) {
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"explain", "--statuses"}, &out, &err), 0) << err;
+  const std::string readme = prova::leggi_file(fs::path(SB_DOCS).parent_path() / "README.md");
+  const std::size_t inizio = readme.find('\n', readme.find("<!-- exit statuses:")) + 1;
+  const std::size_t fine = readme.find("<!-- end of exit statuses -->");
+  ASSERT_NE(fine, std::string::npos);
+  EXPECT_EQ(readme.substr(inizio, fine - inizio), out)
+      << "README.md's exit statuses differ from the table: run scripts/update-codes.sh";
+  for (const std::string verbo : {"build", "example", "compile", "check", "explain", "dump", "plot", "lsp", "pack"}) {
+    std::string aiuto;
+    ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {verbo, "--help"}, &aiuto), 0) << verbo;
+    const std::string righe = build::righe_uscita(verbo);
+    ASSERT_FALSE(righe.empty()) << verbo;
+    EXPECT_TRUE(aiuto.ends_with("\n\n" + righe)) << verbo << ":\n" << aiuto;
+  }
+}
+
 // docs/rows.md is the table of row kinds as `explain --rows` prints it:
 // every kind under its keyword, with each of its items by name.
 TEST(Codici, LaPaginaDelleRigheSegueLaTabella) {

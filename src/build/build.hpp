@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "build/nomi_file.hpp"
+#include "build/uscite.hpp"
 #include "model/stato.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
@@ -21,15 +22,6 @@ namespace build {
 constexpr std::string_view nome_predefinito = "LORVENA-CASTIRO ";
 constexpr std::string_view codice_predefinito = "R47093";
 
-// Exit status of both executables (the authoring tool's own are in
-// tool/uscite.hpp).
-enum stato_uscita : int {
-  uscita_ok = 0,          // outputs written, no code recorded
-  uscita_con_codice = 1,  // outputs written, a code recorded
-  uscita_senza_uscite = 2,// no outputs written (1250/1251, or no cell table)
-  uscita_errore_file = 3, // a file operation failed
-  uscita_memoria = 71,    // the system gave no more memory: nothing written
-};
 
 
 // Where a failed replace of the package left it.

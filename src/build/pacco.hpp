@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "build/nomi_file.hpp"
+#include "build/uscite.hpp"
 #include "platform/platform.hpp"
 
 namespace build {
@@ -73,8 +74,5 @@ std::optional<std::uint64_t> fine_immagine(platform::FileInLettura& f);
 // Which system an executable is for, by its first bytes.
 enum class formato_eseguibile { sconosciuto, elf, pe };
 formato_eseguibile formato_di(platform::FileInLettura& f);
-
-// The exit status of a builder whose payload is damaged: nothing written.
-constexpr int uscita_pacco_danneggiato = 4;
 
 }  // namespace build

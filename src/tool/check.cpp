@@ -29,21 +29,20 @@ constexpr std::string_view uso_check =
     "                  option is compile's, accepted here alike)\n"
     "  --json          print one JSON object with the diagnostics on stdout\n"
     "  --color WHEN    colour the report: auto (on a terminal, unless NO_COLOR is set),\n"
-    "                  always or never\n"
-    "\n"
-    "Exit status: 0 no error and no warning, 1 any error or warning, 64 bad command\n"
-    "line, 66 an input that cannot be read.\n";
+    "                  always or never\n";
 
 constexpr std::string_view uso_explain =
     "usage: scenario-tool explain CODE\n"
     "       scenario-tool explain --list\n"
     "       scenario-tool explain --markdown\n"
     "       scenario-tool explain --rows\n"
+    "       scenario-tool explain --statuses\n"
     "\n"
     "Explains a code (\"16\", \"W1\", or its name): what the author wrote, what the build\n"
     "does with it, how to fix it. --list lists every code; --markdown prints every\n"
     "code with its explanation as the page docs/codes.md; --rows prints every kind of\n"
-    "row, item by item, as the page docs/rows.md.\n";
+    "row, item by item, as the page docs/rows.md; --statuses prints the exit statuses\n"
+    "of both programs as the README's table.\n";
 
 // The check's document; `problema` is the input that could not be read.
 json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
@@ -57,7 +56,7 @@ json documento_check(json diagnostiche, int errori, int avvisi, const platform::
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_check, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_check, "check"), 0;
   if (!o.errore.empty()) return errore_uso(err, "check", o.errore);
   for (const char* richiesta : {"--line", "--run"}) {
     if (!o.valore(richiesta)) return errore_uso(err, "check", std::string("missing ") + richiesta);
@@ -105,12 +104,13 @@ void elenca(std::ostream& out) {
 }
 
 int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {}, {"--list", "--markdown", "--rows", "--help", "-h"}, 1);
-  if (o.ha("--help") || o.ha("-h")) return out << uso_explain, 0;
+  opzioni o = analizza(args, {}, {"--list", "--markdown", "--rows", "--statuses", "--help", "-h"}, 1);
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_explain, "explain"), 0;
   if (!o.errore.empty()) return errore_uso(err, "explain", o.errore);
   if (o.ha("--list")) return elenca(out), 0;
   if (o.ha("--markdown")) return out << codici_in_markdown(), 0;
   if (o.ha("--rows")) return out << righe_in_markdown(), 0;
+  if (o.ha("--statuses")) return out << build::tabella_uscite_markdown(), 0;
   if (o.posizionali.empty()) return errore_uso(err, "explain", "missing CODE");
   std::string chiave = o.posizionali[0];
   if (!chiave.empty() && chiave[0] == 'w') chiave[0] = 'W';

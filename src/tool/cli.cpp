@@ -40,10 +40,7 @@ constexpr std::string_view uso_build =
     "Writes the embedded scenario's texts and documents into DIR, compiles the texts\n"
     "(deleting them, as the builder does) and writes the three binary files there.\n"
     "A text or document already in DIR that differs from the embedded one (edited\n"
-    "after 'example') is not replaced, and nothing is written, unless --force is given.\n"
-    "\n"
-    "Exit status: 0 built, 1 built with a code recorded, 2 no outputs written,\n"
-    "3 a file operation failed, 64 bad command line.\n";
+    "after 'example') is not replaced, and nothing is written, unless --force is given.\n";
 
 constexpr std::string_view uso_example =
     "usage: scenario-tool example --out DIR\n"
@@ -66,12 +63,7 @@ constexpr std::string_view uso_compile =
     "  --color WHEN  colour the diagnostics: auto, always or never\n"
     "\n"
     "--name and --code are names, not paths: no '/', '\\', '..', control characters\n"
-    "or characters a Windows file name may not hold.\n"
-    "\n"
-    "Exit status: 0 written with no code, 1 written with a code recorded (or, with\n"
-    "--deny-warnings, a warning and nothing written), 2 no outputs written, 3 a file\n"
-    "operation failed, 64 bad command line, 66 a text cannot be read (nothing\n"
-    "written), 71 out of memory.\n";
+    "or characters a Windows file name may not hold.\n";
 
 int riporta_errore_file(const build::esito& e, std::ostream& err) {
   riporta_errore(err, e);
@@ -85,7 +77,7 @@ std::optional<int> solo_cartella(std::span<const std::string> args, const std::s
                                  bool* forza = nullptr) {
   opzioni o = forza ? analizza(args, {"--out"}, {"--force", "--help", "-h"}) : analizza(args, {"--out"}, {"--help", "-h"});
   if (forza) *forza = o.ha("--force");
-  if (o.ha("--help") || o.ha("-h")) return out << uso, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso, verbo), 0;
   if (!o.errore.empty()) return errore_uso(err, verbo, o.errore);
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
   dir = *o.valore("--out");
@@ -159,7 +151,7 @@ void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
 int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color"},
                        {"--no-plan", "--json", "--deny-warnings", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_compile, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compile, "compile"), 0;
   if (!o.errore.empty()) return errore_uso(err, "compile", o.errore);
   for (const char* richiesta : {"--line", "--run", "--out"}) {
     if (!o.valore(richiesta)) return errore_uso(err, "compile", std::string("missing ") + richiesta);

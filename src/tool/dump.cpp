@@ -31,10 +31,7 @@ constexpr std::string_view uso_dump =
     "  *.dat         cell file: every cell that is not empty, its item and values\n"
     "  --points A:B  plan file only: also list points A to B (metres from the origin)\n"
     "  --json        print one JSON document instead of the table\n"
-    "Texts are shown converted from Windows-1252 to UTF-8.\n"
-    "\n"
-    "Exit status: 0 decoded, 64 bad command line, 65 the file does not have its\n"
-    "layout (the message names the byte offset), 66 the file cannot be opened or read.\n";
+    "Texts are shown converted from Windows-1252 to UTF-8.\n";
 
 enum class tipo_file { record, celle, piano };
 
@@ -68,7 +65,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
 
 int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--points"}, {"--json", "--help", "-h"}, 1);
-  if (o.ha("--help") || o.ha("-h")) return out << uso_dump, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_dump, "dump"), 0;
   if (!o.errore.empty()) return errore_uso(err, "dump", o.errore);
   if (o.posizionali.empty()) return errore_uso(err, "dump", "missing FILE");
   const std::string& nome = o.posizionali[0];

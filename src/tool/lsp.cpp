@@ -72,7 +72,7 @@ int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds rit
 
 int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--delay"}, {"--help", "-h", "--stdio"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_lsp, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_lsp, "lsp"), 0;
   long ritardo = 200;
   if (!o.errore.empty()) return errore_uso(err, "lsp", o.errore);
   if (auto d = o.valore("--delay")) {

@@ -43,11 +43,7 @@ constexpr std::string_view uso_pack =
     "                    it, then ../share/scenario-builder/builders/, then R47093[.exe]\n"
     "                    beside it\n"
     "  --allow-errors    pack a scenario the check finds errors in\n"
-    "  --color WHEN      colour the diagnostics: auto, always or never\n"
-    "\n"
-    "Exit status: 0 packed, 1 the check found errors (nothing written), 3 the executable\n"
-    "cannot be written, 64 bad command line, 66 an input or the builder cannot be read\n"
-    "or is not a builder for the target.\n";
+    "  --color WHEN      colour the diagnostics: auto, always or never\n";
 
 #ifdef _WIN32
 constexpr std::string_view sistema_qui = "windows";
@@ -224,7 +220,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
                        {"--line", "--run", "--card", "--slowdowns", "--notes", "--out", "--name", "--code", "--target",
                         "--builder", "--color"},
                        {"--allow-errors", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_pack, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_pack, "pack"), 0;
   scelte_pack s;
   if (auto difetto = leggi_scelte(o, s)) return errore_uso(err, "pack", *difetto);
 

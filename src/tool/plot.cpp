@@ -46,11 +46,7 @@ constexpr std::string_view uso_plot =
     "drawn), NAME_CODE.sim and NAME_CODE.dat. Without --name and --code the folder's\n"
     "only package is drawn (the only one of that name, or code, when one of them is\n"
     "given); with several, they are listed; with none, the names are the embedded\n"
-    "scenario's (\"LORVENA-CASTIRO \", \"R47093\").\n"
-    "\n"
-    "Exit status: 0 written, 64 bad command line (or several packages to choose from),\n"
-    "65 a file does not have its layout, 66 a file cannot be opened or read, 73 the\n"
-    "picture cannot be written.\n";
+    "scenario's (\"LORVENA-CASTIRO \", \"R47093\").\n";
 
 constexpr std::int64_t punti_disegnati = 3000;
 
@@ -246,7 +242,7 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
 
 int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_plot, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_plot, "plot"), 0;
   if (!o.errore.empty()) return errore_uso(err, "plot", o.errore);
   auto dir = o.valore("--dir");
   auto file = o.valore("--out");

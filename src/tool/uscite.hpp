@@ -1,22 +1,26 @@
-// The authoring tool's own exit statuses, beside those of the build it shares
-// with the builder (build::stato_uscita: 0 to 3, and 71), and its one way of
-// refusing a command line.
+// The authoring tool's exit statuses (one table for both programs, in
+// build/uscite.hpp), its one way of refusing a command line, and its usage
+// texts with their "Exit status:" lines made from that table.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "build/uscite.hpp"
 #include "tool/nomi.hpp"
 
 namespace tool {
 
-enum stato_uscita : int {
-  uscita_uso = 64,        // bad command line
-  uscita_dati = 65,       // a file read does not have its layout
-  uscita_ingresso = 66,   // an input cannot be opened or read
-  uscita_scrittura = 73,  // a file the tool makes (not the package) cannot be written
-};
+using build::uscita_dati;
+using build::uscita_ingresso;
+using build::uscita_scrittura;
+using build::uscita_uso;
+
+// A verb's usage text followed by its "Exit status:" lines, after a blank line.
+inline std::string uso_con_uscite(std::string_view uso, std::string_view verbo) {
+  return std::string(uso) + "\n" + build::righe_uscita(verbo);
+}
 
 // "scenario-tool[ VERB]: MESSAGE (see 'scenario-tool[ VERB] --help')" on
 // `err`; gives uscita_uso.
