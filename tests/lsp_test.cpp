@@ -776,6 +776,30 @@ TEST_F(Protocollo, CorsaDaSolaControllata) {
   EXPECT_TRUE(codici.count("-"));  // the note that the line description is missing
 }
 
+// The train run finds its line description by the build's own rule, letter
+// case of the endings aside, as `compile` pairs them: among two line
+// descriptions, the one whose NAME the train run's name begins with.
+TEST_F(Protocollo, LineaTrovataComeLaAccoppiaCompile) {
+  inizializza();
+  int caso = 0;
+  for (const auto& [linea, corsa] : {std::pair<std::string, std::string>{"A_LINEA.TXT", "A_R1-.txt"},
+                                     {"A_Linea.Txt", "A_R1-.TXT"},
+                                     {"A_B_LINEA.TXT", "A_B_R1-.txt"}}) {
+    SCOPED_TRACE(linea + " / " + corsa);
+    // Each case in a folder of its own, beside another line description too
+    // short for the train run's signal (code 15 if it were taken).
+    const std::string cartella = "caso" + std::to_string(++caso) + "/";
+    std::filesystem::create_directories(dir_.path() / cartella);
+    scrivi(cartella + linea, prova::linea_minima(5000));
+    scrivi(cartella + "ALTRA_linea.txt", prova::linea_minima(1000));
+    json d = apri(cartella + corsa, prova::treno_minimo({"segnale, 10000, 1,5,6,0,1,0,0,0,0,0"}));
+    for (const json& x : d) {
+      EXPECT_NE(x["severity"], 1) << x.dump();
+      EXPECT_EQ(x["message"].get<std::string>().find("line description"), std::string::npos) << x.dump();
+    }
+  }
+}
+
 #ifndef _WIN32
 // A line description that is there but cannot be read is named, with why.
 TEST_F(Protocollo, LineaIlleggibileNominata) {

@@ -30,6 +30,16 @@ std::optional<std::string_view> senza_coda(std::string_view nome, std::string_vi
   return nome.substr(0, nome.size() - coda.size());
 }
 
+std::optional<nome_e_codice_testi> accoppia_testi(std::string_view file_linea, std::string_view file_treno) {
+  const auto nome = nome_da_linea_txt(file_linea);
+  const auto radice = radice_da_treno_txt(file_treno);
+  if (!nome || nome->empty() || !radice || radice->size() < nome->size() + 2 || !radice->starts_with(*nome) ||
+      (*radice)[nome->size()] != '_') {
+    return std::nullopt;
+  }
+  return nome_e_codice_testi{*nome, radice->substr(nome->size() + 1)};
+}
+
 std::optional<std::string> difetto_nome(std::string_view nome) {
   for (std::size_t k = 0; k < nome.size(); ++k) {
     const auto c = static_cast<unsigned char>(nome[k]);

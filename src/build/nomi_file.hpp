@@ -52,6 +52,16 @@ inline std::optional<std::string_view> radice_da_treno_txt(std::string_view file
   return senza_coda(file, coda_treno_txt);
 }
 
+// A line description's and a train run's file names (their folders aside)
+// that belong together: NAME_linea.txt and NAME_CODE-.txt of the same NAME,
+// letter case of the endings aside. The one rule by which `compile`, `pack`
+// and the language server pair the two texts. Gives NAME and CODE (views into
+// the names given), or nothing when the two do not pair.
+struct nome_e_codice_testi {
+  std::string_view nome, codice;
+};
+std::optional<nome_e_codice_testi> accoppia_testi(std::string_view file_linea, std::string_view file_treno);
+
 // Why `nome` cannot be a scenario name or code (a part of the file names the
 // build writes), or nothing when it can: a path separator, "..", a control
 // character or a character no Windows file name may hold is refused, on every

@@ -532,13 +532,18 @@ void server::trova_linea(const std::string& uri, const std::string& nome, const 
     linea = leggi_accanto(uri, candidata, &motivo);
     if (!linea && !motivo.empty() && illeggibile.empty()) illeggibile = candidata, perche = motivo;
   }
-  // Otherwise the folder's only line description: the folder is listed only
-  // when the line is not found by name.
+  // Otherwise, the folder listed: the line description that pairs with this
+  // train run by the build's rule, letter case of the ending aside (the
+  // longest NAME first, as above), else the folder's only line description.
   if (!linea && illeggibile.empty()) {
     std::vector<std::string> trovate;
+    std::string accoppiata;
     for (const std::string& n : cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella)) {
-      if (n.ends_with(build::coda_linea_txt)) trovate.push_back(n);
+      if (!build::nome_da_linea_txt(n)) continue;
+      trovate.push_back(n);
+      if (build::accoppia_testi(n, nome) && n.size() > accoppiata.size()) accoppiata = n;
     }
+    if (!accoppiata.empty()) trovate.assign(1, accoppiata);
     if (trovate.size() == 1) {
       std::string motivo;
       linea = leggi_accanto(uri, trovate.front(), &motivo);
@@ -569,13 +574,13 @@ void server::trova_corsa(const std::string& uri, const std::string& nome, const 
   for (const auto& [u, altro] : documenti_) {
     std::string n = nome_in(u);
     if (!corsa && altro.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella &&
-        n.rfind(radice + "_", 0) == 0) {
+        build::accoppia_testi(nome, n)) {
       corsa = altro;
     }
   }
   if (!corsa && !cartella.empty()) {
     for (const std::string& n : elenca(fs_, cartella)) {
-      if (!corsa && n.ends_with(build::coda_treno_txt) && n.rfind(radice + "_", 0) == 0) corsa = leggi_accanto(uri, n, nullptr);
+      if (!corsa && build::accoppia_testi(nome, n)) corsa = leggi_accanto(uri, n, nullptr);
     }
   }
   if (corsa) {

@@ -25,13 +25,12 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
     perche = "the line description is not named NAME_linea.txt";
     return std::nullopt;
   }
-  const auto radice = build::radice_da_treno_txt(bt);
-  if (!radice || radice->size() < nome->size() + 2 || radice->compare(0, nome->size(), *nome) != 0 ||
-      (*radice)[nome->size()] != '_') {
+  const auto coppia = build::accoppia_testi(bl, bt);
+  if (!coppia) {
     perche = "the train run is not named " + per_terminale(*nome) + "_CODE-.txt after the line description";
     return std::nullopt;
   }
-  nome_e_codice n{std::string(*nome), std::string(radice->substr(nome->size() + 1))};
+  nome_e_codice n{std::string(coppia->nome), std::string(coppia->codice)};
   for (const std::string* parte : {&n.nome, &n.codice}) {
     if (auto difetto = difetto_nome(*parte)) {
       perche = "'" + per_terminale(*parte) + "' from the texts' names cannot name a file: " + *difetto;
