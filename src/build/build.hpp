@@ -19,8 +19,6 @@
 
 namespace build {
 
-constexpr std::string_view nome_predefinito = "LORVENA-CASTIRO ";
-constexpr std::string_view codice_predefinito = "R47093";
 
 
 
@@ -48,7 +46,7 @@ struct ambiente {
   platform::FileSystem& fs;
   platform::Finestra& finestra;
   std::string cartella;       // UTF-8
-  std::string titolo = "R47093";
+  std::string titolo = std::string(codice_predefinito);
   // Called once when another run holds the folder and this one waits for it.
   std::function<void()> in_attesa = {};
   // Told what the run did to the folder before its work (finishing a replace

@@ -10,6 +10,12 @@
 
 namespace build {
 
+// The embedded scenario's name (with its trailing blank) and code: the
+// defaults of every verb that takes --name and --code, and the builder's own
+// name (the executable is named after its code).
+constexpr std::string_view nome_predefinito = "LORVENA-CASTIRO ";
+constexpr std::string_view codice_predefinito = "R47093";
+
 // What follows NAME, or NAME_CODE, in each file's name.
 constexpr std::string_view coda_linea_txt = "_linea.txt";  // NAME_linea.txt, the line description
 constexpr std::string_view coda_treno_txt = "-.txt";       // NAME_CODE-.txt, the train run

@@ -164,8 +164,8 @@ std::optional<std::uint64_t> fine_pe(platform::FileInLettura& f) {
 
 scenario_portato scenario_incorporato() {
   auto testo = [](std::span<const std::string_view> righe) { return reader::componi_righe(righe); };
-  return {"LORVENA-CASTIRO ",
-          "R47093",
+  return {std::string(nome_predefinito),
+          std::string(codice_predefinito),
           testo(scenario::tabella_linea()),
           testo(scenario::tabella_treno()),
           testo(scenario::tabella_note()),

@@ -64,7 +64,7 @@ std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs, 
     percorso = *dato;
     return fs.apri(percorso, err);
   }
-  const std::string file = windows ? "R47093.exe" : "R47093";
+  const std::string file = std::string(build::codice_predefinito) + (windows ? ".exe" : "");
   const std::string qui = platform::cartella_eseguibile();
   const std::string luoghi[] = {
       platform::unisci(platform::unisci(qui, "builders"), file),
