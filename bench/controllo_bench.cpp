@@ -1,4 +1,4 @@
-// The check an editor runs after each change: `build::controlla` on both
+// The check an editor runs after each change: `checks::controlla` on both
 // texts held in memory, every error and warning with its place, and the
 // faithful build's tables for the hovers. Nothing is written.
 //
@@ -13,15 +13,15 @@
 
 #include <string>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario_sintetico.hpp"
 
 namespace {
 
-build::testi_autore testi(std::string linea, std::string treno) {
-  build::testi_autore t;
+checks::testi_autore testi(std::string linea, std::string treno) {
+  checks::testi_autore t;
   t.nome_linea = "LORVENA-CASTIRO _linea.txt";
   t.nome_treno = "LORVENA-CASTIRO _R47093-.txt";
   t.linea.presente = true;
@@ -31,16 +31,16 @@ build::testi_autore testi(std::string linea, std::string treno) {
   return t;
 }
 
-void misura(benchmark::State& state, const build::testi_autore& t) {
+void misura(benchmark::State& state, const checks::testi_autore& t) {
   for (auto _ : state) {
-    build::esito_controllo e = build::controlla(t);
+    checks::esito_controllo e = checks::controlla(t);
     benchmark::DoNotOptimize(e);
     if (e.errori != 0) state.SkipWithError("the scenario should check without errors");
   }
 }
 
 void Controllo_Embedded(benchmark::State& state) {
-  const build::testi_autore t = testi(reader::componi_righe(scenario::tabella_linea()),
+  const checks::testi_autore t = testi(reader::componi_righe(scenario::tabella_linea()),
                                       reader::componi_righe(scenario::tabella_treno()));
   misura(state, t);
 }
@@ -48,13 +48,13 @@ BENCHMARK(Controllo_Embedded)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Controllo_Sintetico(benchmark::State& state) {
   banco::scenario_sintetico s = banco::genera(static_cast<std::int32_t>(state.range(0)));
-  const build::testi_autore t = testi(std::move(s.linea), std::move(s.treno));
+  const checks::testi_autore t = testi(std::move(s.linea), std::move(s.treno));
   misura(state, t);
 }
 BENCHMARK(Controllo_Sintetico)->ArgName("L")->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Controllo_RigaLunga(benchmark::State& state) {
-  const build::testi_autore t = testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
+  const checks::testi_autore t = testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
                                           std::string(std::size_t{50} << 20, 'x') + "\r\n[fine]\r\n",
                                       "[generale]\r\n[fine]\r\n");
   misura(state, t);

@@ -10,7 +10,7 @@
 //   Lsp_Modifica/linea   one character of the line description changed: the
 //                        line's diagnostics and those of the open train run
 //                        beside it
-//   Lsp_Controllo        `build::controlla` alone on the same two texts: the
+//   Lsp_Controllo        `checks::controlla` alone on the same two texts: the
 //                        part of an edit that is the check itself
 //   Lsp_Hover/…          a hover on a signal row of the train run, and one
 //                        on the train run after its line description changed
@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "platform/platform.hpp"
 #include "scenario_sintetico.hpp"
 #include "tool/lsp_server.hpp"
@@ -163,7 +163,7 @@ BENCHMARK_CAPTURE(Lsp_Modifica, linea, true)->Unit(benchmark::kMillisecond);
 
 void Lsp_Controllo(benchmark::State& state) {
   banco::scenario_sintetico s = banco::genera(lunghezza, 1);
-  build::testi_autore t;
+  checks::testi_autore t;
   t.nome_linea = nome_linea;
   t.nome_treno = nome_corsa;
   t.linea.presente = true;
@@ -171,7 +171,7 @@ void Lsp_Controllo(benchmark::State& state) {
   t.treno.presente = true;
   t.treno.byte = std::move(s.treno);
   for (auto _ : state) {
-    auto e = build::controlla(t);
+    auto e = checks::controlla(t);
     benchmark::DoNotOptimize(e);
   }
 }

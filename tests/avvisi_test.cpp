@@ -7,8 +7,8 @@
 #include <numeric>
 #include <sstream>
 
-#include "build/avvisi.hpp"
-#include "build/controllo.hpp"
+#include "checks/avvisi.hpp"
+#include "checks/controllo.hpp"
 #include "model/codici.hpp"
 #include "model/file_binari.hpp"
 #include "model/codepage.hpp"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::vector<model::diagnostica> avvisi(const std::string& linea, const std::string& treno, std::int32_t piano = 1) {
   prova::compilato c = prova::compila(linea, treno, piano);
   std::vector<model::diagnostica> v;
-  build::aggiungi_avvisi(linea, treno, c.s, v);
+  checks::aggiungi_avvisi(linea, treno, c.s, v);
   return v;
 }
 
@@ -33,7 +33,7 @@ std::string descrivi(const std::vector<model::diagnostica>& v, const std::string
   std::ostringstream os;
   for (const auto& d : v) {
     const std::string& t = d.testo == model::testo_sorgente::linea ? linea : treno;
-    auto lc = build::posizione_in(t, d.item.inizio);
+    auto lc = checks::posizione_in(t, d.item.inizio);
     os << (d.testo == model::testo_sorgente::linea ? "linea" : "treno") << ":" << lc.riga << ":" << lc.colonna << " "
        << model::chiave(d.codice) << " " << d.messaggio << "\n";
     for (const auto& n : d.note) os << "    " << (n.aiuto ? "help: " : "note: ") << n.testo << "\n";
@@ -153,13 +153,13 @@ TEST_P(AvvisiFixture, LetturaMutaEAvvisoAllaSuaRiga) {
   const prova::compilato c = prova::compila(linea, treno);
   k.lettura(c);
   std::vector<model::diagnostica> v;
-  build::aggiungi_avvisi(linea, treno, c.s, v);
+  checks::aggiungi_avvisi(linea, treno, c.s, v);
   std::vector<std::string> visti;
   for (const auto& d : v) {
     EXPECT_EQ(d.grav, model::gravita::avviso);
     EXPECT_EQ(d.testo, di_linea && d.codice != model::w_tratto_a_zero ? model::testo_sorgente::linea : model::testo_sorgente::treno);
     EXPECT_NE(model::voce(d.codice), nullptr) << d.codice;
-    auto lc = build::posizione_in(d.testo == model::testo_sorgente::linea ? linea : treno, d.item.inizio);
+    auto lc = checks::posizione_in(d.testo == model::testo_sorgente::linea ? linea : treno, d.item.inizio);
     visti.push_back(std::string(model::chiave(d.codice)) + " " + std::to_string(lc.riga) + ":" + std::to_string(lc.colonna));
   }
   EXPECT_EQ(visti, k.attesi) << descrivi(v, linea, treno);
@@ -334,13 +334,13 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.riga);
-    build::testi_autore t;
+    checks::testi_autore t;
     const std::string l = prova::linea_minima(20000, k.di_linea ? std::vector<std::string>{k.riga} : std::vector<std::string>{});
     const std::string r = prova::treno_minimo(k.di_linea ? std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100"}
                                                          : std::vector<std::string>{"velocita, 0, 60", "aderenza, 0, 100", k.riga});
     t.linea = {true, true, l, false};
     t.treno = {true, true, r, false};
-    const build::esito_controllo e = build::controlla(t);
+    const checks::esito_controllo e = checks::controlla(t);
     ASSERT_FALSE(e.diagnostiche.empty());
     const model::diagnostica& d = e.diagnostiche[0];
     EXPECT_EQ(model::chiave(d.codice), k.codice);
@@ -400,7 +400,7 @@ TEST(AvvisiOrdine, InPostoEStabile) {
     std::vector<std::size_t> posti(chiavi.size());
     std::iota(posti.begin(), posti.end(), std::size_t{0});
     std::stable_sort(posti.begin(), posti.end(), [&](std::size_t a, std::size_t b) { return chiavi[a] < chiavi[b]; });
-    build::ordina_per(v, [](const model::diagnostica& d) { return d.riga.inizio; });
+    checks::ordina_per(v, [](const model::diagnostica& d) { return d.riga.inizio; });
     std::vector<std::string> visti, attesi;
     for (const auto& d : v) visti.push_back(d.messaggio);
     for (std::size_t i : posti) attesi.push_back(nome(i));
@@ -433,10 +433,10 @@ TEST(AvvisiPrecisione, UsciteIdenticheConESenzaControllo) {
   }
   for (const auto& [linea, treno] : coppie) {
     const prova::compilato senza = prova::compila(linea, treno);
-    build::testi_autore ta;
+    checks::testi_autore ta;
     ta.linea = {true, true, linea, false};
     ta.treno = {true, true, treno, false};
-    const build::esito_controllo con = build::controlla(ta);
+    const checks::esito_controllo con = checks::controlla(ta);
     // Past a row that stops a text the check reads on, so its tables are the
     // build's only where nothing stopped it.
     const model::registro_diagnostiche& reg = con.stato.registro;
@@ -509,7 +509,7 @@ TEST(AvvisiPrecisione, PercorsiSinteticiSenzaAvvisi) {
     prova::compilato c = prova::compila(sc.linea, sc.treno);
     ASSERT_EQ(c.s.codice_errore, 0) << lunghezza;
     std::vector<model::diagnostica> v;
-    build::aggiungi_avvisi(sc.linea, sc.treno, c.s, v);
+    checks::aggiungi_avvisi(sc.linea, sc.treno, c.s, v);
     EXPECT_TRUE(v.empty()) << lunghezza << "\n" << descrivi(v, sc.linea, sc.treno);
   }
 }

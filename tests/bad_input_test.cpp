@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "build/build.hpp"
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -76,7 +76,7 @@ void compila(const caso& k) {
       << "status " << uscita << "\n" << serr.substr(0, 2000);
   const std::optional<int> codice = codice_json(sout);
   ASSERT_TRUE(codice.has_value()) << sout.substr(0, 2000);
-  EXPECT_NE(build::forma_messaggio(*codice), "unknown code") << *codice;
+  EXPECT_NE(checks::forma_messaggio(*codice), "unknown code") << *codice;
   if (k.codice) {
     EXPECT_EQ(*codice, *k.codice);
   }
@@ -174,7 +174,7 @@ void compila_in_processo(const caso& k) {
   const prova::compilato c = prova::compila(k.linea, k.treno);
   // As `compile` reports it: the code that stopped the build, or the one recorded.
   const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
-  EXPECT_NE(build::forma_messaggio(codice), "unknown code") << codice;
+  EXPECT_NE(checks::forma_messaggio(codice), "unknown code") << codice;
   if (k.codice) {
     EXPECT_EQ(codice, *k.codice);
   }

@@ -14,7 +14,7 @@
 
 #include "../bench/scenario_sintetico.hpp"
 #include "build/build.hpp"
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "model/codici.hpp"
 #include "model/tracciato.hpp"
 #include "reader/generi.hpp"
@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 const fs::path dati = SB_TESTDATA;
 
-build::testi_autore testi(const std::string& linea, const std::string& treno) {
-  build::testi_autore t;
+checks::testi_autore testi(const std::string& linea, const std::string& treno) {
+  checks::testi_autore t;
   t.nome_linea = "linea.txt";
   t.nome_treno = "corsa.txt";
   t.linea = {true, true, linea, false};
@@ -39,7 +39,7 @@ build::testi_autore testi(const std::string& linea, const std::string& treno) {
 }
 
 // "corsa.txt:8 error 16" for each diagnostic: what an author looks at first.
-std::vector<std::string> riassunto(const build::esito_controllo& e, const build::testi_autore& t) {
+std::vector<std::string> riassunto(const checks::esito_controllo& e, const checks::testi_autore& t) {
   std::vector<std::string> v;
   for (const auto& d : e.diagnostiche) {
     const tool::luogo l = tool::luogo_di(d, t);
@@ -90,7 +90,7 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
     SCOPED_TRACE(c.cartella);
     const fs::path d = dati / "check" / c.cartella;
     const auto t = testi(prova::leggi_file(d / "linea.txt"), prova::leggi_file(d / "corsa.txt"));
-    const build::esito_controllo e = build::controlla(t);
+    const checks::esito_controllo e = checks::controlla(t);
     EXPECT_EQ(riassunto(e, t), c.attesi);
     EXPECT_EQ(e.errori + e.avvisi, static_cast<int>(c.attesi.size()));
   }
@@ -124,7 +124,7 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     EXPECT_TRUE(muto.tabella.voci == c.s.tabella.voci);
     EXPECT_TRUE(muto.celle.celle() == c.s.celle.celle());
 
-    const build::esito_controllo e = build::controlla(t);
+    const checks::esito_controllo e = checks::controlla(t);
     const model::registro_diagnostiche& reg = e.stato.registro;
     if (!reg.fermato && !reg.linea_oltre && !reg.treno_oltre) {
       EXPECT_EQ(e.stato.codice_errore, c.s.codice_errore);
@@ -151,7 +151,7 @@ std::string solo_cr(std::string s) { return std::regex_replace(s, std::regex("\r
 TEST(Controlla, NienteSuScenariPuliti) {
   const std::string linea = reader::componi_righe(scenario::tabella_linea());
   const std::string treno = reader::componi_righe(scenario::tabella_treno());
-  std::vector<std::pair<std::string, build::testi_autore>> casi = {
+  std::vector<std::pair<std::string, checks::testi_autore>> casi = {
       {"embedded", testi(linea, treno)},
       {"embedded, LF only", testi(solo_lf(linea), solo_lf(treno))},
       {"embedded, CR only", testi(solo_cr(linea), solo_cr(treno))},
@@ -162,7 +162,7 @@ TEST(Controlla, NienteSuScenariPuliti) {
   }
   for (const auto& [nome, t] : casi) {
     SCOPED_TRACE(nome);
-    const build::esito_controllo e = build::controlla(t);
+    const checks::esito_controllo e = checks::controlla(t);
     EXPECT_TRUE(e.diagnostiche.empty()) << (e.diagnostiche.empty() ? "" : tool::riga_breve(e.diagnostiche[0], t));
     EXPECT_EQ(e.errori + e.avvisi, 0);
   }
@@ -180,7 +180,7 @@ TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
     bool scambiati;
   } casi[] = {{corsa, linea, true}, {corsa, corsa, false}, {linea, linea, false}, {linea_con_treno, linea, false}};
   for (const auto& k : casi) {
-    const build::esito_controllo e = build::controlla(testi(k.l, k.r));
+    const checks::esito_controllo e = checks::controlla(testi(k.l, k.r));
     const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
     EXPECT_EQ(e1, k.scambiati);
     if (e1) {
@@ -197,7 +197,7 @@ TEST(Controlla, TestiScambiatiAlContoDelleLinee) {
   for (const auto& [velocita, scambiati] : {std::pair{0, false}, {3, false}, {6, false}, {7, false}, {8, true}, {20, true}}) {
     std::vector<std::string> corpo(6, "pendenza, 0, 0");
     corpo.insert(corpo.end(), static_cast<std::size_t>(velocita), "velocita, 0, 60");
-    const build::esito_controllo e = build::controlla(testi(prova::linea_minima(5000, corpo), linea));
+    const checks::esito_controllo e = checks::controlla(testi(prova::linea_minima(5000, corpo), linea));
     const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
     EXPECT_EQ(e1, scambiati) << velocita;
   }
@@ -210,7 +210,7 @@ TEST(Controlla, CentoFermiInUnaPassata) {
   constexpr int n = 100;
   for (int k = 0; k < n; ++k) r.push_back("stazione, " + std::to_string(1025 + 1000 * k) + ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
   const auto t = testi(prova::linea_minima(200000), prova::treno_minimo(r));
-  const build::esito_controllo e = build::controlla(t);
+  const checks::esito_controllo e = checks::controlla(t);
   ASSERT_EQ(e.errori, n);
   std::vector<int> righe;
   for (const model::diagnostica& d : e.diagnostiche) {
@@ -228,7 +228,7 @@ TEST(LetturaRegistrata, CompileSoloFinoAlFermo) {
   const auto t = testi(prova::linea_minima(20000), prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 100",
                                                                          "velocita, 1000, 80.5", "sabbia, 70000",
                                                                          "velocita, 3000, 90.5"}));
-  auto w4 = [&](const build::esito_controllo& e) {
+  auto w4 = [&](const checks::esito_controllo& e) {
     std::vector<int> righe;
     for (const model::diagnostica& d : e.diagnostiche) {
       if (model::chiave(d.codice) == "W4") righe.push_back(tool::luogo_di(d, t).riga);
@@ -237,9 +237,9 @@ TEST(LetturaRegistrata, CompileSoloFinoAlFermo) {
   };
   prova::compilato c = prova::compila(t.linea.byte, t.treno.byte);
   ASSERT_EQ(c.s.codice_errore, 25);
-  const build::esito_controllo fedele = build::controlla_compilato(t, std::move(c.s), c.fermo);
+  const checks::esito_controllo fedele = checks::controlla_compilato(t, std::move(c.s), c.fermo);
   EXPECT_EQ(w4(fedele), std::vector<int>({4}));
-  EXPECT_EQ(w4(build::controlla(t)), std::vector<int>({4, 6}));
+  EXPECT_EQ(w4(checks::controlla(t)), std::vector<int>({4, 6}));
 }
 
 // A row that a fault stops before its last item is recorded whole, each item
@@ -297,7 +297,7 @@ TEST(Controlla, Codice2AllaSuaRiga) {
     const std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\nprogressiva chilometrica tre, 0, 10000, 0\r\n" +
                               std::string(k.riga) + "\r\n[corpo]\r\npendenza, 0, 5\r\npendenza, 1000, 3\r\n";
     const auto t = testi(linea, prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 10"}));
-    const build::esito_controllo e = build::controlla(t);
+    const checks::esito_controllo e = checks::controlla(t);
     ASSERT_EQ(e.errori, 1);
     const tool::luogo l = tool::luogo_di(e.diagnostiche[0], t);
     EXPECT_EQ(e.diagnostiche[0].codice, model::c_progressiva_non_multipla);
@@ -317,7 +317,7 @@ TEST(PosizioneIn, OgniFineRiga) {
               // Between the CR and the LF of one line end: the next line.
               {"ab\r\ncd", 3, 2, 1},        {"ab\r\n", 4, 2, 1},        {"", 0, 1, 1}};
   for (const auto& k : casi) {
-    const build::linea_colonna lc = build::posizione_in(k.testo, k.offset);
+    const checks::linea_colonna lc = checks::posizione_in(k.testo, k.offset);
     EXPECT_EQ(lc.riga, k.riga) << k.testo << " at " << k.offset;
     EXPECT_EQ(lc.colonna, k.colonna) << k.testo << " at " << k.offset;
   }
@@ -328,7 +328,7 @@ TEST(Resa, RigaLungaTagliata) {
   const std::string lunga = "segnale," + std::string(2 << 20, ' ') + "300, 1, 5, 6, 0, 1, 0, 0,0,0, 0" + std::string(2 << 20, ' ');
   const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
                        prova::treno_minimo({"velocita, 0, 60", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A", lunga}));
-  const build::esito_controllo e = build::controlla(t);
+  const checks::esito_controllo e = checks::controlla(t);
   ASSERT_EQ(e.errori, 1);
   const std::string r = tool::rendi(e.diagnostiche[0], t, tool::resa{});
   EXPECT_LT(r.size(), 1000u) << r.substr(0, 300);
@@ -348,7 +348,7 @@ TEST(Resa, CaratteriDellaRiga) {
   const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
                        prova::treno_minimo({"velocita, 0, 60",
                                             "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, \x80\x8A\x9F\x81\x01z"}));
-  const build::esito_controllo e = build::controlla(t);
+  const checks::esito_controllo e = checks::controlla(t);
   const auto d = std::find_if(e.diagnostiche.begin(), e.diagnostiche.end(),
                               [](const model::diagnostica& x) { return x.codice == model::w_codifica; });
   ASSERT_NE(d, e.diagnostiche.end());

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -44,11 +44,11 @@ TEST(ProgressivaKm, DaiRiferimenti) {
   t[81].valore1 = 104250, t[81].valore2 = 100, t[81].valore3 = 1;
   t[82].valore1 = 0, t[82].valore2 = -2000;
   t[83].valore1 = 0, t[83].valore2 = 100, t[83].valore3 = 1;
-  EXPECT_EQ(build::progressiva_km(t, 98500), "96+500");
-  EXPECT_EQ(build::progressiva_km(t, 800), "-1+200");
-  EXPECT_EQ(build::progressiva_km(t, 104500), "0+250");
+  EXPECT_EQ(checks::progressiva_km(t, 98500), "96+500");
+  EXPECT_EQ(checks::progressiva_km(t, 800), "-1+200");
+  EXPECT_EQ(checks::progressiva_km(t, 104500), "0+250");
   model::tabella_stazioni vuota;
-  EXPECT_EQ(build::progressiva_km(vuota, 800), std::nullopt);
+  EXPECT_EQ(checks::progressiva_km(vuota, 800), std::nullopt);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -113,11 +113,11 @@ std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, co
   // a stand-in for the other text: a route of the greatest length, or a
   // train run with no rows.
   const bool linea = nome.find("_linea") != std::string::npos;
-  build::testi_autore t;
+  checks::testi_autore t;
   t.linea = {true, true, linea ? byte : "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
   t.treno = {true, true, linea ? "[generale]\r\n" : byte, false};
   const model::testo_sorgente proprio = linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
-  for (const model::diagnostica& d : build::controlla(t).diagnostiche) {
+  for (const model::diagnostica& d : checks::controlla(t).diagnostiche) {
     if (d.testo == proprio && d.grav == model::gravita::avviso) return std::nullopt;
   }
   for (std::string& l : linee) l = model::cp1252_a_utf8(l);

@@ -328,7 +328,7 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   const std::size_t numero = c.treno.byte().find("1510");
   const std::size_t montagna = c.linea.byte().find("montagna");
 
-  build::esito_controllo e;
+  checks::esito_controllo e;
   model::diagnostica d;
   d.codice = model::c_segnale_occupato;
   d.testo = model::testo_sorgente::treno;
@@ -348,7 +348,7 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   altrove.testo = model::testo_sorgente::linea;
   e.diagnostiche.push_back(altrove);
 
-  std::optional<build::esito_controllo> esito;
+  std::optional<checks::esito_controllo> esito;
   esito.emplace(std::move(e));
   json out = diagnostiche_lsp(c, &*esito, "file:///doc/codes.md");
   ASSERT_EQ(out.size(), 3u) << out.dump();

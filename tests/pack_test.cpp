@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "build/avvisi.hpp"
+#include "checks/avvisi.hpp"
 #include "build/pacco.hpp"
 #include "model/versione.hpp"
 #include "support/fixture.hpp"
@@ -238,7 +238,7 @@ TEST(Pack, RiconosceIlSistemaDelBuilder) {
 
 std::vector<model::diagnostica> avvisi_della_scheda(const std::string& treno, const std::string& scheda) {
   std::vector<model::diagnostica> v;
-  build::avvisi_scheda(treno, scheda, v);
+  checks::avvisi_scheda(treno, scheda, v);
   return v;
 }
 

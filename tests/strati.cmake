@@ -8,29 +8,37 @@
 # It names every file that includes a header of a folder above its own, with
 # the header, and fails on any.
 cmake_minimum_required(VERSION 3.25)
-set(permessi_model model)
-set(permessi_placement model placement)
-set(permessi_reader model placement reader)
-set(permessi_scenario scenario)
-set(permessi_platform platform)
-set(permessi_build model placement reader scenario platform build)
-set(permessi_tool model placement reader scenario platform build tool)
-# The folder each target's objects belong to.
-set(cartella_sb_model model)
-set(cartella_sb_placement placement)
-set(cartella_sb_reader reader)
-set(cartella_sb_scenario scenario)
-set(cartella_sb_platform platform)
-set(cartella_sb_build build)
-set(cartella_sb_tool tool)
-set(cartella_R47093 build)
-set(cartella_scenario-tool tool)
-
 foreach(v SB_SRC SB_BUILD)
   if(NOT DEFINED ${v})
-    message(FATAL_ERROR "usage: cmake -DSB_SRC=src -DSB_BUILD=build -P strati.cmake")
+    message(FATAL_ERROR "usage: cmake -DSB_SRC=src -DSB_BUILD=build [-DSB_REGOLE=docs/architecture.md] -P strati.cmake")
   endif()
 endforeach()
+# The rules are the ones docs/architecture.md states, one line a folder under
+# its heading "Which folder includes which": "- `FOLDER` includes: `A`, `B`,
+# …". What the page says is what is checked, so page and code cannot part.
+if(NOT DEFINED SB_REGOLE)
+  set(SB_REGOLE "${SB_SRC}/../docs/architecture.md")
+endif()
+file(STRINGS "${SB_REGOLE}" righe_regole REGEX "^- `[a-z]+` includes: ")
+set(cartelle "")
+foreach(r IN LISTS righe_regole)
+  string(REGEX MATCH "^- `([a-z]+)` includes: (.*)$" _ "${r}")
+  set(c "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "`[a-z]+`" permessi "${CMAKE_MATCH_2}")
+  list(TRANSFORM permessi REPLACE "`" "")
+  set(permessi_${c} ${permessi} ${c})
+  list(APPEND cartelle ${c})
+endforeach()
+if(NOT cartelle)
+  message(FATAL_ERROR "${SB_REGOLE} states no rule of the form \"- `FOLDER` includes: `A`, `B`\"")
+endif()
+# The folder each target's objects belong to: a library sb_FOLDER for each
+# folder, and the two programs.
+foreach(c IN LISTS cartelle)
+  set(cartella_sb_${c} ${c})
+endforeach()
+set(cartella_R47093 build)
+set(cartella_scenario-tool tool)
 file(REAL_PATH "${SB_SRC}" sorgenti)
 file(REAL_PATH "${SB_BUILD}" albero)
 

@@ -21,7 +21,7 @@ function(pianta file testo)
 endfunction()
 pianta(model/codici.cpp "#include \"build/build.hpp\"")
 pianta(placement/gara.cpp "#include <tool/verbi.hpp>")
-pianta(reader/testo.cpp "#include \"../build/diagnostica.hpp\"")
+pianta(reader/testo.cpp "#include \"../checks/diagnostica.hpp\"")
 pianta(scenario/dati_note.cpp "#if !defined(NIENTE)\n  #  include \"model/stato.hpp\"\n#endif")
 file(MAKE_DIRECTORY "${SB_COPIA}/src/platform/interno")
 file(WRITE "${SB_COPIA}/src/platform/interno/ponte.hpp" "#pragma once\n#include \"reader/testo.hpp\"\n")
@@ -45,7 +45,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --build "${albero}" -j2 --
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the copy does not build:\n${uscita}")
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -DSB_SRC=${SB_COPIA}/src -DSB_BUILD=${albero} -P "${SB_STRATI}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSB_SRC=${SB_COPIA}/src -DSB_BUILD=${albero}
+                        -DSB_REGOLE=${SB_SRC}/../docs/architecture.md -P "${SB_STRATI}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE rapporto ERROR_VARIABLE rapporto)
 message(STATUS "${rapporto}")
 if(rc EQUAL 0)

@@ -64,7 +64,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   auto colore = colore_da(o.valore("--color").value_or("auto"));
   if (!colore) return errore_uso(err, "check", "--color takes auto, always or never");
 
-  build::testi_autore t;
+  checks::testi_autore t;
   t.nome_linea = *o.valore("--line");
   t.nome_treno = *o.valore("--run");
   t.nome = std::string(build::nome_predefinito);
@@ -82,7 +82,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.linea = std::move(testi.linea);
   t.treno = std::move(testi.treno);
 
-  const build::esito_controllo& e = tieni_fino_alla_fine(build::controlla(t));
+  const checks::esito_controllo& e = tieni_fino_alla_fine(checks::controlla(t));
   if (o.ha("--json")) {
     scrivi_json(out, documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
   } else {

@@ -102,9 +102,9 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   if (e.errore) return riporta_errore_file(e, err);
   // The diagnostics point into the texts the build compiled.
   build::nomi_file n = build::nomi(build::nome_predefinito, build::codice_predefinito);
-  build::testi_autore t{n.linea_txt, n.treno_txt, std::move(e.testi.linea), std::move(e.testi.treno)};
+  checks::testi_autore t{n.linea_txt, n.treno_txt, std::move(e.testi.linea), std::move(e.testi.treno)};
   const bool colore = usa_colore(scelta_colore::automatico, stderr_terminale());
-  riporta_compilazione(build::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err, colore);
+  riporta_compilazione(checks::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err, colore);
   return e.uscita;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "model/codepage.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/json.hpp"
@@ -49,7 +49,7 @@ std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::in
 // The outcome as one JSON object on stdout; `rifiutato` says why nothing was
 // written, when --deny-warnings refused the package.
 void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione, const std::vector<std::string>& scritti,
-                  const platform::Errore* errore, const build::esito_controllo& c, const build::testi_autore& t,
+                  const platform::Errore* errore, const checks::esito_controllo& c, const checks::testi_autore& t,
                   const std::optional<model::diagnostica>& ultima, const std::string& rifiutato,
                   const std::string& pacchetto) {
   const model::diagnostica* d = nullptr;
@@ -61,7 +61,7 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
   json o = json::object();
   o["codice_errore"] = codice;
   o["posizione_errore"] = posizione;
-  o["message"] = build::forma_messaggio(codice);
+  o["message"] = checks::forma_messaggio(codice);
   o["written"] = scritti;
   if (!rifiutato.empty()) o["refused"] = rifiutato;
   if (errore) o["error"] = json_errore(errore->file, errore->motivo, pacchetto);
@@ -85,9 +85,9 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
 // reported with why nothing is written, and the answer is true.
 bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_scenario& testi, bool colore,
                         std::ostream& out, std::ostream& err) {
-  build::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
+  checks::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
                         model::utf8_a_cp1252(r.codice), r.piano ? 1 : 0};
-  const build::esito_controllo c = build::controlla(t);
+  const checks::esito_controllo c = checks::controlla(t);
   if (c.avvisi == 0) return false;
   const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
   const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
@@ -116,9 +116,9 @@ int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario
   const std::int32_t posizione = s.posizione_errore;
   const bool celle = s.celle.esiste();
   const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
-  build::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
+  checks::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
                         s.codice_scenario, r.piano ? 1 : 0};
-  const build::esito_controllo& c = tieni_fino_alla_fine(build::controlla_compilato(t, std::move(s), fermo));
+  const checks::esito_controllo& c = tieni_fino_alla_fine(checks::controlla_compilato(t, std::move(s), fermo));
 
   if (r.json) {
     riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},
@@ -134,7 +134,7 @@ int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario
 
 // The diagnostics, then one line that sums them up: "compiled with 2
 // warnings" when the package was written.
-void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
+void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore) {
   rendi_tutte(c, t, resa{colore}, err, e.scritti.empty() ? std::string() : "compiled with " + conta(c.errori, c.avvisi));
   for (const std::string& f : e.scritti) out << "wrote " << per_terminale(f) << "\n";

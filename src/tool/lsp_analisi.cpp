@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "model/percorso.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
@@ -130,15 +130,15 @@ std::string utf8_di(char32_t c) {
 
 }  // namespace
 
-std::optional<build::esito_controllo> controlla_coppia(const coppia& c) {
-  build::testi_autore t;
+std::optional<checks::esito_controllo> controlla_coppia(const coppia& c) {
+  checks::testi_autore t;
   t.nome_linea = nome_in(c.uri_linea);
   t.nome_treno = nome_in(c.uri_treno);
   t.linea.presente = true;
   t.linea.byte = c.proprio == tipo_testo::treno && c.mancante ? linea_sostitutiva(c.treno) : c.linea.byte();
   t.treno.presente = true;
   t.treno.byte = c.treno.byte();
-  return build::controlla(t);
+  return checks::controlla(t);
 }
 
 std::optional<correzione> correzione_di(const model::diagnostica& d, std::string_view testo) {
@@ -234,7 +234,7 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
 
 }  // namespace
 
-json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici,
+json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const std::string& url_codici,
                       std::vector<correzione>* correzioni) {
   json out = json::array();
   const testo_documento& proprio = c.testo();
@@ -289,13 +289,13 @@ bool stessi_testi(const coppia& a, const coppia& b) {
 }
 
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
-                 std::shared_ptr<const build::esito_controllo> gia) {
+                 std::shared_ptr<const checks::esito_controllo> gia) {
   analisi a;
   a.versione = versione;
   if (gia) {
     a.esito = std::move(gia);
   } else if (auto e = controlla_coppia(c)) {
-    a.esito = std::make_shared<const build::esito_controllo>(std::move(*e));
+    a.esito = std::make_shared<const checks::esito_controllo>(std::move(*e));
   }
   a.diagnostiche = diagnostiche_lsp(c, a.esito.get(), url_codici, &a.correzioni);
   a.c = std::move(c);
@@ -319,7 +319,7 @@ json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const anali
     } else if (r.posizione) {
       const std::int64_t pos = *r.posizione;
       md += "\n\nat " + std::to_string(pos) + " m";
-      if (auto km = build::progressiva_km(s.tabella, pos)) md += ", km " + *km;
+      if (auto km = checks::progressiva_km(s.tabella, pos)) md += ", km " + *km;
       if (!s.celle.esiste()) {
         md += "\n\nno cell table: the line description gives no route length";
       } else {
@@ -470,7 +470,7 @@ json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da,
   for (std::size_t n = da; n < std::min(a_riga, d.righe()); ++n) {
     riga_analizzata r = analizza_riga(d.riga(n), t);
     if (!r.tipo || !r.posizione || r.tipo->cella == regola_cella::nessuna || r.item.size() < 2) continue;
-    auto km = build::progressiva_km(a.esito->stato.tabella, *r.posizione);
+    auto km = checks::progressiva_km(a.esito->stato.tabella, *r.posizione);
     if (!km) continue;
     const std::size_t fine = d.inizio_riga(n) + r.item[1].fine;
     out.push_back({{"position", posizione_lsp(d.a_posizione(fine))},

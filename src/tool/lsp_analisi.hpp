@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "tool/lsp_righe.hpp"
 #include "tool/lsp_testo.hpp"
 
@@ -30,7 +30,7 @@ struct coppia {
 // The check of both texts. A train run without its line description is
 // checked beside a line of no items long enough for its rows, so that every
 // check that needs nothing of the line still runs.
-std::optional<build::esito_controllo> controlla_coppia(const coppia& c);
+std::optional<checks::esito_controllo> controlla_coppia(const coppia& c);
 
 // A quick fix: one edit of the edited text (Windows-1252 bytes) that answers
 // one diagnostic.
@@ -54,7 +54,7 @@ constexpr std::size_t diagnostiche_massime = 2000;
 // textDocument/publishDiagnostics. `url_codici`, when not empty, is the
 // address of the codes' explanations (an anchor per code is appended).
 // The quick fixes go to `correzioni` when given.
-nlohmann::json diagnostiche_lsp(const coppia& c, const build::esito_controllo* e, const std::string& url_codici = {},
+nlohmann::json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const std::string& url_codici = {},
                                 std::vector<correzione>* correzioni = nullptr);
 
 // Whether two pairs hold the same texts under the same names: one check
@@ -69,7 +69,7 @@ struct analisi {
   coppia c;
   // The check of the pair, shared with the companion's analysis when it
   // checked the same texts; none when the check could not run.
-  std::shared_ptr<const build::esito_controllo> esito;
+  std::shared_ptr<const checks::esito_controllo> esito;
   nlohmann::json diagnostiche = nlohmann::json::array();
   std::vector<correzione> correzioni;
   // The picture of the route (scenario/preview's answer), drawn with the
@@ -80,7 +80,7 @@ struct analisi {
 // The analysis of `c`: its check (or `gia`, the check of the same texts
 // done for the companion) and the diagnostics of the edited text.
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
-                 std::shared_ptr<const build::esito_controllo> gia = nullptr);
+                 std::shared_ptr<const checks::esito_controllo> gia = nullptr);
 
 // The hover for the row at `p` of `d`, a text of kind `t`, or null. With
 // `a`, the last analysis of that very text, it tells what the build made of

@@ -427,7 +427,7 @@ void server::pubblica(const std::string& uri) {
   const std::string url = url_codici_;
   const bool disegna = anteprime_.count(uri) > 0;
   // The companion's last analysis may have checked these very texts.
-  std::shared_ptr<const build::esito_controllo> gia;
+  std::shared_ptr<const checks::esito_controllo> gia;
   for (const auto& [altro, a] : analisi_) {
     if (altro != uri && a->esito && stessi_testi(a->c, *c)) {
       gia = a->esito;

@@ -7,7 +7,7 @@
 #include <array>
 #include <ostream>
 
-#include "build/avvisi.hpp"
+#include "checks/avvisi.hpp"
 #include "build/pacco.hpp"
 #include "model/codepage.hpp"
 #include "tool/ingressi.hpp"
@@ -134,7 +134,7 @@ std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
 // Reads the two texts and the three documents into the texts the check
 // takes (`t`) and the scenario the builder will carry (`sc`): everything is
 // read before anything is written.
-bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s, build::testi_autore& t,
+bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s, checks::testi_autore& t,
                     build::scenario_portato& sc, platform::Errore& problema) {
   t.nome_linea = *o.valore("--line");
   t.nome_treno = *o.valore("--run");
@@ -179,10 +179,10 @@ std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, c
 
 // The check, with the card against the run, its diagnostics on `err`; gives
 // the number of errors.
-int controlla_pacco(const build::testi_autore& t, bool colore, std::ostream& err) {
-  build::esito_controllo c = build::controlla(t);
+int controlla_pacco(const checks::testi_autore& t, bool colore, std::ostream& err) {
+  checks::esito_controllo c = checks::controlla(t);
   const std::size_t prima = c.diagnostiche.size();
-  build::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
+  checks::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
   c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
   rendi_tutte(c, t, resa{colore}, err);
   return c.errori;
@@ -225,7 +225,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   if (auto difetto = leggi_scelte(o, s)) return errore_uso(err, "pack", *difetto);
 
   auto fs = platform::file_system_nativo();
-  build::testi_autore t;
+  checks::testi_autore t;
   build::scenario_portato sc;
   platform::Errore problema;
   if (!leggi_scenario(*fs, o, s, t, sc, problema)) return non_leggibile(err, problema);

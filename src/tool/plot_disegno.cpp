@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "model/stazioni.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/plot_interno.hpp"
@@ -50,7 +50,7 @@ std::string km(double metri) {
 }
 
 std::optional<std::string> cippo(const scenario_letto& s, double metri) {
-  return build::progressiva_km(s.tabella, static_cast<std::int64_t>(std::llround(metri)));
+  return checks::progressiva_km(s.tabella, static_cast<std::int64_t>(std::llround(metri)));
 }
 
 bool ha_cippi(const scenario_letto& s) {

@@ -19,13 +19,13 @@ namespace {
 
 using model::testo_sorgente;
 
-std::string_view testo_di(const build::testi_autore& t, testo_sorgente s) {
+std::string_view testo_di(const checks::testi_autore& t, testo_sorgente s) {
   return s == testo_sorgente::linea    ? std::string_view(t.linea.byte)
          : s == testo_sorgente::treno  ? std::string_view(t.treno.byte)
          : s == testo_sorgente::scheda ? std::string_view(t.scheda)
                                        : std::string_view{};
 }
-const std::string& nome_di(const build::testi_autore& t, testo_sorgente s) {
+const std::string& nome_di(const checks::testi_autore& t, testo_sorgente s) {
   static const std::string nessuno;
   return s == testo_sorgente::linea    ? t.nome_linea
          : s == testo_sorgente::treno  ? t.nome_treno
@@ -44,11 +44,11 @@ model::intervallo punto(const model::diagnostica& d) {
   return d.item;
 }
 
-luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo i, bool ha_riga) {
+luogo luogo_in(const checks::testi_autore& t, testo_sorgente s, model::intervallo i, bool ha_riga) {
   luogo l;
   l.file = nome_di(t, s);
   const std::string_view b = testo_di(t, s);
-  const build::linea_colonna a = build::posizione_in(b, t.linee(s), i.inizio);
+  const checks::linea_colonna a = checks::posizione_in(b, t.linee(s), i.inizio);
   l.riga = a.riga;
   l.colonna = a.colonna;
   l.fine_colonna = a.colonna + static_cast<int>(std::min(i.fine, b.size()) - std::min(i.inizio, std::min(i.fine, b.size())));
@@ -58,7 +58,7 @@ luogo luogo_in(const build::testi_autore& t, testo_sorgente s, model::intervallo
 
 }  // namespace
 
-luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t) {
+luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t) {
   if (d.testo == testo_sorgente::nessuno) return {};
   const bool ha_riga = !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
   luogo l = luogo_in(t, d.testo, punto(d), ha_riga);
@@ -175,7 +175,7 @@ bool stderr_terminale() {
 #endif
 }
 
-std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t) {
+std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& t) {
   std::string s;
   prefisso_in(s, luogo_di(d, t), false);
   gravita_in(s, d);
@@ -184,7 +184,7 @@ std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t
   return s;
 }
 
-void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
+void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t, const resa& r) {
   const colori c{r.colore};
   const luogo l = luogo_di(d, t);
   // The file names, the message and the notes may quote what an author
@@ -257,7 +257,7 @@ void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_
   }
 }
 
-std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r) {
+std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, const resa& r) {
   std::string out;
   rendi_in(out, d, t, r);
   return out;
@@ -313,7 +313,7 @@ json json_diagnostica(std::string_view gravita, std::string_view codice, const l
 
 }  // namespace
 
-void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
+void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r, std::ostream& out,
                  const std::string& chiusura) {
   // Written in pieces of some tens of kilobytes: the standard error stream
   // writes every insertion at once, and thousands of diagnostics would be
@@ -346,7 +346,7 @@ void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, 
   out << blocco;
 }
 
-json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build::testi_autore& t) {
+json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const checks::testi_autore& t) {
   std::size_t omesse[3];
   json v = json::array();
   for (const model::diagnostica* d : da_mostrare(tutte, omesse)) {
@@ -367,9 +367,9 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const build
   return v;
 }
 
-const build::esito_controllo& tieni_fino_alla_fine(build::esito_controllo e) {
+const checks::esito_controllo& tieni_fino_alla_fine(checks::esito_controllo e) {
   // Never destroyed, and reachable to the end: not a leak to a leak checker.
-  static auto* const tenuto = new std::optional<build::esito_controllo>();
+  static auto* const tenuto = new std::optional<checks::esito_controllo>();
   return tenuto->emplace(std::move(e));
 }
 

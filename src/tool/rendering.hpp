@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "tool/json.hpp"
 
 namespace tool {
@@ -38,7 +38,7 @@ struct luogo {
   int riga = 0, colonna = 0, fine_colonna = 0;
   bool in_testo = false;  // at a row, not only at a file
 };
-luogo luogo_di(const model::diagnostica& d, const build::testi_autore& t);
+luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t);
 
 // At most this many diagnostics of one text are shown (and put into JSON);
 // one note then says how many more there are. A text of a million faulty
@@ -58,23 +58,23 @@ std::string nota_omesse(std::size_t n, const std::string& file);
 // tens of thousands of strings of a text with a warning on every row are
 // not freed one by one just before the system takes back all the memory at
 // once. One is held at a time; the next verb's replaces it.
-const build::esito_controllo& tieni_fino_alla_fine(build::esito_controllo e);
+const checks::esito_controllo& tieni_fino_alla_fine(checks::esito_controllo e);
 
 // "run.txt:87:10: error[16]: signal at 3000 m ..." (no colour).
-std::string riga_breve(const model::diagnostica& d, const build::testi_autore& t);
+std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& t);
 // The whole block of one diagnostic, lines ending with "\n", appended to
 // `out`; or as a string of its own.
-void rendi_in(std::string& out, const model::diagnostica& d, const build::testi_autore& t, const resa& r);
-std::string rendi(const model::diagnostica& d, const build::testi_autore& t, const resa& r);
+void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t, const resa& r);
+std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, const resa& r);
 // Every diagnostic shown (see da_mostrare) with the notes of those left out,
 // then "2 errors, 3 warnings" (all of them counted), or `chiusura` in its
 // place, when there is any.
-void rendi_tutte(const build::esito_controllo& e, const build::testi_autore& t, const resa& r, std::ostream& out,
+void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r, std::ostream& out,
                  const std::string& chiusura = {});
 std::string riassunto(int errori, int avvisi);
 
 // The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,
 // ...}], and for a text with more, one of severity "note" that says how many.
-json json_diagnostiche(const std::vector<model::diagnostica>& v, const build::testi_autore& t);
+json json_diagnostiche(const std::vector<model::diagnostica>& v, const checks::testi_autore& t);
 
 }  // namespace tool

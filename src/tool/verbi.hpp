@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build/build.hpp"
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 
 namespace tool {
 
@@ -27,7 +27,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
                      std::ostream& err);
 
 // Reports the diagnostics of a build (stderr) and the files written (stdout).
-void riporta_compilazione(const build::esito_controllo& c, const build::testi_autore& t, const build::esito& e,
+void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore);
 
 // `check` and `explain`; -1 when `verbo` is neither.

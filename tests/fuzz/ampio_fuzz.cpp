@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "comune.hpp"
 #include "tool/rendering.hpp"
 
@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   const bool cresce_linea = (dati[0] & 1) != 0;
   const std::size_t prime = 1 + dati[1] % 8;
   const fuzz::testi f = fuzz::dividi(std::string_view(reinterpret_cast<const char*>(dati) + 2, n - 2));
-  build::testi_autore t;
+  checks::testi_autore t;
   t.nome_linea = "linea.txt";
   t.nome_treno = "corsa.txt";
   t.linea = {true, true, cresce_linea ? cresci(f.linea, prime) : std::string(f.linea), false};
   t.treno = {true, true, cresce_linea ? std::string(f.treno) : cresci(f.treno, prime), false};
 
-  const build::esito_controllo e = build::controlla(t);
+  const checks::esito_controllo e = checks::controlla(t);
   std::ostringstream resa;
   tool::rendi_tutte(e, t, tool::resa{}, resa);
   const std::string json = tool::testo_json(tool::json_diagnostiche(e.diagnostiche, t));

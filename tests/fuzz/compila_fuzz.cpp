@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "build/avvisi.hpp"
+#include "checks/avvisi.hpp"
 #include "build/build.hpp"
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 #include "comune.hpp"
 #include "model/codici.hpp"
 #include "model/file_binari.hpp"
@@ -102,7 +102,7 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   FUZZ_CONTROLLA(fermo == 0 || fermo == 1250 || fermo == 1251);
   FUZZ_CONTROLLA(s.codice_errore >= 0);
   const std::int32_t codice = fermo != 0 ? fermo : s.codice_errore;
-  FUZZ_CONTROLLA(build::forma_messaggio(codice) != "unknown code");
+  FUZZ_CONTROLLA(checks::forma_messaggio(codice) != "unknown code");
   // The code left is the last one recorded with that key.
   if (codice != 0) {
     bool registrato = false;
@@ -111,7 +111,7 @@ void compila(const fuzz::testi& t, std::int32_t piano) {
   }
   // The warnings point inside their texts and name a warning of the table.
   std::vector<model::diagnostica> avvisi;
-  build::aggiungi_avvisi(t.linea, t.treno, s, avvisi);
+  checks::aggiungi_avvisi(t.linea, t.treno, s, avvisi);
   for (const model::diagnostica& a : avvisi) {
     const std::string_view testo = a.testo == model::testo_sorgente::linea ? t.linea : t.treno;
     FUZZ_CONTROLLA(a.grav == model::gravita::avviso && model::voce(a.codice) != nullptr);

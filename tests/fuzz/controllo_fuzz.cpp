@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "build/build.hpp"
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 #include "comune.hpp"
 #include "model/codici.hpp"
 #include "tool/rendering.hpp"
@@ -22,13 +22,13 @@ bool dentro(model::intervallo i, std::string_view t) { return i.inizio <= i.fine
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   const fuzz::testi f = fuzz::dividi(std::string_view(reinterpret_cast<const char*>(dati), n));
-  build::testi_autore t;
+  checks::testi_autore t;
   t.nome_linea = "linea.txt";
   t.nome_treno = "corsa.txt";
   t.linea = {true, true, std::string(f.linea), false};
   t.treno = {true, true, std::string(f.treno), false};
 
-  const build::esito_controllo e = build::controlla(t);
+  const checks::esito_controllo e = checks::controlla(t);
 
   // The faithful build, alone.
   model::stato_build s;

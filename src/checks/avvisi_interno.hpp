@@ -18,7 +18,7 @@
 #include "reader/generi.hpp"
 #include "reader/linee.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 
 using reader::descrivi;
 using reader::descrizione_genere;
@@ -309,4 +309,4 @@ std::string minuscolo(std::string_view t);
 // Edit distance with transpositions (optimal string alignment).
 std::size_t distanza(std::string_view a, std::string_view b);
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "build/avvisi.hpp"
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "build/build.hpp"
 #include "model/codepage.hpp"
 
-namespace build {
+namespace checks {
 namespace {
 
 using namespace avvisi;
@@ -237,7 +237,7 @@ void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<
   reader::testi_scenario testi;
   testi.linea = {true, true, "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
   testi.treno = {true, true, std::string(treno), false};
-  compila(s, 0, testi);
+  build::compila(s, 0, testi);
   avvisi_scheda(s.registro.lettura_treno, treno, scheda, out);
 }
 
@@ -262,4 +262,4 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
   for (auto& d : trovati) out.push_back(std::move(d));
 }
 
-}  // namespace build
+}  // namespace checks

@@ -10,7 +10,7 @@
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 
-namespace build {
+namespace checks {
 
 // The message form of a code from the codes table ("" for 0).
 std::string_view forma_messaggio(std::int32_t codice);
@@ -18,4 +18,4 @@ std::string_view forma_messaggio(std::int32_t codice);
 // The kilometre post of a position, from the kilometric references: "96+500".
 std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std::int64_t posizione);
 
-}  // namespace build
+}  // namespace checks

@@ -1,10 +1,10 @@
-#include "build/diagnostica.hpp"
+#include "checks/diagnostica.hpp"
 
 #include <cstdlib>
 
 #include "model/codici.hpp"
 
-namespace build {
+namespace checks {
 
 std::string_view forma_messaggio(std::int32_t codice) {
   if (codice == 0) return "";
@@ -30,4 +30,4 @@ std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std:
   return segno + std::to_string(a / 1000) + "+" + std::string(3 - m.size(), '0') + m;
 }
 
-}  // namespace build
+}  // namespace checks

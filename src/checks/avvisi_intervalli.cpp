@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <array>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
 #include "model/codepage.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 // One value out of its range: the item, and what to say of it.
@@ -181,4 +181,4 @@ void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vecto
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -1,11 +1,11 @@
-#include "build/scambio.hpp"
+#include "checks/scambio.hpp"
 
 #include <cstdint>
 #include <vector>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 
-namespace build {
+namespace checks {
 namespace {
 
 using avvisi::genere;
@@ -117,4 +117,4 @@ bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   return true;
 }
 
-}  // namespace build
+}  // namespace checks

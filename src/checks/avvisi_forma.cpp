@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "reader/testo.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 // Words appended to a message are taken with their length, not measured.
@@ -794,4 +794,4 @@ esito_forma avvisi_forma(const lettura& l, bool piano, std::vector<model::diagno
   return std::move(f.esito);
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -1,9 +1,9 @@
 // W6: a train run without "[generale]". The build passes over the whole text
 // looking for it and compiles nothing; the warning points at a header that is
 // "[generale]" misspelt, or else at the first row that is lost.
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 
 void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& out) {
   if (l.generale || l.byte.empty()) return;
@@ -45,4 +45,4 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -1,13 +1,13 @@
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 
 #include <algorithm>
 
-#include "build/avvisi.hpp"
+#include "checks/avvisi.hpp"
 #include "build/build.hpp"
-#include "build/diagnostica.hpp"
-#include "build/scambio.hpp"
+#include "checks/diagnostica.hpp"
+#include "checks/scambio.hpp"
 
-namespace build {
+namespace checks {
 
 linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
   return posizione_in(testo, reader::linee_testo(testo), offset);
@@ -120,7 +120,7 @@ std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t, 
   s.nome_scenario = t.nome;
   s.codice_scenario = t.codice;
   s.registro.riprendi = true;
-  return compila(s, t.flag_tracciato, testi);
+  return build::compila(s, t.flag_tracciato, testi);
 }
 
 }  // namespace
@@ -175,4 +175,4 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
   return e;
 }
 
-}  // namespace build
+}  // namespace checks

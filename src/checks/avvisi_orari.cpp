@@ -10,9 +10,9 @@
 // next day, and is not reported.
 #include <optional>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 constexpr std::int64_t giorno = 24 * 3600;
@@ -111,4 +111,4 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/stazioni.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
@@ -89,4 +89,4 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

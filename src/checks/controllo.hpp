@@ -11,19 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "build/nomi_file.hpp"
 #include "model/diagnostica.hpp"
 #include "model/stato.hpp"
 #include "reader/compila.hpp"
 #include "reader/linee.hpp"
 
-namespace build {
+namespace checks {
 
 // The two texts as the author wrote them (Windows-1252 bytes), with the
 // names to show for them.
 struct testi_autore {
   std::string nome_linea, nome_treno;  // as given on the command line (UTF-8)
   reader::testo_scenario linea, treno;
-  std::string nome = "LORVENA-CASTIRO ", codice = "R47093";  // Windows-1252
+  std::string nome = std::string(build::nome_predefinito), codice = std::string(build::codice_predefinito);  // Windows-1252
   std::int32_t flag_tracciato = 1;
   // The timetable card, when one is set against the train run.
   std::string nome_scheda = {}, scheda = {};
@@ -62,4 +63,4 @@ linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& li
 // The same for a single offset: the lines are found for it alone.
 linea_colonna posizione_in(std::string_view testo, std::size_t offset);
 
-}  // namespace build
+}  // namespace checks

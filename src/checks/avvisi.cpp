@@ -1,14 +1,14 @@
-#include "build/avvisi.hpp"
+#include "checks/avvisi.hpp"
 
 #include <algorithm>
 #include <array>
 #include <tuple>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/codepage.hpp"
 #include "reader/testo.hpp"
 
-namespace build {
+namespace checks {
 
 namespace avvisi {
 
@@ -267,4 +267,4 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 
-}  // namespace build
+}  // namespace checks

@@ -5,11 +5,11 @@
 #include <array>
 #include <optional>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
 #include "model/codici.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 // Metres as kilometres with three decimals ("12.350"), appended to `s`.
@@ -164,4 +164,4 @@ void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<m
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -13,7 +13,7 @@
 #include "model/stato.hpp"
 #include "reader/linee.hpp"
 
-namespace build {
+namespace checks {
 
 // Appends the warnings for the two texts (Windows-1252 bytes, either may be
 // empty) and for the tables the faithful build compiled from them.
@@ -88,4 +88,4 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
 // The same, the train run read on its own.
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
 
-}  // namespace build
+}  // namespace checks

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/codepage.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 // Whether the 64 bytes from `p` are all ASCII: their high bits, or-ed
@@ -77,4 +77,4 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, const line
   out.push_back(std::move(d));
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi

@@ -4,13 +4,13 @@
 // swap; one error says what happened instead.
 #pragma once
 
-#include "build/controllo.hpp"
+#include "checks/controllo.hpp"
 
-namespace build {
+namespace checks {
 
 // When the line description reads as a train run and the train run as a line
 // description (most of their rows are the other text's), puts the one error
 // that says so in `e` as its only diagnostic, and returns true.
 bool testi_scambiati(const testi_autore& t, esito_controllo& e);
 
-}  // namespace build
+}  // namespace checks

@@ -4,10 +4,10 @@
 #include <limits>
 #include <optional>
 
-#include "build/avvisi_interno.hpp"
+#include "checks/avvisi_interno.hpp"
 #include "model/arrotonda.hpp"
 
-namespace build::avvisi {
+namespace checks::avvisi {
 namespace {
 
 std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
@@ -217,4 +217,4 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
   }
 }
 
-}  // namespace build::avvisi
+}  // namespace checks::avvisi
