@@ -33,8 +33,8 @@
 #include "checks/controllo.hpp"
 #include "platform/platform.hpp"
 #include "scenario_sintetico.hpp"
-#include "tool/lsp_server.hpp"
-#include "tool/lsp_testo.hpp"
+#include "lsp/server.hpp"
+#include "lsp/testo.hpp"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
 #include "support/fixture.hpp"
-#include "tool/lsp_analisi.hpp"
-#include "tool/lsp_cornice.hpp"
-#include "tool/lsp_righe.hpp"
-#include "tool/lsp_server.hpp"
-#include "tool/lsp_testo.hpp"
+#include "lsp/analisi.hpp"
+#include "lsp/cornice.hpp"
+#include "lsp/righe.hpp"
+#include "lsp/server.hpp"
+#include "lsp/testo.hpp"
 
 namespace {
 

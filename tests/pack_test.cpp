@@ -13,7 +13,7 @@
 #include "build/pacco.hpp"
 #include "model/versione.hpp"
 #include "support/fixture.hpp"
-#include "tool/lsp_server.hpp"
+#include "lsp/server.hpp"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Verbs that read what a build wrote: added here, beside the core verbs.
 #include "tool/dump.hpp"
-#include "tool/lsp.hpp"
 #include "tool/plot.hpp"
 #include "tool/verbi.hpp"
 

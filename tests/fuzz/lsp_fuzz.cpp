@@ -15,8 +15,8 @@
 
 #include "comune.hpp"
 #include "model/codepage.hpp"
-#include "tool/lsp_cornice.hpp"
-#include "tool/lsp_server.hpp"
+#include "lsp/cornice.hpp"
+#include "lsp/server.hpp"
 
 namespace {
 

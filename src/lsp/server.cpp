@@ -1,4 +1,4 @@
-#include "tool/lsp_server.hpp"
+#include "lsp/server.hpp"
 #include "model/versione.hpp"
 
 #include <algorithm>

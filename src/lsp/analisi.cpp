@@ -1,4 +1,4 @@
-#include "tool/lsp_analisi.hpp"
+#include "lsp/analisi.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tool/lsp_righe.hpp"
+#include "lsp/righe.hpp"
 
 #include <cstdint>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "build/nomi_file.hpp"
 #include "reader/testo.hpp"
-#include "tool/lsp_testo.hpp"
+#include "lsp/testo.hpp"
 
 namespace tool::lsp {
 namespace {

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "checks/controllo.hpp"
-#include "tool/lsp_righe.hpp"
-#include "tool/lsp_testo.hpp"
+#include "lsp/righe.hpp"
+#include "lsp/testo.hpp"
 
 namespace tool::lsp {
 

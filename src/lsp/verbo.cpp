@@ -1,11 +1,12 @@
-#include "tool/lsp.hpp"
+#include "lsp/verbo.hpp"
 
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 
-#include "tool/lsp_cornice.hpp"
-#include "tool/lsp_server.hpp"
+#include "lsp/cornice.hpp"
+#include "lsp/server.hpp"
+#include "tool/verbi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/uscite.hpp"
 

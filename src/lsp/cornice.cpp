@@ -1,9 +1,9 @@
-#include "tool/lsp_cornice.hpp"
+#include "lsp/cornice.hpp"
 
 #include <cctype>
 #include <charconv>
 
-#include "tool/lsp_testo.hpp"
+#include "lsp/testo.hpp"
 
 namespace tool::lsp {
 namespace {

@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/platform.hpp"
-#include "tool/lsp_analisi.hpp"
+#include "lsp/analisi.hpp"
 
 namespace tool::lsp {
 

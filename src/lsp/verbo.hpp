@@ -1,15 +1,12 @@
 // `scenario-tool lsp`: the language server for the scenario texts on
-// standard input and output.
+// standard input and output (the verb itself is named in tool/verbi.hpp).
 #pragma once
 
 #include <chrono>
 #include <iosfwd>
-#include <span>
-#include <string>
 
 namespace tool {
 
-int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 // The server on any pair of streams, checking a text `ritardo` after its last
 // change; returns the exit status. With `termina` the process ends there and
 // then, without waiting for a check still running.

@@ -1,4 +1,4 @@
-#include "tool/lsp_testo.hpp"
+#include "lsp/testo.hpp"
 
 #include <algorithm>
 #include <cctype>
