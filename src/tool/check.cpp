@@ -45,7 +45,8 @@ constexpr std::string_view uso_explain =
     "code with its explanation as the page docs/codes.md; --rows prints every kind of\n"
     "row, item by item, as the page docs/rows.md.\n";
 
-// The check's document; `problema` is the input that could not be read.
+}  // namespace
+
 json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
   json o = json::object();
   o["diagnostics"] = std::move(diagnostiche);
@@ -54,6 +55,8 @@ json documento_check(json diagnostiche, int errori, int avvisi, const platform::
   if (problema) o["error"] = json_errore(problema->file, problema->motivo);
   return o;
 }
+
+namespace {
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
