@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "build/pacco.hpp"
 #include "tool/analisi_esportata.hpp"
 
 namespace {
@@ -56,6 +57,14 @@ const char* sb_hover(int linea, std::size_t riga, std::size_t carattere) {
   risposta = ultima ? tool::hover_pagina(*ultima, linea != 0, riga, carattere)
                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                     : "null";
+  return risposta.c_str();
+}
+
+// The embedded scenario's line description (`linea` not zero) or train run,
+// its bytes as base64: the texts the page starts with.
+const char* sb_esempio(int linea) {
+  const build::scenario_portato s = build::scenario_incorporato();
+  risposta = tool::base64(linea != 0 ? s.linea : s.treno);
   return risposta.c_str();
 }
 

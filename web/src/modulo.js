@@ -40,4 +40,10 @@ function hover(M, linea, riga, carattere) {
   return JSON.parse(M.UTF8ToString(M._sb_hover(linea ? 1 : 0, riga, carattere)));
 }
 
-module.exports = { analizza, hover };
+// The embedded scenario's texts (Uint8Array each).
+function esempio(M) {
+  const testo = (linea) => Uint8Array.from(atob(M.UTF8ToString(M._sb_esempio(linea ? 1 : 0))), (c) => c.charCodeAt(0));
+  return { linea: testo(true), treno: testo(false) };
+}
+
+module.exports = { analizza, hover, esempio };
