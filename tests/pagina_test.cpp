@@ -33,6 +33,7 @@ TEST_P(Pagina, ComeCheckECompile) {
   r.treno = prova::leggi_file(r.nome_treno);
   r.pacchetto = true;
   r.anteprima = "run";
+  r.struttura = true;
   auto sistema = platform::file_system_nativo();
   const tool::analisi_pagina a = tool::analizza_pagina(r, *sistema, (tmp.path() / "lavoro").string());
   const json doc = json::parse(a.documento);
@@ -59,6 +60,8 @@ TEST_P(Pagina, ComeCheckECompile) {
     EXPECT_TRUE(e.is_directory() || e.path().filename().string().front() == '.') << e.path();
   }
   EXPECT_TRUE(doc["preview"].is_object());
+  EXPECT_TRUE(doc["line"]["outline"].is_array());
+  EXPECT_TRUE(doc["run"]["outline"].is_array());
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, Pagina,
@@ -79,6 +82,9 @@ TEST(Pagina, CorrezioneAlSuoPosto) {
   r.treno = prova::treno_minimo({"[segnali]", "segnalle, 100"});
   auto sistema = platform::file_system_nativo();
   const json doc = json::parse(tool::analizza_pagina(r, *sistema, "").documento);
+  // Neither picture nor outline unless asked for.
+  EXPECT_TRUE(doc["preview"].is_null());
+  EXPECT_FALSE(doc["run"].contains("outline"));
   const json& fixes = doc["run"]["fixes"];
   ASSERT_EQ(fixes.size(), 1u) << doc["run"].dump();
   EXPECT_TRUE(doc["line"]["fixes"].empty());

@@ -35,10 +35,9 @@ nlohmann::json correzioni_json(const lsp::analisi& a) {
   return out;
 }
 
-std::string testo_di(const lsp::analisi& a, lsp::tipo_testo t) {
-  const nlohmann::json j = {{"diagnostics", a.diagnostiche},
-                            {"fixes", correzioni_json(a)},
-                            {"outline", lsp::simboli(t, a.c.testo(), a.c.uri(), true)}};
+std::string testo_di(const lsp::analisi& a, lsp::tipo_testo t, bool struttura) {
+  nlohmann::json j = {{"diagnostics", a.diagnostiche}, {"fixes", correzioni_json(a)}};
+  if (struttura) j["outline"] = lsp::simboli(t, a.c.testo(), a.c.uri(), true);
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -135,8 +134,8 @@ analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem&
 
   std::string d = "{\"check\": ";
   d += testo_json(documento_check(json_diagnostiche(esito->diagnostiche, t), esito->errori, esito->avvisi, nullptr));
-  d += ", \"line\": " + testo_di(a.linea, lsp::tipo_testo::linea);
-  d += ", \"run\": " + testo_di(a.treno, lsp::tipo_testo::treno);
+  d += ", \"line\": " + testo_di(a.linea, lsp::tipo_testo::linea, r.struttura);
+  d += ", \"run\": " + testo_di(a.treno, lsp::tipo_testo::treno, r.struttura);
   d += ", \"preview\": ";
   if (r.anteprima == "line" || r.anteprima == "run") {
     d += lsp::anteprima_di(r.anteprima == "line" ? a.linea : a.treno)

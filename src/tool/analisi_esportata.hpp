@@ -25,6 +25,9 @@ struct richiesta_analisi {
   // The text whose diagnostics are marked on the route picture ("line" or
   // "run"); none, no picture.
   std::string anteprima;
+  // Each text's outline too (a walk of every row: asked for once typing
+  // pauses, with the picture, not at each keystroke).
+  bool struttura = false;
   // The package compiled too, with this scenario name and code (UTF-8).
   bool pacchetto = false;
   std::string nome = std::string(build::nome_predefinito), codice = std::string(build::codice_predefinito);
@@ -36,7 +39,7 @@ struct analisi_pagina {
   lsp::analisi linea, treno;
   int uscita_check = 0;  // check's exit status: 1 with any error or warning
   // {"check": check --json's document, "line" and "run": {"diagnostics",
-  // "fixes", "outline"}, "preview": {"svg", "marks"} or null, and with the
+  // "fixes", and when asked "outline"}, "preview": {"svg", "marks"} or null, and with the
   // package "compile": {"status", "document": compile --json's, "files":
   // [{"name", "base64"}]}.
   std::string documento;

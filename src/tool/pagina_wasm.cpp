@@ -25,8 +25,9 @@ std::string opzione(const nlohmann::json& o, const char* chiave, std::string pre
 extern "C" {
 
 // The two texts' bytes and the options as a JSON object: "lineName",
-// "runName", "preview" ("line" or "run"), "package" (true to compile it),
-// "name" and "code" of the scenario.
+// "runName", "preview" ("line" or "run"), "outline" (true for each text's
+// outline), "package" (true to compile it), "name" and "code" of the
+// scenario.
 const char* sb_analizza(const char* linea, std::size_t n_linea, const char* treno, std::size_t n_treno,
                         const char* opzioni) {
   const nlohmann::json o = nlohmann::json::parse(opzioni ? opzioni : "{}", nullptr, false);
@@ -41,6 +42,7 @@ const char* sb_analizza(const char* linea, std::size_t n_linea, const char* tren
   r.nome = opzione(op, "name", r.nome);
   r.codice = opzione(op, "code", r.codice);
   r.pacchetto = op.value("package", false);
+  r.struttura = op.value("outline", false);
   // The module's system starts with a mask that takes every permission
   // away from the files made; a process's usual one instead.
   ::umask(022);

@@ -21,7 +21,8 @@ function stringa(M, testo) {
 
 // The analysis of a line description and a train run (Uint8Array each, the
 // files' bytes). `opzioni`: lineName, runName, preview ("line"/"run"),
-// package (true: compile the package too), name, code.
+// outline (true: each text's outline too), package (true: compile the
+// package too), name, code.
 function analizza(M, linea, treno, opzioni) {
   const pl = copia(M, linea);
   const pt = copia(M, treno);

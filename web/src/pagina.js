@@ -13,25 +13,36 @@ const { zip } = require('./zip.js');
 
 /* global SORGENTE_WORKER */
 
-// --- the worker --------------------------------------------------------------
+// --- the workers ---------------------------------------------------------------
 
-const worker = new Worker(URL.createObjectURL(new Blob([SORGENTE_WORKER], { type: 'text/javascript' })));
-let prossimo_id = 0;
-const attese = new Map();
-worker.onmessage = (e) => {
-  const a = attese.get(e.data.id);
-  attese.delete(e.data.id);
-  if (!a) return;
-  if (e.data.errore) a.rifiuta(new Error(e.data.errore));
-  else a.risolvi(e.data.risposta);
-};
-function chiedi(messaggio) {
-  return new Promise((risolvi, rifiuta) => {
-    const id = ++prossimo_id;
-    attese.set(id, { risolvi, rifiuta });
-    worker.postMessage({ id, ...messaggio });
-  });
+// Two workers from one script, each with the checker's module: one checks
+// each change (and answers the hover and the package), the other draws the
+// route picture and the outlines once typing pauses, so that a slow picture
+// of a long route never holds a keystroke's diagnostics back.
+const url_worker = URL.createObjectURL(new Blob([SORGENTE_WORKER], { type: 'text/javascript' }));
+function lavoratore() {
+  const worker = new Worker(url_worker);
+  let prossimo_id = 0;
+  const attese = new Map();
+  worker.onmessage = (e) => {
+    const a = attese.get(e.data.id);
+    attese.delete(e.data.id);
+    if (!a) return;
+    if (e.data.errore) a.rifiuta(new Error(e.data.errore));
+    else a.risolvi(e.data.risposta);
+  };
+  return (messaggio) =>
+    new Promise((risolvi, rifiuta) => {
+      const id = ++prossimo_id;
+      attese.set(id, { risolvi, rifiuta });
+      worker.postMessage({ id, ...messaggio });
+    });
 }
+const chiedi = lavoratore();
+// Started with the first picture, so that it does not compete with the
+// first check for the processor.
+let disegnatore = null;
+const chiedi_disegno = (messaggio) => (disegnatore ||= lavoratore())(messaggio);
 
 // --- the two texts ------------------------------------------------------------
 
@@ -105,57 +116,91 @@ function diagnostiche_cm(t, analisi, persi) {
 // --- the check as the author types --------------------------------------------
 
 let versione = 0;     // of the pair of texts
-let in_corso = false;
-let da_rifare = false;
-let timer_anteprima = null;
 const mostrata = { versione: -1 };
+// One request at a time to each worker; a change meanwhile asks again once
+// it answers, with the newest texts.
+const controllo = { in_corso: false, da_rifare: false };
+const disegno = { in_corso: false, da_rifare: false, timer: null };
 
-async function analizza_ora(con_anteprima) {
-  if (in_corso) {
-    da_rifare = true;
-    return;
-  }
-  in_corso = true;
-  const v = versione;
+function richiesta(altro) {
   const linea = byte_di(testi.line);
   const corsa = byte_di(testi.run);
-  try {
-    const r = await chiedi({
+  return {
+    linea,
+    corsa,
+    messaggio: {
       tipo: 'analizza',
       linea: linea.byte,
       treno: corsa.byte,
-      opzioni: { lineName: testi.line.nome, runName: testi.run.nome, preview: con_anteprima ? ultimo_attivo : '' },
-    });
+      opzioni: { lineName: testi.line.nome, runName: testi.run.nome, ...altro },
+    },
+  };
+}
+
+async function controlla() {
+  if (controllo.in_corso) {
+    controllo.da_rifare = true;
+    return;
+  }
+  controllo.in_corso = true;
+  const v = versione;
+  const { linea, corsa, messaggio } = richiesta({});
+  try {
+    const r = await chiedi(messaggio);
     if (v === versione) {
       for (const [k, t, b] of [['line', testi.line, linea], ['run', testi.run, corsa]]) {
         t.vista.dispatch(setDiagnostics(t.vista.state, diagnostiche_cm(t, r[k], b.persi)));
-        mostra_struttura(k, r[k].outline);
       }
       const { errors, warnings } = r.check;
       di(`${errors} error${errors === 1 ? '' : 's'}, ${warnings} warning${warnings === 1 ? '' : 's'} (checked in ${Math.round(r.ms)} ms)`);
-      document.body.dataset.versione = String(v);
       mostrata.versione = v;
-      if (r.preview) mostra_anteprima(r.preview, ultimo_attivo);
+      document.body.dataset.versione = String(v);
+      clearTimeout(disegno.timer);
+      disegno.timer = setTimeout(disegna, 400);
     }
   } catch (err) {
     di(`the check failed: ${err.message}`);
   } finally {
-    in_corso = false;
+    controllo.in_corso = false;
   }
-  if (da_rifare || v !== versione) {
-    da_rifare = false;
-    analizza_ora(false);
+  if (controllo.da_rifare || v !== versione) {
+    controllo.da_rifare = false;
+    controlla();
   }
-  if (!con_anteprima && v === versione) {
-    clearTimeout(timer_anteprima);
-    timer_anteprima = setTimeout(() => analizza_ora(true), 400);
+}
+
+// The picture and the outlines of the texts as they are once typing pauses.
+async function disegna() {
+  if (disegno.in_corso) {
+    disegno.da_rifare = true;
+    return;
+  }
+  disegno.in_corso = true;
+  const v = versione;
+  const k = ultimo_attivo;
+  try {
+    const r = await chiedi_disegno(richiesta({ preview: k, outline: true }).messaggio);
+    if (v === versione) {
+      mostra_struttura('line', r.line.outline);
+      mostra_struttura('run', r.run.outline);
+      if (r.preview) mostra_anteprima(r.preview, k);
+      document.body.dataset.disegnata = String(v);
+    }
+  } catch (err) {
+    di(`the picture failed: ${err.message}`);
+  } finally {
+    disegno.in_corso = false;
+  }
+  if (disegno.da_rifare) {
+    disegno.da_rifare = false;
+    disegna();
   }
 }
 
 function cambiato() {
   ++versione;
-  clearTimeout(timer_anteprima);
-  analizza_ora(false);
+  clearTimeout(disegno.timer);
+  controlla();
 }
 
 // --- the route picture ----------------------------------------------------------
