@@ -36,6 +36,10 @@ nativo() {
 tap_passo "native scenario-tool (default preset)" nativo || tap_fine
 
 log "build the module"
+# A compiler cache, where there is one, serves Emscripten's compiler too.
+if command -v ccache > /dev/null && [[ -z ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 modulo() {
   cmake --preset wasm > /dev/null && cmake --build --preset wasm --target scenario-playground
 }

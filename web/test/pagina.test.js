@@ -164,30 +164,47 @@ test('the route picture renders, and a click on a mark moves the cursor to its r
   assert.strictEqual(cursore, riga);
 });
 
-test('a file opened, edited and edited back saves to the very same bytes (Windows-1252, CR LF)', async () => {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
-  // Bytes above 127 that UTF-8 would write otherwise: "è", "€", "à".
-  const byte = Buffer.concat([
-    fs.readFileSync(path.join(dati, 'piccola_corsa.txt')),
-    Buffer.from('; nota: \xe8 \x80 \xe0\r\n', 'latin1'),
-  ]);
-  const nome = path.join(tmp, 'PROVA _X1-.txt');
-  fs.writeFileSync(nome, byte);
-  await page.setInputFiles('#apri', nome);
-  await page.waitForFunction(() => document.getElementById('nome-corsa').textContent.startsWith('PROVA _X1-.txt'));
-  await pronta(page);
-  await page.evaluate(() => {
-    const v = window.scenarioPlayground.views.run;
-    v.focus();
-    v.dispatch({ selection: { anchor: 3 } });
+// Each line end the page keeps: CR LF (the simulator's own), LF and CR.
+for (const [fine, nome_fine] of [['\r\n', 'CR LF'], ['\n', 'LF'], ['\r', 'CR']]) {
+  test(`a file opened, edited and edited back saves to the very same bytes (Windows-1252, ${nome_fine})`, async () => {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-'));
+    // Bytes above 127 that UTF-8 would write otherwise: "è", "€", "à".
+    const testo = fs.readFileSync(path.join(dati, 'piccola_corsa.txt'), 'latin1') + '; nota: \xe8 \x80 \xe0\r\n';
+    const byte = Buffer.from(testo.replace(/\r\n/g, fine), 'latin1');
+    const nome = path.join(tmp, 'PROVA _X1-.txt');
+    fs.writeFileSync(nome, byte);
+    await page.setInputFiles('#apri', nome);
+    await page.waitForFunction((f) => document.getElementById('nome-corsa').textContent === `PROVA _X1-.txt (Windows-1252, ${f})`, nome_fine);
+    await pronta(page);
+    await page.evaluate(() => {
+      const v = window.scenarioPlayground.views.run;
+      v.focus();
+      v.dispatch({ selection: { anchor: 3 } });
+    });
+    await page.keyboard.type('zz');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    const [scaricato] = await Promise.all([page.waitForEvent('download'), page.click('#salva-corsa')]);
+    assert.strictEqual(scaricato.suggestedFilename(), 'PROVA _X1-.txt');
+    const salvato = fs.readFileSync(await scaricato.path());
+    assert.ok(salvato.equals(byte), 'saved bytes differ from the file opened');
   });
-  await page.keyboard.type('zz');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.press('Backspace');
-  const [scaricato] = await Promise.all([page.waitForEvent('download'), page.click('#salva-corsa')]);
-  assert.strictEqual(scaricato.suggestedFilename(), 'PROVA _X1-.txt');
-  const salvato = fs.readFileSync(await scaricato.path());
-  assert.ok(salvato.equals(byte), 'saved bytes differ from the file opened');
+}
+
+test('texts dropped onto the page open in their editors by their names', async () => {
+  const l = fs.readFileSync(path.join(dati, 'piccola_linea.txt'));
+  const r = fs.readFileSync(path.join(dati, 'piccola_corsa.txt'));
+  await page.evaluate(([l, r]) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(r)], 'PROVA _R9-.txt'));
+    dt.items.add(new File([new Uint8Array(l)], 'PROVA _linea.txt'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [[...l], [...r]]);
+  await page.waitForFunction(() => document.getElementById('nome-corsa').textContent.startsWith('PROVA _R9-.txt') &&
+    document.getElementById('nome-linea').textContent.startsWith('PROVA _linea.txt'));
+  await pronta(page);
+  const testi = await page.evaluate(() => ['line', 'run'].map((k) => window.scenarioPlayground.views[k].state.doc.toString()));
+  assert.deepStrictEqual(testi, [l.toString('latin1').replace(/\r\n/g, '\n'), r.toString('latin1').replace(/\r\n/g, '\n')]);
 });
 
 // The entries of a zip whose files are stored.
