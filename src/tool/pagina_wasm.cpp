@@ -20,6 +20,13 @@ std::string opzione(const nlohmann::json& o, const char* chiave, std::string pre
   return it != o.end() && it->is_string() ? it->get<std::string>() : predefinita;
 }
 
+// A flag of the options: true only when given as true (a value of another
+// kind is no flag, and reading it as one would throw).
+bool flag(const nlohmann::json& o, const char* chiave) {
+  auto it = o.find(chiave);
+  return it != o.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
 
 extern "C" {
@@ -41,8 +48,8 @@ const char* sb_analizza(const char* linea, std::size_t n_linea, const char* tren
   r.anteprima = opzione(op, "preview", "");
   r.nome = opzione(op, "name", r.nome);
   r.codice = opzione(op, "code", r.codice);
-  r.pacchetto = op.value("package", false);
-  r.struttura = op.value("outline", false);
+  r.pacchetto = flag(op, "package");
+  r.struttura = flag(op, "outline");
   // The module's system starts with a mask that takes every permission
   // away from the files made; a process's usual one instead.
   ::umask(022);
