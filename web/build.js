@@ -33,5 +33,6 @@ const sicuro = script.replace(/<\/(script)/gi, '<\\/$1');
 const html = fs
   .readFileSync(src('pagina.html'), 'utf8')
   .replace('/*STILE*/', () => fs.readFileSync(src('stile.css'), 'utf8'))
-  .replace('/*SCRIPT*/', () => sicuro);
+  .replace('/*SCRIPT*/', () => sicuro)
+  .replaceAll('/*VERSIONE*/', () => require('./package.json').version);
 fs.writeFileSync(uscita, html);
