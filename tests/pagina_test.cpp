@@ -100,6 +100,23 @@ TEST(Pagina, CorrezioneAlSuoPosto) {
   for (const json& d : dopo["run"]["diagnostics"]) EXPECT_NE(d.value("code", ""), diag["code"]);
 }
 
+// A work folder that cannot be made: compile's status and document of a run
+// that could not start, and no package.
+TEST(Pagina, CartellaDiLavoroImpossibile) {
+  prova::cartella_temporanea tmp;
+  prova::scrivi_file(tmp.path() / "file", "x");
+  tool::richiesta_analisi r;
+  r.linea = prova::linea_minima(5000);
+  r.treno = prova::treno_minimo();
+  r.pacchetto = true;
+  auto sistema = platform::file_system_nativo();
+  const json doc = json::parse(tool::analizza_pagina(r, *sistema, (tmp.path() / "file" / "lavoro").string()).documento);
+  EXPECT_EQ(doc["compile"]["status"], build::uscita_errore_file);
+  EXPECT_TRUE(doc["compile"]["document"]["error"].contains("reason")) << doc["compile"].dump();
+  EXPECT_TRUE(doc["compile"]["files"].empty());
+  EXPECT_EQ(doc["check"]["errors"], 0);
+}
+
 TEST(Pagina, Base64) {
   const std::pair<std::string, std::string> casi[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},

@@ -41,8 +41,7 @@ std::string testo_di(const lsp::analisi& a, lsp::tipo_testo t, bool struttura) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool scrivi_file(platform::FileSystem& fs, const std::string& percorso, std::string_view byte) {
-  platform::Errore e;
+bool scrivi_file(platform::FileSystem& fs, const std::string& percorso, std::string_view byte, platform::Errore& e) {
   auto f = fs.crea(percorso, e);
   return f && f->scrivi(byte.data(), byte.size(), e) && f->conferma(e);
 }
@@ -69,8 +68,16 @@ std::string compila(const richiesta_analisi& r, platform::FileSystem& fs, const 
   c.colore = "never";
   std::ostringstream out, err;
   int uscita = build::uscita_errore_file;
-  if (scrivi_file(fs, c.linea, r.linea) && scrivi_file(fs, c.treno, r.treno)) uscita = compila_scenario(c, fs, out, err);
-  json documento = json::parse(out.str(), nullptr, false);
+  json documento;
+  if (scrivi_file(fs, c.linea, r.linea, e) && scrivi_file(fs, c.treno, r.treno, e)) {
+    uscita = compila_scenario(c, fs, out, err);
+    documento = json::parse(out.str(), nullptr, false);
+  } else {
+    // The texts could not be put where compile reads them: compile's own
+    // document of a run that could not start.
+    documento["error"] = json_errore(e.file, e.motivo);
+    documento["written"] = json::array();
+  }
   json file = json::array();
   if (documento.is_object() && documento.contains("written")) {
     for (const json& w : documento["written"]) {
