@@ -6,12 +6,15 @@
 #   scenario-builder-VERSION-windows-x86_64.zip    scenario-tool.exe, R47093.exe, builders/, docs/
 #   scenario-texts-VERSION-linux-x64.vsix          the editor extension, for Linux
 #   scenario-texts-VERSION-win32-x64.vsix          and for Windows
+#   scenario-playground.html                       the checker in one page, offline
 #
 # Every package holds the builders of both systems (builders/R47093 and
 # builders/R47093.exe), which `scenario-tool pack` appends a scenario to. The
 # Linux build (preset default) and the Windows cross build (preset windows)
 # are reused when they are there. Installs what it needs when missing (as
-# root, apt-get). SB_RELEASE_VSIX=0 leaves the .vsix files out.
+# root, apt-get). SB_RELEASE_VSIX=0 leaves the .vsix files out,
+# SB_RELEASE_PAGE=0 the page (scripts/playground.sh, which installs
+# Emscripten and Chromium when missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -83,6 +86,11 @@ if [[ ${SB_RELEASE_VSIX:-1} != 0 ]]; then
       cp "$vsix" "$uscita/scenario-texts-$versione-$sistema.vsix"
     done
   fi
+fi
+
+if [[ ${SB_RELEASE_PAGE:-1} != 0 ]]; then
+  log "the page (preset wasm)"
+  scripts/playground.sh "$uscita/scenario-playground.html"
 fi
 
 rm -rf "$stadio"

@@ -52,10 +52,12 @@ TEST(Versione, LaStessaOvunque) {
   srv.gestisci(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
   ASSERT_EQ(inviati.size(), 1u);
   EXPECT_EQ(inviati[0]["result"]["serverInfo"]["version"], v);
-  // The editor extension ships with the same version.
-  std::ifstream pj(fs::path(SB_DOCS) / ".." / "editors" / "vscode" / "package.json");
-  ASSERT_TRUE(pj) << "editors/vscode/package.json";
-  EXPECT_EQ(nlohmann::json::parse(pj).at("version").get<std::string>(), v);
+  // The editor extension and the page ship with the same version.
+  for (const char* progetto : {"editors/vscode/package.json", "web/package.json"}) {
+    std::ifstream pj(fs::path(SB_DOCS) / ".." / progetto);
+    ASSERT_TRUE(pj) << progetto;
+    EXPECT_EQ(nlohmann::json::parse(pj).at("version").get<std::string>(), v) << progetto;
+  }
 }
 
 // A file in memory read piece by piece, as the builder reads itself.

@@ -77,6 +77,11 @@ struct analisi {
   std::optional<nlohmann::json> anteprima;
 };
 
+// The picture of the route for an analysis, with its diagnostics marked:
+// {"svg", "marks"} (scenario/preview's answer; "svg" null without a cell
+// table, "version" when the text is open).
+nlohmann::json anteprima_di(const analisi& x);
+
 // The analysis of `c`: its check (or `gia`, the check of the same texts
 // done for the companion) and the diagnostics of the edited text.
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,

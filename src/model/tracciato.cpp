@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/portabile.hpp"
 #include "model/scrittore_byte.hpp"
 
 namespace model {
@@ -27,7 +28,7 @@ struct scomposto {
   int e;
 };
 scomposto scomponi(double v) {
-  const std::uint64_t u = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t u = model::bit_cast<std::uint64_t>(v);
   const int campo = static_cast<int>((u >> 52) & 0x7ff);
   const std::uint64_t frazione = u & ((std::uint64_t{1} << 52) - 1);
   if (campo == 0) return {frazione, -1074};
@@ -155,7 +156,7 @@ void tracciato::crea(std::int64_t m, destinazione_piano* d) {
   inizio_y_ = byte_meta_piano(m, m - 1);
   if (d == nullptr) return;
   // Every value in the chunk is a float: its tags are put in once.
-  blocco_ = std::make_unique_for_overwrite<std::uint8_t[]>(2 * byte_reale * punti_blocco);
+  blocco_ = model::make_unique_for_overwrite<std::uint8_t[]>(2 * byte_reale * punti_blocco);
   for (std::size_t i = 0; i < 2 * punti_blocco; ++i) {
     metti_le16(blocco_.get() + byte_reale * i, static_cast<std::uint16_t>(tipo_valore::reale));
   }

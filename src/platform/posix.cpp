@@ -207,7 +207,7 @@ class FilePosix final : public FileInScrittura {
   std::string temporaneo_;
   char* registrato_;
   int fd_;
-  std::size_t scritti_dall_avvio_ = 0;
+  [[maybe_unused]] std::size_t scritti_dall_avvio_ = 0;  // read only where the hint exists
   bool completato_ = false;
   bool sostituito_ = false;
 };
@@ -356,7 +356,8 @@ class FileSystemPosix final : public FileSystem {
       byte.clear();
       const bool a_pezzi = prepara_memoria(byte, capienza);
       constexpr std::size_t pezzo = std::size_t{256} << 10;
-      const auto buffer = a_pezzi ? std::make_unique_for_overwrite<char[]>(pezzo) : nullptr;
+      // Left uninitialised: every byte is read into before it is used.
+      const std::unique_ptr<char[]> buffer(a_pezzi ? new char[pezzo] : nullptr);
       for (;;) {
         if (!a_pezzi && byte.size() == letti) byte.resize(std::max(capienza, 2 * byte.size()));
         char* const dove = a_pezzi ? buffer.get() : byte.data() + letti;

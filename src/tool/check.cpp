@@ -44,7 +44,8 @@ constexpr std::string_view uso_explain =
     "row, item by item, as the page docs/rows.md; --statuses prints the exit statuses\n"
     "of both programs as the README's table.\n";
 
-// The check's document; `problema` is the input that could not be read.
+}  // namespace
+
 json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
   json o = json::object();
   o["diagnostics"] = std::move(diagnostiche);
@@ -53,6 +54,8 @@ json documento_check(json diagnostiche, int errori, int avvisi, const platform::
   if (problema) o["error"] = json_errore(problema->file, problema->motivo);
   return o;
 }
+
+namespace {
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});

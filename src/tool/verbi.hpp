@@ -7,6 +7,7 @@
 
 #include "build/build.hpp"
 #include "checks/controllo.hpp"
+#include "tool/json.hpp"
 
 namespace tool {
 
@@ -29,6 +30,10 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
 // Reports the diagnostics of a build (stderr) and the files written (stdout).
 void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t, const build::esito& e,
                           std::ostream& out, std::ostream& err, bool colore);
+
+// The document `check --json` prints: the diagnostics, how many errors and
+// warnings, and the input that could not be read when there is one.
+json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema);
 
 // `check` and `explain`; -1 when `verbo` is neither.
 int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
