@@ -289,3 +289,157 @@ TEST(OsmErrato, PbfTroncatoFileMancanteEFileEnorme) {
 }
 
 }  // namespace
+
+namespace {
+
+// An SRTM tile with height r + 2c at post (r, c), void at (600, 600).
+std::filesystem::path tile_hgt(const std::filesystem::path& cartella, const std::string& nome) {
+  std::string byte(1201 * 1201 * 2, '\0');
+  for (std::size_t r = 0; r < 1201; ++r)
+    for (std::size_t c = 0; c < 1201; ++c) {
+      auto v = static_cast<std::uint16_t>(r == 600 && c == 600 ? -32768 : static_cast<int>(r + 2 * c));
+      byte[2 * (r * 1201 + c)] = static_cast<char>(v >> 8);
+      byte[2 * (r * 1201 + c) + 1] = static_cast<char>(v & 0xff);
+    }
+  auto p = cartella / nome;
+  scrivi(p, byte);
+  return p;
+}
+
+TEST(Dem, TileSrtmBilineareVuotiEFuori) {
+  prova::cartella_temporanea dir;
+  geo::dem d;
+  ASSERT_FALSE(geo::carica_dem(tile_hgt(dir.path(), "N46E009.hgt").string(), d));
+  struct caso {
+    double lat, lon;
+    std::optional<double> quota;
+  } casi[] = {
+      {47.0, 9.0, 0.0},                                   // north-west corner
+      {47.0 - 10.5 / 1200, 9.0 + 20.25 / 1200, 51.0},     // between posts
+      {46.0, 10.0, 3600.0},                               // south-east corner
+      {47.0 - 599.5 / 1200, 9.0 + 600.0 / 1200, {}},      // beside the void
+      {47.0 - 598.5 / 1200, 9.0 + 598.5 / 1200, 1795.5},  // the cell before it
+      {47.001, 9.5, {}},
+      {46.5, 8.999, {}},
+      {46.5, 10.001, {}},
+      {std::nan(""), 9.5, {}},
+  };
+  for (const auto& c : casi) {
+    const auto q = geo::quota_dem(d, c.lat, c.lon);
+    ASSERT_EQ(q.has_value(), c.quota.has_value()) << c.lat << ", " << c.lon;
+    if (q) {
+      EXPECT_NEAR(*q, *c.quota, 1e-6) << c.lat << ", " << c.lon;
+    }
+  }
+  // South and west tiles count their corner negative.
+  ASSERT_FALSE(geo::carica_dem(tile_hgt(dir.path(), "s01w002.hgt").string(), d));
+  EXPECT_DOUBLE_EQ(d.nord, 0.0);
+  EXPECT_DOUBLE_EQ(d.ovest, -2.0);
+  EXPECT_NEAR(*geo::quota_dem(d, -1.0, -1.0), 1200 + 2400, 1e-6);
+}
+
+// A small GeoTIFF written byte by byte: one strip of float32 or int16
+// heights 100 r + c, -9999 at (2, 3), the tie point (0, 0) at lon 9.0, lat
+// 46.3, pixels of 0.1 degrees.
+std::string geotiff(bool reale, int modello, int raster) {
+  const std::uint32_t w = 4, h = 3, byte = reale ? 4 : 2;
+  std::string f;
+  auto u16 = [&](std::uint32_t v) { f.push_back(char(v & 0xff)), f.push_back(char(v >> 8 & 0xff)); };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
+  auto f64 = [&](double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, 8);
+    u32(static_cast<std::uint32_t>(b)), u32(static_cast<std::uint32_t>(b >> 32));
+  };
+  const std::uint32_t voci = 14, dopo_ifd = 8 + 2 + voci * 12 + 4;
+  const std::uint32_t scala = dopo_ifd, punti = scala + 24, chiavi = punti + 48, vuoto = chiavi + 24,
+                      dati = vuoto + 8;
+  f += "II";
+  u16(42), u32(8), u16(voci);
+  auto voce = [&](std::uint32_t tag, std::uint32_t tipo, std::uint32_t n, std::uint32_t v) { u16(tag), u16(tipo), u32(n), u32(v); };
+  voce(256, 4, 1, w), voce(257, 4, 1, h), voce(258, 3, 1, byte * 8), voce(259, 3, 1, 1), voce(262, 3, 1, 1);
+  voce(273, 4, 1, dati), voce(277, 3, 1, 1), voce(278, 4, 1, h), voce(279, 4, 1, w * h * byte);
+  voce(339, 3, 1, reale ? 3 : 2), voce(33550, 12, 3, scala), voce(33922, 12, 6, punti), voce(34735, 3, 12, chiavi);
+  voce(42113, 2, 6, vuoto);
+  u32(0);
+  f64(0.1), f64(0.1), f64(0);
+  f64(0), f64(0), f64(0), f64(9.0), f64(46.3), f64(0);
+  for (std::uint32_t k : {1u, 1u, 0u, 2u, 1024u, 0u, 1u, std::uint32_t(modello), 1025u, 0u, 1u, std::uint32_t(raster)}) u16(k);
+  f += std::string("-9999\0\0\0", 8);
+  for (std::uint32_t r = 0; r < h; ++r)
+    for (std::uint32_t c = 0; c < w; ++c) {
+      const double v = r == 2 && c == 3 ? -9999 : 100.0 * r + c;
+      if (reale) {
+        float x = static_cast<float>(v);
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        u32(b);
+      } else {
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+      }
+    }
+  return f;
+}
+
+TEST(Dem, GeoTiffAreaOPunto) {
+  prova::cartella_temporanea dir;
+  for (bool reale : {true, false})
+    for (int raster : {1, 2}) {
+      const auto p = dir.path() / "modello.tif";
+      scrivi(p, geotiff(reale, 2, raster));
+      geo::dem d;
+      const auto e = geo::carica_dem(p.string(), d);
+      ASSERT_FALSE(e) << e->messaggio;
+      ASSERT_EQ(d.righe, 3u);
+      ASSERT_EQ(d.colonne, 4u);
+      // An area pixel's height stands at its centre, a point pixel's at its
+      // corner.
+      const double mezzo = raster == 1 ? 0.05 : 0;
+      EXPECT_NEAR(*geo::quota_dem(d, 46.3 - mezzo, 9.0 + mezzo), 0, 1e-4);
+      EXPECT_NEAR(*geo::quota_dem(d, 46.2 - mezzo, 9.1 + mezzo), 101, 1e-4);
+      EXPECT_NEAR(*geo::quota_dem(d, 46.25 - mezzo, 9.15 + mezzo), 50.5 + 1, 1e-4);
+      EXPECT_FALSE(geo::quota_dem(d, 46.1 - mezzo, 9.25 + mezzo)) << "beside the void";
+      EXPECT_FALSE(geo::quota_dem(d, 46.31 - mezzo, 9.0 + mezzo)) << "north of the model";
+    }
+}
+
+struct caso_dem {
+  const char* nome;
+  const char* file;
+  std::string contenuto;
+  int uscita;
+  const char* luogo;
+};
+
+class DemErrato : public ::testing::TestWithParam<caso_dem> {};
+
+TEST_P(DemErrato, UscitaEMessaggioColFileEIlLuogo) {
+  const auto& c = GetParam();
+  prova::cartella_temporanea dir;
+  const auto p = dir.path() / c.file;
+  if (std::string(c.nome) != "Mancante") scrivi(p, c.contenuto);
+  geo::dem d;
+  const auto e = geo::carica_dem(p.string(), d);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->uscita, c.uscita) << e->messaggio;
+  EXPECT_NE(e->messaggio.find(p.string()), std::string::npos) << e->messaggio;
+  EXPECT_NE(e->messaggio.find(c.luogo), std::string::npos) << e->messaggio;
+  EXPECT_TRUE(d.quote.empty());
+  EXPECT_FALSE(geo::quota_dem(d, 46.2, 9.1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, DemErrato,
+    ::testing::Values(caso_dem{"Mancante", "N46E009.hgt", "", 66, "cannot be opened"},
+                      caso_dem{"Vuoto", "N46E009.hgt", "", 65, "empty"},
+                      caso_dem{"HgtTroncato", "N46E009.hgt", std::string(1201 * 1200 * 2, '\0'), 65, "2882400 bytes"},
+                      caso_dem{"HgtSenzaAngolo", "tile.hgt", std::string(1201 * 1201 * 2, '\0'), 65, "N46E009"},
+                      caso_dem{"AltroFormato", "quote.asc", "ncols 4\n", 65, ".hgt"},
+                      caso_dem{"NonTiff", "quote.tif", "not a tiff\n", 65, "header"},
+                      caso_dem{"TiffTroncato", "quote.tif", geotiff(true, 2, 1).substr(0, 100), 65, "header"},
+                      caso_dem{"Proiettato", "quote.tif", geotiff(true, 1, 1), 65, "GTModelTypeGeoKey"},
+                      caso_dem{"SenzaChiavi", "quote.tif", geotiff(true, 2, 1).replace(8 + 2 + 12 * 12, 2, "\x01\x01"), 65,
+                               "GeoKeyDirectory"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+}  // namespace
