@@ -97,6 +97,7 @@ struct lettore_vie : osmium::handler::Handler {
   bool relazione_trovata = false;
 
   explicit lettore_vie(const std::string& s) : scelta(s) {}
+  bool basta() const { return false; }
 
   void way(const osmium::Way& w) {
     const auto& tag = w.tags();
@@ -165,11 +166,25 @@ struct lettore_nodi : osmium::handler::Handler {
   std::vector<nodo_segnato> stazioni;
   std::vector<nodo_segnato> progressive;
 
-  explicit lettore_nodi(const std::vector<id_osm>& s) : servono(s), posizioni(s.size()) {}
+  std::vector<bool> visti;
+  std::size_t trovati = 0;
+  bool vie_iniziate = false;
+
+  explicit lettore_nodi(const std::vector<id_osm>& s) : servono(s), posizioni(s.size()), visti(s.size()) {}
+
+  // An extract lists its nodes before its ways: once the ways begin and
+  // every node needed has its place, the rest of the file is not read.
+  void way(const osmium::Way&) { vie_iniziate = true; }
+  bool basta() const { return vie_iniziate && trovati == servono.size(); }
 
   void node(const osmium::Node& n) {
     auto it = std::lower_bound(servono.begin(), servono.end(), n.id());
-    if (it != servono.end() && *it == n.id()) posizioni[static_cast<std::size_t>(it - servono.begin())] = n.location();
+    if (it != servono.end() && *it == n.id()) {
+      const auto i = static_cast<std::size_t>(it - servono.begin());
+      if (!visti[i]) ++trovati;
+      visti[i] = true;
+      posizioni[i] = n.location();
+    }
     const auto& tag = n.tags();
     if (tag.empty()) return;
     const char* ferrovia = tag["railway"];
@@ -278,6 +293,7 @@ std::optional<errore_traccia> leggi_con(const std::string& percorso, const std::
     while (osmium::memory::Buffer b = lettore->read()) {
       offset = lettore->offset();
       osmium::apply(b, gestore);
+      if (gestore.basta()) break;
     }
     lettore->close();
     return std::nullopt;
@@ -514,7 +530,8 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
 
   // Pass two: where those nodes stand, and the stations and posts.
   lettore_nodi nodi(servono);
-  if (auto e = leggi_con(percorso, *fmt, osmium::osm_entity_bits::node, nodi)) return fallita(e->uscita, e->messaggio);
+  if (auto e = leggi_con(percorso, *fmt, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, nodi))
+    return fallita(e->uscita, e->messaggio);
 
   for (std::size_t i = 0; i < servono.size(); ++i) {
     const auto& p = nodi.posizioni[i];
