@@ -203,6 +203,28 @@ TEST(LineaOsm, EstrattoRealeLaGeometriaDelleVie) {
 std::string osm(const std::string& corpo) {
   return "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n" + corpo + "</osm>\n";
 }
+
+// A line across the antimeridian is one line: its steps and the station
+// beside it are measured the short way, not round the globe.
+TEST(LineaOsm, AttraversoLAntimeridiano) {
+  std::string nodi, nd;
+  for (int i = 0; i < 7; ++i) {
+    const double lon = 179.997 + 0.001 * i;
+    nodi += "<node id=\"" + std::to_string(i + 1) + "\" lat=\"-16.5\" lon=\"" + std::to_string(lon > 180 ? lon - 360 : lon) + "\"/>";
+    nd += "<nd ref=\"" + std::to_string(i + 1) + "\"/>";
+  }
+  nodi += "<node id=\"50\" lat=\"-16.5005\" lon=\"-179.9995\"><tag k=\"railway\" v=\"halt\"/><tag k=\"name\" v=\"Data\"/></node>";
+  prova::cartella_temporanea dir;
+  const auto p = dir.path() / "antimeridiano.osm";
+  scrivi(p, osm(nodi + "<way id=\"9\">" + nd + "<tag k=\"railway\" v=\"rail\"/></way>\n"));
+  const auto l = geo::leggi_osm(p.string(), {"", "-16.5,179.997", ""});
+  ASSERT_FALSE(l.errore) << l.errore->messaggio;
+  ASSERT_EQ(l.t.punti.size(), 7u);
+  EXPECT_NEAR(l.t.punti.front().lon, 179.997, 1e-9);
+  EXPECT_NEAR(l.t.punti.back().lon, -179.997, 1e-9);
+  ASSERT_EQ(l.t.stazioni.size(), 1u);
+  EXPECT_EQ(l.t.stazioni[0].nome, "Data");
+}
 std::string binario(const std::string& nodi) {
   return osm(nodi + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>\n");
 }
