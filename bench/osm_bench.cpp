@@ -5,12 +5,15 @@
 //
 //   OsmPbf/ScanLinea   leggi_osm choosing the line by its name
 //
-// Counters: file_MB, scan_s (mean per iteration), peak_MB (the most
+// Counters: file_MB, scan_s (mean wall time per iteration), cpu_s (the
+// processor time of the whole process, every reading thread, per
+// iteration: what the scan costs on a machine shared with others), peak_MB (the most
 // resident memory the scan added: VmHWM after it, reset before it, less
 // VmRSS before it), heap_MB (the most heap it held at once, counted by the
 // operator new of memoria_heap.cpp; the compression library's own buffers
 // are not counted there), points and stations (of the line read).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,10 +121,18 @@ std::string pbf_sintetico() {
   return percorso;
 }
 
+// Processor time of this process so far, every thread, in seconds.
+double cpu_processo() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void OsmPbf_ScanLinea(benchmark::State& st) {
   const std::string pbf = pbf_sintetico();
   using orologio = std::chrono::steady_clock;
-  double secondi = 0;
+  double secondi = 0, cpu = 0;
   long picco_kb = 0;
   std::int64_t picco_heap = 0;
   std::size_t punti = 0, stazioni = 0;
@@ -131,7 +142,9 @@ void OsmPbf_ScanLinea(benchmark::State& st) {
     const long prima = banco::stato_kb("VmRSS");
     const std::int64_t heap_prima = banco::heap_in_uso();
     const auto t0 = orologio::now();
+    const double c0 = cpu_processo();
     const auto l = geo::leggi_osm(pbf, {nome_linea, "", ""});
+    cpu += cpu_processo() - c0;
     secondi += std::chrono::duration<double>(orologio::now() - t0).count();
     picco_kb = std::max(picco_kb, banco::stato_kb("VmHWM") - prima);
     picco_heap = std::max(picco_heap, banco::heap_picco() - heap_prima);
@@ -142,6 +155,7 @@ void OsmPbf_ScanLinea(benchmark::State& st) {
   const auto it = static_cast<double>(st.iterations());
   st.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(pbf)) / 1e6;
   st.counters["scan_s"] = secondi / it;
+  st.counters["cpu_s"] = cpu / it;
   st.counters["peak_MB"] = static_cast<double>(picco_kb) * 1024 / 1e6;
   st.counters["heap_MB"] = static_cast<double>(picco_heap) / 1e6;
   st.counters["points"] = static_cast<double>(punti);
