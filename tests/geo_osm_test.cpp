@@ -280,7 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "node 1"},
         caso_errato{"NomeIgnoto", "nome.osm", binario(due_nodi), {"Nessuna", "", ""}, 65, "\"Nessuna\""},
         caso_errato{"StazioneIgnota", "stazione.osm", binario(due_nodi), {"", "Zeta", ""}, 65, "\"Zeta\""},
-        caso_errato{"PuntoAssurdo", "punto.osm", binario(due_nodi), {"", "", "95,9"}, 65, "\"95,9\""}),
+        caso_errato{"PuntoAssurdo", "punto.osm", binario(due_nodi), {"", "", "95,9"}, 65, "\"95,9\""},
+        caso_errato{"PartenzaLontana", "lontana.osm", binario(due_nodi), {"", "46.5,9", ""}, 65, "within 1 km"},
+        caso_errato{"StessoNodo", "stesso.osm", binario(due_nodi), {"", "46,9", "46,9.0001"}, 65, "same track node"},
+        // Two lines apart: the end asked for is on a track the start's
+        // does not lead to.
+        caso_errato{"ArrivoIrraggiungibile", "due_linee.osm",
+                    osm(due_nodi + "<node id=\"3\" lat=\"46.02\" lon=\"9\"/><node id=\"4\" lat=\"46.02\" lon=\"9.001\"/>"
+                        "<way id=\"8\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>"
+                        "<way id=\"9\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"railway\" v=\"rail\"/></way>\n"),
+                    {"", "46,9", "46.02,9.001"}, 65, "does not lead"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(OsmErrato, PbfTroncatoFileMancanteEFileEnorme) {

@@ -56,6 +56,9 @@ constexpr double costo_deviata = 5000;
 // Choosing an end: each switch left on the way there counts as this much
 // farther from where the end was asked for.
 constexpr double peso_deviata_estremo = 1000;
+// An end asked for (a station, a point) farther than this from every track
+// it could take is not on the line.
+constexpr double lontano_estremo = 1000;
 
 errore_traccia errore(int uscita, std::string messaggio) {
   return errore_traccia{uscita, std::move(messaggio)};
@@ -598,7 +601,11 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
   if (!da.empty()) {
     auto p = punto_scelto(da, rovescia ? "--to" : "--from");
     if (auto* e = std::get_if<errore_traccia>(&p)) return fallita(e->uscita, e->messaggio);
-    partenza = piu_vicino(std::get<osmium::Location>(p), nullptr);
+    const auto punto = std::get<osmium::Location>(p);
+    partenza = piu_vicino(punto, nullptr);
+    if (distanza(punto, pos[partenza]) > lontano_estremo)
+      return fallita(65, percorso + ": " + (rovescia ? "--to" : "--from") + " \"" + da +
+                             "\": no track of the chosen railway within 1 km of it");
   } else {
     // One far end of the line: the vertex farthest from any one of it.
     std::size_t qualunque = piu_vicino(pos[archi.front().first], nullptr);
@@ -618,7 +625,13 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
   if (!a.empty()) {
     auto p = punto_scelto(a, "--to");
     if (auto* e = std::get_if<errore_traccia>(&p)) return fallita(e->uscita, e->messaggio);
-    arrivo = piu_vicino(std::get<osmium::Location>(p), &c);
+    const auto punto = std::get<osmium::Location>(p);
+    arrivo = piu_vicino(punto, &c);
+    // A track the start's does not lead to (another line, the far side of a
+    // gap in the extract) is not an end: better no line than a wrong one.
+    if (distanza(punto, pos[arrivo]) > lontano_estremo)
+      return fallita(65, percorso + ": --to \"" + a + "\": the track from --from \"" + da +
+                             "\" does not lead within 1 km of it");
   } else {
     // The other far end: as far from the start as the track leads without
     // leaving it at a switch (each switch left counts as a detour).
@@ -634,7 +647,8 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
     }
   }
   if (arrivo == nessuno || arrivo == partenza)
-    return fallita(65, percorso + ": the chosen railway has no track between its ends (one node only)");
+    return fallita(65, percorso + (a.empty() ? ": the chosen railway has no track between its ends (one node only)"
+                                             : ": --from and --to fall on the same track node"));
 
   std::vector<std::size_t> sequenza;
   for (std::size_t e = c.stato_arrivo[arrivo]; e != nessuno; e = c.da[e]) sequenza.push_back(g.vicini[e]);
