@@ -179,8 +179,8 @@ TEST(LineaOsm, EstrattoRealeLaGeometriaDelleVie) {
       lunghezza += osmium::geom::haversine::distance(osmium::geom::Coordinates(a), osmium::geom::Coordinates(b));
       if (i > 0) {
         const osmium::Location z(p[i - 1].lon, p[i - 1].lat);
-        const double x1 = (a.lon() - z.lon()) * std::cos(a.lat() * M_PI / 180), y1 = a.lat() - z.lat();
-        const double x2 = (b.lon() - a.lon()) * std::cos(a.lat() * M_PI / 180), y2 = b.lat() - a.lat();
+        const double x1 = (a.lon() - z.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180), y1 = a.lat() - z.lat();
+        const double x2 = (b.lon() - a.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180), y2 = b.lat() - a.lat();
         EXPECT_GT(x1 * x2 + y1 * y2, 0) << "turns back at point " << i;
       }
     }
