@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +24,6 @@
 namespace {
 
 const std::string fixture = std::string(SB_TESTDATA) + "/geo/doppio_binario.osm";
-
-void scrivi(const std::filesystem::path& p, const std::string& testo) {
-  std::ofstream f(p, std::ios::binary);
-  f << testo;
-}
 
 // The fixture written again as PBF, as an extract would come.
 std::filesystem::path come_pbf(const std::filesystem::path& cartella) {
@@ -216,7 +210,7 @@ TEST(LineaOsm, AttraversoLAntimeridiano) {
   nodi += "<node id=\"50\" lat=\"-16.5005\" lon=\"-179.9995\"><tag k=\"railway\" v=\"halt\"/><tag k=\"name\" v=\"Data\"/></node>";
   prova::cartella_temporanea dir;
   const auto p = dir.path() / "antimeridiano.osm";
-  scrivi(p, osm(nodi + "<way id=\"9\">" + nd + "<tag k=\"railway\" v=\"rail\"/></way>\n"));
+  prova::scrivi_file(p, osm(nodi + "<way id=\"9\">" + nd + "<tag k=\"railway\" v=\"rail\"/></way>\n"));
   const auto l = geo::leggi_osm(p.string(), {"", "-16.5,179.997", ""});
   ASSERT_FALSE(l.errore) << l.errore->messaggio;
   ASSERT_EQ(l.t.punti.size(), 7u);
@@ -244,7 +238,7 @@ TEST_P(OsmErrato, UscitaEMessaggioColFileEIlLuogo) {
   const auto& c = GetParam();
   prova::cartella_temporanea dir;
   const auto p = dir.path() / c.file;
-  scrivi(p, c.contenuto);
+  prova::scrivi_file(p, c.contenuto);
   const auto l = geo::leggi_osm(p.string(), c.scelta);
   ASSERT_TRUE(l.errore);
   EXPECT_EQ(l.errore->uscita, c.uscita) << l.errore->messaggio;
@@ -310,7 +304,7 @@ TEST(OsmErrato, PbfTroncatoFileMancanteEFileEnorme) {
   // Two gigabytes, refused by their size before any reading (a sparse
   // file: nothing is written to the disk).
   const auto enorme = dir.path() / "enorme.osm.pbf";
-  scrivi(enorme, "");
+  prova::scrivi_file(enorme, "");
   std::filesystem::resize_file(enorme, std::uintmax_t{2} << 30);
   l = geo::leggi_osm(enorme.string(), {});
   ASSERT_TRUE(l.errore);
@@ -333,7 +327,7 @@ std::filesystem::path tile_hgt(const std::filesystem::path& cartella, const std:
       byte[2 * (r * 1201 + c) + 1] = static_cast<char>(v & 0xff);
     }
   auto p = cartella / nome;
-  scrivi(p, byte);
+  prova::scrivi_file(p, byte);
   return p;
 }
 
@@ -417,7 +411,7 @@ TEST(Dem, GeoTiffAreaOPunto) {
   for (bool reale : {true, false})
     for (int raster : {1, 2}) {
       const auto p = dir.path() / "modello.tif";
-      scrivi(p, geotiff(reale, 2, raster));
+      prova::scrivi_file(p, geotiff(reale, 2, raster));
       geo::dem d;
       const auto e = geo::carica_dem(p.string(), d);
       ASSERT_FALSE(e) << e->messaggio;
@@ -448,7 +442,7 @@ TEST_P(DemErrato, UscitaEMessaggioColFileEIlLuogo) {
   const auto& c = GetParam();
   prova::cartella_temporanea dir;
   const auto p = dir.path() / c.file;
-  if (std::string(c.nome) != "Mancante") scrivi(p, c.contenuto);
+  if (std::string(c.nome) != "Mancante") prova::scrivi_file(p, c.contenuto);
   geo::dem d;
   const auto e = geo::carica_dem(p.string(), d);
   ASSERT_TRUE(e);
