@@ -145,23 +145,6 @@ std::uint64_t byte_scritti(const std::vector<operazione_file>& ops) {
 // ---- memory ----------------------------------------------------------------
 
 
-// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
-long stato_kb(std::string_view campo) {
-  std::ifstream f("/proc/self/status");
-  std::string l;
-  while (std::getline(f, l)) {
-    if (l.compare(0, campo.size(), campo) == 0 && l.size() > campo.size() && l[campo.size()] == ':')
-      return std::stol(l.substr(campo.size() + 1));
-  }
-  return -1;
-}
-
-// Resets the high-water mark to the current resident size.
-void azzera_picco() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
-
 struct finestra_muta final : platform::Finestra {
   void mostra_attesa(std::string_view) override {}
   void messaggio(std::string_view, std::string_view) override {}
@@ -207,14 +190,14 @@ void misura(benchmark::State& st, Costruisci&& costruisci) {
   long picco_kb = 0;
   std::int64_t picco_heap = 0;
   for (auto _ : st) {
-    azzera_picco();
+    banco::azzera_picco_residente();
     banco::azzera_picco_heap();
-    const long prima = stato_kb("VmRSS");
+    const long prima = banco::stato_kb("VmRSS");
     const std::int64_t heap_prima = banco::heap_in_uso();
     auto t0 = orologio::now();
     const bool ok = costruisci(*nativo, d.str(), perche);
     auto t1 = orologio::now();
-    picco_kb = std::max(picco_kb, stato_kb("VmHWM") - prima);
+    picco_kb = std::max(picco_kb, banco::stato_kb("VmHWM") - prima);
     picco_heap = std::max(picco_heap, banco::heap_picco() - heap_prima);
     if (!ok) return st.SkipWithError(perche.c_str());
     const bool ok_pav = pavimento(*nativo, ops, byte);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <new>
 
 namespace {
@@ -18,6 +20,21 @@ namespace banco {
 std::int64_t heap_in_uso() { return in_uso.load(); }
 std::int64_t heap_picco() { return picco.load(); }
 void azzera_picco_heap() { picco = in_uso.load(); }
+
+long stato_kb(std::string_view campo) {
+  std::ifstream f("/proc/self/status");
+  std::string l;
+  while (std::getline(f, l)) {
+    if (l.compare(0, campo.size(), campo) == 0 && l.size() > campo.size() && l[campo.size()] == ':')
+      return std::stol(l.substr(campo.size() + 1));
+  }
+  return -1;
+}
+
+void azzera_picco_residente() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+}
 
 }  // namespace banco
 

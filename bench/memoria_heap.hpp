@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace banco {
 
@@ -10,5 +11,11 @@ std::int64_t heap_in_uso();
 // The most in use at once since the last reset.
 std::int64_t heap_picco();
 void azzera_picco_heap();
+
+// The process's resident memory: a value in kB from /proc/self/status
+// ("VmRSS", "VmHWM"; -1 where there is none), and the reset of the
+// high-water mark to the current resident size.
+long stato_kb(std::string_view campo);
+void azzera_picco_residente();
 
 }  // namespace banco

@@ -8,6 +8,14 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+# The geodata readers: OpenStreetMap (libosmium, protozero and what they
+# read with) and elevation models (libtiff).
+[ -f /usr/include/osmium/osm.hpp ] || missing+=(libosmium2-dev)
+[ -f /usr/include/protozero/pbf_reader.hpp ] || missing+=(libprotozero-dev)
+[ -f /usr/include/expat.h ] || missing+=(libexpat1-dev)
+[ -f /usr/include/bzlib.h ] || missing+=(libbz2-dev)
+[ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -f /usr/include/x86_64-linux-gnu/tiffio.h ] || [ -f /usr/include/tiffio.h ] || missing+=(libtiff-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -59,7 +59,10 @@ sb_installa_pacchetti() {
 # Cross-builds R47093.exe, scenario-tool.exe and the GoogleTest suite with the
 # `windows` preset, and the two check programs beside them (out/windows/check/).
 sb_compila_windows() {
-  (cd "$SB_ROOT" && cmake --preset windows -DSB_WERROR="${SB_WERROR:-OFF}" > /dev/null &&
+  # The geodata libraries for MinGW, built once per version set.
+  local geo
+  geo=$("$SB_ROOT/scripts/windows-geo-deps.sh") || return 1
+  (cd "$SB_ROOT" && cmake --preset windows -DSB_WERROR="${SB_WERROR:-OFF}" -DSB_GEO_PREFIX="$geo" > /dev/null &&
     cmake --build --preset windows) || return 1
   local cxx=x86_64-w64-mingw32-g++-posix
   local flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
