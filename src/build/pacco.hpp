@@ -55,6 +55,8 @@ struct lettura_pacco {
   stato_pacco stato = stato_pacco::assente;
   scenario_portato scenario;
   std::string motivo;  // for a damaged payload: what is wrong with it
+  // (and in `scenario`, its name and code where its first bytes still hold
+  // them whole, for the message; nothing else)
   // Where the executable's own bytes end (the payload begins there).
   std::uint64_t fine_eseguibile = 0;
 };
@@ -76,5 +78,7 @@ formato_eseguibile formato_di(platform::FileInLettura& f);
 
 // The exit status of a builder whose payload is damaged: nothing written.
 constexpr int uscita_pacco_danneggiato = 4;
+// The exit status of a builder given an argument other than --version: nothing written.
+constexpr int uscita_argomenti = 64;
 
 }  // namespace build
