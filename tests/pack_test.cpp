@@ -281,6 +281,36 @@ TEST(Pack, DenyWarningsNonScriveNulla) {
   EXPECT_EQ(esegui(tool, args, nullptr, &err), 0) << err;
 }
 
+// A train run whose "[generale]" is misspelt reads no station, so every stop
+// of the card differs (W17): each names W6 as its cause, and past the first
+// three the rest are summed up in one note (the summary counts them all).
+TEST(Pack, LeDifferenzeDellaSchedaSeguonoDaW6) {
+  prova::cartella_temporanea d;
+  scenario_file s = valletta();
+  std::string t = prova::leggi_file(s.treno);
+  t.replace(t.find("[generale]"), 10, "[generali]");
+  s.treno = (d.path() / "VALLETTA_R90001-.txt").string();
+  prova::scrivi_file(s.treno, t);
+  // Two more stops on the card: five in all.
+  std::string card = prova::leggi_file(s.scheda);
+  const std::string gamma = " |     |     |  21+500  |     | GAMMA                      | 9:12           |     |\r\n";
+  const auto g = card.find(gamma);
+  ASSERT_NE(g, std::string::npos);
+  card.insert(g, " |     |     |  18+000  |     | DELTA                      | 9:07      9:08 |     |\r\n"
+                 " |     |     |  19+500  |     | EPSILON                    | 9:09      9:10 |     |\r\n");
+  s.scheda = (d.path() / "scheda.txt").string();
+  prova::scrivi_file(s.scheda, card);
+  std::string err;
+  ASSERT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), nullptr, &err), 0) << err;
+  std::size_t mostrate = 0;
+  for (std::size_t p = 0; (p = err.find("warning[W17]", p)) != std::string::npos; ++p) ++mostrate;
+  EXPECT_EQ(mostrate, 3u) << err;
+  EXPECT_NE(err.find("= note: follows from line 4 of " + s.treno + " (W6)"), std::string::npos) << err;
+  EXPECT_NE(err.find("2 more diagnostics following from line 4 of " + s.treno + " (W6) not shown"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("0 errors, 6 warnings"), std::string::npos) << err;
+}
+
 // The builder pack appends to carries no debug information and none of the
 // build's paths, whatever the build type.
 TEST(Pack, IlBuilderSenzaSimboliNePercorsi) {

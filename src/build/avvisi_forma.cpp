@@ -447,7 +447,17 @@ struct forma {
       aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) + " as the keyword");
     else
       aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    d.seguito = inghiottite(ln, r.dopo);
     emetti(std::move(d), ln);
+  }
+
+  // The lines after line `ln` that a row read on into, up to the end of the
+  // line where it stopped reading (`dopo`): what is found there follows from it.
+  model::intervallo inghiottite(std::size_t ln, std::size_t dopo) const {
+    const std::size_t da = fine_linea(ln);
+    if (dopo <= da) return {};
+    const std::size_t q = l.linee.di(std::min(dopo, l.byte.size() > 0 ? l.byte.size() - 1 : 0));
+    return {da, std::max(dopo, fine_linea(q))};
   }
 
   // A comma between digits with no blank beside it, in a row with one item
@@ -697,6 +707,7 @@ struct forma {
     std::string riscritta;
     for (std::string_view x : pezzi) riscritta += (riscritta.empty() ? "" : ", ") + std::string(x);
     aiuto(d, "separate the items with commas: " + cita(riscritta));
+    if (propria) d.seguito = inghiottite(ln, propria->dopo);
     separatore.metti(ln);
     emetti(std::move(d), ln);
   }

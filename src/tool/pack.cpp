@@ -199,6 +199,7 @@ std::pair<int, int> controlla_pacco(const build::testi_autore& t, bool colore, s
   const std::size_t prima = c.diagnostiche.size();
   build::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
   c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
+  build::collega_cause(c.diagnostiche, t);
   rendi_tutte(c, t, resa{colore}, err);
   return {c.errori, c.avvisi};
 }
