@@ -109,9 +109,15 @@ std::string_view perche(const numero_scritto& n) {
   return "is not a whole number";
 }
 
+// A position or a length: a field the texts give in metres.
+bool in_metri(std::string_view campo) {
+  return campo.ends_with("position") || campo.ends_with("length") || campo == "start";
+}
+
 // What the author probably meant by a number the build cannot read,
-// appended to `s`.
-void aiuto_numero(std::string& s, const numero_scritto& n) {
+// appended to `s`. In a field of metres (`metri`) a decimal number below
+// 1000 is read as kilometres: "0.8" for a slowdown's length is 800 m.
+void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
   const std::string_view t = n.t;
   s += "the build read 0; "sv;
   if (t.empty()) {
@@ -131,7 +137,22 @@ void aiuto_numero(std::string& s, const numero_scritto& n) {
     return;
   }
   if (const std::size_t p = n.punto; p != numero_scritto::nessuno) {
-    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
+    const std::string_view intero = t.substr(0, p), frazione = t.substr(p + 1);
+    if (metri && !intero.empty() && intero.size() <= 3 && !frazione.empty()) {
+      // The metres: the integer part and three digits of the fraction, the rest rounded.
+      const std::string mille = std::string(intero) + std::string(frazione.substr(0, 3)) +
+                                std::string(frazione.size() < 3 ? 3 - frazione.size() : 0, '0');
+      const std::string_view resto = frazione.size() > 3 ? frazione.substr(3) : "0";
+      if (const auto m = arrotondato(mille, resto)) {
+        s += "positions and lengths are whole metres: did you mean "sv;
+        s += model::cifre(*m).testo();
+        s += " ("sv;
+        s += t;
+        s += " km in metres)?"sv;
+        return;
+      }
+    }
+    if (const auto r = arrotondato(intero, frazione)) {
       s += "values are whole numbers: did you mean "sv;
       s += model::cifre(*r).testo();
       s += " ("sv;
@@ -397,7 +418,7 @@ struct forma {
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();
-    aiuto_numero(bozza, n);
+    aiuto_numero(bozza, n, in_metri(campo(r.g, k)));
     aiuto(d, bozza);
     emetti(std::move(d), ln);
   }

@@ -37,7 +37,8 @@ constexpr std::array avvisi{
                 "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a thousands point "
                 "(\"9.500\"), a plus sign, a tab (only blanks and commas separate items), an empty item. A blank "
                 "inside a number (\"10 500\") makes two numbers of it. Values are whole numbers: the help line says "
-                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded). "
+                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded; in a "
+                "position or a length, which are metres, 800 for \"0.8\", taken for kilometres). "
                 "The three right-hand speeds of a speed indicator board may be left empty on purpose and give no "
                 "warning."},
     voce_codice{"W5", w_item_e_righe, gravita::avviso, "item_e_righe",
