@@ -114,6 +114,17 @@ bool in_metri(std::string_view campo) {
   return campo.ends_with("position") || campo.ends_with("length") || campo == "start";
 }
 
+// "WHY: did you mean V (T HOW)?", appended to `s`.
+void proponi(std::string& s, std::string_view perche, std::int64_t v, std::string_view t, std::string_view come) {
+  s += perche;
+  s += ": did you mean "sv;
+  s += model::cifre(v).testo();
+  s += " ("sv;
+  s += t;
+  s += come;
+  s += ")?"sv;
+}
+
 // What the author probably meant by a number the build cannot read,
 // appended to `s`. In a field of metres (`metri`) a decimal number below
 // 1000 is read as kilometres: "0.8" for a slowdown's length is 800 m.
@@ -143,23 +154,10 @@ void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
       const std::string mille = std::string(intero) + std::string(frazione.substr(0, 3)) +
                                 std::string(frazione.size() < 3 ? 3 - frazione.size() : 0, '0');
       const std::string_view resto = frazione.size() > 3 ? frazione.substr(3) : "0";
-      if (const auto m = arrotondato(mille, resto)) {
-        s += "positions and lengths are whole metres: did you mean "sv;
-        s += model::cifre(*m).testo();
-        s += " ("sv;
-        s += t;
-        s += " km in metres)?"sv;
-        return;
-      }
+      if (const auto m = arrotondato(mille, resto))
+        return proponi(s, "positions and lengths are whole metres", *m, t, " km in metres");
     }
-    if (const auto r = arrotondato(intero, frazione)) {
-      s += "values are whole numbers: did you mean "sv;
-      s += model::cifre(*r).testo();
-      s += " ("sv;
-      s += t;
-      s += " rounded)?"sv;
-      return;
-    }
+    if (const auto r = arrotondato(intero, frazione)) return proponi(s, "values are whole numbers", *r, t, " rounded");
   }
   std::string m;
   for (char c : t) {
