@@ -89,9 +89,11 @@ std::string testo_treno(const std::vector<std::int64_t>& usati, scenario_sinteti
     t.push_back(riga({"segnale", n(b), "1", "5", "6", "0", "1", "0", "0", "0", "0", "0"}));
     t.push_back(riga({"abbattimento", n(b + 250), "120"}));
     if (contati++ % ogni_stazione == 0 && s.stazioni < 63) {
-      const std::int64_t minuti = s.stazioni * 10;
+      // A minute for every kilometre from 8:00 (60 km/h, well within the
+      // speed limits), on past midnight from 0:00.
+      const std::int64_t minuti = (b + 550) / 1000;
       t.push_back(riga({"stazione", n(b + 550), "12", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1",
-                        n(8 + minuti / 60), n(minuti % 60), "0", "STAZIONE " + n(s.stazioni + 1)}));
+                        n((8 + minuti / 60) % 24), n(minuti % 60), "0", "STAZIONE " + n(s.stazioni + 1)}));
       ++s.stazioni;
       ++s.righe;
     }

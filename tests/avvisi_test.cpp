@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <random>
 #include <sstream>
 
 #include "checks/avvisi.hpp"
@@ -242,11 +243,143 @@ TEST(AvvisiOrari, MinutiFermateEMezzanotte) {
       // Past midnight: 23:50, then 0:10 the next day, then 0:20; but 0:05 after 0:10 is told.
       {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 0, 10, 0), stazione(4000, 22, 60, 0, 20, 0)}, niente},
       {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 0, 10, 0), stazione(4000, 22, 60, 0, 5, 0)}, w13},
-      {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 24, 10, 0)}, niente},
+      // Hours past 23 are told: a run past midnight goes on from 0:00:00.
+      {false, {stazione(0, 8, 1, 23, 50, 0), stazione(2000, 12, 60, 24, 10, 0)}, w12},
+      {false, {stazione(0, 8, 1, 13, 41, 0), stazione(2000, 12, 60, 31, 52, 0), stazione(4000, 22, 60, 13, 58, 0)}, w12},
+      {false, {stazione(0, 8, 1, -1, 0, 0)}, w12},
+      {false, {"orologio,  24, 0, 0"}, w12},
+      {false, {"orologio,  23, 59, 59"}, niente},
       // Less than 12 hours earlier is a stop out of order, not the next day.
       {false, {stazione(0, 8, 1, 20, 0, 0), stazione(2000, 12, 60, 9, 0, 0)}, w13},
   };
   for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// Stop value and time: a stop has both, a station passed neither.
+TEST(AvvisiOrari, FermataEOrarioConcordi) {
+  auto stazione = [](int p, int fermo, int h, int m) {
+    return "stazione,   " + std::to_string(p) + ", 12,  400,  0, 0, 0,  0,0,0,  0,0,0,  " + std::to_string(fermo) +
+           ",  " + std::to_string(h) + "," + std::to_string(m) + ", 0, S" + std::to_string(p);
+  };
+  const std::vector<std::string> niente = {}, w19 = {"W19"};
+  const caso_riga casi[] = {
+      {false, {stazione(1000, 1, 8, 0), stazione(3000, 0, 0, 0), stazione(4000, 60, 8, 10)}, niente},
+      {false, {stazione(1000, 1, 8, 0), stazione(3000, 60, 0, 0)}, w19},
+      {false, {stazione(1000, 1, 8, 0), stazione(3000, 0, 8, 5)}, w19},
+      {false, {stazione(1000, 0, 8, 0)}, w19},
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+}
+
+// A slowdown whose end falls in its start cell or before it leaves a start
+// with no end; one ending in the next cell is a slowdown.
+TEST(AvvisiRallentamenti, FineDopoLInizio) {
+  auto rallentamento = [](int x, int v, int l) {
+    return "rallentamento,  " + std::to_string(x) + ",  " + std::to_string(v) + ",  " + std::to_string(l) + ", 1,  1,  0";
+  };
+  const std::vector<std::string> niente = {}, w18 = {"W18"};
+  const caso_riga casi[] = {
+      {false, {rallentamento(3000, 50, 800)}, niente},
+      {false, {rallentamento(3000, 50, 0)}, w18},
+      {false, {rallentamento(3000, 130, 0)}, w18},
+      {false, {rallentamento(3000, 50, 20)}, w18},   // (3000 + 20) / 50 rounds to the start cell
+      {false, {rallentamento(3000, 50, 30)}, niente},
+      {false, {rallentamento(3000, 50, -400)}, w18},
+      {false, {rallentamento(1000, 50, 0)}, w18},    // no warning cell this near the origin
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+  // The message names where the pass stops looking for the end: a later slowdown's end.
+  const std::string l = prova::linea_minima(5000);
+  const std::string t = prova::treno_minimo({"velocita,   0,    60", "aderenza,   0,    100", rallentamento(2000, 50, 0),
+                                             rallentamento(3500, 50, 500)});
+  const auto v = avvisi(l, t);
+  ASSERT_EQ(v.size(), 1u) << descrivi(v, l, t);
+  EXPECT_NE(v[0].messaggio.find("length 0"), std::string::npos) << v[0].messaggio;
+  ASSERT_FALSE(v[0].note.empty());
+  const std::string nota((*v[0].note.begin()).testo);
+  EXPECT_NE(nota.find("cell 81, a later slowdown's end"), std::string::npos) << nota;
+}
+
+// The timetable that cannot be kept, against scenarios generated with their
+// least running time known: speed limits (multiples of 5 km/h, as the cells
+// keep them) whose cell times are whole tenths of a second, two stops. A schedule at the least time is never told; one
+// second less always is.
+TEST(AvvisiPercorrenza, MaiSottoIlMinimoSempreSotto) {
+  std::mt19937 caso(4047);
+  const int velocita[] = {45, 60, 75, 90, 100, 120, 150, 180};  // 180 / v: 4, 3, 2.4, 2, 1.8, 1.5, 1.2, 1 s a cell
+  const std::string l = prova::linea_minima(20000);
+  for (int prova_n = 0; prova_n < 80; ++prova_n) {
+    // Speed rows from 0 m at increasing multiples of 50; a speed in force per cell.
+    std::vector<std::string> righe = {"aderenza,   0,    100"};
+    std::vector<int> limite(20000 / 50 + 1);
+    int p = 0;
+    while (p < 20000) {
+      const int v = velocita[caso() % 8];
+      righe.push_back("velocita,  " + std::to_string(p) + ",  " + std::to_string(v));
+      const int fino = p + 50 * static_cast<int>(1 + caso() % 60);
+      for (int c = p / 50; c < fino / 50 && c < static_cast<int>(limite.size()); ++c) limite[c] = v;
+      p = fino;
+    }
+    // Two stations of type 12 and 400 m: the area ends 200 m past the
+    // position, the stop cell is the one before that end.
+    const int a = 50 * static_cast<int>(20 + caso() % 40), b = a + 50 * static_cast<int>(20 + caso() % 200);
+    const int ca = (a + 200) / 50 - 1, cb = (b + 200) / 50 - 1;
+    int decimi = 0;  // the least running time, in tenths of a second
+    for (int c = ca + 1; c < cb; ++c) decimi += 1800 / limite[c];
+    const int minimo = (decimi + 9) / 10;  // in whole seconds, rounded up
+    for (const int previsto : {minimo, minimo - 1}) {
+      const int t = 8 * 3600 + previsto;
+      std::vector<std::string> r = righe;
+      r.push_back("stazione,   " + std::to_string(a) + ", 12,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8, 0, 0, A");
+      r.push_back("stazione,   " + std::to_string(b) + ", 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  " +
+                  std::to_string(t / 3600) + ", " + std::to_string(t / 60 % 60) + ", " + std::to_string(t % 60) + ", B");
+      const std::string treno = prova::treno_minimo(r);
+      const auto v = avvisi(l, treno);
+      const std::vector<std::string> attesi =
+          previsto < minimo ? std::vector<std::string>{"W20"} : std::vector<std::string>{};
+      std::vector<std::string> visti;
+      for (const auto& d : v) visti.push_back(std::string(model::chiave(d.codice)));
+      ASSERT_EQ(visti, attesi) << "stops at " << a << " and " << b << ", " << previsto << " s against " << decimi
+                               << " tenths\n" << descrivi(v, l, treno);
+    }
+  }
+}
+
+// Slowdowns, stretches with no speed limit, midnight and stops out of order.
+TEST(AvvisiPercorrenza, RallentamentiMezzanotteEOrdine) {
+  auto stazione = [](int p, int fermo, int h, int m, int s) {
+    return "stazione,   " + std::to_string(p) + ", 12,  400,  0, 0, 0,  0,0,0,  0,0,0,  " + std::to_string(fermo) +
+           ",  " + std::to_string(h) + "," + std::to_string(m) + ", " + std::to_string(s) + ", S" + std::to_string(p);
+  };
+  const std::vector<std::string> niente = {}, w20 = {"W20"}, w13 = {"W13"};
+  // At 60 km/h everywhere the 3000 m from the stop cell of 1000 m (cell 23)
+  // to that of 4000 m (cell 83) are 59 cells of 3 s: 177 s.
+  const caso_riga casi[] = {
+      {false, {stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 8, 2, 57)}, niente},
+      {false, {stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 8, 2, 56)}, w20},
+      // A slowdown at 36 km/h from 2000 m, 500 m: cells 42 to 50 strictly
+      // inside at 5 s instead of 3, 9 cells: 18 s more, 195 s.
+      {false, {"rallentamento,  2000,  36,  500, 1,  0,  0", stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 8, 3, 15)}, niente},
+      {false, {"rallentamento,  2000,  36,  500, 1,  0,  0", stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 8, 3, 14)}, w20},
+      // A slowdown faster than the limit changes nothing.
+      {false, {"rallentamento,  2000,  90,  500, 1,  0,  0", stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 8, 2, 57)}, niente},
+      // Past midnight.
+      {false, {stazione(1000, 1, 23, 59, 0), stazione(4000, 60, 0, 1, 57)}, niente},
+      {false, {stazione(1000, 1, 23, 59, 0), stazione(4000, 60, 0, 1, 56)}, w20},
+      // A station passed between counts for nothing; a stop out of order is W13's alone.
+      {false, {stazione(1000, 1, 8, 0, 0), stazione(2500, 0, 0, 0, 0), stazione(4000, 60, 8, 2, 57)}, niente},
+      {false, {stazione(1000, 1, 8, 0, 0), stazione(4000, 60, 7, 59, 0)}, w13},
+  };
+  for (const caso_riga& c : casi) EXPECT_EQ(codici_per_riga(c.di_linea, c.righe), c.attesi) << c.righe.back();
+  // A stretch with speed limit 0 counts nothing (W8 tells it), so a time
+  // that only seems short there is not told.
+  const std::string l = prova::linea_minima(5000);
+  const std::string t = prova::treno_minimo({"velocita,   0,    60", "velocita,  2000,    0", "velocita,  3000,    60",
+                                             "aderenza,   0,    100", stazione(1000, 1, 8, 0, 0),
+                                             stazione(4000, 60, 8, 1, 57)});
+  std::vector<std::string> visti;
+  for (const auto& d : avvisi(l, t)) visti.push_back(std::string(model::chiave(d.codice)));
+  EXPECT_EQ(visti, (std::vector<std::string>{"W8"}));
 }
 
 // The ranges the guide gives: told outside, quiet at their ends.
@@ -328,6 +461,11 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
       {false, "velocita,   100,   9.50", "W4", "row has a decimal point: the build reads it as 0\nhelp: the build read 0; values are whole numbers: did you mean 10 (9.50 rounded)?"},
       {false, "velocita,   100,   8\t0", "W4", "row holds a tab: the build reads it as 0\nhelp: the build read 0; only blanks and commas separate items: replace the tab"},
       {false, "velocita,   100,", "W4", "row is empty: the build reads it as 0\nhelp: the build read 0; write the number (0, if that is what is meant)"},
+      // A decimal number below 1000 in a field of metres is taken for kilometres.
+      {false, "rallentamento,  3000,  50,  0.8, 1,  1,  0", "W4", "did you mean 800 (0.8 km in metres)?"},
+      {false, "rallentamento,  3000,  50,  0.8125, 1,  1,  0", "W4", "did you mean 813 (0.8125 km in metres)?"},
+      {false, "abbattimento,   4.55,   270", "W4", "did you mean 4550 (4.55 km in metres)?"},
+      {false, "abbattimento,   1000.5,   270", "W4", "did you mean 1001 (1000.5 rounded)?"},
       {false, "sabbia,    100000", "25", "does not fit its field, the sand value (-32768 to 32767)"},
       {false, "stazione,   100, 312,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A", "25",
        "does not fit its field, the type (0 to 255)"},

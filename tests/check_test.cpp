@@ -203,6 +203,51 @@ TEST(Controlla, TestiScambiatiAlContoDelleLinee) {
   }
 }
 
+// A diagnostic found at a row that followed from another (the row of
+// semicolons that swallowed the lines after it) names its cause: in a note,
+// in JSON's "related"; one found elsewhere names none.
+TEST(Cause, IlSeguitoNominaLaSuaCausa) {
+  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt");
+  struct caso {
+    const char* nome;
+    std::string treno;
+    std::vector<std::string> attesi;  // "code<-cause" for each diagnostic, in order
+  };
+  const caso casi[] = {
+      {"a row swallowed by the one of semicolons before it",
+       prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 100", "velocita;2000;80", "13500, 100",
+                            "abbattimento, 1000, 270", "abbattimento, 1000, 270"}),
+       {"W16<-", "15<-W16", "7<-"}},
+      {"the row of semicolons cut short by the text's end",
+       prova::leggi_file(dati / "avvisi" / "treno_punto_e_virgola.txt"), {"W16<-", "25<-W16"}},
+      {"a fault on a line of its own", prova::leggi_file(dati / "corsa_segnale_occupato.txt"), {"16<-"}},
+  };
+  for (const caso& c : casi) {
+    const checks::testi_autore t = testi(linea, c.treno);
+    const checks::esito_controllo e = checks::controlla(t);
+    std::vector<std::string> visti;
+    for (const auto& d : e.diagnostiche) {
+      visti.push_back(std::string(model::chiave(d.codice)) + "<-" + (d.causa ? std::string(model::chiave(d.causa->codice)) : ""));
+      std::string note;
+      for (const model::nota_diagnostica& n : d.note) note += std::string(n.testo) + "\n";
+      EXPECT_EQ(note.find("follows from line") != std::string::npos, d.causa.has_value()) << c.nome << "\n" << note;
+    }
+    EXPECT_EQ(visti, c.attesi) << c.nome;
+    // The JSON names the cause's place and code.
+    const tool::json j = tool::json_diagnostiche(e.diagnostiche, t);
+    for (std::size_t i = 0; i < e.diagnostiche.size(); ++i) {
+      const auto& d = e.diagnostiche[i];
+      ASSERT_EQ(j[i].contains("related"), d.causa.has_value()) << c.nome;
+      if (!d.causa) continue;
+      const checks::linea_colonna l = checks::posizione_in(t.treno.byte, d.causa->item.inizio);
+      EXPECT_EQ(j[i]["related"][0]["file"], "corsa.txt");
+      EXPECT_EQ(j[i]["related"][0]["line"], l.riga);
+      EXPECT_EQ(j[i]["related"][0]["column"], l.colonna);
+      EXPECT_EQ(j[i]["related"][0]["code"], model::chiave(d.causa->codice));
+    }
+  }
+}
+
 // A hundred rows that each stop the train run are all reported in one run,
 // each at its own line, and only the first is one the build itself reaches.
 TEST(Controlla, CentoFermiInUnaPassata) {

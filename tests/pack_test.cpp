@@ -212,7 +212,118 @@ TEST(Pack, UnBuilderGuastoNonScriveNulla) {
   fs::permissions(corsa.path() / "R90001", fs::perms::owner_all);
   EXPECT_EQ(esegui((corsa.path() / "R90001").string(), {}, nullptr, &err), build::uscita_pacco_danneggiato);
   EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+  // It names the scenario it was meant to carry, under its code.
+  EXPECT_NE(err.find("R90001: the scenario 'VALLETTA' (R90001) packed into this builder is damaged"), std::string::npos)
+      << err;
   EXPECT_EQ(contenuto(corsa.path()), std::vector<std::string>{"R90001"});
+}
+
+// The builder takes no argument but --version: any other is refused with a
+// clear message and nothing is written, whether it carries a scenario or not.
+TEST(Pack, IlBuilderRifiutaGliArgomenti) {
+  prova::cartella_temporanea pk, d;
+  std::string err;
+  ASSERT_EQ(esegui(tool, argomenti_pack(valletta(), pk.str()), nullptr, &err), 0) << err;
+  fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
+  fs::copy_file(pk.path() / "R90001", d.path() / "R90001");
+  fs::permissions(d.path() / "R90001", fs::perms::owner_all);
+  const std::vector<std::vector<std::string>> casi = {{"--help"}, {"--bogus"}, {"-h"}, {"scenario.txt"},
+                                                      {"--version", "--help"}, {""}};
+  for (const char* builder : {"R47093", "R90001"}) {
+    for (const auto& args : casi) {
+      EXPECT_EQ(esegui((d.path() / builder).string(), args, nullptr, &err, d.str()), build::uscita_uso)
+          << builder << " " << args[0];
+      EXPECT_NE(err.find(std::string(builder) + ": unknown argument '" + args[0] + "'"), std::string::npos) << err;
+      EXPECT_NE(err.find("Nothing was written"), std::string::npos) << err;
+    }
+  }
+  EXPECT_EQ(contenuto(d.path()), (std::vector<std::string>{"R47093", "R90001"}));
+}
+
+// Without --name and --code the name and code come from the texts' names,
+// as `compile` takes them, and are said; the builder is named after them.
+TEST(Pack, NomeECodiceDaiNomiDeiTesti) {
+  prova::cartella_temporanea pk;
+  auto args = argomenti_pack(valletta(), pk.str());
+  for (const char* via : {"--name", "--code"}) {
+    const auto i = std::find(args.begin(), args.end(), via);
+    args.erase(i, i + 2);
+  }
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
+  EXPECT_EQ(out, "wrote R90001\n");
+  EXPECT_NE(err.find("scenario name \"VALLETTA\" and code \"R90001\", from the texts' names"), std::string::npos) << err;
+  EXPECT_EQ(contenuto(pk.path()), std::vector<std::string>{"R90001"});
+  const build::lettura_pacco r = build::leggi_pacco(*platform::file_system_nativo(), (pk.path() / "R90001").string());
+  ASSERT_EQ(r.stato, build::stato_pacco::presente);
+  EXPECT_EQ(r.scenario.nome, "VALLETTA");
+  EXPECT_EQ(r.scenario.codice, "R90001");
+}
+
+// --deny-warnings: a warning stops the pack as an error does.
+TEST(Pack, DenyWarningsNonScriveNulla) {
+  prova::cartella_temporanea d;
+  const fs::path treno = d.path() / "VALLETTA_R90001-.txt";
+  std::string t = prova::leggi_file(valletta().treno);
+  const auto a = t.find("[generale]");
+  ASSERT_NE(a, std::string::npos);
+  t.replace(a, 10, "[generali]");  // W6: no row of the run is read
+  prova::scrivi_file(treno, t);
+  scenario_file s = valletta();
+  s.treno = treno.string();
+  const std::string uscita = (d.path() / "uscita").string();
+  std::string err;
+  auto args = argomenti_pack(s, uscita);
+  args.push_back("--deny-warnings");
+  EXPECT_EQ(esegui(tool, args, nullptr, &err), 1);
+  EXPECT_NE(err.find("warning[W6]"), std::string::npos) << err;
+  EXPECT_NE(err.find("--deny-warnings is given: nothing written"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(uscita));
+  args.pop_back();
+  EXPECT_EQ(esegui(tool, args, nullptr, &err), 0) << err;
+}
+
+// A train run whose "[generale]" is misspelt reads no station, so every stop
+// of the card differs (W17): each names W6 as its cause, and past the first
+// three the rest are summed up in one note (the summary counts them all).
+TEST(Pack, LeDifferenzeDellaSchedaSeguonoDaW6) {
+  prova::cartella_temporanea d;
+  scenario_file s = valletta();
+  std::string t = prova::leggi_file(s.treno);
+  t.replace(t.find("[generale]"), 10, "[generali]");
+  s.treno = (d.path() / "VALLETTA_R90001-.txt").string();
+  prova::scrivi_file(s.treno, t);
+  // Two more stops on the card: five in all.
+  std::string card = prova::leggi_file(s.scheda);
+  const std::string gamma = " |     |     |  21+500  |     | GAMMA                      | 9:12           |     |\r\n";
+  const auto g = card.find(gamma);
+  ASSERT_NE(g, std::string::npos);
+  card.insert(g, " |     |     |  18+000  |     | DELTA                      | 9:07      9:08 |     |\r\n"
+                 " |     |     |  19+500  |     | EPSILON                    | 9:09      9:10 |     |\r\n");
+  s.scheda = (d.path() / "scheda.txt").string();
+  prova::scrivi_file(s.scheda, card);
+  std::string err;
+  ASSERT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), nullptr, &err), 0) << err;
+  std::size_t mostrate = 0;
+  for (std::size_t p = 0; (p = err.find("warning[W17]", p)) != std::string::npos; ++p) ++mostrate;
+  EXPECT_EQ(mostrate, 3u) << err;
+  EXPECT_NE(err.find("= note: follows from line 4 of " + s.treno + " (W6)"), std::string::npos) << err;
+  EXPECT_NE(err.find("2 more diagnostics following from line 4 of " + s.treno + " (W6) not shown"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("0 errors, 6 warnings"), std::string::npos) << err;
+}
+
+// The builder pack appends to carries no debug information and none of the
+// build's paths, whatever the build type.
+TEST(Pack, IlBuilderSenzaSimboliNePercorsi) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitized build keeps the builder's symbols for its reports";
+#endif
+  const std::string b = prova::leggi_file(SB_BUILDER_PATH);
+  EXPECT_EQ(b.find(".debug_info"), std::string::npos);
+  EXPECT_EQ(b.find(".symtab"), std::string::npos);
+  const std::string sorgenti = fs::path(SB_DOCS).parent_path().string();
+  EXPECT_EQ(b.find(sorgenti), std::string::npos) << sorgenti;
 }
 
 TEST(Pack, RiconosceIlSistemaDelBuilder) {

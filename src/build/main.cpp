@@ -20,15 +20,27 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
   const bool portato = pacco.stato == build::stato_pacco::presente;
   if (portato) titolo = pacco.scenario.codice;
 
-  // The only argument the builder knows; any other is passed over, as ever.
+  // The only argument the builder knows. Any other is refused, with nothing
+  // written: a builder started with "--help" or a file dropped on it must
+  // not put a package into its folder.
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     const std::string riga = titolo + " " + std::string(model::versione) + "\n";
     if (!platform::scrivi_uscita(riga)) finestra.messaggio(titolo, riga);
     return 0;
   }
+  if (argc > 1) {
+    finestra.messaggio(titolo, " unknown argument '" + model::per_terminale(argv[1]) +
+                                   "': this builder takes no argument but --version. Run it with none, in the "
+                                   "folder where the scenario package should appear. Nothing was written.");
+    return build::uscita_uso;
+  }
   if (pacco.stato == build::stato_pacco::danneggiato) {
-    finestra.messaggio(titolo, "the scenario packed into this builder is damaged: " + pacco.motivo +
-                                    ". Nothing was written; ask its author for the file again.");
+    const build::scenario_portato& sc = pacco.scenario;
+    if (!sc.codice.empty()) titolo = sc.codice;
+    const std::string quale =
+        sc.nome.empty() ? "the scenario" : "the scenario '" + model::per_terminale(sc.nome) + "' (" + model::per_terminale(sc.codice) + ")";
+    finestra.messaggio(titolo, " " + quale + " packed into this builder is damaged: " + pacco.motivo +
+                                   ". Nothing was written; ask its author for the file again.");
     return build::uscita_pacco_danneggiato;
   }
 

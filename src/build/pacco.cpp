@@ -85,6 +85,33 @@ std::optional<std::string> scomponi(std::string_view p, scenario_portato& sc) {
   return std::nullopt;
 }
 
+// The name and code at the start of a payload found damaged, where the
+// bytes there still hold them whole and valid: the builder's message names
+// the scenario it was meant to carry. Nothing is taken otherwise.
+void nomi_di_un_guasto(platform::FileInLettura& f, std::uint64_t inizio, scenario_portato& sc) {
+  const std::uint64_t dimensione = f.dimensione();
+  if (inizio >= dimensione) return;
+  const std::size_t testa = magico_inizio.size() + 4;
+  const std::size_t voglio = static_cast<std::size_t>(
+      std::min<std::uint64_t>(testa + 2 * (4 + limite_nome), dimensione - inizio));
+  std::string p;
+  if (!leggi_esatti(f, inizio, voglio, p) || p.size() < testa || p.substr(0, magico_inizio.size()) != magico_inizio)
+    return;
+  std::string nomi[2];
+  std::size_t at = testa;
+  for (std::string& n : nomi) {
+    if (p.size() - at < 4) return;
+    const std::uint64_t lunghezza = prendi(p, at, 4);
+    at += 4;
+    if (lunghezza == 0 || lunghezza > limite_nome || lunghezza > p.size() - at) return;
+    n.assign(p.substr(at, static_cast<std::size_t>(lunghezza)));
+    at += static_cast<std::size_t>(lunghezza);
+    if (!model::utf8_valido(n) || !in_cp1252(n) || difetto_nome(n)) return;
+  }
+  sc.nome = std::move(nomi[0]);
+  sc.codice = std::move(nomi[1]);
+}
+
 std::uint64_t massimo(std::uint64_t a, std::uint64_t b) { return a > b ? a : b; }
 
 std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
@@ -210,9 +237,11 @@ lettura_pacco leggi_pacco(platform::FileInLettura& f) {
   lettura_pacco r;
   const std::uint64_t dimensione = f.dimensione();
   r.fine_eseguibile = dimensione;
-  auto danneggiato = [&r](std::string motivo) {
+  auto danneggiato = [&r, &f](std::string motivo) {
     r.stato = stato_pacco::danneggiato;
     r.motivo = std::move(motivo);
+    r.scenario = {};
+    nomi_di_un_guasto(f, r.fine_eseguibile, r.scenario);
     return r;
   };
   std::string coda;
@@ -237,10 +266,7 @@ lettura_pacco leggi_pacco(platform::FileInLettura& f) {
   std::string p;
   if (!leggi_esatti(f, r.fine_eseguibile, static_cast<std::size_t>(n), p)) return danneggiato("it cannot be read");
   if (crc32(p) != prendi(coda, 8, 4)) return danneggiato("its bytes were altered (the checksum does not match)");
-  if (auto perche = scomponi(p, r.scenario)) {
-    r.scenario = {};
-    return danneggiato(*perche);
-  }
+  if (auto perche = scomponi(p, r.scenario)) return danneggiato(*perche);
   r.stato = stato_pacco::presente;
   return r;
 }

@@ -56,6 +56,8 @@ struct lettura_pacco {
   stato_pacco stato = stato_pacco::assente;
   scenario_portato scenario;
   std::string motivo;  // for a damaged payload: what is wrong with it
+  // (and in `scenario`, its name and code where its first bytes still hold
+  // them whole, for the message; nothing else)
   // Where the executable's own bytes end (the payload begins there).
   std::uint64_t fine_eseguibile = 0;
 };

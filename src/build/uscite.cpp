@@ -13,8 +13,8 @@ constexpr voce_uscita voci[] = {
      "(`dump`); the picture written (`plot`); no error and no warning (`check`)"},
     {uscita_con_codice,
      "the package written, and a code recorded (printed on stderr, or in the JSON); for `check`, any error "
-     "or warning; for `compile --deny-warnings`, any warning, and nothing written; for `pack`, an error "
-     "(nothing written); for `lsp`, the editor ended the server without asking it to shut down first"},
+     "or warning; for `compile --deny-warnings`, any warning, and nothing written; for `pack`, an error, "
+     "or a warning with `--deny-warnings` (nothing written); for `lsp`, the editor ended the server without asking it to shut down first"},
     {uscita_senza_uscite,
      "no package written: codes 1250/1251, or the compilation ended before a route length row made the cell "
      "table (codes 1, 101, 102, 104, or a read failure before that row)"},
@@ -27,7 +27,8 @@ constexpr voce_uscita voci[] = {
     {uscita_pacco_danneggiato,
      "the scenario packed into the builder is damaged (cut short or altered): nothing written"},
     {uscita_uso,
-     "bad command line: unknown verb or option, a missing option, a file name `dump` cannot tell the kind "
+     "bad command line: unknown verb or option, any argument of a builder but `--version` (nothing "
+     "written), a missing option, a file name `dump` cannot tell the kind "
      "of, a folder of several packages for `plot` without `--name` and `--code`, or a `--name`/`--code` "
      "that is a path, holds a character Windows-1252 lacks, or makes a file name longer than 255 bytes "
      "(checked before any work: nothing written)"},
@@ -57,12 +58,14 @@ constexpr uscita_di uscite[] = {
     {"R47093", uscita_con_codice, "built with a code recorded"},
     {"R47093", uscita_senza_uscite, "no outputs written"},
     {"R47093", uscita_errore_file, "a file operation failed"},
+    {"R47093", uscita_uso, "an argument other than --version (nothing written)"},
     {"R47093", uscita_memoria, memoria},
     {"packed builder", uscita_ok, "built"},
     {"packed builder", uscita_con_codice, "built with a code recorded"},
     {"packed builder", uscita_senza_uscite, "no outputs written"},
     {"packed builder", uscita_errore_file, "a file operation failed"},
     {"packed builder", uscita_pacco_danneggiato, "the packed scenario is damaged (nothing written)"},
+    {"packed builder", uscita_uso, "an argument other than --version (nothing written)"},
     {"packed builder", uscita_memoria, memoria},
 
     {"build", uscita_ok, "built"},
@@ -121,7 +124,7 @@ constexpr uscita_di uscite[] = {
     {"lsp", uscita_memoria, memoria},
 
     {"pack", uscita_ok, "packed"},
-    {"pack", uscita_con_codice, "the check found errors (nothing written)"},
+    {"pack", uscita_con_codice, "the check found errors, or warnings with --deny-warnings (nothing written)"},
     {"pack", uscita_errore_file, "the executable cannot be written"},
     {"pack", uscita_uso, riga_uso},
     {"pack", uscita_ingresso, "an input or the builder cannot be read or is not a builder for the target"},

@@ -100,6 +100,12 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
         return nessuna;
       }()) {}
 
+bool lettura::errata(std::size_t i) const {
+  if (errate.empty()) return false;
+  const std::size_t inizio = registro.esaminati.at(registro.righe.at(i).esame).inizio;
+  return std::binary_search(errate.begin(), errate.end(), inizio);
+}
+
 std::size_t lettura::esaminato_da(std::size_t offset) const {
   std::size_t a = 0, b = registro.esaminati.size();
   while (a < b) {
@@ -237,15 +243,22 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
   const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
-  const lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
+  lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
+  for (const model::diagnostica& d : out) {
+    if (d.grav == model::gravita::errore && d.testo == model::testo_sorgente::treno) t.errate.push_back(d.riga.inizio);
+  }
+  std::sort(t.errate.begin(), t.errate.end());
   if (l.registro.letta) avvisi_ordine(l, avvisi_forma(l, piano, v), v);
   if (t.registro.letta) {
     avviso_senza_generale(t, v);
     avvisi_ordine(t, avvisi_forma(t, piano, v), v);
     avvisi_tabelle(t, compilato, v);
+    avvisi_rallentamenti(t, compilato, v);
+    avvisi_fermate(t, v);
+    avvisi_percorrenza(t, compilato, v);
   }
 
-  for (const lettura* x : {&l, &t}) {
+  for (const lettura* x : {&l, static_cast<const lettura*>(&t)}) {
     avvisi_fine(*x, compilato, v);
     avvisi_orari(*x, compilato, v);
     avvisi_intervalli(*x, compilato, v);

@@ -23,10 +23,9 @@ struct estensione {
 };
 
 // A station's area as the build works it out from its type and length.
-estensione area_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std::int64_t estesa) {
-  if (tipo == 5 || tipo == 6) return {p - l, p + 150, "station"};
-  if (tipo == 7 || tipo == 8) return {p - l, p + l, "station"};
-  return {p - l / 2, p + l / 2 + (estesa != 0 ? 50 : 0), "station"};
+estensione area_di_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std::int64_t estesa) {
+  const area a = area_stazione(p, tipo, l, estesa);
+  return {a.da, a.a, "station"};
 }
 
 std::optional<estensione> estensione_di(const valori_riga& r) {
@@ -46,7 +45,7 @@ std::optional<estensione> estensione_di(const valori_riga& r) {
     case genere::segnale: return estensione{p, p, "signal"};
     case genere::rallentamento: return estensione{p, p + v(2), "slowdown"};
     case genere::abbattimento: return estensione{p, p, "code reduction"};
-    case genere::stazione: return area_stazione(p, v(1), v(2), v(5));
+    case genere::stazione: return area_di_stazione(p, v(1), v(2), v(5));
     default: return std::nullopt;
   }
 }

@@ -109,9 +109,26 @@ std::string_view perche(const numero_scritto& n) {
   return "is not a whole number";
 }
 
+// A position or a length: a field the texts give in metres.
+bool in_metri(std::string_view campo) {
+  return campo.ends_with("position") || campo.ends_with("length") || campo == "start";
+}
+
+// "WHY: did you mean V (T HOW)?", appended to `s`.
+void proponi(std::string& s, std::string_view perche, std::int64_t v, std::string_view t, std::string_view come) {
+  s += perche;
+  s += ": did you mean "sv;
+  s += model::cifre(v).testo();
+  s += " ("sv;
+  s += t;
+  s += come;
+  s += ")?"sv;
+}
+
 // What the author probably meant by a number the build cannot read,
-// appended to `s`.
-void aiuto_numero(std::string& s, const numero_scritto& n) {
+// appended to `s`. In a field of metres (`metri`) a decimal number below
+// 1000 is read as kilometres: "0.8" for a slowdown's length is 800 m.
+void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
   const std::string_view t = n.t;
   s += "the build read 0; "sv;
   if (t.empty()) {
@@ -131,14 +148,16 @@ void aiuto_numero(std::string& s, const numero_scritto& n) {
     return;
   }
   if (const std::size_t p = n.punto; p != numero_scritto::nessuno) {
-    if (const auto r = arrotondato(t.substr(0, p), t.substr(p + 1))) {
-      s += "values are whole numbers: did you mean "sv;
-      s += model::cifre(*r).testo();
-      s += " ("sv;
-      s += t;
-      s += " rounded)?"sv;
-      return;
+    const std::string_view intero = t.substr(0, p), frazione = t.substr(p + 1);
+    if (metri && !intero.empty() && intero.size() <= 3 && !frazione.empty()) {
+      // The metres: the integer part and three digits of the fraction, the rest rounded.
+      const std::string mille = std::string(intero) + std::string(frazione.substr(0, 3)) +
+                                std::string(frazione.size() < 3 ? 3 - frazione.size() : 0, '0');
+      const std::string_view resto = frazione.size() > 3 ? frazione.substr(3) : "0";
+      if (const auto m = arrotondato(mille, resto))
+        return proponi(s, "positions and lengths are whole metres", *m, t, " km in metres");
     }
+    if (const auto r = arrotondato(intero, frazione)) return proponi(s, "values are whole numbers", *r, t, " rounded");
   }
   std::string m;
   for (char c : t) {
@@ -397,7 +416,7 @@ struct forma {
     if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();
-    aiuto_numero(bozza, n);
+    aiuto_numero(bozza, n, in_metri(campo(r.g, k)));
     aiuto(d, bozza);
     emetti(std::move(d), ln);
   }
@@ -447,7 +466,17 @@ struct forma {
       aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) + " as the keyword");
     else
       aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+    d.seguito = inghiottite(ln, r.dopo);
     emetti(std::move(d), ln);
+  }
+
+  // The lines after line `ln` that a row read on into, up to the end of the
+  // line where it stopped reading (`dopo`): what is found there follows from it.
+  model::intervallo inghiottite(std::size_t ln, std::size_t dopo) const {
+    const std::size_t da = fine_linea(ln);
+    if (dopo <= da) return {};
+    const std::size_t q = l.linee.di(std::min(dopo, l.byte.size() > 0 ? l.byte.size() - 1 : 0));
+    return {da, std::max(dopo, fine_linea(q))};
   }
 
   // A comma between digits with no blank beside it, in a row with one item
@@ -697,6 +726,7 @@ struct forma {
     std::string riscritta;
     for (std::string_view x : pezzi) riscritta += (riscritta.empty() ? "" : ", ") + std::string(x);
     aiuto(d, "separate the items with commas: " + cita(riscritta));
+    if (propria) d.seguito = inghiottite(ln, propria->dopo);
     separatore.metti(ln);
     emetti(std::move(d), ln);
   }

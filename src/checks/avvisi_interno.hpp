@@ -198,9 +198,15 @@ struct lettura {
   // For each row: the usual one, read as written and begun alone by an item
   // outside the general section that stands first on its line.
   segni usuali;
+  // Where each row the build refused with an error begins, in order: the
+  // check undoes such a row and reads on, and the passes that judge what was
+  // built leave it out.
+  std::vector<std::size_t> errate;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
+  // Row `i` (an index into `righe`) was refused with an error.
+  bool errata(std::size_t i) const;
   // The first item examined at or after `offset` (they stand in text order).
   std::size_t esaminato_da(std::size_t offset) const;
 };
@@ -234,11 +240,39 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view byte, const l
 void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W12 and W13: times with minutes or seconds out of range, stops out of time order.
 void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+// W18: slowdowns whose end does not lie past their start.
+void avvisi_rallentamenti(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+// W19: stations whose stop value and time disagree.
+void avvisi_fermate(const lettura& l, std::vector<model::diagnostica>& out);
+// W20: stops whose time leaves less than the least running time from the stop before.
+void avvisi_percorrenza(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
 // W14 and W15: values outside the ranges the author's guide gives, sign texts
 // whose groups differ in width.
 void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
 
 // --- helpers shared by the passes ----------------------------------------
+
+// A station's area, from where to where along the route, as the build works
+// it out from the row's position, type, length and end extension flag.
+struct area {
+  std::int64_t da = 0, a = 0;
+};
+inline area area_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std::int64_t estesa) {
+  if (tipo == 5 || tipo == 6) return {p - l, p + 150};
+  if (tipo == 7 || tipo == 8) return {p - l, p + l};
+  return {p - l / 2, p + l / 2 + (estesa != 0 ? 50 : 0)};
+}
+// The items of a station row that hold its stop value, its hours (then
+// minutes and seconds) and its name.
+constexpr std::size_t item_fermo = 12, item_ore = 13, item_nome = 16;
+// Hours 0 to 23, minutes and seconds 0 to 59: a time as meant (W12 tells the rest).
+inline bool orario_regolare(std::int64_t h, std::int64_t m, std::int64_t s) {
+  return h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59;
+}
+// A time of day, or a span of time, as "8:15:00"; a negative one keeps its sign.
+std::string orario(std::int64_t secondi);
+// A station row's name, quoted: "'COLLEGNO'".
+std::string nome_stazione(const lettura& l, const riga_letta& r);
 
 // A warning at a row and an item of a text.
 model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,

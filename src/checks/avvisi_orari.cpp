@@ -1,7 +1,7 @@
 // W12 and W13: the timetable. The build stores a station's time as seconds
-// after midnight, (h × 60 + m) × 60 + s, whatever the minutes and seconds
-// are, and the clock row's three numbers as written: 7:75 becomes 8:15 at a
-// station, and nothing says so. And it keeps the stations in row order
+// after midnight, (h × 60 + m) × 60 + s, whatever the hours, minutes and
+// seconds are, and the clock row's three numbers as written: 7:75 becomes
+// 8:15 at a station, 31:52 a time past the day's end, and nothing says so. And it keeps the stations in row order
 // whatever their times: a stop earlier than the stop before it is built as
 // written.
 //
@@ -20,48 +20,58 @@ constexpr std::int64_t giorno = 24 * 3600;
 // Minutes and seconds with two digits at least: "05", "75".
 std::string due(std::int64_t v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); }
 
-// "8:15:00"; a negative time keeps its sign.
-std::string orario(std::int64_t t) {
-  const bool meno = t < 0;
-  if (meno) t = -t;
-  return (meno ? "-" : "") + std::to_string(t / 3600) + ":" + due(t / 60 % 60) + ":" + due(t % 60);
-}
-
 // The items of hours, minutes and seconds in a row of each kind.
-constexpr std::size_t ore_stazione = 13, ore_orologio = 0;
+constexpr std::size_t ore_stazione = item_ore, ore_orologio = 0;
 
-// W12 for one row: hours below 0, minutes or seconds outside 0 to 59. True
-// when the row's time is as meant.
+// W12 for one row: hours outside 0 to 23, minutes or seconds outside 0 to
+// 59. True when the row's time is as meant.
 bool orario_valido(const lettura& l, const riga_letta& r, std::size_t k0, std::vector<model::diagnostica>& out) {
   const std::int64_t h = r.item[k0].valore, m = r.item[k0 + 1].valore, s = r.item[k0 + 2].valore;
   std::size_t k = k0;
   std::string cosa;
-  if (h < 0) {
-    cosa = "hours " + std::to_string(h) + " are below 0";
+  if (orario_regolare(h, m, s)) return true;
+  if (h < 0 || h > 23) {
+    cosa = "hours " + std::to_string(h) + " are outside 0 to 23";
   } else if (m < 0 || m > 59) {
     k = k0 + 1;
     cosa = "minutes " + std::to_string(m) + " are outside 0 to 59";
   } else if (s < 0 || s > 59) {
     k = k0 + 2;
     cosa = "seconds " + std::to_string(s) + " are outside 0 to 59";
-  } else {
-    return true;
   }
   const bool stazione = r.g == genere::stazione;
   auto d = avviso(model::w_ora_fuori, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[k].dove,
                   std::string(stazione ? "the time of this station: its " : "the clock: its ") + cosa);
   if (stazione) {
-    nota(d, "the build stores " + std::to_string(h) + ":" + due(m) + ":" + due(s) +
-                " as seconds after midnight, which read " + orario((h * 60 + m) * 60 + s));
+    const std::int64_t t = (h * 60 + m) * 60 + s;
+    const std::string scritto = std::to_string(h) + ":" + due(m) + ":" + due(s);
+    if (t >= giorno) {
+      nota(d, "the build stores " + scritto + " as " + std::to_string(t) + " seconds after midnight, past the day's " +
+                  std::to_string(giorno) + ": a clock reads " + orario(t % giorno));
+    } else {
+      nota(d, "the build stores " + scritto + " as seconds after midnight, which read " + orario(t));
+    }
   } else {
     nota(d, "the package holds the hours, minutes and seconds as written, for the simulator's clock");
   }
-  aiuto(d, "write hours, minutes and seconds, each minute and second from 0 to 59");
+  aiuto(d, "write hours, minutes and seconds: each hour from 0 to 23, each minute and second from 0 to 59 (a run "
+           "past midnight goes on from 0:00:00)");
   out.push_back(std::move(d));
   return false;
 }
 
 }  // namespace
+
+std::string orario(std::int64_t t) {
+  const bool meno = t < 0;
+  if (meno) t = -t;
+  return (meno ? "-" : "") + std::to_string(t / 3600) + ":" + due(t / 60 % 60) + ":" + due(t % 60);
+}
+
+std::string nome_stazione(const lettura& l, const riga_letta& r) {
+  const model::intervallo n = spoglia(l.byte, r.item[item_nome].dove);
+  return cita(l.byte.substr(n.inizio, n.fine - n.inizio));
+}
 
 void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
   (void)s;  // the times are the rows' own: the build changes nothing in them
@@ -82,8 +92,8 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
     }
     if (r.g != genere::stazione || !orario_valido(l, r, ore_stazione, out)) continue;
     // Stations passed without stopping carry 0:00:00 and no stop value.
-    const std::int64_t fermo = r.item[12].valore;
-    const std::int64_t t = (r.item[13].valore * 60 + r.item[14].valore) * 60 + r.item[15].valore;
+    const std::int64_t fermo = r.item[item_fermo].valore;
+    const std::int64_t t = (r.item[item_ore].valore * 60 + r.item[item_ore + 1].valore) * 60 + r.item[item_ore + 2].valore;
     if (fermo == 0 || t == 0) continue;
     std::int64_t adesso = t + giorni * giorno;
     if (prima && prima->t - adesso > giorno / 2) {
@@ -92,10 +102,7 @@ void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<mod
     }
     if (prima && adesso < prima->t) {
       const riga_letta& q = prima->r;
-      const auto nome = [&](const riga_letta& x) {
-        const model::intervallo n = spoglia(l.byte, x.item[16].dove);
-        return cita(l.byte.substr(n.inizio, n.fine - n.inizio));
-      };
+      const auto nome = [&](const riga_letta& x) { return nome_stazione(l, x); };
       auto d = avviso(model::w_fermate_fuori_ordine, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[13].dove,
                       "stop " + nome(r) + " at " + orario(t) + " is earlier than the stop before it, " + nome(q) + " at " +
                           orario(prima->t % giorno));

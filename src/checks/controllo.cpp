@@ -1,6 +1,8 @@
 #include "checks/controllo.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include "checks/avvisi.hpp"
 #include "build/build.hpp"
@@ -125,6 +127,60 @@ std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t, 
 
 }  // namespace
 
+void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t) {
+  // The causes, by text and where their row begins: each covers its row and
+  // the lines it swallowed.
+  std::vector<std::size_t> cause;
+  std::optional<std::size_t> senza_generale;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].seguito.vuoto() || v[i].codice == model::w_separatore) cause.push_back(i);
+    if (v[i].codice == model::w_treno_senza_generale && !senza_generale) senza_generale = i;
+  }
+  if (cause.empty() && !senza_generale) return;
+  const auto chiave = [&v](std::size_t i) { return std::pair(ordine(v[i].testo), v[i].riga.inizio); };
+  const auto fine = [&v](std::size_t i) { return std::max(v[i].seguito.fine, v[i].riga.fine); };
+  std::sort(cause.begin(), cause.end(), [&](std::size_t a, std::size_t b) { return chiave(a) < chiave(b); });
+  const auto lega = [&](model::diagnostica& d, const model::diagnostica& c) {
+    d.causa = model::diagnostica::causa_diagnostica{c.testo, c.item, c.codice, c.riga.inizio};
+    const std::size_t riga = t.linee(c.testo).di(c.item.inizio) + 1;
+    std::string dove = "line " + std::to_string(riga);
+    if (c.testo != d.testo) dove += " of " + (c.testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
+    // Among the notes, before the help lines.
+    model::note_diagnostica note;
+    bool detta = false;
+    const std::string frase = "follows from " + dove + " (" + std::string(model::chiave(c.codice)) + ")";
+    for (const model::nota_diagnostica& n : d.note) {
+      if (n.aiuto && !detta) note.push_back({false, frase, {}, {}}), detta = true;
+      note.push_back(n);
+    }
+    if (!detta) note.push_back({false, frase, {}, {}});
+    d.note = std::move(note);
+  };
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    model::diagnostica& d = v[i];
+    if (d.causa) continue;
+    if (senza_generale && d.codice == model::w_scheda_diversa) {
+      lega(d, v[*senza_generale]);
+      continue;
+    }
+    if (cause.empty() || d.testo == testo_sorgente::nessuno) continue;
+    // The last cause in this text whose row begins at or before the item.
+    const std::size_t at = d.item.vuoto() && d.item.inizio == 0 ? d.riga.inizio : d.item.inizio;
+    const auto dopo = std::upper_bound(cause.begin(), cause.end(), std::pair(ordine(d.testo), at),
+                                       [&](const std::pair<int, std::size_t>& k, std::size_t c) { return k < chiave(c); });
+    if (dopo == cause.begin()) continue;
+    const model::diagnostica& c = v[*(dopo - 1)];
+    if (c.testo != d.testo || at >= fine(*(dopo - 1)) || &c == &d || d.codice == model::w_separatore) continue;
+    lega(d, c);
+  }
+  // The cause first, its follow-ons in its text right after it (one found
+  // at the cause's own row came before it).
+  ordina_per(v, [](const model::diagnostica& d) {
+    const bool segue = d.causa && d.causa->testo == d.testo;
+    return std::tuple(ordine(d.testo), segue ? d.causa->riga : d.riga.inizio, segue);
+  });
+}
+
 esito_controllo controlla(const testi_autore& t) {
   model::stato_build s;
   reader::testi_scenario testi{t.linea, t.treno};
@@ -167,6 +223,7 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
   aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte, t.linee(testo_sorgente::treno), e.stato,
                   tutte);
   ordina_per(tutte, [](const model::diagnostica& d) { return std::pair(ordine(d.testo), d.riga.inizio); });
+  collega_cause(tutte, t);
   e.diagnostiche = std::move(tutte);
   for (const auto& d : e.diagnostiche) {
     if (d.grav == model::gravita::errore) ++e.errori;

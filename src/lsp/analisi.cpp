@@ -222,6 +222,17 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
                            {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
                          {"message", utf8_sicuro(n.testo)}});
   }
+  if (d.causa && (d.causa->testo == model::testo_sorgente::treno ||
+                  (d.causa->testo == model::testo_sorgente::linea && !c.mancante))) {
+    // The diagnostic it follows from.
+    const bool in_linea = d.causa->testo == model::testo_sorgente::linea;
+    const testo_documento& dove = in_linea ? c.linea : c.treno;
+    model::intervallo ci = intervallo_di(dove, d.causa->item, d.causa->item);
+    correlate.push_back({{"location",
+                          {{"uri", in_linea ? c.uri_linea : c.uri_treno},
+                           {"range", intervallo_lsp(dove, ci.inizio, ci.fine)}}},
+                         {"message", "the cause: " + std::string(model::chiave(d.causa->codice))}});
+  }
   int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
   json j = voce_lsp(proprio, r.inizio, r.fine, severita, std::move(messaggio));
   if (const std::string_view k = model::chiave(d.codice); !k.empty()) {

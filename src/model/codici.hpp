@@ -58,12 +58,15 @@ enum codice : std::int32_t {
   w_codifica,                 // the text is not Windows-1252 as written
   w_valore_tagliato,          // a value does not fit its field and is cut
   w_oltre_la_fine,            // a row places something past the route's end
-  w_ora_fuori,                // a time's minutes or seconds outside 0 to 59
+  w_ora_fuori,                // a time's hours, minutes or seconds out of range
   w_fermate_fuori_ordine,     // a stop's time earlier than the one before
   w_fuori_intervallo,         // a value outside the author's guide's range
   w_testo_cartello,           // a sign text not groups of one width
   w_separatore,               // items separated by semicolons or tabs
   w_scheda_diversa,           // the timetable card disagrees with the train run
+  w_rallentamento_senza_fine,  // a slowdown whose end does not lie past its start
+  w_fermata_e_orario,         // a station's stop value and time disagree
+  w_orario_stretto,           // a timetable shorter than the least running time
 
   e_testi_scambiati = 3001,  // the line description and train run swapped
 };

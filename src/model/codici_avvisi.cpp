@@ -37,7 +37,8 @@ constexpr std::array avvisi{
                 "else reads as 0 without a word: letters (\"1oo\"), a decimal point (\"900.5\"), a thousands point "
                 "(\"9.500\"), a plus sign, a tab (only blanks and commas separate items), an empty item. A blank "
                 "inside a number (\"10 500\") makes two numbers of it. Values are whole numbers: the help line says "
-                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded). "
+                "what the build read and proposes the number meant (9500 for \"9.500\", 13 for \"12.5\", rounded; in a "
+                "position or a length, which are metres, 800 for \"0.8\", taken for kilometres). "
                 "The three right-hand speeds of a speed indicator board may be left empty on purpose and give no "
                 "warning."},
     voce_codice{"W5", w_item_e_righe, gravita::avviso, "item_e_righe",
@@ -94,11 +95,12 @@ constexpr std::array avvisi{
                 "embedded line's last one, and gets no warning. Move the row within the route, or lengthen the "
                 "route."},
     voce_codice{"W12", w_ora_fuori, gravita::avviso, "ora_fuori",
-                "a time's minutes or seconds are outside 0 to 59",
-                "A station's time (items 14 to 16) or the clock row gives minutes or seconds outside 0 to 59, or "
-                "hours below 0. The build stores a station's time as seconds after midnight, (h x 60 + m) x 60 + s, "
-                "so 7:75 becomes 8:15 without a word; the clock's three numbers are stored as written. Write each "
-                "minute and second from 0 to 59."},
+                "a time's hours are outside 0 to 23, or its minutes or seconds outside 0 to 59",
+                "A station's time (items 14 to 16) or the clock row gives hours outside 0 to 23, or minutes or "
+                "seconds outside 0 to 59. The build stores a station's time as seconds after midnight, (h x 60 + m) "
+                "x 60 + s, so 7:75 becomes 8:15 and 31:52 a time past the day's end, without a word; the clock's "
+                "three numbers are stored as written. A run past midnight writes its times on from 0:00:00 (23:50, "
+                "then 0:10). Write each hour from 0 to 23, each minute and second from 0 to 59."},
     voce_codice{"W13", w_fermate_fuori_ordine, gravita::avviso, "fermate_fuori_ordine",
                 "a stop's time is earlier than the stop's before it",
                 "The stations with a stop value and a time (the departures from the stops and the arrival at the "
@@ -140,6 +142,30 @@ constexpr std::array avvisi{
                 "station of the train run, with a time. Places the train passes (one time, centred), boards and "
                 "other points are not checked. Names are compared without regard to case or to runs of blanks. "
                 "Nothing reads the card but the driver: fix whichever of the two is wrong."},
+    voce_codice{"W18", w_rallentamento_senza_fine, gravita::avviso, "rallentamento_senza_fine",
+                "a slowdown whose end does not lie past its start",
+                "A slowdown's end cell is (x + l) / 50 + 1 and its start cell x / 50 + 1. A length of 0, one below "
+                "25 m, or a negative one puts the end in the start cell (which then holds the start alone) or before "
+                "it: the package holds a slowdown start with no end after it. The build's pass over the cells then "
+                "looks on from the start for an end, placing a code reduction of 180 every 400 m on the way when the "
+                "slowdown is slower than 110 km/h, up to a later slowdown's end or the end of the cells. The message "
+                "names the cell where that stops. Give the slowdown its length in metres (800, not 0.8 or 0)."},
+    voce_codice{"W19", w_fermata_e_orario, gravita::avviso, "fermata_e_orario",
+                "a station's stop value and time disagree",
+                "A station the train stops at has a stop value other than 0 and a time (the departure, or the "
+                "arrival at the last station); a station it passes has stop value 0 and the time 0:00:00. A row with "
+                "a stop value and the time 0:00:00, or with stop value 0 and a time, is stored as written, and the "
+                "timetable checks, the card and the simulator take it as one or the other. Give a stop both, or a "
+                "passed station neither."},
+    voce_codice{"W20", w_orario_stretto, gravita::avviso, "orario_stretto",
+                "the timetable cannot be kept: a stop's time leaves less than the least running time",
+                "For each stop after the first (the stations with a stop value and a time, in row order), the "
+                "time from the stop before is set against the least time the train needs between the two: the "
+                "cells between their stop cells run at the compiled speed limit, or at a slowdown's speed within a "
+                "slowdown, with no time to speed up, brake or stand. That least time never overestimates what the "
+                "run needs (cells with speed limit 0 count nothing), so a time shorter than it cannot be kept by any "
+                "driver. The message gives both times. Give the stop a later time, or check the stations' "
+                "positions and the speed limits."},
     // Not a warning: an error of the authors' tools, found before the build's own.
     voce_codice{"E1", e_testi_scambiati, gravita::errore, "testi_scambiati",
                 "the line description and the train run look swapped",

@@ -126,6 +126,18 @@ struct diagnostica {
   bool oltre = false;
   std::string messaggio;     // one line, without the code
   note_diagnostica note;
+  // The bytes past its own line that its row read items from (the lines it
+  // swallowed): a diagnostic found there follows from this one.
+  intervallo seguito;
+  // The diagnostic this one follows from, where the check knows one: its
+  // text, its item and its code.
+  struct causa_diagnostica {
+    testo_sorgente testo = testo_sorgente::nessuno;
+    intervallo item;
+    model::codice codice = nessun_codice;
+    std::size_t riga = 0;  // where its row begins
+  };
+  std::optional<causa_diagnostica> causa;
 };
 
 // What the build read of one text, in flat tables that grow as it reads:

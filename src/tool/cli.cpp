@@ -124,8 +124,8 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   return build::uscita_ok;
 }
 
-// The scenario's name and code: the options, else the texts' names when they
-// follow the builder's naming, else the embedded scenario's; said either way.
+}  // namespace
+
 void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
   const auto nome = o.valore("--name"), codice = o.valore("--code");
   r.nome = nome.value_or(std::string(build::nome_predefinito));
@@ -147,6 +147,8 @@ void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
                                : "scenario code " + cita(r.codice) + ", the embedded scenario's";
   r.nota_nomi += ": " + perche + " (--name and --code choose them)";
 }
+
+namespace {
 
 int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color"},

@@ -23,7 +23,8 @@ namespace {
 constexpr std::string_view uso_pack =
     "usage: scenario-tool pack --line FILE --run FILE --card FILE --slowdowns FILE --notes FILE\n"
     "                          --out DIR [--name TEXT] [--code TEXT] [--target linux|windows]\n"
-    "                          [--builder FILE] [--allow-errors] [--color auto|always|never]\n"
+    "                          [--builder FILE] [--allow-errors] [--deny-warnings]\n"
+    "                          [--color auto|always|never]\n"
     "\n"
     "Makes one executable, named after the code (DIR/CODE, or DIR/CODE.exe for Windows),\n"
     "that does for this scenario what R47093 does for its own: run in an empty folder,\n"
@@ -33,9 +34,11 @@ constexpr std::string_view uso_pack =
     "\n"
     "The scenario is checked first, as 'check' does: any error stops the pack (nothing\n"
     "is written) unless --allow-errors is given; warnings are shown. The timetable card\n"
-    "is set against the train run's stations (warning W17).\n"
-    "  --name TEXT       scenario name (default \"LORVENA-CASTIRO \", trailing blank included)\n"
-    "  --code TEXT       scenario code (default \"R47093\")\n"
+    "is set against the train run's stations (warning W17). The name and code are\n"
+    "said on stderr, as 'compile' says them.\n"
+    "  --name TEXT       scenario name (default: NAME of the texts' names NAME_linea.txt\n"
+    "                    and NAME_CODE-.txt, else \"LORVENA-CASTIRO \", trailing blank included)\n"
+    "  --code TEXT       scenario code (default: CODE of the texts' names, else \"R47093\")\n"
     "  --target SYSTEM   linux or windows: the system the executable runs on (default:\n"
     "                    this one)\n"
     "  --builder FILE    the builder to append the scenario to; by default the target's\n"
@@ -43,6 +46,7 @@ constexpr std::string_view uso_pack =
     "                    it, then ../share/scenario-builder/builders/, then R47093[.exe]\n"
     "                    beside it\n"
     "  --allow-errors    pack a scenario the check finds errors in\n"
+    "  --deny-warnings   any warning stops the pack as an error does (nothing written)\n"
     "  --color WHEN      colour the diagnostics: auto, always or never\n";
 
 #ifdef _WIN32
@@ -103,7 +107,8 @@ bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittu
 
 // What the command line asks for, once its options are checked.
 struct scelte_pack {
-  std::string nome, codice;  // UTF-8, as given (or the builder's own)
+  std::string nome, codice;  // UTF-8, as given, else from the texts' names or the builder's own
+  std::string nota_nomi;     // where they come from, said before the diagnostics
   bool windows = false;      // the executable is for Windows
   scelta_colore colore = scelta_colore::automatico;
 };
@@ -116,8 +121,13 @@ std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
     if (!o.valore(richiesta)) return std::string("missing ") + richiesta;
   }
   if (auto difetto = nomi_non_validi(o, true)) return difetto;
-  s.nome = o.valore("--name").value_or(std::string(build::nome_predefinito));
-  s.codice = o.valore("--code").value_or(std::string(build::codice_predefinito));
+  richiesta_compilazione r;
+  r.linea = *o.valore("--line");
+  r.treno = *o.valore("--run");
+  scegli_nomi(o, r);
+  s.nome = std::move(r.nome);
+  s.codice = std::move(r.codice);
+  s.nota_nomi = std::move(r.nota_nomi);
   for (const std::string* n : {&s.nome, &s.codice}) {
     if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
       return "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold";
@@ -178,14 +188,15 @@ std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, c
 }
 
 // The check, with the card against the run, its diagnostics on `err`; gives
-// the number of errors.
-int controlla_pacco(const checks::testi_autore& t, bool colore, std::ostream& err) {
+// the numbers of errors and warnings.
+std::pair<int, int> controlla_pacco(const checks::testi_autore& t, bool colore, std::ostream& err) {
   checks::esito_controllo c = checks::controlla(t);
   const std::size_t prima = c.diagnostiche.size();
   checks::avvisi_scheda(c.stato.registro.lettura_treno, t.treno.byte, t.scheda, c.diagnostiche);
   c.avvisi += static_cast<int>(c.diagnostiche.size() - prima);
+  checks::collega_cause(c.diagnostiche, t);
   rendi_tutte(c, t, resa{colore}, err);
-  return c.errori;
+  return {c.errori, c.avvisi};
 }
 
 // The builder's own bytes and the scenario after them, as the executable
@@ -219,7 +230,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   opzioni o = analizza(args,
                        {"--line", "--run", "--card", "--slowdowns", "--notes", "--out", "--name", "--code", "--target",
                         "--builder", "--color"},
-                       {"--allow-errors", "--help", "-h"});
+                       {"--allow-errors", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_pack, "pack"), 0;
   scelte_pack s;
   if (auto difetto = leggi_scelte(o, s)) return errore_uso(err, "pack", *difetto);
@@ -234,8 +245,14 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   auto builder = builder_per(*fs, o, s.windows, percorso_builder, gia, problema);
   if (!builder) return non_leggibile(err, problema);
 
-  if (controlla_pacco(t, usa_colore(s.colore, stderr_terminale()), err) > 0 && !o.ha("--allow-errors")) {
+  if (!s.nota_nomi.empty()) err << s.nota_nomi << "\n";
+  const auto [errori, avvisi] = controlla_pacco(t, usa_colore(s.colore, stderr_terminale()), err);
+  if (errori > 0 && !o.ha("--allow-errors")) {
     err << "scenario-tool pack: the scenario has errors: nothing written (--allow-errors packs it as it is)\n";
+    return 1;
+  }
+  if (avvisi > 0 && o.ha("--deny-warnings")) {
+    err << "scenario-tool pack: the scenario has warnings and --deny-warnings is given: nothing written\n";
     return 1;
   }
   const std::string file = s.codice + (s.windows ? ".exe" : "");

@@ -322,7 +322,38 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
   std::string blocco;
   blocco.reserve(pezzo + 4096);
   std::size_t omesse[3];
+  const colori c{r.colore};
+  // The follow-ons of one cause stand together after it: past the first
+  // few, the rest of the run is summed up in one note.
+  const model::diagnostica* causa_corrente = nullptr;
+  std::size_t seguiti = 0, taciuti = 0;
+  auto chiudi_seguiti = [&] {
+    if (taciuti > 0) {
+      const model::diagnostica::causa_diagnostica& k = *causa_corrente->causa;
+      c(blocco, grassetto, "note");
+      blocco += ": ";
+      const luogo l = luogo_in(t, k.testo, k.item, true);
+      std::string frase = std::to_string(taciuti) + " more diagnostic" + (taciuti == 1 ? "" : "s") +
+                          " following from line " + std::to_string(l.riga) + " of " + std::string(l.file) + " (" +
+                          std::string(model::chiave(k.codice)) + ") not shown: fix that row first";
+      model::per_terminale_in(blocco, frase);
+      blocco += "\n\n";
+    }
+    causa_corrente = nullptr;
+    seguiti = taciuti = 0;
+  };
+  const auto stessa_causa = [](const model::diagnostica& a, const model::diagnostica& b) {
+    return a.causa && b.causa && a.causa->testo == b.causa->testo && a.causa->item.inizio == b.causa->item.inizio;
+  };
   for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) {
+    if (causa_corrente && !stessa_causa(*causa_corrente, *d)) chiudi_seguiti();
+    if (d->causa) {
+      if (!causa_corrente) causa_corrente = d;
+      if (++seguiti > seguiti_mostrati) {
+        ++taciuti;
+        continue;
+      }
+    }
     rendi_in(blocco, *d, t, r);
     blocco += '\n';
     if (blocco.size() >= pezzo) {
@@ -330,7 +361,7 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
       blocco.clear();
     }
   }
-  const colori c{r.colore};
+  chiudi_seguiti();
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
     const std::string& file = nome_di(t, gruppi[k]);
@@ -357,6 +388,14 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const check
       note.push_back((std::string(n.aiuto ? "help: " : "note: ") + dove).append(n.testo));
     }
     v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t), d->messaggio, std::move(note)));
+    if (d->causa) {
+      // The diagnostic it follows from, where a program can find it.
+      const luogo l = luogo_in(t, d->causa->testo, d->causa->item, true);
+      v.back()["related"] = json::array({json{{"file", l.file},
+                                               {"line", l.riga},
+                                               {"column", l.colonna},
+                                               {"code", model::chiave(d->causa->codice)}}});
+    }
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;

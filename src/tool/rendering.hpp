@@ -44,6 +44,9 @@ luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t);
 // one note then says how many more there are. A text of a million faulty
 // rows gives a report a person can read, in bounded time and memory.
 constexpr std::size_t diagnostiche_per_testo = 2000;
+// Of a run of diagnostics that follow from one cause, those shown in full;
+// the rest are summed up in one note (the summary counts them all).
+constexpr std::size_t seguiti_mostrati = 3;
 
 // Those of `v` that are shown: the first `diagnostiche_per_testo` of each
 // text, in order. `omesse` gets, for the line description and the train run

@@ -21,6 +21,12 @@ struct richiesta_compilazione {
   std::string nota_nomi;       // where the name and code come from, said before the diagnostics
 };
 
+struct opzioni;
+// The scenario's name and code for `compile` and `pack`: the options, else
+// the texts' names (r.linea, r.treno) when they follow the builder's naming,
+// else the embedded scenario's; where they come from is put in r.nota_nomi.
+void scegli_nomi(const opzioni& o, richiesta_compilazione& r);
+
 // Compiles an author's two texts into the folder and reports the outcome.
 int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::ostream& err);
 // The same through a given file system (the native one above).
