@@ -64,6 +64,7 @@ class fs_registrato final : public platform::FileSystem {
   bool elenca(const std::string& c, std::vector<std::string>& n, platform::Errore& e) override {
     return fs_.elenca(c, n, e);
   }
+  bool di_altro_utente(const std::string&) override { return false; }
   bool cancella(const std::string& p, platform::Errore& e) override {
     operazioni.push_back({p, {}, true, {}});
     return fs_.cancella(p, e);

@@ -141,6 +141,7 @@ class fs_in_memoria final : public platform::FileSystem {
   }
   std::unique_ptr<platform::FileInScrittura> crea(const std::string&, platform::Errore&) override { return nullptr; }
   bool cancella(const std::string&, platform::Errore&) override { return false; }
+  bool di_altro_utente(const std::string&) override { return false; }
 
  private:
   std::string byte_;

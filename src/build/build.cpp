@@ -248,6 +248,7 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_pi
       e.pacchetto = pacchetto_dopo_errore::com_era;
       return fallito(e, err);
     case esito_sostituzione::non_annullata:
+    case esito_sostituzione::non_confermata:
       e.pacchetto = pacchetto_dopo_errore::da_completare;
       return fallito(e, err);
   }

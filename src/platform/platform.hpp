@@ -86,6 +86,10 @@ class FileSystem {
   // is replaced by the file, never written through.
   virtual std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) = 0;
   virtual bool cancella(const std::string& percorso, Errore& err) = 0;
+  // True when the file at `percorso` (itself, not what a link there points
+  // to) belongs to another user than the one running the program: a file the
+  // program did not write, which it must not act on.
+  virtual bool di_altro_utente(const std::string& percorso) = 0;
   // Gives the file `da` the name `a` in one step, replacing a file there; both
   // names in one folder; a failure names `da`. The default copies and
   // deletes, which is all a file system in memory needs.

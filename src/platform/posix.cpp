@@ -442,6 +442,11 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
+  bool di_altro_utente(const std::string& percorso) override {
+    struct stat st;
+    return ::lstat(percorso.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+  }
+
   bool sposta(const std::string& da, const std::string& a, Errore& err) override {
     if (::rename(da.c_str(), a.c_str()) != 0) {
       err = {da, motivo_da_errno(errno), errno == ENOENT};

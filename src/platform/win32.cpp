@@ -440,6 +440,12 @@ class FileSystemWin32 final : public FileSystem {
     return true;
   }
 
+  // The owner of a file is in its security descriptor, which only advapi32
+  // gives, and the executables import nothing beyond kernel32, user32, gdi32
+  // and msvcrt: a folder on Windows is kept from other users by its
+  // permissions, and every file in it is taken as the user's own.
+  bool di_altro_utente(const std::string&) override { return false; }
+
   bool sposta(const std::string& da, const std::string& a, Errore& err) override {
     std::wstring wda, wa;
     if (!percorso_nativo(da, wda) || !percorso_nativo(a, wa) ||

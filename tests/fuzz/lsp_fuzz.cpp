@@ -34,6 +34,7 @@ class fs_vuoto final : public platform::FileSystem {
     e = {p, "read-only"};
     return nullptr;
   }
+  bool di_altro_utente(const std::string&) override { return false; }
   bool cancella(const std::string& p, platform::Errore& e) override {
     e = {p, "read-only"};
     return false;
