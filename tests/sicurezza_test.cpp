@@ -94,6 +94,11 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
       {"Chinese characters", {"--code", "中文"}, "'中' is not a Windows-1252 character"},
       {"Japanese characters", {"--name", "日本"}, "'日' is not a Windows-1252 character"},
       {"bytes that are not UTF-8", {"--name", "a\xe8" "b"}, "not UTF-8"},
+      // A later run would take these files for its own leftovers and remove them.
+      {"a name kept-aside files take", {"--name", ".tmp-prima-Valle"}, "\".tmp-prima-Valle_linea.txt\", which the tool keeps"},
+      {"a name a killed run's temporary file takes", {"--name", ".tmp-7ffffffe-Valle"}, "which the tool keeps"},
+      {"a temporary's name in capitals", {"--name", ".TMP-x"}, "which the tool keeps"},
+      {"the journal's name", {"--name", ".sostituzione-pacchetto"}, "which the tool keeps"},
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.caso);
@@ -104,6 +109,18 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
     EXPECT_EQ(esegui(tool, args, nullptr, &err), tool::uscita_uso);
     EXPECT_EQ(righe_di(err), 1u) << err;
     EXPECT_NE(err.find(k.motivo), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
+  }
+  // `pack` names the builder it writes by the code: the same names are refused.
+  for (const char* codice : {".sostituzione-pacchetto", ".tmp-0000abcd-x"}) {
+    SCOPED_TRACE(codice);
+    prova::cartella_temporanea d;
+    std::string err;
+    EXPECT_EQ(esegui(tool, {"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns", linea, "--notes",
+                            linea, "--out", d.str(), "--code", codice},
+                     nullptr, &err),
+              tool::uscita_uso);
+    EXPECT_NE(err.find("which the tool keeps"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
   }
   // Every character of Windows-1252 is a name's.

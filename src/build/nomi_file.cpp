@@ -53,6 +53,16 @@ bool nome_riservato(std::string_view file) {
   return comincia(platform::prefisso_temporaneo) || comincia(nome_giornale);
 }
 
+std::optional<std::string> nome_riservato_di(std::string_view nome, std::string_view codice) {
+  const nomi_file n = nomi(nome, codice);
+  for (const std::string* f : {&n.linea_txt, &n.treno_txt, &n.note, &n.rallentamenti, &n.scheda, &n.piano, &n.record,
+                               &n.celle}) {
+    if (nome_riservato(*f)) return *f;
+  }
+  if (nome_riservato(codice)) return std::string(codice);
+  return std::nullopt;
+}
+
 bool messo_da_parte(std::string_view file) {
   if (file.substr(0, prefisso_prima.size()) != prefisso_prima || file.size() == prefisso_prima.size()) return false;
   file.remove_prefix(prefisso_prima.size());

@@ -31,6 +31,11 @@ constexpr std::string_view prefisso_prima = ".tmp-prima-";
 // No file of a package may take such a name: a later run would remove it.
 bool nome_riservato(std::string_view file);
 
+// The first file name the scenario NAME, CODE makes (its texts, documents,
+// binary files, and CODE itself, the name `pack` gives the builder) that is
+// reserved (nome_riservato), or nothing when none is.
+std::optional<std::string> nome_riservato_di(std::string_view nome, std::string_view codice);
+
 // Whether `file` is the name an earlier file is kept aside under (the prefix
 // and the file's place in the package, in digits).
 bool messo_da_parte(std::string_view file);
