@@ -78,6 +78,12 @@ class fs_registrato final : public platform::FileSystem {
     return fs_.sincronizza_cartella(c, e);
   }
   bool temporaneo_orfano(std::string_view n) override { return fs_.temporaneo_orfano(n); }
+  bool rendi_eseguibile(const std::string& p, platform::Errore& e) override { return fs_.rendi_eseguibile(p, e); }
+  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
+                                                    const std::function<void(const std::string&)>& in_attesa,
+                                                    platform::Errore& e) override {
+    return fs_.blocca_cartella(c, modo, attesa, in_attesa, e);
+  }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return fs_.trattieni_fine(); }
   std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
     return fs_.togli_se_interrotto(p);

@@ -158,6 +158,14 @@ class fs_con_guasto final : public platform::FileSystem {
     return !scatta(operazione::sincronizza, c, err) && nativo_->sincronizza_cartella(c, err);
   }
   bool temporaneo_orfano(std::string_view nome) override { return nativo_->temporaneo_orfano(nome); }
+  bool rendi_eseguibile(const std::string& p, platform::Errore& err) override {
+    return nativo_->rendi_eseguibile(p, err);
+  }
+  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
+                                                    const std::function<void(const std::string&)>& in_attesa,
+                                                    platform::Errore& err) override {
+    return nativo_->blocca_cartella(c, modo, attesa, in_attesa, err);
+  }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return nativo_->trattieni_fine(); }
   std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
     return nativo_->togli_se_interrotto(p);
@@ -621,14 +629,15 @@ TEST(GuastoInProcesso, CartellaTolta) {
   esito_build r = costruisci(d, {});
   EXPECT_EQ(r.e.uscita, build::uscita_errore_file);
   ASSERT_TRUE(r.e.errore.has_value());
-  EXPECT_EQ(r.e.errore->file, platform::unisci(d.string(), nomi.linea_txt));
+  // The folder is the first thing the run takes (its lock): it names it.
+  EXPECT_EQ(r.e.errore->file, d.string());
   EXPECT_NE(r.e.errore->motivo.find("No such file"), std::string::npos);
   EXPECT_FALSE(fs::exists(d));
   EXPECT_TRUE(fs::is_empty(base.path()));
 
   esito_compile c = compila(d, {});
   EXPECT_EQ(c.uscita, build::uscita_errore_file);
-  EXPECT_NE(c.err.find(platform::unisci(d.string(), nomi.piano) + ": No such file"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find(d.string() + ": No such file"), std::string::npos) << c.err;
   EXPECT_TRUE(fs::is_empty(base.path()));
 }
 

@@ -317,7 +317,8 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
 
 std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
   platform::Errore err;
-  auto blocco = amb.fs.blocca_cartella(amb.cartella, amb.in_attesa, err);
+  auto blocco =
+      amb.fs.blocca_cartella(amb.cartella, platform::FileSystem::presa::esclusiva, amb.attesa, amb.in_attesa, err);
   if (!blocco) {
     fallito(e, err);
     return nullptr;

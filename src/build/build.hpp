@@ -2,6 +2,7 @@
 // validates, stores the codes and writes the outputs, and the file names.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,14 +52,21 @@ struct esito {
   reader::testi_scenario testi;
 };
 
+// How long a run waits for a folder another run holds, unless told.
+constexpr std::chrono::milliseconds attesa_predefinita = std::chrono::seconds(30);
+
 // Where a run reads and writes.
 struct ambiente {
   platform::FileSystem& fs;
   platform::Finestra& finestra;
   std::string cartella;       // UTF-8
   std::string titolo = "R47093";
-  // Called once when another run holds the folder and this one waits for it.
-  std::function<void()> in_attesa = {};
+  // Called once when another run holds the folder and this one waits for it,
+  // with who holds it where the system says ("" otherwise).
+  std::function<void(const std::string& chi)> in_attesa = {};
+  // How long a run waits for the folder another run holds; past that it
+  // writes nothing and ends with status 3.
+  std::chrono::milliseconds attesa = attesa_predefinita;
   // Told what the run did to the folder before its work (finishing a replace
   // an interrupted run left, removing its leftovers): one sentence a call.
   std::function<void(const std::string&)> avviso = {};

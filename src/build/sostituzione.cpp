@@ -272,14 +272,30 @@ bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, ri
   return true;
 }
 
-void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r) {
+namespace {
+
+// Removes the files of `cartella` that `da_togliere` picks; gives how many.
+template <class Scelta>
+int togli_se(platform::FileSystem& fs, const std::string& cartella, Scelta&& da_togliere) {
   std::vector<std::string> nomi;
   platform::Errore ignorato;
-  if (!fs.elenca(cartella, nomi, ignorato)) return;  // nothing to see: nothing to remove
+  if (!fs.elenca(cartella, nomi, ignorato)) return 0;  // nothing to see: nothing to remove
+  int tolti = 0;
   for (const std::string& n : nomi) {
-    if (!messo_da_parte(n) && !fs.temporaneo_orfano(n)) continue;
-    if (fs.cancella(platform::unisci(cartella, n), ignorato)) ++r.temporanei_tolti;
+    if (da_togliere(n) && fs.cancella(platform::unisci(cartella, n), ignorato)) ++tolti;
   }
+  return tolti;
+}
+
+}  // namespace
+
+void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r) {
+  r.temporanei_tolti +=
+      togli_se(fs, cartella, [&](const std::string& n) { return messo_da_parte(n) || fs.temporaneo_orfano(n); });
+}
+
+int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella) {
+  return togli_se(fs, cartella, [&](const std::string& n) { return fs.temporaneo_orfano(n); });
 }
 
 std::vector<std::string> descrivi(const riordino& r) {

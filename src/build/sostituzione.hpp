@@ -82,6 +82,12 @@ bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, ri
 // every run that writes into a folder, once it holds it.
 void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r);
 
+// Removes from `cartella` the temporary files of runs that are gone (never
+// one of a run still going, nor a file kept aside, which a replace under way
+// may need); gives how many. For a run that writes one file there without
+// holding the folder (`pack`, `plot --out`).
+int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella);
+
 // The journal's full name when a replace is unfinished in `cartella`.
 std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs, const std::string& cartella);
 

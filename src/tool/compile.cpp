@@ -152,6 +152,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   finestra_console finestra(r.json ? nullptr : &err);
   build::ambiente amb{fs, finestra, r.cartella};
   amb.in_attesa = avviso_attesa(r.cartella, err);
+  amb.attesa = r.attesa;
   amb.avviso = avviso_riordino(r.cartella, err);
   // The folder is this run's until it ends (another run waits for it), and a
   // replace an interrupted run left there is finished before the texts are

@@ -15,6 +15,7 @@
 
 #include "comune.hpp"
 #include "model/codepage.hpp"
+#include "platform/senza_disco.hpp"
 #include "tool/lsp_cornice.hpp"
 #include "tool/lsp_server.hpp"
 
@@ -23,7 +24,7 @@ namespace {
 using nlohmann::json;
 
 // Nothing on disk: every text comes from the editor.
-class fs_vuoto final : public platform::FileSystem {
+class fs_vuoto final : public platform::FileSystemSenzaDisco {
  public:
   bool esiste(const std::string&) override { return false; }
   bool leggi(const std::string& p, std::string&, platform::Errore& e) override {
@@ -34,7 +35,6 @@ class fs_vuoto final : public platform::FileSystem {
     e = {p, "read-only"};
     return nullptr;
   }
-  bool di_altro_utente(const std::string&) override { return false; }
   bool cancella(const std::string& p, platform::Errore& e) override {
     e = {p, "read-only"};
     return false;
