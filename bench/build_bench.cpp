@@ -290,7 +290,13 @@ void Sintetico(benchmark::State& st) {
         return false;
       }
     }
-    build::esito e = build::memorizza_percorso(s, piano, amb);
+    build::esito presa_fallita;
+    const auto presa = build::blocca_cartella(amb, presa_fallita);
+    if (!presa) {
+      perche = presa_fallita.errore ? presa_fallita.errore->testo() : "the folder could not be taken";
+      return false;
+    }
+    build::esito e = build::memorizza_percorso(s, piano, amb, *presa);
     if (e.uscita != build::uscita_ok) {
       perche = "the synthetic build ended with status " + std::to_string(e.uscita) + ", code " +
                std::to_string(s.codice_errore) + " at " + std::to_string(s.posizione_errore) + " m";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "build/nomi_file.hpp"
+#include "build/sostituzione.hpp"
 #include "model/stato.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
@@ -126,7 +127,9 @@ std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
 // was and no temporary file. The plan is the one `piano` received during the
 // compilation; without it the plan file is written here, its points computed
 // again.
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano = nullptr);
+// The folder must be held (`presa`, from blocca_cartella).
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa, esito& e,
+                   file_piano* piano = nullptr);
 
 // The files a build step's texts came from, when the step deletes those the
 // compilation has done with (the builder's own texts; an author's texts are
@@ -142,12 +145,12 @@ struct testi_da_cancellare {
 // reserved place (its message shown in the window). The exit status says
 // which: the one outcome of a build for the builder and every verb.
 esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario testi, ambiente& amb,
-                 const testi_da_cancellare* cancella);
+                 const cartella_presa& presa, const testi_da_cancellare* cancella);
 
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the
 // outputs. `s` carries the name, the code and the tables afterwards.
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, const cartella_presa& presa);
 
 // Takes the folder for one run (waiting for another run that holds it), then
 // finishes a replace of the package an interrupted run left there and removes
@@ -155,7 +158,7 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
 // first step of every run that writes into a folder. An empty result and the
 // failure in `e` when the folder cannot be taken or the replace cannot be
 // finished.
-std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e);
+std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
 
 // The whole start-up sequence: window, the folder taken for the run, texts
 // and documents, build step. A run that stops before the compilation has read

@@ -171,8 +171,9 @@ bool togli_giornale(platform::FileSystem& fs, const std::string& cartella, platf
 
 }  // namespace
 
-esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const std::string& cartella,
+esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
                                          const std::vector<file_nuovo>& nuovi, platform::Errore& err) {
+  const std::string& cartella = presa.cartella();
   // From the journal to its removal, a request to end waits: the replace is
   // done whole (or undone) first.
   const auto trattenuta = fs.trattieni_fine();

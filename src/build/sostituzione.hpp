@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,27 @@
 #include "platform/platform.hpp"
 
 namespace build {
+
+struct ambiente;
+struct esito;
+class cartella_presa;
+// Takes the folder of `amb` for one run (build.hpp says the rest).
+std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
+
+// A folder this run holds alone: the lock, and the folder it is on. Only
+// `blocca_cartella` makes one, and a replace of the package asks for one, so
+// that no package is replaced without the folder's lock in hand.
+class cartella_presa {
+ public:
+  const std::string& cartella() const { return cartella_; }
+
+ private:
+  friend std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
+  cartella_presa(std::unique_ptr<platform::Blocco> blocco, std::string cartella)
+      : blocco_(std::move(blocco)), cartella_(std::move(cartella)) {}
+  std::unique_ptr<platform::Blocco> blocco_;
+  std::string cartella_;
+};
 
 // The journal (nome_giornale) holds the line "sostituzione pacchetto 1", one
 // line per file of the package in the order of the replace (the file's name,
@@ -48,10 +70,10 @@ enum class esito_sostituzione {
                   // the earlier files kept aside stay for the next run
 };
 
-// Replaces the package in `cartella` by `nuovi`, as one set. The requests to
-// end the program wait until it is done. On a failure, `err` is the step that
-// failed.
-esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const std::string& cartella,
+// Replaces the package in the folder `presa` holds by `nuovi`, as one set.
+// The requests to end the program wait until it is done. On a failure, `err`
+// is the step that failed.
+esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
                                          const std::vector<file_nuovo>& nuovi, platform::Errore& err);
 
 // What the start of a run that writes into a folder did there.
