@@ -64,6 +64,7 @@ class fs_registrato final : public platform::FileSystem {
   bool elenca(const std::string& c, std::vector<std::string>& n, platform::Errore& e) override {
     return fs_.elenca(c, n, e);
   }
+  bool di_altro_utente(const std::string&) override { return false; }
   bool cancella(const std::string& p, platform::Errore& e) override {
     operazioni.push_back({p, {}, true, {}});
     return fs_.cancella(p, e);
@@ -77,6 +78,12 @@ class fs_registrato final : public platform::FileSystem {
     return fs_.sincronizza_cartella(c, e);
   }
   bool temporaneo_orfano(std::string_view n) override { return fs_.temporaneo_orfano(n); }
+  bool rendi_eseguibile(const std::string& p, platform::Errore& e) override { return fs_.rendi_eseguibile(p, e); }
+  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
+                                                    const std::function<void(const std::string&)>& in_attesa,
+                                                    platform::Errore& e) override {
+    return fs_.blocca_cartella(c, modo, attesa, in_attesa, e);
+  }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return fs_.trattieni_fine(); }
   std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
     return fs_.togli_se_interrotto(p);
@@ -266,7 +273,13 @@ void Sintetico(benchmark::State& st) {
         return false;
       }
     }
-    build::esito e = build::memorizza_percorso(s, piano, amb);
+    build::esito presa_fallita;
+    const auto presa = build::blocca_cartella(amb, presa_fallita);
+    if (!presa) {
+      perche = presa_fallita.errore ? presa_fallita.errore->testo() : "the folder could not be taken";
+      return false;
+    }
+    build::esito e = build::memorizza_percorso(s, piano, amb, *presa);
     if (e.uscita != build::uscita_ok) {
       perche = "the synthetic build ended with status " + std::to_string(e.uscita) + ", code " +
                std::to_string(s.codice_errore) + " at " + std::to_string(s.posizione_errore) + " m";

@@ -167,6 +167,30 @@ TEST(IngressoGuasto, UnaRigaEnorme) {
                   "[fine]"})});
 }
 
+// A row whose first item is megabytes long: every message quotes it by its
+// start, an ellipsis and its length, in the terminal and in the JSON, so the
+// report stays a few lines whatever the text holds.
+TEST(IngressoGuasto, UnItemEnormeCitatoInBreve) {
+  const std::size_t lunga = std::size_t{4} << 20;
+  prova::cartella_temporanea d;
+  const fs::path linea = d.path() / "linea.txt", corsa = d.path() / "corsa.txt";
+  prova::scrivi_file(linea, linea_buona);
+  const std::size_t fine = corsa_buona.rfind("[fine]");
+  ASSERT_NE(fine, std::string::npos);
+  prova::scrivi_file(corsa, corsa_buona.substr(0, fine) + std::string(lunga, 'q') + ", 1\r\n" + corsa_buona.substr(fine));
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "terminal");
+    std::vector<std::string> args = {"check", "--line", linea.string(), "--run", corsa.string()};
+    if (json) args.push_back("--json");
+    std::string sout, serr;
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &sout, &serr), 1) << serr.substr(0, 2000);
+    const std::string& report = json ? sout : serr;
+    EXPECT_LT(sout.size() + serr.size(), std::size_t{4096}) << report.substr(0, 4096);
+    EXPECT_NE(report.find("'" + std::string(40, 'q') + "...' (" + std::to_string(lunga) + " bytes)"), std::string::npos)
+        << report.substr(0, 4096);
+  }
+}
+
 // The compilation alone, in process: the code it records is one the tools
 // can explain, and the one expected when it is certain.
 void compila_in_processo(const caso& k) {

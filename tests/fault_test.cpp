@@ -140,6 +140,7 @@ class fs_con_guasto final : public platform::FileSystem {
     return !scatta(operazione::leggi, p, err) && nativo_->leggi(p, byte, err);
   }
   std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& err) override;
+  bool di_altro_utente(const std::string& p) override { return nativo_->di_altro_utente(p); }
   bool cancella(const std::string& p, platform::Errore& err) override {
     return !scatta(operazione::cancella, p, err) && nativo_->cancella(p, err);
   }
@@ -157,6 +158,14 @@ class fs_con_guasto final : public platform::FileSystem {
     return !scatta(operazione::sincronizza, c, err) && nativo_->sincronizza_cartella(c, err);
   }
   bool temporaneo_orfano(std::string_view nome) override { return nativo_->temporaneo_orfano(nome); }
+  bool rendi_eseguibile(const std::string& p, platform::Errore& err) override {
+    return nativo_->rendi_eseguibile(p, err);
+  }
+  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
+                                                    const std::function<void(const std::string&)>& in_attesa,
+                                                    platform::Errore& err) override {
+    return nativo_->blocca_cartella(c, modo, attesa, in_attesa, err);
+  }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return nativo_->trattieni_fine(); }
   std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
     return nativo_->togli_se_interrotto(p);
@@ -321,20 +330,30 @@ std::vector<int> ordinali(int n) {
 
 // The package after a failure: the whole earlier one, or (a failure that only
 // kept a leftover from being removed) the whole new one once the next run in
-// the folder has tidied it.
-void controlla_pacchetto(const fs::path& d, int uscita, const istantanea& prima, const istantanea& nuovo,
+// the folder has tidied it, or (a failure once every new file was in, with
+// the journal or the earlier files kept as the end of the replace is not
+// sure) the whole new one once the next run has finished the replace. True
+// in that last case.
+bool controlla_pacchetto(const fs::path& d, int uscita, const istantanea& prima, const istantanea& nuovo,
                          const std::function<int()>& di_nuovo) {
+  bool da_finire = false;
   if (uscita == build::uscita_errore_file) {
+    for (const auto& [nome, byte] : fotografa(d))
+      da_finire = da_finire || nome == build::nome_giornale || build::messo_da_parte(nome);
+  }
+  if (uscita == build::uscita_errore_file && !da_finire) {
     const istantanea dopo = fotografa(d);
     for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), prima.at(u)) << u;
-    EXPECT_FALSE(dopo.count(std::string(build::nome_giornale)));
-    return;
+    return false;
   }
-  EXPECT_EQ(uscita, build::uscita_ok);
+  if (!da_finire) {
+    EXPECT_EQ(uscita, build::uscita_ok);
+  }
   EXPECT_EQ(di_nuovo(), build::uscita_ok);
   const istantanea dopo = fotografa(d);
   for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), nuovo.at(u)) << u;
   for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
+  return da_finire;
 }
 
 TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
@@ -367,8 +386,9 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
             << "the run went on after the failure: " << nome_operazione(dopo_op) << " " << percorso;
       }
       const std::string colpito = fs::path(r.colpito).filename().string();
-      controlla_pacchetto(d.path(), r.e.uscita, prima, nuovo, [&] { return costruisci(d.path(), {}).e.uscita; });
-      if (r.e.uscita == build::uscita_ok) continue;
+      const bool finito_dopo =
+          controlla_pacchetto(d.path(), r.e.uscita, prima, nuovo, [&] { return costruisci(d.path(), {}).e.uscita; });
+      if (r.e.uscita == build::uscita_ok || finito_dopo) continue;
       ASSERT_TRUE(r.e.errore.has_value());
       EXPECT_EQ(r.e.errore->file, r.colpito);
       EXPECT_EQ(r.e.errore->motivo, motivo_iniettato);
@@ -400,8 +420,9 @@ TEST(GuastoInProcesso, CompileOgniOperazioneCheFallisce) {
       semina(d.path(), nomi_uscite());
       const istantanea prima = fotografa(d.path());
       esito_compile r = compila(d.path(), {op, n, effetto::fallisce});
-      controlla_pacchetto(d.path(), r.uscita, prima, nuovo, [&] { return compila(d.path(), {}).uscita; });
-      if (r.uscita == build::uscita_ok) continue;
+      const bool finito_dopo =
+          controlla_pacchetto(d.path(), r.uscita, prima, nuovo, [&] { return compila(d.path(), {}).uscita; });
+      if (r.uscita == build::uscita_ok || finito_dopo) continue;
       EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
       // A failure before the renames, between the package's writes
       // included, and one in the middle of them alike leave the whole
@@ -517,6 +538,10 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
       const bool come_prima = dopo.at(nomi.piano) == prima.at(nomi.piano);
       for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), (come_prima ? prima : nuovo).at(u)) << u;
       for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
+      // What the next run says it found is what it left.
+      if (fatto.sostituzione != build::riordino::giornale::nessuno) {
+        EXPECT_EQ(fatto.sostituzione == build::riordino::giornale::completato, !come_prima);
+      }
       EXPECT_EQ(fatto.temporanei_tolti + (fatto.sostituzione != build::riordino::giornale::nessuno) > 0, lasciato);
     }
   }
@@ -604,14 +629,15 @@ TEST(GuastoInProcesso, CartellaTolta) {
   esito_build r = costruisci(d, {});
   EXPECT_EQ(r.e.uscita, build::uscita_errore_file);
   ASSERT_TRUE(r.e.errore.has_value());
-  EXPECT_EQ(r.e.errore->file, platform::unisci(d.string(), nomi.linea_txt));
+  // The folder is the first thing the run takes (its lock): it names it.
+  EXPECT_EQ(r.e.errore->file, d.string());
   EXPECT_NE(r.e.errore->motivo.find("No such file"), std::string::npos);
   EXPECT_FALSE(fs::exists(d));
   EXPECT_TRUE(fs::is_empty(base.path()));
 
   esito_compile c = compila(d, {});
   EXPECT_EQ(c.uscita, build::uscita_errore_file);
-  EXPECT_NE(c.err.find(platform::unisci(d.string(), nomi.piano) + ": No such file"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find(d.string() + ": No such file"), std::string::npos) << c.err;
   EXPECT_TRUE(fs::is_empty(base.path()));
 }
 
@@ -697,3 +723,126 @@ TEST(GuastoInProcesso, DumpEPlotConLettureCheFalliscono) {
 }
 
 }  // namespace
+
+// ---- a journal the tool did not write ---------------------------------------
+
+// A journal planted in the folder, damaged, or too large: the run refuses the
+// folder with status 3, naming the journal and what is wrong, and touches
+// nothing at all, the author's texts, the package and the planted files
+// included.
+TEST(GiornaleEstraneo, NessunFileToccato) {
+  const std::string& piano = nomi.piano;
+  const std::string& sim = nomi.record;
+  const std::string& dat = nomi.celle;
+  const struct {
+    const char* caso;
+    std::string giornale;
+    std::vector<std::string> piantati;  // files planted beside it
+    std::string perche;
+  } casi[] = {
+      {"the author's texts and notes, with a package file missing",
+       "sostituzione pacchetto 1\nL_linea.txt\t\nL_R1-.txt\t\nnotes_mine.txt\t\nL_R1.dat\t\nfine\n",
+       {"L_linea.txt", "L_R1-.txt", "notes_mine.txt"}, "it names 4 files"},
+      {"a text to be overwritten by a planted kept-aside file",
+       "sostituzione pacchetto 1\nthesis.txt\t.tmp-prima-x\n" + sim + "\t\nfine\n", {"thesis.txt", ".tmp-prima-x"},
+       "not a scenario's record and cell files"},
+      {"package files, kept aside under a name the tool never makes",
+       "sostituzione pacchetto 1\n" + piano + "\t.tmp-prima-1\n" + sim + "\t.tmp-prima-7\n" + dat + "\t\nfine\n",
+       {".tmp-prima-7"}, "\".tmp-prima-7\" is not a name this program keeps a file aside under"},
+      {"a record file and a cell file of two scenarios",
+       "sostituzione pacchetto 1\nA_X.sim\t\nB_X.dat\t\nfine\n", {"A_X.sim"}, "not a scenario's record and cell files"},
+      {"the plan file of another scenario", "sostituzione pacchetto 1\nAltro_linea.dat\t\n" + sim + "\t\n" + dat +
+       "\t\nfine\n", {"Altro_linea.dat"}, "not the plan file of the same scenario"},
+      {"a path out of the folder", "sostituzione pacchetto 1\n../x_R.sim\t\n../x_R.dat\t\nfine\n", {},
+       "is not a name of a package's file"},
+      {"a package file under a temporary's name", "sostituzione pacchetto 1\n.tmp-7ffffffe-V_R.sim\t\n.tmp-7ffffffe-V_R.dat\t\nfine\n",
+       {".tmp-7ffffffe-V_R.sim"}, "is not a name of a package's file"},
+      {"cut short", "sostituzione pacchetto 1\n" + sim + "\t\n" + dat, {}, "it is cut short"},
+      {"not a journal", "hello\n", {}, "a journal's first and last lines"},
+      {"larger than a journal", "sostituzione pacchetto 1\n" + std::string(5000, 'x') + "\t\nfine\n", {},
+       "too large for a journal ("},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    prova::cartella_temporanea d;
+    semina(d.path(), nomi_uscite());
+    for (const std::string& p : k.piantati) scrivi_file(d.path() / p, "planted " + p);
+    scrivi_file(d.path() / std::string(build::nome_giornale), k.giornale);
+    const istantanea prima = fotografa(d.path());
+    const esito_compile r = compila(d.path(), {});
+    EXPECT_EQ(r.uscita, build::uscita_errore_file);
+    const std::string giornale = platform::unisci(d.str(), build::nome_giornale);
+    EXPECT_NE(r.err.find(giornale + ": not acted on: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(k.perche), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing in the folder was touched"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("remove the journal"), std::string::npos) << r.err;
+    EXPECT_EQ(fotografa(d.path()), prima);
+  }
+}
+
+// A journal far larger than any the tool writes is refused by its size,
+// never read whole.
+TEST(GiornaleEstraneo, UnGiornaleEnormeRifiutatoDallaDimensione) {
+  prova::cartella_temporanea d;
+  const fs::path giornale = d.path() / std::string(build::nome_giornale);
+  scrivi_file(giornale, "sostituzione pacchetto 1\n");
+  fs::resize_file(giornale, std::uintmax_t{64} << 20);  // sparse: no disk taken
+  fs_con_guasto sys({}, d.path());
+  build::riordino r;
+  platform::Errore err;
+  EXPECT_FALSE(build::riordina_cartella(sys, d.str(), r, err));
+  EXPECT_NE(err.motivo.find("too large for a journal (67108864 bytes"), std::string::npos) << err.motivo;
+  EXPECT_EQ(sys.conta[operazione::leggi_a], 0);
+  EXPECT_TRUE(fs::exists(giornale));
+}
+
+// A journal of another user is never acted on, however sound it looks.
+TEST(GiornaleEstraneo, DiUnAltroUtente) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  prova::cartella_temporanea d;
+  semina(d.path(), nomi_uscite());
+  const fs::path giornale = d.path() / std::string(build::nome_giornale);
+  scrivi_file(giornale, "sostituzione pacchetto 1\n" + nomi.piano + "\t\n" + nomi.record + "\t\n" + nomi.celle + "\t\nfine\n");
+  ASSERT_EQ(::chown(giornale.c_str(), 65534, 65534), 0);
+  const istantanea prima = fotografa(d.path());
+  const esito_compile r = compila(d.path(), {});
+  EXPECT_EQ(r.uscita, build::uscita_errore_file);
+  EXPECT_NE(r.err.find("the journal belongs to another user"), std::string::npos) << r.err;
+  EXPECT_EQ(fotografa(d.path()), prima);
+}
+
+// The end of a replace that cannot be made sure: a folder that cannot be put
+// on the disk keeps the journal and the earlier files kept aside, a journal
+// that cannot be removed is reported, and either way the next run finishes
+// the replace (the new package, whole) and says so.
+TEST(GiornaleEstraneo, LaFineDiUnaSostituzioneNonSicura) {
+  const struct {
+    const char* caso;
+    guasto g;
+  } casi[] = {
+      {"the folder's sync after the new files are in", {operazione::sincronizza, 2, effetto::fallisce}},
+      {"the journal's removal", {operazione::cancella, 1, effetto::fallisce}},
+      {"the folder's sync after the journal's removal", {operazione::sincronizza, 3, effetto::fallisce}},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    prova::cartella_temporanea d;
+    semina(d.path(), nomi_uscite());
+    const esito_compile r = compila(d.path(), k.g);
+    EXPECT_EQ(r.uscita, build::uscita_errore_file) << r.err;
+    EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the folder finishes it"),
+              std::string::npos)
+        << r.err;
+    // The earlier files are still kept aside.
+    const istantanea dopo = fotografa(d.path());
+    for (const char* prima : {".tmp-prima-1", ".tmp-prima-2", ".tmp-prima-3"}) EXPECT_TRUE(dopo.count(prima)) << prima;
+    const esito_compile poi = compila(d.path(), {});
+    EXPECT_EQ(poi.uscita, build::uscita_ok) << poi.err;
+    if (dopo.count(std::string(build::nome_giornale))) {
+      EXPECT_NE(poi.err.find("finished replacing the package an interrupted run had put in place"), std::string::npos)
+          << poi.err;
+    }
+    EXPECT_EQ(fotografa(d.path()), nuovo_compile_con("altro.txt", "not ours"));
+  }
+}

@@ -120,6 +120,8 @@ TEST(Pacco, UnPaccoGuastoONonValidoENotato) {
       {"length beyond the file", std::string(8, 'x') + pacco.substr(pacco.size() - build::dimensione_coda), "beginning"},
       {"a code that is a path", builder + con(scenario_di_prova(), [](auto& s) { s.codice = "../R1"; }), "not a file name"},
       {"an empty name", builder + con(scenario_di_prova(), [](auto& s) { s.nome.clear(); }), "empty"},
+      {"a name the program keeps for its temporary files",
+       builder + con(scenario_di_prova(), [](auto& s) { s.nome = ".tmp-prima-Valle"; }), "keeps for its own work"},
   };
   for (const caso& c : casi) {
     file_in_memoria f(c.file);

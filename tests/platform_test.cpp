@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "build/build.hpp"
+#include "platform/senza_disco.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(FileNativo, UnaScritturaInterrottaLasciaIntattoIlFilePrecedente) {
 }
 
 // A file system that only reads whole files: `apri` comes from `leggi`.
-class fs_in_memoria final : public platform::FileSystem {
+class fs_in_memoria final : public platform::FileSystemSenzaDisco {
  public:
   explicit fs_in_memoria(std::string byte) : byte_(std::move(byte)) {}
   bool esiste(const std::string&) override { return true; }

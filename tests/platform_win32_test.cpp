@@ -284,12 +284,14 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
   {
     const std::string pacchetto = platform::unisci(dir, "pacchetto");
     CreateDirectoryW(w16(pacchetto).c_str(), nullptr);
-    auto blocco = fs->blocca_cartella(pacchetto, {}, err);
+    using presa = platform::FileSystem::presa;
+    auto blocco = fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
     verifica(blocco != nullptr, "blocca_cartella", err.testo());
     std::atomic<bool> in_attesa{false}, preso{false};
     std::thread secondo([&] {
       platform::Errore e10;
-      auto b = fs->blocca_cartella(platform::unisci(dir, "pacchetto\\"), [&] { in_attesa = true; }, e10);
+      auto b = fs->blocca_cartella(platform::unisci(dir, "pacchetto\\"), presa::esclusiva, std::chrono::seconds(30),
+                                   [&](const std::string&) { in_attesa = true; }, e10);
       preso = b != nullptr;
     });
     for (int i = 0; i < 500 && !in_attesa; ++i) Sleep(10);
@@ -297,6 +299,16 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
     blocco.reset();
     secondo.join();
     verifica(preso, "and takes it once it is given back");
+    // A run that waits no longer than it was told: refused, naming the folder.
+    auto di_nuovo = fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
+    std::thread terzo([&] {
+      platform::Errore e11;
+      auto b = fs->blocca_cartella(pacchetto, presa::condivisa, std::chrono::milliseconds(200), {}, e11);
+      preso = b != nullptr;
+      in_attesa = e11.motivo.find("held by another run for more than") != std::string::npos;
+    });
+    terzo.join();
+    verifica(!preso && in_attesa, "a reader waits for a writer no longer than it was told");
   }
 }
 

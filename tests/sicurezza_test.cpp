@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "build/build.hpp"
 #include "support/fixture.hpp"
@@ -94,6 +95,11 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
       {"Chinese characters", {"--code", "中文"}, "'中' is not a Windows-1252 character"},
       {"Japanese characters", {"--name", "日本"}, "'日' is not a Windows-1252 character"},
       {"bytes that are not UTF-8", {"--name", "a\xe8" "b"}, "not UTF-8"},
+      // A later run would take these files for its own leftovers and remove them.
+      {"a name kept-aside files take", {"--name", ".tmp-prima-Valle"}, "\".tmp-prima-Valle_linea.txt\", which the tool keeps"},
+      {"a name a killed run's temporary file takes", {"--name", ".tmp-7ffffffe-Valle"}, "which the tool keeps"},
+      {"a temporary's name in capitals", {"--name", ".TMP-x"}, "which the tool keeps"},
+      {"the journal's name", {"--name", ".sostituzione-pacchetto"}, "which the tool keeps"},
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.caso);
@@ -104,6 +110,18 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
     EXPECT_EQ(esegui(tool, args, nullptr, &err), tool::uscita_uso);
     EXPECT_EQ(righe_di(err), 1u) << err;
     EXPECT_NE(err.find(k.motivo), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
+  }
+  // `pack` names the builder it writes by the code: the same names are refused.
+  for (const char* codice : {".sostituzione-pacchetto", ".tmp-0000abcd-x"}) {
+    SCOPED_TRACE(codice);
+    prova::cartella_temporanea d;
+    std::string err;
+    EXPECT_EQ(esegui(tool, {"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns", linea, "--notes",
+                            linea, "--out", d.str(), "--code", codice},
+                     nullptr, &err),
+              tool::uscita_uso);
+    EXPECT_NE(err.find("which the tool keeps"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
   }
   // Every character of Windows-1252 is a name's.
@@ -297,16 +315,23 @@ TEST(Interruzioni, UscitaChiusa) {
   }
 }
 
+// The name of a temporary file whose writer is gone (a process that has
+// ended) and of one whose writer is running (this test).
+std::pair<std::string, std::string> nomi_temporanei() {
+  const pid_t morto = ::fork();
+  if (morto == 0) ::_exit(0);
+  EXPECT_EQ(prova::aspetta(morto), 0);
+  char orfano[40], vivo[40];
+  std::snprintf(orfano, sizeof orfano, ".tmp-%08lx-abcdef", static_cast<unsigned long>(morto));
+  std::snprintf(vivo, sizeof vivo, ".tmp-%08lx-abcdef", static_cast<unsigned long>(::getpid()));
+  return {orfano, vivo};
+}
+
 // The temporary file of a run killed outright (its process gone) is removed
 // by the next run that writes into the folder, which says so; that of a
 // process still running is left alone.
 TEST(Interruzioni, ITemporaneiDiUnaCorsaUccisaTolti) {
-  const pid_t morto = ::fork();
-  if (morto == 0) ::_exit(0);
-  ASSERT_EQ(prova::aspetta(morto), 0);
-  char orfano[40], vivo[40];
-  std::snprintf(orfano, sizeof orfano, ".tmp-%08lx-abcdef", static_cast<unsigned long>(morto));
-  std::snprintf(vivo, sizeof vivo, ".tmp-%08lx-abcdef", static_cast<unsigned long>(::getpid()));
+  const auto [orfano, vivo] = nomi_temporanei();
   for (const bool builder : {true, false}) {
     SCOPED_TRACE(builder ? "R47093" : "scenario-tool build");
     prova::cartella_temporanea d;
@@ -320,6 +345,28 @@ TEST(Interruzioni, ITemporaneiDiUnaCorsaUccisaTolti) {
       EXPECT_EQ(esegui(tool, {"build", "--out", d.str()}, nullptr, &err), 0) << err;
     }
     EXPECT_NE(err.find(d.str() + ": removed 1 temporary file left by an interrupted run\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(d.path() / orfano));
+    EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
+  }
+}
+
+// `pack` and `plot --out` write one file each: the temporary file a killed
+// one left where they write goes with their next run there, and one of a
+// run still going stays.
+TEST(Interruzioni, ITemporaneiDiPackEPlotTolti) {
+  const auto [orfano, vivo] = nomi_temporanei();
+  for (const bool pack : {true, false}) {
+    SCOPED_TRACE(pack ? "pack" : "plot --out");
+    prova::cartella_temporanea d;
+    ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str()}), 0);
+    prova::scrivi_file(d.path() / orfano, std::string(1000, 'x'));
+    prova::scrivi_file(d.path() / vivo, "being written");
+    std::string err;
+    const std::vector<std::string> args =
+        pack ? std::vector<std::string>{"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns", linea,
+                                        "--notes", linea, "--out", d.str(), "--allow-errors"}
+             : std::vector<std::string>{"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()};
+    EXPECT_EQ(esegui(tool, args, nullptr, &err), 0) << err;
     EXPECT_FALSE(fs::exists(d.path() / orfano));
     EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
   }
@@ -358,6 +405,60 @@ TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
     EXPECT_TRUE(fs::exists(d.path() / nomi.celle));
     EXPECT_TRUE(nessun_temporaneo(d.path()));
   }
+}
+
+// A folder held past the wait: a writing run gives up after --wait seconds
+// with status 3, naming who holds the folder, and writes nothing; a reader
+// (dump, plot) gives up the same way with status 66. A reader beside another
+// reader does not wait, and a writer waits for a reader.
+TEST(UnaCorsaPerCartella, UnaCartellaTenutaTroppoALungo) {
+  prova::cartella_temporanea pacchetto;
+  ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str()}), 0);
+  const std::string sim = (pacchetto.path() / nomi.record).string();
+  const struct {
+    const char* caso;
+    int presa;  // LOCK_EX or LOCK_SH, held by this test
+    std::vector<std::string> args;
+    bool scrive;
+    int uscita;
+  } casi[] = {
+      {"compile", LOCK_EX, {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"}, true, 3},
+      {"build", LOCK_EX, {"build", "--out", "@", "--wait", "1"}, true, 3},
+      {"example without waiting", LOCK_EX, {"example", "--out", "@", "--wait", "0"}, true, 3},
+      {"compile while a reader holds it", LOCK_SH, {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"},
+       true, 3},
+      {"dump", LOCK_EX, {"dump", sim, "--wait", "1"}, false, 66},
+      {"plot", LOCK_EX, {"plot", "--dir", pacchetto.str(), "--out", "-", "--wait", "1"}, false, 66},
+      {"dump beside a reader", LOCK_SH, {"dump", sim, "--wait", "1"}, false, 0},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.caso);
+    prova::cartella_temporanea vuota;
+    const fs::path cartella = k.scrive ? vuota.path() : pacchetto.path();
+    const auto prima = contenuto(cartella);
+    const int fd = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, k.presa), 0);
+    std::vector<std::string> args = k.args;
+    for (std::string& a : args) {
+      if (a == "@") a = cartella.string();
+    }
+    std::string err;
+    const auto inizio = std::chrono::steady_clock::now();
+    EXPECT_EQ(esegui(tool, args, nullptr, &err), k.uscita) << err;
+    const auto durata = std::chrono::steady_clock::now() - inizio;
+    ::close(fd);
+    EXPECT_LT(durata, std::chrono::seconds(10));
+    EXPECT_EQ(contenuto(cartella), prima) << "written although the folder was held";
+    if (k.uscita == 0) continue;
+    EXPECT_NE(err.find(cartella.string() + ": held by another run (process " + std::to_string(::getpid())), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("for more than " + args.back() + " s (--wait SECONDS waits longer)"), std::string::npos) << err;
+  }
+  std::string err;
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str(), "--wait", "x"}, nullptr, &err),
+            tool::uscita_uso);
+  EXPECT_NE(err.find("--wait takes whole seconds, from 0 to 86400"), std::string::npos) << err;
 }
 
 // The builder put into `cartella`: a second name for the built program (no

@@ -204,7 +204,8 @@ std::string percorso_piano(const model::stato_build& s, const ambiente& amb) {
   return platform::unisci(amb.cartella, n.piano);
 }
 
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano) {
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa, esito& e,
+                   file_piano* piano) {
   nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   platform::Errore err;
   // The plan was written into its temporary file during the compilation;
@@ -242,12 +243,13 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_pi
   std::vector<file_nuovo> nuovi;
   if (piano) nuovi.push_back({n.piano, [piano](platform::Errore& x) { return piano->sostituisci(x); }});
   for (uscita& u : uscite) nuovi.push_back({u.nome, [&u](platform::Errore& x) { return u.file->sostituisci(x); }});
-  switch (sostituisci_pacchetto(amb.fs, amb.cartella, nuovi, err)) {
+  switch (sostituisci_pacchetto(amb.fs, presa, nuovi, err)) {
     case esito_sostituzione::fatta: break;
     case esito_sostituzione::annullata:
       e.pacchetto = pacchetto_dopo_errore::com_era;
       return fallito(e, err);
     case esito_sostituzione::non_annullata:
+    case esito_sostituzione::non_confermata:
       e.pacchetto = pacchetto_dopo_errore::da_completare;
       return fallito(e, err);
   }
@@ -268,7 +270,7 @@ reader::testo_scenario carica_testo(platform::FileSystem& fs, const std::string&
 }
 
 esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario testi, ambiente& amb,
-                 const testi_da_cancellare* cancella) {
+                 const cartella_presa& presa, const testi_da_cancellare* cancella) {
   esito e;
   // The plan goes into its temporary file as it is computed.
   file_piano piano(amb.fs, percorso_piano(s, amb));
@@ -299,24 +301,25 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
     amb.finestra.messaggio(amb.titolo, messaggio_errore(fermo));
     return e;
   }
-  if (!scrivi_uscite(s, amb, e, &piano)) return e;
+  if (!scrivi_uscite(s, amb, presa, e, &piano)) return e;
   e.uscita = s.codice_errore == 0 ? uscita_ok : uscita_con_codice;
   return e;
 }
 
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb) {
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, const cartella_presa& presa) {
   nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   const testi_da_cancellare file{platform::unisci(amb.cartella, n.linea_txt), platform::unisci(amb.cartella, n.treno_txt)};
   std::optional<platform::Errore> lettura;
   reader::testi_scenario testi;
   testi.linea = carica_testo(amb.fs, file.linea, lettura);
   testi.treno = carica_testo(amb.fs, file.treno, lettura);
-  return costruisci(s, j, std::move(testi), amb, &file);
+  return costruisci(s, j, std::move(testi), amb, presa, &file);
 }
 
-std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
+std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e) {
   platform::Errore err;
-  auto blocco = amb.fs.blocca_cartella(amb.cartella, amb.in_attesa, err);
+  auto blocco =
+      amb.fs.blocca_cartella(amb.cartella, platform::FileSystem::presa::esclusiva, amb.attesa, amb.in_attesa, err);
   if (!blocco) {
     fallito(e, err);
     return nullptr;
@@ -329,7 +332,7 @@ std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e) {
   if (amb.avviso) {
     for (const std::string& frase : descrivi(r)) amb.avviso(frase);
   }
-  return blocco;
+  return std::unique_ptr<cartella_presa>(new cartella_presa(std::move(blocco), amb.cartella));
 }
 
 std::string stato_pacchetto(const esito& e) {
@@ -364,7 +367,7 @@ esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc
     const bool ok = scritti == numero_tabelle;
     provvisori.scritti(scritti);
     if (!ok) return e;
-    e = memorizza_percorso(s, 1, amb);
+    e = memorizza_percorso(s, 1, amb, *blocco);
     // The compilation has read the texts and said which to delete.
     provvisori.lascia();
   }

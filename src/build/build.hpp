@@ -2,6 +2,7 @@
 // validates, stores the codes and writes the outputs, and the file names.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "build/nomi_file.hpp"
 #include "build/uscite.hpp"
+#include "build/sostituzione.hpp"
 #include "model/stato.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
@@ -41,14 +43,21 @@ struct esito {
   reader::testi_scenario testi;
 };
 
+// How long a run waits for a folder another run holds, unless told.
+constexpr std::chrono::milliseconds attesa_predefinita = std::chrono::seconds(30);
+
 // Where a run reads and writes.
 struct ambiente {
   platform::FileSystem& fs;
   platform::Finestra& finestra;
   std::string cartella;       // UTF-8
   std::string titolo = std::string(codice_predefinito);
-  // Called once when another run holds the folder and this one waits for it.
-  std::function<void()> in_attesa = {};
+  // Called once when another run holds the folder and this one waits for it,
+  // with who holds it where the system says ("" otherwise).
+  std::function<void(const std::string& chi)> in_attesa = {};
+  // How long a run waits for the folder another run holds; past that it
+  // writes nothing and ends with status 3.
+  std::chrono::milliseconds attesa = attesa_predefinita;
   // Told what the run did to the folder before its work (finishing a replace
   // an interrupted run left, removing its leftovers): one sentence a call.
   std::function<void(const std::string&)> avviso = {};
@@ -108,7 +117,9 @@ std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
 // was and no temporary file. The plan is the one `piano` received during the
 // compilation; without it the plan file is written here, its points computed
 // again.
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, esito& e, file_piano* piano = nullptr);
+// The folder must be held (`presa`, from blocca_cartella).
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa, esito& e,
+                   file_piano* piano = nullptr);
 
 // The files a build step's texts came from, when the step deletes those the
 // compilation has done with (the builder's own texts; an author's texts are
@@ -124,12 +135,12 @@ struct testi_da_cancellare {
 // reserved place (its message shown in the window). The exit status says
 // which: the one outcome of a build for the builder and every verb.
 esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario testi, ambiente& amb,
-                 const testi_da_cancellare* cancella);
+                 const cartella_presa& presa, const testi_da_cancellare* cancella);
 
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the
 // outputs. `s` carries the name, the code and the tables afterwards.
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, const cartella_presa& presa);
 
 // Takes the folder for one run (waiting for another run that holds it), then
 // finishes a replace of the package an interrupted run left there and removes
@@ -137,7 +148,7 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb);
 // first step of every run that writes into a folder. An empty result and the
 // failure in `e` when the folder cannot be taken or the replace cannot be
 // finished.
-std::unique_ptr<platform::Blocco> blocca_cartella(ambiente& amb, esito& e);
+std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
 
 // The whole start-up sequence: window, the folder taken for the run, texts
 // and documents, build step. A run that stops before the compilation has read

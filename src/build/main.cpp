@@ -46,9 +46,9 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
 
   build::ambiente amb{fs, finestra, platform::cartella_eseguibile()};
   amb.titolo = titolo;
-  amb.in_attesa = [&amb] {
+  amb.in_attesa = [&amb](const std::string& chi) {
     std::cerr << amb.titolo << ": waiting for another build in " << model::per_terminale(amb.cartella)
-              << " to finish\n"
+              << " to finish" << (chi.empty() ? "" : " (held by " + model::per_terminale(chi) + ")") << "\n"
               << std::flush;
   };
   // What it did to the folder before the build (a replace an interrupted run

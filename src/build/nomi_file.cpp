@@ -1,6 +1,8 @@
 #include "build/nomi_file.hpp"
 
+
 #include "model/codepage.hpp"
+#include "platform/temporanei.hpp"
 
 namespace build {
 
@@ -51,6 +53,30 @@ std::optional<std::string> difetto_nome(std::string_view nome) {
   }
   if (nome.find("..") != std::string_view::npos) return std::string("it holds '..'");
   return std::nullopt;
+}
+
+bool nome_riservato(std::string_view file) {
+  // Letter case aside: a file system that ignores it takes ".TMP-x" for ".tmp-x".
+  const auto comincia = [&](std::string_view inizio) {
+    return file.size() >= inizio.size() && senza_coda(file.substr(0, inizio.size()), inizio).has_value();
+  };
+  return comincia(platform::prefisso_temporaneo) || comincia(nome_giornale);
+}
+
+std::optional<std::string> nome_riservato_di(std::string_view nome, std::string_view codice) {
+  const nomi_file n = nomi(nome, codice);
+  for (const std::string* f : {&n.linea_txt, &n.treno_txt, &n.note, &n.rallentamenti, &n.scheda, &n.piano, &n.record,
+                               &n.celle}) {
+    if (nome_riservato(*f)) return *f;
+  }
+  if (nome_riservato(codice)) return std::string(codice);
+  return std::nullopt;
+}
+
+bool messo_da_parte(std::string_view file) {
+  if (file.substr(0, prefisso_prima.size()) != prefisso_prima || file.size() == prefisso_prima.size()) return false;
+  file.remove_prefix(prefisso_prima.size());
+  return file.size() <= 2 && file.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 bool in_cp1252(std::string_view utf8) { return model::cp1252_a_utf8(model::utf8_a_cp1252(utf8)) == utf8; }

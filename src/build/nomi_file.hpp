@@ -32,6 +32,20 @@ constexpr std::string_view coda_celle = ".dat";        // NAME_CODE.dat, the cel
 constexpr std::string_view nome_giornale = ".sostituzione-pacchetto";
 constexpr std::string_view prefisso_prima = ".tmp-prima-";
 
+// Whether `file` (a name in a folder) is one this program keeps for its own
+// work there: a temporary file, an earlier file kept aside, or the journal.
+// No file of a package may take such a name: a later run would remove it.
+bool nome_riservato(std::string_view file);
+
+// The first file name the scenario NAME, CODE makes (its texts, documents,
+// binary files, and CODE itself, the name `pack` gives the builder) that is
+// reserved (nome_riservato), or nothing when none is.
+std::optional<std::string> nome_riservato_di(std::string_view nome, std::string_view codice);
+
+// Whether `file` is the name an earlier file is kept aside under (the prefix
+// and the file's place in the package, in digits).
+bool messo_da_parte(std::string_view file);
+
 // File names, formed from the scenario name and code (UTF-8).
 struct nomi_file {
   std::string linea_txt, treno_txt, note, rallentamenti, scheda, piano, record, celle;

@@ -82,6 +82,8 @@ std::optional<std::string> scomponi(std::string_view p, scenario_portato& sc) {
     if (!model::utf8_valido(*nome) || !in_cp1252(*nome)) return "its scenario name or code is not Windows-1252 text";
     if (auto perche = difetto_nome(*nome)) return "its scenario name or code is not a file name: " + *perche;
   }
+  if (auto riservato = nome_riservato_di(sc.nome, sc.codice))
+    return "its scenario name and code make a file name the program keeps for its own work (" + *riservato + ")";
   return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ constexpr voce_uscita voci[] = {
      "no package written: codes 1250/1251, or the compilation ended before a route length row made the cell "
      "table (codes 1, 101, 102, 104, or a read failure before that row)"},
     {uscita_errore_file,
-     "a file operation failed, or the `--out` folder cannot be made or locked, or a replace an interrupted "
-     "run left there cannot be finished; the report names the file and the system's reason, and for a "
+     "a file operation failed, or the `--out` folder cannot be made or locked (or another run holds it past "
+     "`--wait`), or a replace an interrupted run left there cannot be finished or its journal is not one the "
+     "tool wrote; the report names the file and the system's reason, and for a "
      "failure in the middle of the package's replace where the package is (\"the earlier package is as it "
      "was\"). `build` also refuses, writing nothing, a text or document in the folder that differs from the "
      "embedded one unless `--force`"},
@@ -30,8 +31,9 @@ constexpr voce_uscita voci[] = {
      "bad command line: unknown verb or option, any argument of a builder but `--version` (nothing "
      "written), a missing option, a file name `dump` cannot tell the kind "
      "of, a folder of several packages for `plot` without `--name` and `--code`, or a `--name`/`--code` "
-     "that is a path, holds a character Windows-1252 lacks, or makes a file name longer than 255 bytes "
-     "(checked before any work: nothing written)"},
+     "that is a path, holds a character Windows-1252 lacks, makes a file name longer than 255 bytes, or makes "
+     "a file name the tool keeps for its temporary files and journal (checked before any work: nothing "
+     "written)"},
     {uscita_dati,
      "a binary file does not have its layout; the message names the byte offset. A plan file larger than "
      "the plan of the longest route (20139996 bytes), or (`plot`) of a size the record file's route length "
@@ -40,7 +42,8 @@ constexpr voce_uscita voci[] = {
      "an input cannot be read: a text that is missing, unreadable, not a regular file (a folder, a pipe, a "
      "device) or larger than 64 MiB (nothing is written), or a binary file that cannot be opened or read "
      "(a folder, a pipe, a device; the message gives the system's reason), or one in a folder where a "
-     "replace of the package is unfinished (the message names its journal); for `pack`, also a builder "
+     "replace of the package is unfinished (the message names its journal) or that another run holds past "
+     "`--wait`; for `pack`, also a builder "
      "that is missing or not one for the target"},
     {uscita_memoria, "the system gave no more memory; the run stopped and left no file half-written"},
     {uscita_scrittura,
@@ -71,13 +74,15 @@ constexpr uscita_di uscite[] = {
     {"build", uscita_ok, "built"},
     {"build", uscita_con_codice, "built with a code recorded"},
     {"build", uscita_senza_uscite, "no outputs written"},
-    {"build", uscita_errore_file, "a file operation failed (or a text or document edited, without --force)"},
+    {"build", uscita_errore_file,
+     "a file operation failed, or another run held DIR past --wait (or a text or document edited, without "
+     "--force)"},
     {"build", uscita_uso, riga_uso},
     {"build", uscita_memoria, memoria},
     {"build", uscita_scrittura, stdout_perso},
 
     {"example", uscita_ok, "written"},
-    {"example", uscita_errore_file, "a file operation failed"},
+    {"example", uscita_errore_file, "a file operation failed, or another run held DIR past --wait"},
     {"example", uscita_uso, riga_uso},
     {"example", uscita_memoria, memoria},
     {"example", uscita_scrittura, stdout_perso},
@@ -86,7 +91,7 @@ constexpr uscita_di uscite[] = {
     {"compile", uscita_con_codice,
      "written with a code recorded (or, with --deny-warnings, a warning and nothing written)"},
     {"compile", uscita_senza_uscite, "no outputs written"},
-    {"compile", uscita_errore_file, "a file operation failed"},
+    {"compile", uscita_errore_file, "a file operation failed, or another run held DIR past --wait"},
     {"compile", uscita_uso, riga_uso},
     {"compile", uscita_ingresso, "a text cannot be read (nothing written)"},
     {"compile", uscita_memoria, memoria},
@@ -107,14 +112,14 @@ constexpr uscita_di uscite[] = {
     {"dump", uscita_ok, "decoded"},
     {"dump", uscita_uso, riga_uso},
     {"dump", uscita_dati, "the file does not have its layout (the message names the byte offset)"},
-    {"dump", uscita_ingresso, "the file cannot be opened or read"},
+    {"dump", uscita_ingresso, "the file cannot be opened or read, or a run replacing the package held it past --wait"},
     {"dump", uscita_memoria, memoria},
     {"dump", uscita_scrittura, stdout_perso},
 
     {"plot", uscita_ok, "written"},
     {"plot", uscita_uso, "bad command line (or several packages to choose from)"},
     {"plot", uscita_dati, "a file does not have its layout"},
-    {"plot", uscita_ingresso, "a file cannot be opened or read"},
+    {"plot", uscita_ingresso, "a file cannot be opened or read, or a run replacing the package held it past --wait"},
     {"plot", uscita_memoria, memoria},
     {"plot", uscita_scrittura, "the picture cannot be written"},
 

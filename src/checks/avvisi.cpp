@@ -146,6 +146,11 @@ model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln) 
 }
 
 void cita_in(std::string& out, std::string_view byte) {
+  // A long item is quoted by its start, an ellipsis and its length: a
+  // message stays a line, whatever the text holds.
+  const std::size_t intero = byte.size();
+  const bool tagliato = intero > citazione_al_piu;
+  if (tagliato) byte = byte.substr(0, citazione_taglio);
   out += '\'';
   std::size_t i = 0;
   while (i < byte.size()) {
@@ -163,7 +168,9 @@ void cita_in(std::string& out, std::string_view byte) {
     }
     i = j;
   }
+  if (tagliato) out += "...";
   out += '\'';
+  if (tagliato) out += " (" + std::to_string(intero) + " bytes)";
 }
 
 std::string cita(std::string_view byte) {

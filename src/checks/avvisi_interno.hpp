@@ -285,7 +285,11 @@ model::intervallo riga_da(const lettura& l, std::size_t offset);
 // The same, the line `ln` of `offset` known already.
 model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln);
 // Text bytes quoted for a message: UTF-8, tabs shown as "\t"; appended to
-// `out`, or as a string of their own.
+// `out`, or as a string of their own. Bytes beyond `citazione_al_piu` are
+// quoted by their first `citazione_taglio`, "..." and their length:
+// "'velocitaaaa...' (50000000 bytes)".
+constexpr std::size_t citazione_al_piu = 64;
+constexpr std::size_t citazione_taglio = 40;
 void cita_in(std::string& out, std::string_view byte);
 std::string cita(std::string_view byte);
 // A row named by its first item as the author wrote it: "'velocita'".

@@ -4,6 +4,7 @@
 // the rest of the code never asks which platform it is on.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@ struct Errore {
   // Nothing at all is at the file's name (a folder there, or a file that
   // cannot be opened, is something).
   bool mancante = false;
+  // Another run holds the folder, past the time this one was to wait.
+  bool occupata = false;
   std::string testo() const { return file + ": " + motivo; }
 };
 
@@ -86,36 +89,31 @@ class FileSystem {
   // is replaced by the file, never written through.
   virtual std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) = 0;
   virtual bool cancella(const std::string& percorso, Errore& err) = 0;
+  // True when the file at `percorso` (itself, not what a link there points
+  // to) belongs to another user than the one running the program: a file the
+  // program did not write, which it must not act on.
+  virtual bool di_altro_utente(const std::string& percorso) = 0;
   // Gives the file `da` the name `a` in one step, replacing a file there; both
   // names in one folder; a failure names `da`. The default copies and
   // deletes, which is all a file system in memory needs.
   virtual bool sposta(const std::string& da, const std::string& a, Errore& err);
   // Puts what was last done to the names in `cartella` (files made, renamed,
-  // deleted) on the disk. A file system with no disk of its own has nothing
-  // to do.
-  virtual bool sincronizza_cartella(const std::string& cartella, Errore& err) {
-    (void)cartella, (void)err;
-    return true;
-  }
+  // deleted) on the disk. A file system with no disk of its own says so by
+  // succeeding at nothing.
+  virtual bool sincronizza_cartella(const std::string& cartella, Errore& err) = 0;
   // True when `nome` (a name in a folder) is a temporary file this program
   // makes whose run has ended without removing it (killed, or the machine
   // stopped): a leftover to remove. Never true for one of a run still going.
-  virtual bool temporaneo_orfano(std::string_view nome) {
-    (void)nome;
-    return false;
-  }
+  virtual bool temporaneo_orfano(std::string_view nome) = 0;
   // Holds back the requests to end the program (Ctrl+C, a termination
   // request, a closed terminal or console) while the hold lives: one that
   // comes meanwhile takes effect when it is dropped. For steps that must be
   // done whole once begun, and are short.
-  virtual std::unique_ptr<Blocco> trattieni_fine() { return std::make_unique<Blocco>(); }
+  virtual std::unique_ptr<Blocco> trattieni_fine() = 0;
   // Removes the file at `percorso`, if there, when the program is told to end
   // while the hold lives (as it removes the temporary files being written):
   // for files a run writes and deletes again itself.
-  virtual std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) {
-    (void)percorso;
-    return std::make_unique<Blocco>();
-  }
+  virtual std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) = 0;
   // Opens the file at `percorso` to be read piece by piece; nullptr (and
   // `err`) on failure. As with `leggi`, only a regular file is opened: a
   // folder, a device or a pipe is refused at once, with the reason; there is
@@ -123,36 +121,26 @@ class FileSystem {
   // all a file system in memory needs.
   virtual std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err);
   // Makes the folder `cartella`, and the folders above it that are missing;
-  // a folder already there is fine. On failure `err` names `cartella`. A file
-  // system with no folders of its own has nothing to make: the default succeeds.
-  virtual bool crea_cartella(const std::string& cartella, Errore& err) {
-    (void)cartella, (void)err;
-    return true;
-  }
+  // a folder already there is fine. On failure `err` names `cartella`.
+  virtual bool crea_cartella(const std::string& cartella, Errore& err) = 0;
   // The names of what `cartella` holds (files and folders, without the folder
-  // part), in no particular order. The default has none.
-  virtual bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) {
-    (void)cartella, (void)err;
-    nomi.clear();
-    return true;
-  }
+  // part), in no particular order.
+  virtual bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) = 0;
   // Lets the file at `percorso` be run as a program (a builder written by
   // `pack`), as far as the system asks for that; Windows does not.
-  virtual bool rendi_eseguibile(const std::string& percorso, Errore& err) {
-    (void)percorso, (void)err;
-    return true;
-  }
-  // Takes `cartella` for this run alone: a second run asking for the same
-  // folder waits until the first gives it back (calling `in_attesa` once
-  // before it starts waiting). The folder gets no file of its own for it.
-  // A file system with no folders of its own (one in memory) has nothing to
-  // take: the default gives an empty hold.
-  virtual std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella,
-                                                  const std::function<void()>& in_attesa,
-                                                  Errore& err) {
-    (void)cartella, (void)in_attesa, (void)err;
-    return std::make_unique<Blocco>();
-  }
+  virtual bool rendi_eseguibile(const std::string& percorso, Errore& err) = 0;
+  // Takes `cartella` for this run: alone (`esclusiva`, a run that writes
+  // there), or beside other runs that only read (`condivisa`). A run asking
+  // for a folder another holds in a way that excludes it waits, at most
+  // `attesa`, calling `in_attesa` once before it starts waiting with who
+  // holds it where the system says ("" where it does not); past that, an
+  // empty result and `err` naming the folder. The folder gets no file of its
+  // own for it.
+  enum class presa { esclusiva, condivisa };
+  virtual std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo,
+                                                  std::chrono::milliseconds attesa,
+                                                  const std::function<void(const std::string& chi)>& in_attesa,
+                                                  Errore& err) = 0;
 };
 
 // The waiting window and the message box.

@@ -7,9 +7,11 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -319,6 +321,49 @@ bool prepara_memoria(std::string& byte, std::size_t n) {
   return true;
 }
 
+// Who holds the lock on the folder open at `fd`, as far as the system says
+// (Linux lists the locks with their process in /proc/locks): "process N
+// (NAME)", or "" when it does not say.
+std::string chi_tiene(int fd) {
+#ifdef __linux__
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return {};
+  char chiave[64];
+  std::snprintf(chiave, sizeof chiave, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::FILE* f = std::fopen("/proc/locks", "re");
+  if (f == nullptr) return {};
+  std::string chi;
+  char riga[256];
+  // A bounded read: a machine with a great many locks is not walked to its end.
+  for (int n = 0; n < 100000 && chi.empty() && std::fgets(riga, sizeof riga, f) != nullptr; ++n) {
+    char tipo[16], modo[16], accesso[16], dove[64];
+    long pid = 0;
+    if (std::sscanf(riga, "%*s %15s %15s %15s %ld %63s", tipo, modo, accesso, &pid, dove) != 5) continue;
+    if (std::strcmp(tipo, "FLOCK") != 0 || std::strcmp(dove, chiave) != 0 || pid <= 0 || pid == ::getpid()) continue;
+    chi = "process " + std::to_string(pid);
+    char percorso[64];
+    std::snprintf(percorso, sizeof percorso, "/proc/%ld/comm", pid);
+    if (std::FILE* c = std::fopen(percorso, "re")) {
+      char nome[64] = {};
+      if (std::fgets(nome, sizeof nome, c) != nullptr) {
+        std::string n = nome;
+        while (!n.empty() && (n.back() == '\n' || n.back() == '\r')) n.pop_back();
+        std::string pulito;
+        for (char ch : n) pulito += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
+        if (!pulito.empty()) chi += " (" + pulito + ")";
+      }
+      std::fclose(c);
+    }
+  }
+  std::fclose(f);
+  return chi;
+#else
+  (void)fd;
+  return {};
+#endif
+}
+
 class FileSystemPosix final : public FileSystem {
  public:
   bool esiste(const std::string& percorso) override {
@@ -443,6 +488,11 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
+  bool di_altro_utente(const std::string& percorso) override {
+    struct stat st;
+    return ::lstat(percorso.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+  }
+
   bool sposta(const std::string& da, const std::string& a, Errore& err) override {
     if (::rename(da.c_str(), a.c_str()) != 0) {
       err = {da, motivo_da_errno(errno), errno == ENOENT};
@@ -528,24 +578,44 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, const std::function<void()>& in_attesa,
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo, std::chrono::milliseconds attesa,
+                                          const std::function<void(const std::string&)>& in_attesa,
                                           Errore& err) override {
     // An advisory lock on the folder itself: the system gives it back when
     // the program ends however it ends, and the folder gets no lock file.
+    // Opened for reading only, so a reader needs no more than to see the
+    // folder; whoever can read it can also hold it, hence the bounded wait.
     const std::string nome = cartella.empty() ? "." : cartella;
     int fd = ::open(nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       err = {cartella, motivo_da_errno(errno)};
       return nullptr;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int tipo = modo == presa::esclusiva ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, tipo | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) {
-        if (in_attesa) in_attesa();
+        if (in_attesa) in_attesa(chi_tiene(fd));
+        // Asked again every few milliseconds until the time is up: flock
+        // itself has no time limit.
+        const auto fine = std::chrono::steady_clock::now() + attesa;
         int rc;
-        do rc = ::flock(fd, LOCK_EX);
-        while (rc != 0 && errno == EINTR);
+        for (;;) {
+          rc = ::flock(fd, tipo | LOCK_NB);
+          if (rc == 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
+          if (std::chrono::steady_clock::now() >= fine) break;
+          ::usleep(20000);
+        }
         if (rc != 0) {
-          err = {cartella, motivo_da_errno(errno)};
+          const int e = errno;
+          if (e == EWOULDBLOCK) {
+            const std::string chi = chi_tiene(fd);
+            err = {cartella, "held by another run" + (chi.empty() ? std::string() : " (" + chi + ")") + " for more than " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
+                                 " s (--wait SECONDS waits longer)"};
+            err.occupata = true;
+          } else {
+            err = {cartella, motivo_da_errno(e)};
+          }
           ::close(fd);
           return nullptr;
         }

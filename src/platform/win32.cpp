@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -440,6 +441,12 @@ class FileSystemWin32 final : public FileSystem {
     return true;
   }
 
+  // The owner of a file is in its security descriptor, which only advapi32
+  // gives, and the executables import nothing beyond kernel32, user32, gdi32
+  // and msvcrt: a folder on Windows is kept from other users by its
+  // permissions, and every file in it is taken as the user's own.
+  bool di_altro_utente(const std::string&) override { return false; }
+
   bool sposta(const std::string& da, const std::string& a, Errore& err) override {
     std::wstring wda, wa;
     if (!percorso_nativo(da, wda) || !percorso_nativo(a, wa) ||
@@ -525,7 +532,11 @@ class FileSystemWin32 final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, const std::function<void()>& in_attesa,
+  // A named mutex derived from the folder's path. Readers take it as writers
+  // do (a mutex has no shared form): they never see a package being
+  // replaced, and wait for one another only for the moment a read takes.
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa, std::chrono::milliseconds attesa,
+                                          const std::function<void(const std::string&)>& in_attesa,
                                           Errore& err) override {
     std::wstring w;
     if (!percorso_nativo(cartella.empty() ? std::string(".") : cartella, w)) {
@@ -539,8 +550,17 @@ class FileSystemWin32 final : public FileSystem {
     }
     DWORD esito = WaitForSingleObject(h, 0);
     if (esito == WAIT_TIMEOUT) {
-      if (in_attesa) in_attesa();
-      esito = WaitForSingleObject(h, INFINITE);
+      if (in_attesa) in_attesa(std::string());  // the system does not say who holds a mutex
+      const auto ms = std::min<std::chrono::milliseconds::rep>(attesa.count(), INFINITE - 1);
+      esito = WaitForSingleObject(h, static_cast<DWORD>(ms < 0 ? 0 : ms));
+      if (esito == WAIT_TIMEOUT) {
+        CloseHandle(h);
+        err = {cartella, "held by another run for more than " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
+                             " s (--wait SECONDS waits longer)"};
+        err.occupata = true;
+        return nullptr;
+      }
     }
     // WAIT_ABANDONED: the run that held it ended without giving it back (it
     // crashed); the folder is this run's now.
@@ -552,6 +572,13 @@ class FileSystemWin32 final : public FileSystem {
     }
     return std::make_unique<BloccoWin32>(h);
   }
+
+  // Each rename is written through (MOVEFILE_WRITE_THROUGH): the folder has
+  // nothing more to put on the disk.
+  bool sincronizza_cartella(const std::string&, Errore&) override { return true; }
+
+  // A file needs nothing to be run on Windows.
+  bool rendi_eseguibile(const std::string&, Errore&) override { return true; }
 
  private:
   std::uint32_t contatore_ = 0;

@@ -35,22 +35,25 @@ constexpr std::string_view uso_generale =
     "Run 'scenario-tool <command> --help' for a command's options.\n";
 
 constexpr std::string_view uso_build =
-    "usage: scenario-tool build --out DIR [--force]\n"
+    "usage: scenario-tool build --out DIR [--force] [--wait SECONDS]\n"
     "\n"
     "Writes the embedded scenario's texts and documents into DIR, compiles the texts\n"
     "(deleting them, as the builder does) and writes the three binary files there.\n"
     "A text or document already in DIR that differs from the embedded one (edited\n"
-    "after 'example') is not replaced, and nothing is written, unless --force is given.\n";
+    "after 'example') is not replaced, and nothing is written, unless --force is given.\n"
+    "  --wait SECONDS  wait at most this long (default 30) for another run in DIR\n";
 
 constexpr std::string_view uso_example =
-    "usage: scenario-tool example --out DIR\n"
+    "usage: scenario-tool example --out DIR [--wait SECONDS]\n"
     "\n"
     "Writes the embedded scenario's line description, train run and driver documents\n"
-    "into DIR, exactly as the builder writes them: a starting point for authors.\n";
+    "into DIR, exactly as the builder writes them: a starting point for authors.\n"
+    "  --wait SECONDS  wait at most this long (default 30) for another run in DIR\n";
 
 constexpr std::string_view uso_compile =
     "usage: scenario-tool compile --line FILE --run FILE --out DIR [--name TEXT] [--code TEXT]\n"
     "                             [--no-plan] [--deny-warnings] [--json] [--color auto|always|never]\n"
+    "                             [--wait SECONDS]\n"
     "\n"
     "Compiles a line description and a train run (never deleting them), validates the\n"
     "cells, stores the competition codes and writes the three binary files into DIR.\n"
@@ -61,6 +64,7 @@ constexpr std::string_view uso_compile =
     "  --deny-warnings  write nothing, and exit 1, when there is any warning\n"
     "  --json        print one JSON object with the outcome on stdout\n"
     "  --color WHEN  colour the diagnostics: auto, always or never\n"
+    "  --wait SECONDS  wait at most this long (default 30) for another run in DIR\n"
     "\n"
     "--name and --code are names, not paths: no '/', '\\', '..', control characters\n"
     "or characters a Windows file name may not hold.\n";
@@ -74,12 +78,14 @@ int riporta_errore_file(const build::esito& e, std::ostream& err) {
 // when the verb is done already: help shown, bad usage, folder not made.
 std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo, std::string_view uso,
                                  platform::FileSystem& fs, std::ostream& out, std::ostream& err, std::string& dir,
-                                 bool* forza = nullptr) {
-  opzioni o = forza ? analizza(args, {"--out"}, {"--force", "--help", "-h"}) : analizza(args, {"--out"}, {"--help", "-h"});
+                                 std::chrono::milliseconds& attesa, bool* forza = nullptr) {
+  opzioni o = forza ? analizza(args, {"--out", "--wait"}, {"--force", "--help", "-h"})
+                    : analizza(args, {"--out", "--wait"}, {"--help", "-h"});
   if (forza) *forza = o.ha("--force");
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso, verbo), 0;
   if (!o.errore.empty()) return errore_uso(err, verbo, o.errore);
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
+  if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, verbo, *difetto);
   dir = *o.valore("--out");
   platform::Errore e;
   if (fs.crea_cartella(dir, e)) return std::nullopt;
@@ -91,9 +97,11 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   auto fs = platform::file_system_nativo();
   std::string dir;
   bool forza = false;
-  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir, &forza)) return *fatto;
+  std::chrono::milliseconds attesa;
+  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir, attesa, &forza)) return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
+  amb.attesa = attesa;
   amb.testi_intatti = !forza;
   amb.in_attesa = avviso_attesa(dir, err);
   amb.avviso = avviso_riordino(dir, err);
@@ -111,9 +119,11 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
 int verbo_example(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   auto fs = platform::file_system_nativo();
   std::string dir;
-  if (auto fatto = solo_cartella(args, "example", uso_example, *fs, out, err, dir)) return *fatto;
+  std::chrono::milliseconds attesa;
+  if (auto fatto = solo_cartella(args, "example", uso_example, *fs, out, err, dir, attesa)) return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
+  amb.attesa = attesa;
   amb.in_attesa = avviso_attesa(dir, err);
   amb.avviso = avviso_riordino(dir, err);
   build::esito e;
@@ -151,7 +161,7 @@ void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
 namespace {
 
 int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color"},
+  opzioni o = analizza(args, {"--line", "--run", "--out", "--name", "--code", "--color", "--wait"},
                        {"--no-plan", "--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compile, "compile"), 0;
   if (!o.errore.empty()) return errore_uso(err, "compile", o.errore);
@@ -169,6 +179,7 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   r.nega_avvisi = o.ha("--deny-warnings");
   r.colore = o.valore("--color").value_or("auto");
   if (!colore_da(r.colore)) return errore_uso(err, "compile", "--color takes auto, always or never");
+  if (auto difetto = leggi_attesa(o, r.attesa)) return errore_uso(err, "compile", *difetto);
   r.crea_cartella = true;
   return compila_scenario(r, out, err);
 }

@@ -103,12 +103,12 @@ bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_sce
 // this build's own, then those past the rows that stopped it. Gives the
 // exit status.
 int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario testi, build::ambiente& amb,
-                         bool colore, std::ostream& out, std::ostream& err) {
+                         const build::cartella_presa& presa, bool colore, std::ostream& out, std::ostream& err) {
   model::stato_build s;
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
 
-  build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, nullptr);
+  build::esito e = build::costruisci(s, r.piano ? 1 : 0, std::move(testi), amb, presa, nullptr);
   const std::int32_t fermo = e.fermo;
   if (e.errore) riporta_errore(err, e);
 
@@ -152,13 +152,14 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   finestra_console finestra(r.json ? nullptr : &err);
   build::ambiente amb{fs, finestra, r.cartella};
   amb.in_attesa = avviso_attesa(r.cartella, err);
+  amb.attesa = r.attesa;
   amb.avviso = avviso_riordino(r.cartella, err);
   // The folder is this run's until it ends (another run waits for it), and a
   // replace an interrupted run left there is finished before the texts are
   // read. A folder yet to be made has nothing to finish: it is made once the
   // texts are read, so that an unreadable text leaves nothing behind.
   platform::Errore problema;
-  std::unique_ptr<platform::Blocco> blocco;
+  std::unique_ptr<build::cartella_presa> blocco;
   auto prendi = [&] {
     build::esito presa;
     blocco = build::blocca_cartella(amb, presa);
@@ -182,7 +183,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   if (!blocco && (!fs.crea_cartella(r.cartella, problema) || !prendi()))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);
 
-  return costruisci_e_riporta(r, std::move(testi), amb, colore, out, err);
+  return costruisci_e_riporta(r, std::move(testi), amb, *blocco, colore, out, err);
 }
 
 }  // namespace tool

@@ -9,12 +9,25 @@
 
 namespace tool {
 
+std::string cartella_di(const std::string& nome) {
+  const auto barra = nome.find_last_of("/\\");
+  return barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
+}
+
+bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella, std::chrono::milliseconds attesa,
+                       std::unique_ptr<platform::Blocco>& blocco, platform::Errore& err) {
+  platform::Errore perche;
+  blocco = fs.blocca_cartella(cartella, platform::FileSystem::presa::condivisa, attesa, {}, perche);
+  if (blocco || !perche.occupata) return true;
+  err = perche;
+  return false;
+}
+
 std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const std::string& nome,
                                                  platform::Errore& err) {
   // A package caught in the middle of its replace (a run killed there) is
   // no package: its files are partly old, partly new.
-  const auto barra = nome.find_last_of("/\\");
-  const std::string cartella = barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
+  const std::string cartella = cartella_di(nome);
   if (auto giornale = build::sostituzione_in_sospeso(fs, cartella)) {
     err = {*giornale,
            "a replace of the package in this folder was interrupted and is unfinished: the next build, compile "

@@ -3,6 +3,7 @@
 // packed cell values are taken apart in model/valori_cella.hpp.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <istream>
@@ -19,6 +20,17 @@
 #include "platform/platform.hpp"
 
 namespace tool {
+
+// Takes the folder of a package shared, for a run that reads its files: no
+// replace of the package runs while it is held, so the files read are all of
+// one package. False, with `err`, only when another run holds the folder
+// past `attesa`; a folder that takes no lock (one that cannot be opened, a
+// file system without locks) is read as it is, `blocco` empty.
+bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella, std::chrono::milliseconds attesa,
+                       std::unique_ptr<platform::Blocco>& blocco, platform::Errore& err);
+
+// The folder part of a file's name (separator included; "" for a bare name).
+std::string cartella_di(const std::string& nome);
 
 // A binary file opened through the platform's file system, as the seekable
 // stream of known size the readers of model/lettura_binari.hpp walk. A read

@@ -22,7 +22,7 @@ using dump::dump_record;
 using dump::intervallo;
 
 constexpr std::string_view uso_dump =
-    "usage: scenario-tool dump FILE [--json] [--points A:B]\n"
+    "usage: scenario-tool dump FILE [--json] [--points A:B] [--wait SECONDS]\n"
     "\n"
     "Decodes one binary file of a build into a readable table. The kind of file\n"
     "comes from its name:\n"
@@ -31,6 +31,7 @@ constexpr std::string_view uso_dump =
     "  *.dat         cell file: every cell that is not empty, its item and values\n"
     "  --points A:B  plan file only: also list points A to B (metres from the origin)\n"
     "  --json        print one JSON document instead of the table\n"
+    "  --wait SECONDS  wait at most this long (default 30) while a run replaces the package\n"
     "Texts are shown converted from Windows-1252 to UTF-8.\n";
 
 enum class tipo_file { record, celle, piano };
@@ -64,7 +65,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
 }
 
 int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--points"}, {"--json", "--help", "-h"}, 1);
+  opzioni o = analizza(args, {"--points", "--wait"}, {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_dump, "dump"), 0;
   if (!o.errore.empty()) return errore_uso(err, "dump", o.errore);
   if (o.posizionali.empty()) return errore_uso(err, "dump", "missing FILE");
@@ -77,7 +78,17 @@ int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std:
     punti = analizza_punti(*p);
     if (!punti) return errore_uso(err, "dump", "--points wants A:B, two whole numbers with A <= B");
   }
+  std::chrono::milliseconds attesa;
+  if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, "dump", *difetto);
   platform::Errore perche;
+  // The folder taken shared for the whole dump: no replace meanwhile.
+  std::unique_ptr<platform::Blocco> blocco;
+  std::string cartella = cartella_di(nome);
+  if (cartella.size() > 1) cartella.pop_back();  // the folder, named without its separator
+  if (!blocca_in_lettura(fs, cartella, attesa, blocco, perche)) {
+    riporta_errore(err, perche, "dump");
+    return tool::uscita_ingresso;
+  }
   auto f = file_binario::apri(fs, nome, perche);
   if (!f) {
     riporta_errore(err, perche, "dump");

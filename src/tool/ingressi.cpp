@@ -38,9 +38,28 @@ std::function<void(const std::string&)> avviso_riordino(const std::string& carte
   };
 }
 
-std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err) {
-  return [&cartella, &err] {
-    err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish\n" << std::flush;
+std::optional<std::string> leggi_attesa(const opzioni& o, std::chrono::milliseconds& attesa) {
+  attesa = build::attesa_predefinita;
+  const auto v = o.valore("--wait");
+  if (!v) return std::nullopt;
+  constexpr long massimo = 86400;
+  long secondi = 0;
+  bool ok = !v->empty() && v->size() <= 5;
+  for (char c : *v) ok = ok && c >= '0' && c <= '9';
+  if (ok) {
+    for (char c : *v) secondi = secondi * 10 + (c - '0');
+    ok = secondi <= massimo;
+  }
+  if (!ok) return "--wait takes whole seconds, from 0 to " + std::to_string(massimo);
+  attesa = std::chrono::seconds(secondi);
+  return std::nullopt;
+}
+
+std::function<void(const std::string&)> avviso_attesa(const std::string& cartella, std::ostream& err) {
+  return [&cartella, &err](const std::string& chi) {
+    err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish"
+        << (chi.empty() ? "" : " (held by " + per_terminale(chi) + ")") << "\n"
+        << std::flush;
   };
 }
 

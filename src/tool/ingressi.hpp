@@ -2,14 +2,17 @@
 // and what a run says while it waits for the folder the outputs go to.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "build/build.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
+#include "tool/opzioni.hpp"
 
 namespace tool {
 
@@ -45,7 +48,11 @@ void riporta_errore(std::ostream& err, const build::esito& e, std::string_view v
 // (finishing a replace an interrupted run left, removing leftovers).
 std::function<void(const std::string&)> avviso_riordino(const std::string& cartella, std::ostream& err);
 
+// The time `--wait SECONDS` of `o` gives (0 to 86400 whole seconds), or the
+// default; the usage error when it is not one.
+std::optional<std::string> leggi_attesa(const opzioni& o, std::chrono::milliseconds& attesa);
+
 // What a run says on `err` when another run holds `cartella` and it waits.
-std::function<void()> avviso_attesa(const std::string& cartella, std::ostream& err);
+std::function<void(const std::string&)> avviso_attesa(const std::string& cartella, std::ostream& err);
 
 }  // namespace tool

@@ -34,11 +34,16 @@ std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive) {
     if (auto perche = fuori_dal_code_page(*v)) return std::string(opzione) + " '" + per_terminale(*v) + "': " + *perche;
   }
   if (!scrive) return std::nullopt;
+  const std::string nome = o.valore("--name").value_or(std::string(nome_predefinito));
+  const std::string codice = o.valore("--code").value_or(std::string(codice_predefinito));
+  // A name the run would write that a later run takes for its own temporary
+  // file, kept-aside file or journal, and removes.
+  if (auto riservato = build::nome_riservato_di(nome, codice))
+    return "--name and --code make the file name \"" + per_terminale(*riservato) +
+           "\", which the tool keeps for its temporary files and the journal of a package replace";
   // The longest name the run writes ("NAME_CODE.sim", "NAME_CODE.dat" or
   // "NAME_linea.dat") must fit the file systems' limit, checked before any
   // work so that no package is left half-written for it.
-  const std::string nome = o.valore("--name").value_or(std::string(nome_predefinito));
-  const std::string codice = o.valore("--code").value_or(std::string(codice_predefinito));
   const std::string piu_lungo = build::nome_binario_piu_lungo(nome, codice);
   if (piu_lungo.size() > build::lunghezza_nome_massima)
     return "--name and --code make a file name of " + std::to_string(piu_lungo.size()) + " bytes (\"" +

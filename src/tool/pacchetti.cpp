@@ -37,6 +37,11 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
       return std::nullopt;
     }
   }
+  if (auto riservato = build::nome_riservato_di(n.nome, n.codice)) {
+    perche = "the texts' names make the file name '" + per_terminale(*riservato) +
+             "', which the tool keeps for its temporary files and journal";
+    return std::nullopt;
+  }
   return n;
 }
 

@@ -9,6 +9,7 @@
 
 #include "checks/avvisi.hpp"
 #include "build/pacco.hpp"
+#include "build/sostituzione.hpp"
 #include "model/codepage.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/nomi.hpp"
@@ -210,6 +211,8 @@ int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella, con
     riporta_errore(err, problema, "pack");
     return build::uscita_errore_file;
   }
+  // What a pack killed while it wrote there left behind goes first.
+  build::togli_temporanei_orfani(fs, cartella);
   const std::string pacco = build::componi_pacco(sc);
   auto f = fs.crea(percorso, problema);
   platform::Errore lettura;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build/build.hpp"
+#include "build/sostituzione.hpp"
 #include "model/lettura_binari.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/nomi.hpp"
@@ -31,7 +32,7 @@ using plot::scenario_letto;
 using plot::stazione;
 
 constexpr std::string_view uso_plot =
-    "usage: scenario-tool plot --dir DIR [--name TEXT] [--code TEXT] --out FILE.svg\n"
+    "usage: scenario-tool plot --dir DIR [--name TEXT] [--code TEXT] --out FILE.svg [--wait SECONDS]\n"
     "\n"
     "Draws a compiled scenario as one SVG picture: the plan of the line with its\n"
     "stations, signals, speed boards and indicator signs, and under it the profile\n"
@@ -42,6 +43,7 @@ constexpr std::string_view uso_plot =
     "  --code TEXT   scenario code\n"
     "  --out FILE    the SVG file to write (a file, or a link, which is replaced;\n"
     "                anything else at the name is refused); - writes to standard output\n"
+    "  --wait SECONDS  wait at most this long (default 30) while a run replaces the package\n"
     "The files read are NAME_linea.dat (the plan; without it only the profile is\n"
     "drawn), NAME_CODE.sim and NAME_CODE.dat. Without --name and --code the folder's\n"
     "only package is drawn (the only one of that name, or code, when one of them is\n"
@@ -241,7 +243,7 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
 }
 
 int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--dir", "--name", "--code", "--out"}, {"--help", "-h"});
+  opzioni o = analizza(args, {"--dir", "--name", "--code", "--out", "--wait"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_plot, "plot"), 0;
   if (!o.errore.empty()) return errore_uso(err, "plot", o.errore);
   auto dir = o.valore("--dir");
@@ -249,6 +251,16 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   if (!dir) return errore_uso(err, "plot", "missing --dir DIR");
   if (!file) return errore_uso(err, "plot", "missing --out FILE.svg");
   if (auto difetto = nomi_non_validi(o, false)) return errore_uso(err, "plot", *difetto);
+  std::chrono::milliseconds attesa;
+  if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, "plot", *difetto);
+  // The folder taken shared while its files are read: all three come from
+  // one package, never from two with a replace between them.
+  std::unique_ptr<platform::Blocco> blocco;
+  platform::Errore occupata;
+  if (!blocca_in_lettura(fs, *dir, attesa, blocco, occupata)) {
+    riporta_errore(err, occupata, "plot");
+    return tool::uscita_ingresso;
+  }
   std::string nome, codice;
   if (auto e = scegli_pacchetto(fs, *dir, o, nome, codice)) {
     err << "scenario-tool plot: " << e->testo << "\n";
@@ -260,6 +272,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
     err << "scenario-tool plot: " << per_terminale(e->testo) << "\n";
     return e->uscita;
   }
+  blocco.reset();
   std::string testo = disegno(s).svg();
   // To standard output: a write that fails there is reported, with status
   // 73, once the verb is done (main.cpp).
@@ -267,6 +280,8 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   // Written beside its target and put in its place in one step, as the
   // build's files are: an earlier picture is replaced whole or kept, and
   // what is not a file at the name (a device, a pipe) is refused.
+  // What a plot killed while it wrote there left behind goes first.
+  build::togli_temporanei_orfani(fs, cartella_di(*file));
   platform::Errore problema;
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {

@@ -1,6 +1,7 @@
 // The verbs of the authoring tool beyond the command line itself.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@ struct richiesta_compilazione {
   bool crea_cartella = false;  // make the folder when missing, once the texts are read
   bool nega_avvisi = false;    // --deny-warnings: any warning, and nothing is written
   std::string nota_nomi;       // where the name and code come from, said before the diagnostics
+  std::chrono::milliseconds attesa = build::attesa_predefinita;  // --wait: for another run in the folder
 };
 
 struct opzioni;

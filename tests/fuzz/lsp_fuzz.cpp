@@ -17,13 +17,14 @@
 #include "model/codepage.hpp"
 #include "lsp/cornice.hpp"
 #include "lsp/server.hpp"
+#include "platform/senza_disco.hpp"
 
 namespace {
 
 using nlohmann::json;
 
 // Nothing on disk: every text comes from the editor.
-class fs_vuoto final : public platform::FileSystem {
+class fs_vuoto final : public platform::FileSystemSenzaDisco {
  public:
   bool esiste(const std::string&) override { return false; }
   bool leggi(const std::string& p, std::string&, platform::Errore& e) override {
