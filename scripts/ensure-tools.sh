@@ -8,6 +8,10 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+# The geodata of import, export and compare: projections and geodesics, and
+# XML for GPX and KML.
+[ -f /usr/include/GeographicLib/TransverseMercator.hpp ] || missing+=(libgeographiclib-dev)
+[ -f /usr/include/pugixml.hpp ] || missing+=(libpugixml-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
