@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "build/controllo.hpp"
 #include "geo/importazione.hpp"
 #include "geo/proiezione.hpp"
@@ -226,6 +228,73 @@ TEST(Importa, FileIlleggibiliOTroppoGrandi) {
             64);
   EXPECT_NE(err.find("--dem is not in this build"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(uscita));
+}
+
+}  // namespace
+
+namespace {
+
+std::string come_gpx(const traccia& t) {
+  std::string s = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  char b[160];
+  for (const stazione_traccia& w : t.stazioni) {
+    std::snprintf(b, sizeof b, "<wpt lat=\"%.9f\" lon=\"%.9f\"><name>%s</name></wpt>\n", w.lat, w.lon, w.nome.c_str());
+    s += b;
+  }
+  s += "<trk><trkseg>\n";
+  for (const punto_traccia& p : t.punti) {
+    std::snprintf(b, sizeof b, "<trkpt lat=\"%.9f\" lon=\"%.9f\"><ele>%.3f</ele></trkpt>\n", p.lat, p.lon, p.quota.value_or(0));
+    s += b;
+  }
+  return s + "</trkseg></trk>\n</gpx>\n";
+}
+
+// The chain an author follows: import a track, check the pair, put the
+// compiled route back on the map at the anchor import printed, and measure
+// it against the track. The anchor carries plan point 0 and the plan's
+// heading: the exported route lies on the track, in every format.
+TEST(Importa, EsportaEConfrontaAllAncora) {
+  const originale o = dalla_linea({}, 1);
+  traccia t = o.esatta;
+  t.stazioni = o.misurata.stazioni;
+  prova::cartella_temporanea d;
+  const std::string gpx = (d.path() / "valle.gpx").string(), dir = (d.path() / "out").string();
+  prova::scrivi_file(gpx, come_gpx(t));
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", gpx, "--name", "VALLE", "--out", dir, "--json"}, &out, &err), 0) << err;
+  const auto j = nlohmann::json::parse(out);
+  char ancora[128];
+  std::snprintf(ancora, sizeof ancora, "%.10f,%.10f,%.10f", j["anchor"]["lat"].get<double>(), j["anchor"]["lon"].get<double>(),
+                j["anchor"]["heading"].get<double>());
+  EXPECT_NEAR(j["anchor"]["heading"].get<double>(), ancora_prova.direzione, 1e-3);
+  EXPECT_EQ(j["check"]["errors"], 0);
+  EXPECT_EQ(j["stations"], o.stazioni.size());
+  const std::string linea = dir + "/VALLE_linea.txt";
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", linea, "--run", dir + "/VALLE_R00001-.txt"}, &out, &err), 0) << err;
+  for (const char* formato : {"geojson", "gpx", "kml"}) {
+    SCOPED_TRACE(formato);
+    const std::string file = (d.path() / (std::string("route.") + formato)).string();
+    ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"export", "--line", linea, "--anchor", ancora, "--format", formato, "--out", file},
+                            &out, &err),
+              0)
+        << err;
+    if (std::string(formato) == "kml") {
+      EXPECT_NE(prova::leggi_file(file).find("<LineString>"), std::string::npos);
+      continue;
+    }
+    // The exported route read back as a track: the plan lies on it.
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", file, "--anchor", ancora, "--tolerance", "0.1"},
+                            &out, &err),
+              0)
+        << out << err;
+  }
+  // Against the track itself: within half a metre, not within a tenth.
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", gpx, "--anchor", ancora, "--tolerance", "0.5"},
+                          &out, &err),
+            0)
+      << out << err;
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", gpx, "--tolerance", "0.1"}, &out, &err), 1);
+  EXPECT_NE(out.find("passes the tolerance"), std::string::npos) << out;
 }
 
 }  // namespace

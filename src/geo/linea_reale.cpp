@@ -259,7 +259,9 @@ linea_reale prepara_linea(const traccia& t) {
   const double h0 = std::atan2(xs[avanti] - xs[0], ys[avanti] - ys[0]);
   double lat0 = 0, lon0 = 0;
   pr.alla_mappa({xs[0], ys[0]}, lat0, lon0);
-  l.a = ancora{lat0, lon0, h0 * 180.0 / std::numbers::pi};
+  double gradi = h0 * 180.0 / std::numbers::pi;  // clockwise from north, 0 to 360
+  if (gradi < 0) gradi += 360;
+  l.a = ancora{lat0, lon0, gradi};
   const double se = std::sin(h0), co = std::cos(h0);
   l.p.resize(n);
   l.ascissa.resize(n);
