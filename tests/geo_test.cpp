@@ -133,13 +133,14 @@ TEST(Importa, GiroEsatto) {
 }
 
 // GPS scatter of 3 m (horizontal RMS) at every point, 10 m apart, and 5 m
-// on the elevation: the plan stays on the real line. (The gradient and the
-// stations' route metres are not yet as close as on exact data: see the
-// figures the test prints.)
+// on the elevation: the plan stays on the real line and every station in
+// its cell. (The gradient and the number of rows are not yet as close as on
+// exact data: see the figures the test prints.)
 TEST(Importa, GiroConRumore) {
   const figure f = giro(dalla_linea({3.0, 5.0}, 7));
   EXPECT_LE(f.piano.rms, 1.5);
   EXPECT_LE(f.piano.max, 4.0);
+  EXPECT_LE(f.stazione_peggiore, 50);
 }
 
 }  // namespace

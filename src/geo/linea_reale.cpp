@@ -117,21 +117,6 @@ std::vector<double> leviga(const std::vector<double>& v, std::size_t h) {
   return out;
 }
 
-// The running mean over ±h samples (shorter at the ends): for the elevation,
-// whose profile is made of straight grades.
-std::vector<double> media_mobile(const std::vector<double>& v, std::size_t h) {
-  const std::size_t n = v.size();
-  if (h == 0) return v;
-  std::vector<double> somme(n + 1, 0.0);
-  for (std::size_t i = 0; i < n; ++i) somme[i + 1] = somme[i] + v[i];
-  std::vector<double> out(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t r = std::min({h, i, n - 1 - i});
-    out[i] = (somme[i + r + 1] - somme[i - r]) / static_cast<double>(2 * r + 1);
-  }
-  return out;
-}
-
 }  // namespace
 
 double angolo(double a) {
@@ -243,16 +228,15 @@ linea_reale prepara_linea(const traccia& t) {
   }
   // Noisy points are smoothed over a window that grows with the scatter.
   if (l.rumore_piano > 0.5) {
-    const auto h = static_cast<std::size_t>(std::clamp(60.0 * l.rumore_piano, 60.0, 400.0));
+    const auto h = static_cast<std::size_t>(std::clamp(100.0 * l.rumore_piano, 60.0, 400.0));
     l.finestra_piano = static_cast<double>(h);
     xs = leviga(xs, h);
     ys = leviga(ys, h);
   }
-  if (con_quota && l.rumore_quota > 0.2) {
-    const auto h = static_cast<std::size_t>(std::clamp(150.0 * l.rumore_quota, 100.0, 1500.0));
-    l.finestra_quota = static_cast<double>(h);
-    zs = media_mobile(zs, h);
-  }
+  // A noisy elevation is not smoothed here: the gradient of each cell is
+  // fitted over a window of route metres that grows with the scatter
+  // (profilo.cpp).
+  if (con_quota && l.rumore_quota > 0.2) l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
   const std::size_t n = xs.size();
   // The anchor: the first sample, heading along the first metres.
   const std::size_t avanti = std::min<std::size_t>(n - 1, 1);

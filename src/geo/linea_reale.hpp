@@ -1,7 +1,7 @@
 // The real track made ready for the fit: projected onto the plan, its points
 // laid one metre apart along it (smoothed first when the points are noisy),
-// with the heading and curvature at each, and the elevation smoothed along
-// it where the track has one.
+// with the heading and curvature at each, and the elevation where the
+// track has one.
 #pragma once
 
 #include <optional>
@@ -19,7 +19,7 @@ struct linea_reale {
   std::vector<double> ascissa;       // metres along the (smoothed) track to each sample
   std::vector<double> direzione;     // heading, radians clockwise from the plan's +y
   std::vector<double> curvatura;     // per metre, positive bending right
-  std::vector<double> quota;         // smoothed elevation at each sample; empty: none
+  std::vector<double> quota;         // elevation at each sample (as measured); empty: none
   double rumore_piano = 0;           // the points' estimated scatter across the track (m)
   double rumore_quota = 0;           // the elevation's estimated scatter (m)
   double finestra_piano = 0;         // half-width of the plan smoothing (m); 0: none

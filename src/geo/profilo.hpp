@@ -1,6 +1,7 @@
-// The gradient rows: the smoothed elevation read where the fitted plan
-// passes each cell boundary (every 50 route metres), each cell's gradient
-// in whole per mille over its route metres, and one row wherever it changes.
+// The gradient rows: the elevation read where the fitted plan passes each
+// route metre, each cell's gradient in whole per mille over its route
+// metres (fitted over a wider window when the elevation is noisy), and one
+// row wherever it changes.
 #pragma once
 
 #include <cstdint>

@@ -93,8 +93,9 @@ void rapporto_testo(const geo::esito_importazione& e, const build::esito_control
     out << "the points scatter about " << numero_fmt("%.1f", e.linea.rumore_piano) << " m: smoothed by local quadratic fits over ±"
         << numero_fmt("%.0f", e.linea.finestra_piano) << " m\n";
   if (e.linea.finestra_quota > 0)
-    out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota) << " m: smoothed by a running mean over ±"
-        << numero_fmt("%.0f", e.linea.finestra_quota) << " m\n";
+    out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota)
+        << " m: each cell's gradient is the slope of a least-squares line over ±" << numero_fmt("%.0f", e.linea.finestra_quota)
+        << " route metres\n";
   for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
   out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
 }
