@@ -191,6 +191,15 @@ TEST(Importa, TracceSbagliate) {
       {"GeoJSON without a line", "t.geojson", "{\"type\": \"FeatureCollection\", \"features\": []}", 65, "no LineString"},
       {"GeoJSON bad position", "t.geojson",
        "{\"type\": \"LineString\", \"coordinates\": [[7, 45], [7, \"x\"]]}", 65, "position 2"},
+      {"GeoJSON nested deep", "t.geojson",
+       [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += "{\"type\": \"GeometryCollection\", \"geometries\": [";
+         s += "{\"type\": \"LineString\", \"coordinates\": []}";
+         for (int i = 0; i < 100000; ++i) s += "]}";
+         return s;
+       }(),
+       65, "nested more than 16 deep"},
       {"OpenStreetMap", "t.osm", "<osm/>", 64, "OSM input is not in this build"},
       {"unknown format", "t.txt", "x", 64, "not a track file"},
   };

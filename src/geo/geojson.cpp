@@ -9,6 +9,9 @@ namespace {
 
 using json = nlohmann::json;
 
+// GeometryCollections within GeometryCollections are followed this deep.
+constexpr int profondita_massima = 16;
+
 struct lettore {
   const std::string& nome;
   lettura_traccia out;
@@ -39,8 +42,9 @@ struct lettore {
     return true;
   }
 
-  bool geometria(const json& g, const json* proprieta, const std::string& dove) {
+  bool geometria(const json& g, const json* proprieta, const std::string& dove, int profondita = 0) {
     if (g.is_null()) return true;
+    if (profondita > profondita_massima) return sbaglio(dove, "geometries nested more than 16 deep");
     if (!g.is_object() || !g.contains("type") || !g["type"].is_string())
       return sbaglio(dove, "a geometry is an object with a \"type\"");
     const std::string tipo = g["type"].get<std::string>();
@@ -48,7 +52,8 @@ struct lettore {
       if (!g.contains("geometries") || !g["geometries"].is_array())
         return sbaglio(dove, "a GeometryCollection has a \"geometries\" array");
       for (std::size_t i = 0; i < g["geometries"].size(); ++i)
-        if (!geometria(g["geometries"][i], proprieta, dove + ", geometry " + std::to_string(i + 1))) return false;
+        if (!geometria(g["geometries"][i], proprieta, dove + ", geometry " + std::to_string(i + 1), profondita + 1))
+          return false;
       return true;
     }
     if (!g.contains("coordinates")) return sbaglio(dove, "the " + tipo + " has no \"coordinates\"");
