@@ -16,6 +16,10 @@ command -v ninja >/dev/null || missing+=(ninja-build)
 [ -f /usr/include/bzlib.h ] || missing+=(libbz2-dev)
 [ -f /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -f /usr/include/x86_64-linux-gnu/tiffio.h ] || [ -f /usr/include/tiffio.h ] || missing+=(libtiff-dev)
+# The geodata of import, export and compare: projections and geodesics, and
+# XML for GPX and KML.
+[ -f /usr/include/GeographicLib/TransverseMercator.hpp ] || missing+=(libgeographiclib-dev)
+[ -f /usr/include/pugixml.hpp ] || missing+=(libpugixml-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

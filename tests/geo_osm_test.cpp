@@ -20,6 +20,7 @@
 #include "geo/dem.hpp"
 #include "geo/osm.hpp"
 #include "support/fixture.hpp"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -468,3 +469,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace
+
+// `import` on the real extract, end to end: the line chosen by its stations,
+// written as texts the check finds no error in, and the compiled plan within
+// half a metre RMS of the ways' geometry; an elevation model that cannot be
+// read is named, with nothing written.
+TEST(LineaOsm, ImportaLEstrattoReale) {
+  const std::string estratto = std::string(SB_TESTDATA) + "/geo/liechtenstein-2013-08-03.osm.pbf";
+  prova::cartella_temporanea d;
+  const std::string dir = (d.path() / "li").string();
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name", "LI",
+                                         "--out", dir, "--json"},
+                          &out, &err),
+            0)
+      << err;
+  const nlohmann::json j = nlohmann::json::parse(out);
+  EXPECT_LE(j["deviation"]["rms"].get<double>(), 0.5) << out;
+  EXPECT_EQ(j["stations"], 4) << out;
+  prova::esegui(SB_TOOL_PATH, {"check", "--line", dir + "/LI_linea.txt", "--run", dir + "/LI_R00001-.txt", "--json"},
+                &out, &err);
+  EXPECT_EQ(nlohmann::json::parse(out)["errors"], 0) << out;
+
+  const std::string altrove = (d.path() / "dem").string();
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name", "LI",
+                                         "--out", altrove, "--dem", (d.path() / "manca.hgt").string()},
+                          nullptr, &err),
+            66);
+  EXPECT_NE(err.find("manca.hgt"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(altrove));
+}

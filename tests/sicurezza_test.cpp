@@ -207,7 +207,9 @@ TEST(Memoria, SenzaMemoriaUnRapporto) {
   fs::create_directory(out);
   std::string err;
   const int u = esegui("/bin/sh",
-                       {"-c", "ulimit -v 20000 && exec \"$@\"", "sh", tool, "compile", "--line", linea, "--run",
+                       // 32 MB of address space: the program with the geodata libraries
+                       // it maps takes about 14 MB of it before it reads a byte.
+                       {"-c", "ulimit -v 32000 && exec \"$@\"", "sh", tool, "compile", "--line", linea, "--run",
                         (d.path() / "lunga.txt").string(), "--out", out.string()},
                        nullptr, &err);
   EXPECT_EQ(u, build::uscita_memoria) << err;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/portabile.hpp"
+#include "model/passo_piano.hpp"
 #include "model/scrittore_byte.hpp"
 
 namespace model {
@@ -194,24 +195,18 @@ void tracciato::avanza(std::int64_t ultimo, double k, bool curvo) {
 // value is stored as it comes: the stores go alongside the additions, whose
 // chain is what takes the time.
 void tracciato::curva(std::int64_t n, double k, std::uint8_t* px, std::uint8_t* py) {
-  double x2 = x2_, y2 = y2_, x1 = x1_, y1 = y1_;
+  coda_piano c{x2_, y2_, x1_, y1_};
   for (std::int64_t j = 0; j < n; ++j) {
-    const double dx = x1 - x2, dy = y1 - y2;
-    const double x = x1 + (dx + k * dy);
-    const double y = y1 + (dy - k * dx);
-    metti_valore(px, x);
-    metti_valore(py, y);
+    punto_successivo(c, k, true);
+    metti_valore(px, c.x1);
+    metti_valore(py, c.y1);
     px += byte_reale;
     py += byte_reale;
-    x2 = x1;
-    y2 = y1;
-    x1 = x;
-    y1 = y;
   }
-  x2_ = x2;
-  y2_ = y2;
-  x1_ = x1;
-  y1_ = y1;
+  x2_ = c.x2;
+  y2_ = c.y2;
+  x1_ = c.x1;
+  y1_ = c.y1;
 }
 
 void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {

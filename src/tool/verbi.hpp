@@ -55,6 +55,13 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
 // names it here so that the tool includes nothing of it.
 int verbo_lsp(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// `import`: a line description and a train run from a real track.
+int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// `compare`: a line's compiled plan set against a real track.
+int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// `export`: a line's compiled plan on the map.
+int verbo_export(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 // Verbs added beside the core ones; -1 when `verbo` is none of them.
 int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
                      std::ostream& err);

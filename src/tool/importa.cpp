@@ -1,0 +1,170 @@
+// `import`: a line description and a train run built from a real track, and
+// a report of how far the compiled plan lies from it.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "checks/controllo.hpp"
+#include "build/nomi_file.hpp"
+#include "platform/platform.hpp"
+#include "tool/ingressi.hpp"
+#include "tool/opzioni.hpp"
+#include "tool/tracce.hpp"
+#include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
+
+#ifdef SB_GEODATI
+#include "geo/importazione.hpp"
+#endif
+
+namespace tool {
+namespace {
+
+constexpr std::string_view uso_import =
+    "usage: scenario-tool import TRACK --name NAME [--code CODE] --out DIR [--km-start KM] [--json]\n"
+    "                            [--select NAME_OR_REF] [--from PLACE] [--to PLACE] [--dem FILE]\n"
+    "\n"
+    "Builds a line description NAME_linea.txt and a train run NAME_CODE-.txt (code R00001\n"
+    "unless --code is given) in DIR from a real track: a GPX file (.gpx: its tracks or\n"
+    "routes, its waypoints as stations) or a GeoJSON file (.geojson, .json: LineString\n"
+    "and MultiLineString features, named Point features as stations). The curve rows\n"
+    "are fitted so that the compiled plan follows the track; the gradient rows follow\n"
+    "the smoothed elevation. Then it prints how far the compiled plan lies from the\n"
+    "track, and the anchor (plan point 0 on the map, and the heading of the plan's\n"
+    "first step) that 'export' and 'compare' take.\n"
+    "  --km-start KM  kilometric value of the route's start (default 0)\n"
+    "  --json         print the report as one JSON document\n"
+    "  --select, --from, --to  pick the line out of an OpenStreetMap file (.osm, .pbf)\n"
+    "  --dem FILE     elevation from an elevation model (SRTM .hgt, GeoTIFF)\n"
+    "\n"
+    "Exit status: 0 written, 1 written but the check of the pair found an error,\n"
+    "3 a text could not be written, 64 bad command line, 65 the track is not one a line\n"
+    "can be made of (the message names the file and the place), 66 it cannot be read.\n"
+    "Nothing is written unless the track makes a line.\n";
+
+#ifdef SB_GEODATI
+bool scrivi(platform::FileSystem& fs, const std::string& percorso, const std::string& testo, std::ostream& err) {
+  platform::Errore e;
+  auto f = fs.crea(percorso, e);
+  if (!f || !f->scrivi(testo.data(), testo.size(), e) || !f->conferma(e)) {
+    riporta_errore(err, e, "import");
+    return false;
+  }
+  return true;
+}
+
+nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esito_controllo& c,
+                             const std::string& linea, const std::string& treno) {
+  nlohmann::json j;
+  j["anchor"] = {{"lat", e.linea.a.lat}, {"lon", e.linea.a.lon}, {"heading", e.linea.a.direzione}};
+  j["route_length"] = e.dati.lunghezza;
+  j["track_length"] = e.misura.lunghezza_reale;
+  j["length_ratio"] = e.misura.rapporto;
+  j["rows"] = {{"curves", e.dati.curve.size()}, {"gradients", e.dati.pendenze.size()}};
+  j["stations"] = e.dati.stazioni.size();
+  j["deviation"] = {{"rms", e.misura.rms}, {"p95", e.misura.p95}, {"max", e.misura.max}, {"max_at", e.misura.metro_max}};
+  nlohmann::json stretti = nlohmann::json::array();
+  for (const geo::tratto_stretto& s : e.piano.stretti) stretti.push_back({{"from", s.da}, {"to", s.a}, {"radius", s.raggio}});
+  j["too_tight"] = stretti;
+  j["smoothing"] = {{"plan_window", e.linea.finestra_piano}, {"elevation_window", e.linea.finestra_quota},
+                    {"plan_scatter", e.linea.rumore_piano}, {"elevation_scatter", e.linea.rumore_quota},
+                    {"elevation", !e.linea.quota.empty()}};
+  j["warnings"] = e.avvisi;
+  j["check"] = {{"errors", c.errori}, {"warnings", c.avvisi}};
+  j["files"] = {linea, treno};
+  return j;
+}
+
+void rapporto_testo(const geo::esito_importazione& e, const checks::esito_controllo& c, const std::string& linea,
+                    const std::string& treno, std::ostream& out) {
+  out << "wrote " << per_terminale(linea) << " and " << per_terminale(treno) << "\n";
+  out << "route " << e.dati.lunghezza << " m for " << numero_fmt("%.0f", e.misura.lunghezza_reale)
+      << " m of track (ratio " << numero_fmt("%.4f", e.misura.rapporto) << "); " << e.dati.curve.size() << " curve rows, "
+      << e.dati.pendenze.size() << " gradient rows, " << e.dati.stazioni.size() << " stations\n";
+  out << "compiled plan against the track: lateral RMS " << numero_fmt("%.2f", e.misura.rms) << " m, p95 "
+      << numero_fmt("%.2f", e.misura.p95) << " m, max " << numero_fmt("%.2f", e.misura.max) << " m at route metre "
+      << e.misura.metro_max << "\n";
+  out << "anchor: lat " << numero_fmt("%.8f", e.linea.a.lat) << ", lon " << numero_fmt("%.8f", e.linea.a.lon) << ", heading "
+      << numero_fmt("%.6f", e.linea.a.direzione) << " (--anchor " << numero_fmt("%.8f", e.linea.a.lat) << ","
+      << numero_fmt("%.8f", e.linea.a.lon) << "," << numero_fmt("%.6f", e.linea.a.direzione) << ")\n";
+  if (e.linea.finestra_piano > 0)
+    out << "the points scatter about " << numero_fmt("%.1f", e.linea.rumore_piano) << " m: smoothed by local quadratic fits over ±"
+        << numero_fmt("%.0f", e.linea.finestra_piano) << " m\n";
+  if (e.linea.finestra_quota > 0)
+    out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota)
+        << " m: each cell's gradient is the slope of a least-squares line over ±" << numero_fmt("%.0f", e.linea.finestra_quota)
+        << " route metres\n";
+  for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
+  out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
+}
+#endif
+
+}  // namespace
+
+int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o = analizza(args, {"--name", "--code", "--out", "--km-start", "--select", "--from", "--to", "--dem"},
+                       {"--json", "--help", "-h"}, 1);
+  if (o.ha("--help") || o.ha("-h")) return out << uso_import, 0;
+  if (!o.errore.empty()) return errore_uso(err, "import", o.errore);
+  if (o.posizionali.size() != 1) return errore_uso(err, "import", "give one TRACK file");
+  for (const char* richiesta : {"--name", "--out"})
+    if (!o.valore(richiesta)) return errore_uso(err, "import", std::string("missing ") + richiesta);
+  if (auto difetto = nomi_non_validi(o, true)) return errore_uso(err, "import", *difetto);
+  double km = 0;
+  if (auto k = o.valore("--km-start")) {
+    char* fine = nullptr;
+    km = std::strtod(k->c_str(), &fine);
+    if (k->empty() || *fine != 0 || !std::isfinite(km) || std::fabs(km) > 10000)
+      return errore_uso(err, "import", "--km-start takes kilometres, a number from -10000 to 10000");
+  }
+#ifndef SB_GEODATI
+  (void)km;
+  err << "scenario-tool import: import is not in this build\n";
+  return uscita_uso;
+#else
+  auto fs = platform::file_system_nativo();
+  const std::string& percorso = o.posizionali[0];
+  const scelta_traccia scelta{o.valore("--select"), o.valore("--from"), o.valore("--to"), o.valore("--dem")};
+  const geo::lettura_traccia l = leggi_traccia(*fs, percorso, scelta);
+  if (l.errore) {
+    err << "scenario-tool import: " << l.errore->messaggio << "\n";
+    return l.errore->uscita;
+  }
+  geo::richiesta_importazione r;
+  r.km_inizio = km;
+  const std::string nome = *o.valore("--name"), codice = o.valore("--code").value_or("R00001");
+  r.descrizione = "Line " + nome + ", imported from " + percorso;
+  const geo::esito_importazione e = geo::importa(l.t, per_terminale(percorso), r);
+  if (e.errore) {
+    err << "scenario-tool import: " << e.errore->messaggio << "\n";
+    return e.errore->uscita;
+  }
+  // The pair checked as `check` would, before anything is written.
+  checks::testi_autore t;
+  const build::nomi_file n = build::nomi(nome, codice);
+  t.nome_linea = n.linea_txt;
+  t.nome_treno = n.treno_txt;
+  t.linea.presente = t.treno.presente = true;
+  t.linea.byte = e.testo_linea;
+  t.treno.byte = e.testo_treno;
+  const checks::esito_controllo c = checks::controlla(t);
+  const std::string cartella = *o.valore("--out");
+  platform::Errore pe;
+  if (!fs->crea_cartella(cartella, pe)) {
+    riporta_errore(err, pe, "import");
+    return uscita_scrittura;
+  }
+  const std::string linea = platform::unisci(cartella, n.linea_txt), treno = platform::unisci(cartella, n.treno_txt);
+  if (!scrivi(*fs, linea, e.testo_linea, err) || !scrivi(*fs, treno, e.testo_treno, err)) return uscita_scrittura;
+  if (o.ha("--json")) {
+    out << rapporto_json(e, c, linea, treno).dump(2) << "\n";
+  } else {
+    rapporto_testo(e, c, linea, treno, out);
+  }
+  return c.errori > 0 ? 1 : 0;
+#endif
+}
+
+}  // namespace tool

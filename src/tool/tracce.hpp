@@ -1,0 +1,51 @@
+// Reading a real track for `import` and `compare`: the file read through the
+// file system (bounded in size), its format told by its name's ending (GPX,
+// GeoJSON, OpenStreetMap), and the reader of that format.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+
+#ifdef SB_GEODATI
+#include "geo/proiezione.hpp"
+#include "geo/traccia.hpp"
+#endif
+
+namespace tool {
+
+// A number written with a printf format of one conversion ("%.2f").
+std::string numero_fmt(const char* formato, double v);
+
+// The formats a track comes in.
+enum class formato_traccia { gpx, geojson, osm, ignoto };
+formato_traccia formato_di(const std::string& percorso);
+
+// The largest track file read (bytes).
+constexpr std::uint64_t dimensione_traccia_massima = 512ull << 20;
+
+#ifdef SB_GEODATI
+// What picks a line out of an OpenStreetMap file, and the elevation model.
+struct scelta_traccia {
+  std::optional<std::string> select, from, to, dem;
+};
+
+// The track of `percorso`, or why there is none: exit 64 for a format or an
+// option this build cannot read, 65 for a file without a usable track, 66
+// for a file that cannot be read.
+geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& percorso, const scelta_traccia& s);
+
+// "LAT,LON,HEADING" (degrees; the heading clockwise from north), as `import`
+// prints it; nothing when it is not three numbers in their ranges.
+std::optional<geo::ancora> leggi_ancora(const std::string& testo);
+
+// A line description's bytes (bounded in size), or nothing with the reason
+// reported on `err` and the exit status in `uscita`.
+std::optional<std::string> leggi_linea(platform::FileSystem& fs, const std::string& percorso, std::string_view verbo,
+                                       std::ostream& err, int& uscita);
+#endif
+
+}  // namespace tool
