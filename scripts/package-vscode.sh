@@ -40,9 +40,9 @@ if [ -n "$target" ]; then
     chmod 755 bin/scenario-tool
   fi
   out="scenario-texts-$target.vsix"
-  npx --no-install vsce package --target "$target" --allow-missing-repository --skip-license --out "$out" >&2
+  npx --no-install vsce package --target "$target" --no-dependencies --no-rewrite-relative-links --out "$out" >&2
 else
   out="scenario-texts.vsix"
-  npx --no-install vsce package --allow-missing-repository --skip-license --out "$out" >&2
+  npx --no-install vsce package --no-dependencies --no-rewrite-relative-links --out "$out" >&2
 fi
 echo "$PWD/$out"
