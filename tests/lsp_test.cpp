@@ -410,6 +410,8 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
   } casi[] = {
       {"parola", "segnalle, 100\r\n", model::w_riga_sconosciuta, 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
       {"numero", "velocita, 10.5, 3\r\n", model::w_non_numero, 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
+      {"arrotondato", "velocita, 12.5, 3\r\n", model::w_non_numero, 10, 14,
+       "the build read 0; values are whole numbers: did you mean 13 (12.5 rounded)?", "velocita, 13, 3\r\n"},
       {"intestazione", "[generle]\n", model::w_treno_senza_generale, 0, 9, "did you mean '[generale]'?", "[generale]\n"},
       {"generale_mancante", "x\r\nsegnale, 1\r\n", model::w_treno_senza_generale, 3, 10, "add a line \"[generale]\" before the first row",
        "x\r\n[generale]\r\nsegnale, 1\r\n"},
