@@ -452,6 +452,13 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
 class Protocollo : public testing::Test {
  protected:
   Protocollo() : fs_(platform::file_system_nativo()), sottofondo_(std::getenv("SB_LSP_IN_SOTTOFONDO") != nullptr) {
+    nuovo_server();
+  }
+  // A server of its own, as for a new session of the editor.
+  void nuovo_server() {
+    srv_.reset();
+    inizializzato_ = false;
+    svuota();
     srv_ = std::make_unique<server>(
         *fs_,
         [this](const json& m) {
@@ -1005,6 +1012,34 @@ TEST_F(Protocollo, TettoAlleDiagnostiche) {
   json d = apri(nome_corsa, prova::treno_minimo(righe));
   ASSERT_EQ(d.size(), diagnostiche_massime + 1);
   EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"), std::string::npos);
+}
+
+// Kilometre posts turned on or off in the editor's settings: a client that
+// can be told to ask for the hints again is told, once per change.
+TEST_F(Protocollo, IPostiKmCambiatiFannoRichiedereISuggerimenti) {
+  struct caso {
+    bool rinfresca;                 // the client offers inlayHint/refresh
+    std::vector<json> impostazioni;  // kmPostHints sent, one change each
+    std::size_t richieste;          // refresh requests the server sends
+  } casi[] = {
+      {true, {true}, 1},
+      {true, {true, true}, 1},        // the same value again: nothing to redraw
+      {true, {true, false}, 2},
+      {true, {"yes"}, 0},             // not a boolean: ignored
+      {false, {true, false}, 0},
+  };
+  for (const caso& c : casi) {
+    nuovo_server();
+    json capacita = c.rinfresca ? json{{"workspace", {{"inlayHint", {{"refreshSupport", true}}}}}} : json::object();
+    ASSERT_TRUE(richiedi(1, "initialize", {{"capabilities", capacita}}).contains("result"));
+    svuota();
+    for (const json& v : c.impostazioni)
+      manda({{"jsonrpc", "2.0"}, {"method", "workspace/didChangeConfiguration"},
+             {"params", {{"settings", {{"scenarioTexts", {{"kmPostHints", v}}}}}}}});
+    std::size_t n = 0;
+    for (const json& m : inviati_) n += m.value("method", "") == "workspace/inlayHint/refresh";
+    EXPECT_EQ(n, c.richieste) << c.rinfresca << " " << json(c.impostazioni).dump();
+  }
 }
 
 TEST_F(Protocollo, PieghePostiKmEAnteprima) {

@@ -224,6 +224,7 @@ void server::inizializza(const json& id, const json& params) {
   snippet_ = capacita_client("/capabilities/textDocument/completion/completionItem/snippetSupport");
   gerarchia_ = capacita_client("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
   registra_file_ = capacita_client("/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration");
+  rinfresca_km_ = capacita_client("/capabilities/workspace/inlayHint/refreshSupport");
   // Columns in UTF-8 bytes when the client offers them, UTF-16 units otherwise.
   const json::json_pointer codifiche("/capabilities/general/positionEncodings");
   cod_ = codifica::utf16;
@@ -289,7 +290,13 @@ void server::notifica(const std::string& metodo, const json& params) {
       file_cambiati(params);
     } else if (metodo == "workspace/didChangeConfiguration") {
       const json::json_pointer p("/settings/scenarioTexts/kmPostHints");
-      if (params.contains(p) && params.at(p).is_boolean()) km_ = params.at(p).get<bool>();
+      if (params.contains(p) && params.at(p).is_boolean() && params.at(p).get<bool>() != km_) {
+        km_ = params.at(p).get<bool>();
+        // The hints already shown are the old setting's: the editor asks again.
+        if (rinfresca_km_)
+          invia_({{"jsonrpc", "2.0"}, {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
+                  {"method", "workspace/inlayHint/refresh"}});
+      }
     }
   } catch (const json::exception&) {
     // A notification has no answer: one with bad params is dropped.

@@ -113,6 +113,7 @@ class server {
   codifica cod_ = codifica::utf16;
   bool registra_file_ = false;  // the client lets the server register for file changes
   bool km_ = false;             // inlay hints with kilometre posts
+  bool rinfresca_km_ = false;   // the client asks again for inlay hints when told to
   std::string url_codici_;      // where the codes are explained
   int prossimo_id_ = 1;         // of the server's own requests
 
