@@ -112,6 +112,8 @@ async function start(context) {
       { scheme: 'file', language: 'scenario-corsa' },
       { scheme: 'untitled', language: 'scenario-linea' },
       { scheme: 'untitled', language: 'scenario-corsa' },
+      // The timetable card, checked against the train run beside it.
+      { scheme: 'file', language: 'scenario-scheda' },
     ],
     // The train runs are checked with the line description beside them:
     // a change to one on disk is a reason to check again.

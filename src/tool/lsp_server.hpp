@@ -81,6 +81,10 @@ class server {
   nlohmann::json suggerimenti(const nlohmann::json& params);
   nlohmann::json pieghe_documento(const nlohmann::json& params);
   nlohmann::json anteprima(const nlohmann::json& params);
+  // The timetable card: its diagnostics against the train run beside it, and
+  // a station renamed in both (lsp_scheda.hpp).
+  void pubblica_scheda(const std::string& uri);
+  nlohmann::json rinomina(const nlohmann::json& params);
 
   // Checks `uri` again after `dopo` (and every train run of its folder, open
   // or not, when it is a line description).
