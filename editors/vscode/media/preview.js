@@ -79,7 +79,10 @@
       li.appendChild(b);
       elenco.appendChild(li);
     }
-    note.textContent = m.name !== undefined ? nota(m.name, marks.length, fuori.length) : m.note || '';
+    // A diagnostic may be marked twice, on the plan and on the profile: the
+    // note counts diagnostics.
+    const segnati = Array.isArray(m.diagnostics) ? m.diagnostics.length - fuori.length : righe.size;
+    note.textContent = m.name !== undefined ? nota(m.name, segnati, fuori.length) : m.note || '';
     document.body.dataset.marks = String(marks.length);
     document.body.dataset.unplaced = String(fuori.length);
   }

@@ -159,7 +159,11 @@ test('the route panel renders the picture with its marks in Chromium', async (t)
   assert.deepEqual(seen.posted[0], { type: 'reveal', line: preview.marks[0].line });
   assert.deepEqual(seen.listed, ['line 3: 9: no place on the route']);
   assert.deepEqual(seen.posted[1], { type: 'reveal', line: 2 });
-  assert.match(seen.note, /^corsa: \d+ diagnostics? marked on the route .*; 1 diagnostic with no place on it/);
+  // Each diagnostic counted once, though marked on the plan and on the profile.
+  const n = preview.marks.length;
+  assert.ok(seen.marks > n, JSON.stringify(seen));
+  assert.ok(seen.note.startsWith(`corsa: ${n} diagnostic${n === 1 ? '' : 's'} marked on the route`), seen.note);
+  assert.match(seen.note, /; 1 diagnostic with no place on it/);
 
   const shot = path.join(dir, 'panel.png');
   runBrowser(path.join(dir, 'profile-shot'), [`--screenshot=${shot}`, pathToFileURL(page).href]);
