@@ -54,7 +54,10 @@ bool e_corsa(const std::string& nome) { return riconosci(nome, "", "") == tipo_t
 std::string url_codici_accanto(platform::FileSystem& fs) {
   const std::string cartella = platform::cartella_eseguibile();
   if (cartella.empty()) return {};
-  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md"}) {
+  // Beside it (the Windows .zip, the editor's package), in the source tree,
+  // and where the .deb and the .tar.gz install the documentation.
+  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md",
+                          "/../share/doc/scenario-builder/codes.md"}) {
     const std::string p = std::filesystem::path(cartella + rel).lexically_normal().generic_string();
     if (fs.esiste(p)) return percorso_a_uri(p);
   }
