@@ -62,7 +62,8 @@ impacchetta() {
   local uscita
   uscita=$(scripts/package-vscode.sh linux-x64 2>&1) || { echo "$uscita"; return 1; }
   echo "$uscita" | grep -E 'DONE|WARNING|warn' || true
-  ! grep -qi 'warning' <<< "$uscita" && [[ -f editors/vscode/scenario-texts-linux-x64.vsix ]]
+  ! grep -qi 'warning' <<< "$uscita" && [[ -f editors/vscode/scenario-texts-linux-x64.vsix ]] &&
+    cp editors/vscode/scenario-texts-linux-x64.vsix "$tmp/scenario-texts-linux-x64.vsix"
 }
 tap_passo "vsce packages the linux-x64 .vsix with no warning" impacchetta || tap_fine
 
@@ -98,7 +99,7 @@ while IFS= read -r riga; do
   else
     echo "    $riga"
   fi
-done < <(cd editors/vscode/e2e && SB_VSIX="$root/editors/vscode/scenario-texts-linux-x64.vsix" \
+done < <(cd editors/vscode/e2e && SB_VSIX="$tmp/scenario-texts-linux-x64.vsix" \
   SB_ARTIFACTS="$artefatti" SB_CHROMIUM="$(command -v chromium)" timeout 600 node run.js 2>&1
   s=$?
   echo "RESULT $([[ $s == 0 ]] && echo ok || echo 'not ok') - the end-to-end run ends (status $s)")

@@ -16,6 +16,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-}"
 cd "$root/editors/vscode"
+# One packaging at a time: CI's scripts run side by side and share this
+# folder (node_modules, dist/, bin/ and the .vsix).
+mkdir -p "$root/out"
+exec 9> "$root/out/.package-vscode.lock"
+flock 9
 case "$target" in
   "") server="" ;;
   linux-x64) server="${SCENARIO_TOOL:-$root/out/default/scenario-tool}" ;;
