@@ -1167,6 +1167,7 @@ TEST_F(Protocollo, LaSchedaControllataControLaCorsa) {
   ASSERT_NE(a, std::string::npos);
   corsa_ritardata.replace(a, 5, "13, 5");
   apri(nome_corsa, corsa);
+  diagnostiche(nome_scheda);  // the card's check on the run's opening, waited for
   svuota();
   cambia(nome_corsa, corsa_ritardata, 2);
   d = diagnostiche(nome_scheda);
