@@ -85,7 +85,8 @@ pacchetto_completo() {
   contenuto=$(unzip -l "$vsix")
   tmp=$(mktemp -d)
   if grep -q 'extension/syntaxes/scenario-corsa.tmLanguage.json' <<< "$contenuto" &&
-    grep -q 'extension/node_modules/vscode-languageclient/package.json' <<< "$contenuto" &&
+    grep -q 'extension/dist/extension.js' <<< "$contenuto" &&
+    grep -q 'extension/media/icon.png' <<< "$contenuto" &&
     grep -q 'extension/media/preview.js' <<< "$contenuto" &&
     unzip -q "$vsix" "extension/$voce" -d "$tmp" &&
     { [[ $1 == - ]] || "$@" "$tmp/extension/$voce" --help | grep -q 'usage: scenario-tool'; }; then

@@ -16,6 +16,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-}"
 cd "$root/editors/vscode"
+# One packaging at a time: CI's scripts run side by side and share this
+# folder (node_modules, dist/, bin/ and the .vsix).
+mkdir -p "$root/out"
+exec 9> "$root/out/.package-vscode.lock"
+flock 9
 case "$target" in
   "") server="" ;;
   linux-x64) server="${SCENARIO_TOOL:-$root/out/default/scenario-tool}" ;;
@@ -40,9 +45,9 @@ if [ -n "$target" ]; then
     chmod 755 bin/scenario-tool
   fi
   out="scenario-texts-$target.vsix"
-  npx --no-install vsce package --target "$target" --allow-missing-repository --skip-license --out "$out" >&2
+  npx --no-install vsce package --target "$target" --no-dependencies --no-rewrite-relative-links --out "$out" >&2
 else
   out="scenario-texts.vsix"
-  npx --no-install vsce package --allow-missing-repository --skip-license --out "$out" >&2
+  npx --no-install vsce package --no-dependencies --no-rewrite-relative-links --out "$out" >&2
 fi
 echo "$PWD/$out"

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "checks/avvisi.hpp"
 #include "reader/generi.hpp"
 #include "reader/testo.hpp"
 #include "scenario/scenario.hpp"
@@ -410,6 +411,8 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
   } casi[] = {
       {"parola", "segnalle, 100\r\n", model::w_riga_sconosciuta, 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
       {"numero", "velocita, 10.5, 3\r\n", model::w_non_numero, 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
+      {"arrotondato", "velocita, 12.5, 3\r\n", model::w_non_numero, 10, 14,
+       "the build read 0; values are whole numbers: did you mean 13 (12.5 rounded)?", "velocita, 13, 3\r\n"},
       {"intestazione", "[generle]\n", model::w_treno_senza_generale, 0, 9, "did you mean '[generale]'?", "[generale]\n"},
       {"generale_mancante", "x\r\nsegnale, 1\r\n", model::w_treno_senza_generale, 3, 10, "add a line \"[generale]\" before the first row",
        "x\r\n[generale]\r\nsegnale, 1\r\n"},
@@ -450,6 +453,13 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
 class Protocollo : public testing::Test {
  protected:
   Protocollo() : fs_(platform::file_system_nativo()), sottofondo_(std::getenv("SB_LSP_IN_SOTTOFONDO") != nullptr) {
+    nuovo_server();
+  }
+  // A server of its own, as for a new session of the editor.
+  void nuovo_server() {
+    srv_.reset();
+    inizializzato_ = false;
+    svuota();
     srv_ = std::make_unique<server>(
         *fs_,
         [this](const json& m) {
@@ -1029,6 +1039,34 @@ TEST_F(Protocollo, TettoAlleDiagnostiche) {
   EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"), std::string::npos);
 }
 
+// Kilometre posts turned on or off in the editor's settings: a client that
+// can be told to ask for the hints again is told, once per change.
+TEST_F(Protocollo, IPostiKmCambiatiFannoRichiedereISuggerimenti) {
+  struct caso {
+    bool rinfresca;                 // the client offers inlayHint/refresh
+    std::vector<json> impostazioni;  // kmPostHints sent, one change each
+    std::size_t richieste;          // refresh requests the server sends
+  } casi[] = {
+      {true, {true}, 1},
+      {true, {true, true}, 1},        // the same value again: nothing to redraw
+      {true, {true, false}, 2},
+      {true, {"yes"}, 0},             // not a boolean: ignored
+      {false, {true, false}, 0},
+  };
+  for (const caso& c : casi) {
+    nuovo_server();
+    json capacita = c.rinfresca ? json{{"workspace", {{"inlayHint", {{"refreshSupport", true}}}}}} : json::object();
+    ASSERT_TRUE(richiedi(1, "initialize", {{"capabilities", capacita}}).contains("result"));
+    svuota();
+    for (const json& v : c.impostazioni)
+      manda({{"jsonrpc", "2.0"}, {"method", "workspace/didChangeConfiguration"},
+             {"params", {{"settings", {{"scenarioTexts", {{"kmPostHints", v}}}}}}}});
+    std::size_t n = 0;
+    for (const json& m : inviati_) n += m.value("method", "") == "workspace/inlayHint/refresh";
+    EXPECT_EQ(n, c.richieste) << c.rinfresca << " " << json(c.impostazioni).dump();
+  }
+}
+
 TEST_F(Protocollo, PieghePostiKmEAnteprima) {
   json r = richiedi(1, "initialize",
                     {{"capabilities", json::object()},
@@ -1105,3 +1143,123 @@ TEST(SimboliLsp, StazioneConUnItemInPiu) {
 }
 
 }  // namespace
+
+// The timetable card opened in the editor: set against the train run beside
+// it as pack sets them, at the card's lines, and again when the train run
+// changes.
+TEST_F(Protocollo, LaSchedaControllataControLaCorsa) {
+  inizializza();
+  const std::string nome_scheda = "LORVENA-CASTIRO _R47093_scheda_treno.txt";
+  const std::string scheda = reader::componi_righe(scenario::tabella_scheda());
+  const std::string corsa = reader::componi_righe(scenario::tabella_treno());
+  const testo_documento t = testo_documento::da_byte(scheda);
+  const std::size_t riga_avigliana = t.a_posizione(scheda.find("AVIGLIANA")).riga;
+  std::string ritardata = scheda;
+  ritardata.replace(ritardata.find("12:59     13:00"), 15, "12:59     13:05");
+
+  // No train run beside it: said so, nothing else.
+  json d = apri(nome_scheda, scheda);
+  ASSERT_EQ(d.size(), 1u) << d.dump();
+  EXPECT_NE(d[0]["message"].get<std::string>().find(nome_corsa), std::string::npos) << d.dump();
+
+  scrivi(nome_corsa, corsa);
+  struct caso {
+    const char* nome;
+    std::string testo;
+    std::size_t avvisi;  // W17 at AVIGLIANA's line
+  } casi[] = {
+      {"come_la_corsa", scheda, 0},
+      {"orario_diverso", ritardata, 1},
+  };
+  int versione = 2;
+  for (const caso& c : casi) {
+    d = cambia(nome_scheda, c.testo, versione++);
+    std::size_t visti = 0;
+    for (const json& x : d) {
+      EXPECT_EQ(x.value("code", ""), "W17") << c.nome << " " << x.dump();
+      if (x["range"]["start"]["line"] != riga_avigliana) continue;
+      ++visti;
+      EXPECT_EQ(x["relatedInformation"][0]["location"]["uri"], uri(nome_corsa)) << x.dump();
+    }
+    EXPECT_EQ(visti, c.avvisi) << c.nome << " " << d.dump();
+  }
+
+  // The train run opened and its time changed to the card's: the card is
+  // checked again and its warning goes.
+  std::string corsa_ritardata = corsa;
+  const std::size_t a = corsa_ritardata.find("13, 0, 0, AVIGLIANA");
+  ASSERT_NE(a, std::string::npos);
+  corsa_ritardata.replace(a, 5, "13, 5");
+  apri(nome_corsa, corsa);
+  diagnostiche(nome_scheda);  // the card's check on the run's opening, waited for
+  svuota();
+  cambia(nome_corsa, corsa_ritardata, 2);
+  d = diagnostiche(nome_scheda);
+  for (const json& x : d) EXPECT_NE(x["range"]["start"]["line"], riga_avigliana) << x.dump();
+}
+
+// A station renamed in the train run is renamed in the card's rows too, the
+// card's cells kept as wide as they were.
+TEST_F(Protocollo, RinominaLaStazioneNellaCorsaENellaScheda) {
+  inizializza();
+  const std::string nome_scheda = "LORVENA-CASTIRO _R47093_scheda_treno.txt";
+  const std::string scheda = reader::componi_righe(scenario::tabella_scheda());
+  const std::string corsa = reader::componi_righe(scenario::tabella_treno());
+  scrivi(nome_scheda, scheda);
+  apri(nome_corsa, corsa);
+  const testo_documento tc = testo_documento::da_byte(corsa);
+  const posizione su_nome = tc.a_posizione(corsa.find("AVIGLIANA") + 2);
+  // Applies a TextEdit list to `byte`, from the last edit back.
+  auto applica = [](std::string byte, const json& modifiche) {
+    const testo_documento t = testo_documento::da_byte(byte);
+    std::vector<std::pair<std::size_t, json>> v;
+    for (const json& m : modifiche) {
+      const std::size_t da = t.a_offset({m["range"]["start"]["line"], m["range"]["start"]["character"]});
+      v.emplace_back(da, m);
+    }
+    std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (const auto& [da, m] : v) {
+      const std::size_t a = t.a_offset({m["range"]["end"]["line"], m["range"]["end"]["character"]});
+      byte.replace(da, a - da, m["newText"].get<std::string>());
+    }
+    return byte;
+  };
+  struct caso {
+    const char* nome;
+    std::string nuovo;
+  } casi[] = {{"piu_corto", "AVIGLIA"}, {"piu_lungo", "AVIGLIANA SAN ROCCO"}};
+  for (const caso& c : casi) {
+    json r = richiedi(60, "textDocument/rename",
+                      {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(static_cast<int>(su_nome.riga), static_cast<int>(su_nome.carattere))},
+                       {"newName", c.nuovo}});
+    const json& ch = r["result"]["changes"];
+    ASSERT_TRUE(ch.contains(uri(nome_corsa)) && ch.contains(uri(nome_scheda))) << c.nome << " " << r.dump();
+    const std::string nuova_corsa = applica(corsa, ch[uri(nome_corsa)]);
+    EXPECT_NE(nuova_corsa.find(", " + c.nuovo + "\r\n"), std::string::npos) << c.nome;
+    const std::string nuova_scheda = applica(scheda, ch[uri(nome_scheda)]);
+    std::size_t vecchi = 0, nuovi = 0;
+    for (const checks::luogo_scheda& l : checks::luoghi_scheda(nuova_scheda)) {
+      vecchi += l.nome == "avigliana";
+      nuovi += l.nome == checks::nome_confrontato(c.nuovo);
+    }
+    EXPECT_EQ(vecchi, 0u) << c.nome;
+    EXPECT_GE(nuovi, 1u) << c.nome;
+    // Every line of the card as long as it was.
+    const testo_documento prima = testo_documento::da_byte(scheda), dopo = testo_documento::da_byte(nuova_scheda);
+    ASSERT_EQ(prima.righe(), dopo.righe()) << c.nome;
+    for (std::size_t k = 0; k < prima.righe(); ++k) EXPECT_EQ(prima.riga(k).size(), dopo.riga(k).size()) << c.nome << " line " << k;
+    // The warnings of the card against the renamed run: none.
+    std::vector<model::diagnostica> w;
+    checks::avvisi_scheda(nuova_corsa, nuova_scheda, w);
+    EXPECT_TRUE(w.empty()) << c.nome << " " << (w.empty() ? "" : w[0].messaggio);
+  }
+  // Off a station's name, or a name with a comma: nothing to rename.
+  EXPECT_TRUE(richiedi(61, "textDocument/rename",
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(0, 0)}, {"newName", "X"}})["result"]
+                  .is_null());
+  EXPECT_TRUE(richiedi(62, "textDocument/rename",
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                        {"position", posizione_lsp(static_cast<int>(su_nome.riga), static_cast<int>(su_nome.carattere))},
+                        {"newName", "A, B"}})["result"]
+                  .is_null());
+}

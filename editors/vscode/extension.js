@@ -15,16 +15,26 @@ let client;
 let panel;          // the route panel, when open
 let panelUri;       // the text it shows
 let lastRequest = 0;
+let output;         // "Scenario texts": the server's log, there from activation
 
 const exe = process.platform === 'win32' ? 'scenario-tool.exe' : 'scenario-tool';
 
 // The server: the copy packaged with the extension first, then the setting,
-// then whatever the PATH finds.
-function serverCommand(context) {
+// then whatever the PATH finds. Also says where it was found.
+function findServer(context) {
   const own = path.join(context.extensionPath, 'bin', exe);
-  if (fs.existsSync(own)) return own;
+  if (fs.existsSync(own)) return { command: own, where: 'the copy packaged with the extension' };
   const config = vscode.workspace.getConfiguration('scenarioTexts');
-  return config.get('server.path') || exe;
+  const set = config.get('server.path');
+  if (set) return { command: set, where: 'the setting scenarioTexts.server.path' };
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    if (dir && fs.existsSync(path.join(dir, exe))) return { command: path.join(dir, exe), where: 'the PATH' };
+  }
+  return { command: exe, where: 'the PATH (not found there)' };
+}
+
+function serverCommand(context) {
+  return findServer(context).command;
 }
 
 function serverOptions(context) {
@@ -49,13 +59,16 @@ async function refreshPanel() {
   }
   if (!panel || ask !== lastRequest) return;
   const name = decodeURIComponent(panelUri.split('/').pop());
-  const marks = (result && result.marks) || [];
-  panel.webview.postMessage({
-    svg: result && result.svg,
-    note: result && result.svg
-      ? `${name}: ${marks.length} diagnostic${marks.length === 1 ? '' : 's'} marked on the route (click one to go to its row)`
-      : (result && result.note) || `${name}: no picture yet (the line description gives no route length)`,
-  });
+  // Every diagnostic of the text: the page lists those the picture has no
+  // place for.
+  const diagnostics = vscode.languages.getDiagnostics(vscode.Uri.parse(panelUri)).map((d) => ({
+    line: d.range.start.line,
+    severity: d.severity + 1,
+    message: `${d.code !== undefined ? `${typeof d.code === 'object' ? d.code.value : d.code}: ` : ''}${d.message.split('\n')[0]}`,
+  }));
+  panel.webview.postMessage(result && result.svg
+    ? { svg: result.svg, name, diagnostics }
+    : { svg: null, note: (result && result.note) || `${name}: no picture yet (the line description gives no route length)` });
 }
 
 function showRoute(context) {
@@ -99,6 +112,8 @@ async function start(context) {
       { scheme: 'file', language: 'scenario-corsa' },
       { scheme: 'untitled', language: 'scenario-linea' },
       { scheme: 'untitled', language: 'scenario-corsa' },
+      // The timetable card, checked against the train run beside it.
+      { scheme: 'file', language: 'scenario-scheda' },
     ],
     // The train runs are checked with the line description beside them:
     // a change to one on disk is a reason to check again.
@@ -116,6 +131,7 @@ async function start(context) {
         ? { codesUrl: vscode.Uri.file(path.join(context.extensionPath, 'codes.md')).toString() }
         : {}),
     },
+    outputChannel: output,
     middleware: {
       // Each check ends with its diagnostics: the picture follows them.
       handleDiagnostics(uri, diagnostics, next) {
@@ -124,13 +140,19 @@ async function start(context) {
       },
     },
   };
+  const found = findServer(context);
+  output.appendLine(`Starting ${found.command} lsp (from ${found.where})`);
   client = new LanguageClient('scenarioTexts', 'Scenario texts', serverOptions(context), clientOptions);
   await client.start();
+  const info = client.initializeResult && client.initializeResult.serverInfo;
+  output.appendLine(`${info ? `${info.name} ${info.version || ''}`.trim() : 'The server'} is running: ${found.command}`);
   context.subscriptions.push(client);
 }
 
 async function activate(context) {
+  output = vscode.window.createOutputChannel('Scenario texts');
   context.subscriptions.push(
+    output,
     vscode.commands.registerCommand('scenarioTexts.showRoute', () => showRoute(context)),
     vscode.window.onDidChangeActiveTextEditor((e) => {
       if (panel && e && isScenario(e.document) && e.document.uri.toString() !== panelUri) {
@@ -147,6 +169,7 @@ async function activate(context) {
   try {
     await start(context);
   } catch (err) {
+    output.appendLine(`Could not start the server: ${err.message}`);
     vscode.window.showErrorMessage(
       `Scenario texts: could not start "${serverCommand(context)} lsp" (${err.message}). ` +
         'Set scenarioTexts.server.path to the scenario-tool executable.',

@@ -15,12 +15,17 @@ function pagina({ scriptUri, cspSource, nonce }) {
   body { margin: 0; padding: 8px; background: #fff; color: #222; font-family: sans-serif; }
   #note { font-size: 12px; color: #555; margin-bottom: 6px; }
   #route svg { width: 100%; height: auto; display: block; }
-  #route .segno:hover circle { stroke: #000; }
+  #route .segno:hover circle:not(.presa) { stroke: #000; }
+  #unplaced { font-size: 12px; margin: 6px 0 0; padding-left: 18px; }
+  #unplaced button { font: inherit; color: #06c; background: none; border: 0; padding: 0; cursor: pointer; text-align: left; }
+  #unplaced .sev-1 { color: #b00000; }
+  #unplaced .sev-2 { color: #8a6d00; }
 </style>
 </head>
 <body data-marks="0">
 <div id="note">Waiting for the check…</div>
 <div id="route"></div>
+<ol id="unplaced"></ol>
 <script nonce="${nonce}" src="${scriptUri}"></script>
 </body>
 </html>`;

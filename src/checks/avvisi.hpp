@@ -88,4 +88,16 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
 // The same, the train run read on its own.
 void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
 
+// A place the timetable card's table names (a row with its times): where the
+// name stands in the card, blanks around it left out, and the name as the
+// card is set against the train run (`nome_confrontato`).
+struct luogo_scheda {
+  model::intervallo dove;
+  std::string nome;
+};
+std::vector<luogo_scheda> luoghi_scheda(std::string_view scheda);
+// A place's name as the card and the train run are compared: runs of blanks
+// as one, none at the ends, case left aside.
+std::string nome_confrontato(std::string_view nome);
+
 }  // namespace checks

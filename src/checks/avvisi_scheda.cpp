@@ -34,7 +34,11 @@ std::string mostra(int ore, int minuti) {
 
 // A place as the driver reads it: no blanks around it, one blank for a run
 // of them, case left aside.
-std::string normale(std::string_view t) {
+std::string normale(std::string_view t) { return nome_confrontato(t); }
+
+}  // namespace
+
+std::string nome_confrontato(std::string_view t) {
   std::string n;
   for (char c : t) {
     if (c == ' ' || c == '\t') {
@@ -46,6 +50,8 @@ std::string normale(std::string_view t) {
   while (!n.empty() && n.back() == ' ') n.pop_back();
   return n;
 }
+
+namespace {
 
 enum class forma { passaggio, fermata, partenza, arrivo };
 
@@ -260,6 +266,14 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
   std::stable_sort(trovati.begin(), trovati.end(),
                    [](const model::diagnostica& a, const model::diagnostica& b) { return a.riga.inizio < b.riga.inizio; });
   for (auto& d : trovati) out.push_back(std::move(d));
+}
+
+std::vector<luogo_scheda> luoghi_scheda(std::string_view scheda) {
+  const linee_testo linee(scheda);
+  const lettura carta(model::testo_sorgente::scheda, scheda, linee);
+  std::vector<luogo_scheda> v;
+  for (riga_scheda& r : righe_scheda(carta)) v.push_back({r.luogo, std::move(r.nome)});
+  return v;
 }
 
 }  // namespace checks

@@ -150,6 +150,9 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
     if (std::size_t p = h.find("did you mean "); p != std::string::npos && !d.item.vuoto()) {
       std::string proposta(h.substr(p + 13));
       if (!proposta.empty() && proposta.back() == '?') proposta.pop_back();
+      // "did you mean 13 (12.5 rounded)?": the value is the proposal, the
+      // parenthesis says where it comes from.
+      if (std::size_t q = proposta.find(" ("); q != std::string::npos && proposta.back() == ')') proposta.resize(q);
       if (proposta.size() >= 2 && proposta.front() == '\'' && proposta.back() == '\'')
         proposta = proposta.substr(1, proposta.size() - 2);
       if (proposta.empty() || proposta == item || proposta.find_first_of("\r\n,") != std::string::npos) continue;

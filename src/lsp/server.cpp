@@ -7,6 +7,7 @@
 
 #include "build/nomi_file.hpp"
 #include "model/codepage.hpp"
+#include "lsp/scheda.hpp"
 #include "tool/plot.hpp"
 
 namespace tool::lsp {
@@ -53,7 +54,10 @@ bool e_corsa(const std::string& nome) { return riconosci(nome, "", "") == tipo_t
 std::string url_codici_accanto(platform::FileSystem& fs) {
   const std::string cartella = platform::cartella_eseguibile();
   if (cartella.empty()) return {};
-  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md"}) {
+  // Beside it (the Windows .zip, the editor's package), in the source tree,
+  // and where the .deb and the .tar.gz install the documentation.
+  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md",
+                          "/../share/doc/scenario-builder/codes.md"}) {
     const std::string p = std::filesystem::path(cartella + rel).lexically_normal().generic_string();
     if (fs.esiste(p)) return percorso_a_uri(p);
   }
@@ -175,6 +179,7 @@ void server::richiesta(const json& id, const std::string& metodo, const json& pa
     if (metodo == "textDocument/inlayHint") return rispondi(id, suggerimenti(params));
     if (metodo == "textDocument/foldingRange") return rispondi(id, pieghe_documento(params));
     if (metodo == "scenario/preview") return rispondi(id, anteprima(params));
+    if (metodo == "textDocument/rename") return rispondi(id, rinomina(params));
     errore(id, metodo_sconosciuto, "unknown method '" + metodo + "'");
   } catch (const json::exception& e) {
     errore(id, parametri_non_validi, std::string("invalid params: ") + e.what());
@@ -192,6 +197,7 @@ void server::inizializza(const json& id, const json& params) {
   snippet_ = capacita_client("/capabilities/textDocument/completion/completionItem/snippetSupport");
   gerarchia_ = capacita_client("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
   registra_file_ = capacita_client("/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration");
+  rinfresca_km_ = capacita_client("/capabilities/workspace/inlayHint/refreshSupport");
   // Columns in UTF-8 bytes when the client offers them, UTF-16 units otherwise.
   const json::json_pointer codifiche("/capabilities/general/positionEncodings");
   cod_ = codifica::utf16;
@@ -217,6 +223,7 @@ void server::inizializza(const json& id, const json& params) {
       {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
       {"inlayHintProvider", true},
       {"foldingRangeProvider", true},
+      {"renameProvider", true},
   };
   rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(model::versione)}}}});
 }
@@ -257,7 +264,13 @@ void server::notifica(const std::string& metodo, const json& params) {
       file_cambiati(params);
     } else if (metodo == "workspace/didChangeConfiguration") {
       const json::json_pointer p("/settings/scenarioTexts/kmPostHints");
-      if (params.contains(p) && params.at(p).is_boolean()) km_ = params.at(p).get<bool>();
+      if (params.contains(p) && params.at(p).is_boolean() && params.at(p).get<bool>() != km_) {
+        km_ = params.at(p).get<bool>();
+        // The hints already shown are the old setting's: the editor asks again.
+        if (rinfresca_km_)
+          invia_({{"jsonrpc", "2.0"}, {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
+                  {"method", "workspace/inlayHint/refresh"}});
+      }
     }
   } catch (const json::exception&) {
     // A notification has no answer: one with bad params is dropped.
@@ -378,9 +391,45 @@ void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
   }
   // The train runs beside a line description are checked with it.
   if (linea) programma_corse(uri, dopo);
+  // The open timetable card beside a train run is set against it again.
+  const std::string scheda = scheda_della_corsa(nome_in(uri));
+  if (!linea && !scheda.empty()) {
+    const std::string uri_scheda = uri_accanto(uri, scheda);
+    if (documenti_.count(uri_scheda)) programma(uri_scheda, dopo);
+  }
+}
+
+void server::pubblica_scheda(const std::string& uri) {
+  auto it = documenti_.find(uri);
+  if (it == documenti_.end()) return;
+  const std::string nome_corsa = corsa_della_scheda(nome_in(uri));
+  const std::optional<documento> corsa = leggi_accanto(uri, nome_corsa, nullptr);
+  const std::string uri_corsa = corsa ? corsa->uri : uri_accanto(uri, nome_corsa);
+  json d = diagnostiche_scheda(it->second.testo, corsa ? &corsa->testo : nullptr, uri_corsa, url_codici_);
+  invia_({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"version", it->second.versione}, {"diagnostics", std::move(d)}}}});
+}
+
+json server::rinomina(const json& params) {
+  const std::string uri = uri_da(params);
+  auto it = documenti_.find(uri);
+  if (it == documenti_.end() || it->second.tipo != tipo_testo::treno) return nullptr;
+  const std::string nuovo = params.at("newName").get<std::string>();
+  // A comma would end the name item; a line end, the row.
+  if (nuovo.empty() || nuovo.find_first_of(",\r\n") != std::string::npos) return nullptr;
+  const posizione p{params.at("position").at("line").get<std::size_t>(),
+                    params.at("position").at("character").get<std::size_t>()};
+  const std::string nome_scheda = scheda_della_corsa(nome_in(uri));
+  std::optional<documento> scheda;
+  if (!nome_scheda.empty()) scheda = leggi_accanto(uri, nome_scheda, nullptr);
+  auto r = rinomina_stazione(it->second.testo, uri, p, nuovo, scheda ? &scheda->testo : nullptr,
+                             scheda ? scheda->uri : std::string());
+  return r ? *r : json(nullptr);
 }
 
 void server::pubblica(const std::string& uri) {
+  if (e_scheda(nome_in(uri))) return pubblica_scheda(uri);
   auto it = documenti_.find(uri);
   const bool aperto = it != documenti_.end();
   const std::optional<std::int64_t> versione = aperto ? std::optional(it->second.versione) : std::nullopt;

@@ -81,6 +81,10 @@ class server {
   nlohmann::json suggerimenti(const nlohmann::json& params);
   nlohmann::json pieghe_documento(const nlohmann::json& params);
   nlohmann::json anteprima(const nlohmann::json& params);
+  // The timetable card: its diagnostics against the train run beside it, and
+  // a station renamed in both (lsp_scheda.hpp).
+  void pubblica_scheda(const std::string& uri);
+  nlohmann::json rinomina(const nlohmann::json& params);
 
   // Checks `uri` again after `dopo` (and every train run of its folder, open
   // or not, when it is a line description).
@@ -113,6 +117,7 @@ class server {
   codifica cod_ = codifica::utf16;
   bool registra_file_ = false;  // the client lets the server register for file changes
   bool km_ = false;             // inlay hints with kilometre posts
+  bool rinfresca_km_ = false;   // the client asks again for inlay hints when told to
   std::string url_codici_;      // where the codes are explained
   int prossimo_id_ = 1;         // of the server's own requests
 

@@ -61,6 +61,12 @@ bool ha_cippi(const scenario_letto& s) {
   return false;
 }
 
+void presa_segno(svg::documento& d, double x, double y) {
+  constexpr double raggio = 16;
+  d.cerchio(x, y, raggio,
+            "class=\"presa\" data-r=\"" + svg::num(raggio) + "\" fill=\"none\" stroke=\"none\" pointer-events=\"all\"");
+}
+
 std::string disegno::svg() {
   // Room for the station names above the profile: the longest name, upright.
   double piu_lungo = 60;

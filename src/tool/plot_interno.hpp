@@ -103,6 +103,12 @@ inline constexpr const char* c_avviso = "#c8a000";
 inline constexpr const char* c_nota = "#3070c0";
 inline const char* colore_segno(int gravita) { return gravita == 1 ? c_errore : gravita == 2 ? c_avviso : c_nota; }
 
+// The invisible target over a diagnostic's mark that takes the click: a disc
+// larger than the mark, so that a mark drawn a few pixels wide at the panel's
+// scale is still easy to hit. The editor's page widens it (its `data-r` is
+// the radius here) when the picture is shown smaller still.
+void presa_segno(svg::documento& d, double x, double y);
+
 // ---- the picture --------------------------------------------------------
 
 class disegno {

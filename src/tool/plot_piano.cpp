@@ -212,6 +212,7 @@ void disegno::disegna_piano(svg::documento& d, double top) {
              "line " + std::to_string(g.riga + 1) + ": " + g.testo);
     d.cerchio(v.X(it->second.x), v.Y(it->second.y), 7,
               std::string("fill=\"none\" stroke=\"") + colore_segno(g.gravita) + "\" stroke-width=\"2.5\"");
+    presa_segno(d, v.X(it->second.x), v.Y(it->second.y));
     d.chiudi_gruppo();
   }
   barra_scala(d, scala_, oy_ + alto_piano_ + 28);

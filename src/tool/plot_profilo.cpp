@@ -275,6 +275,7 @@ void disegna_segni(svg::documento& d, const strisce& f) {
              "line " + std::to_string(s.riga + 1) + ": " + s.testo);
     d.linea(x, f.t_vel - 6, x, f.b_seg, std::string("stroke=\"") + colore + "\" stroke-width=\"2\" stroke-opacity=\"0.8\"");
     d.cerchio(x, f.t_vel - 10, 6, std::string("fill=\"") + colore + "\" stroke=\"#fff\" stroke-width=\"1.5\"");
+    presa_segno(d, x, f.t_vel - 10);
     d.chiudi_gruppo();
   }
 }
