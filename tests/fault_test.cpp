@@ -469,7 +469,7 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
     build::riordino fatto;
     platform::Errore e;
     ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, e)) << e.testo();
-    EXPECT_EQ(fatto.sostituzione, build::riordino::giornale::annullato);
+    EXPECT_EQ(fatto.sostituzione, build::riordino::stato_giornale::annullato);
     EXPECT_EQ(fotografa(d.path()), prima);
     // And says so.
     ASSERT_EQ(compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui}).uscita, build::uscita_errore_file);
@@ -539,10 +539,10 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
       for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), (come_prima ? prima : nuovo).at(u)) << u;
       for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
       // What the next run says it found is what it left.
-      if (fatto.sostituzione != build::riordino::giornale::nessuno) {
-        EXPECT_EQ(fatto.sostituzione == build::riordino::giornale::completato, !come_prima);
+      if (fatto.sostituzione != build::riordino::stato_giornale::nessuno) {
+        EXPECT_EQ(fatto.sostituzione == build::riordino::stato_giornale::completato, !come_prima);
       }
-      EXPECT_EQ(fatto.temporanei_tolti + (fatto.sostituzione != build::riordino::giornale::nessuno) > 0, lasciato);
+      EXPECT_EQ(fatto.temporanei_tolti + (fatto.sostituzione != build::riordino::stato_giornale::nessuno) > 0, lasciato);
     }
   }
 }

@@ -319,7 +319,7 @@ TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
   for (std::int64_t i = 0; i <= 9; ++i) s.celle.at(i)->dato1 = static_cast<std::int16_t>(100 + i);
   const std::vector<model::cella> prima = s.celle.celle();
 
-  model::percorso::giornale g;
+  model::percorso::annullamento g;
   s.celle.annota_in(&g);
   struct {
     std::int64_t a, b;        // the run asked for

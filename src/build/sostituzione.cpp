@@ -258,13 +258,13 @@ bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, ri
     if (tutti) {
       // Invariant 5: with kept-aside files the new package is in; without
       // them, and an earlier package there was, it is the earlier one.
-      r.sostituzione = messi_da_parte || !con_prima ? riordino::giornale::completato : riordino::giornale::mantenuto;
+      r.sostituzione = messi_da_parte || !con_prima ? riordino::stato_giornale::completato : riordino::stato_giornale::mantenuto;
       if (!togli_giornale(fs, cartella, err)) return false;
       completa(fs, cartella, *voci);
     } else {
       if (!annulla(fs, cartella, *voci, err)) return false;
       if (!togli_giornale(fs, cartella, err)) return false;
-      r.sostituzione = con_prima ? riordino::giornale::annullato : riordino::giornale::svuotato;
+      r.sostituzione = con_prima ? riordino::stato_giornale::annullato : riordino::stato_giornale::svuotato;
     }
   }
   // What killed runs left: temporary files whose writer is gone, and earlier
@@ -302,18 +302,18 @@ int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartell
 std::vector<std::string> descrivi(const riordino& r) {
   std::vector<std::string> frasi;
   switch (r.sostituzione) {
-    case riordino::giornale::nessuno: break;
-    case riordino::giornale::completato:
+    case riordino::stato_giornale::nessuno: break;
+    case riordino::stato_giornale::completato:
       frasi.push_back("finished replacing the package an interrupted run had put in place");
       break;
-    case riordino::giornale::annullato:
+    case riordino::stato_giornale::annullato:
       frasi.push_back("undid the package replace an interrupted run left unfinished: the earlier package is back");
       break;
-    case riordino::giornale::mantenuto:
+    case riordino::stato_giornale::mantenuto:
       frasi.push_back(
           "found the package replace an interrupted run had begun with nothing moved: the earlier package is as it was");
       break;
-    case riordino::giornale::svuotato:
+    case riordino::stato_giornale::svuotato:
       frasi.push_back("removed the new files an interrupted run had partly put in place: the folder has no package, "
                       "as before that run");
       break;

@@ -78,7 +78,7 @@ esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartell
 
 // What the start of a run that writes into a folder did there.
 struct riordino {
-  enum class giornale {
+  enum class stato_giornale {
     nessuno,     // no journal
     completato,  // every new file was in place: the new package stays
     annullato,   // some were not: the earlier package is back
@@ -86,7 +86,7 @@ struct riordino {
                  // the earlier package was there as it was
     svuotato,    // some new files were in, and there was no earlier package:
                  // they were removed, and the folder has no package again
-  } sostituzione = giornale::nessuno;
+  } sostituzione = stato_giornale::nessuno;
   int temporanei_tolti = 0;  // leftovers of runs that were killed
 };
 

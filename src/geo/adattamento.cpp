@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/passo_piano.hpp"
+#include "model/punto_piano.hpp"
 
 namespace geo {
 namespace {

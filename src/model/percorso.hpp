@@ -69,7 +69,7 @@ class percorso {
   cella* at(std::int64_t i) {
     if (!valida(i)) return nullptr;
     cella& c = celle_[static_cast<std::size_t>(i)];
-    if (giornale_) giornale_->annota(static_cast<std::size_t>(i), c);
+    if (annullamento_) annullamento_->annota(static_cast<std::size_t>(i), c);
     return &c;
   }
   // Cells a to b − 1 that lie in 0..D, handed out together for writing
@@ -80,7 +80,7 @@ class percorso {
     if (!esiste_ || da >= fino) return {};
     const auto primo = static_cast<std::size_t>(da), n = static_cast<std::size_t>(fino - da);
     const std::span<cella> t = std::span<cella>(celle_).subspan(primo, n);
-    if (giornale_) giornale_->annota(primo, t);
+    if (annullamento_) annullamento_->annota(primo, t);
     return t;
   }
   // The index of a cell handed out by `at` or `tratto`.
@@ -99,12 +99,12 @@ class percorso {
   }
   const std::vector<cella>& celle() const { return celle_; }
 
-  // While a journal is given, every cell handed out for writing is first
+  // While an undo record is given, every cell handed out for writing is first
   // copied into it, so that what one row did can be undone (the check's
-  // reading past a row that stops a text); nullptr ends the journal.
-  // The journal keeps runs of consecutive cells, each as it was when it was
+  // reading past a row that stops a text); nullptr ends the record.
+  // The record keeps runs of consecutive cells, each as it was when it was
   // handed out, in that order.
-  struct giornale {
+  struct annullamento {
     struct tratto {
       std::size_t primo, n;
     };
@@ -127,9 +127,9 @@ class percorso {
       std::copy(celle.begin(), celle.end(), prima.begin() + static_cast<std::ptrdiff_t>(n));
     }
   };
-  void annota_in(giornale* g) { giornale_ = g; }
+  void annota_in(annullamento* g) { annullamento_ = g; }
   // Puts back the cells as the journal found them, the latest change first.
-  void ripristina(const giornale& g) {
+  void ripristina(const annullamento& g) {
     std::size_t fine = g.prima.size();
     for (auto it = g.tratti.rbegin(); it != g.tratti.rend(); ++it) {
       fine -= it->n;
@@ -141,7 +141,7 @@ class percorso {
   }
 
  private:
-  giornale* giornale_ = nullptr;
+  annullamento* annullamento_ = nullptr;
   std::vector<cella> celle_;
   std::int64_t d_ = -1;
   bool esiste_ = false;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "model/portabile.hpp"
-#include "model/passo_piano.hpp"
+#include "model/punto_piano.hpp"
 #include "model/scrittore_byte.hpp"
 
 namespace model {

@@ -12,7 +12,7 @@ namespace platform {
 // One folder asked of the system: made (or there already as a folder), not
 // made because the folder above it is missing, or refused; with the
 // system's reason when not made.
-struct passo_cartella {
+struct livello_cartella {
   enum class esito { fatta, manca_sopra, rifiutata } e;
   std::string motivo;
 };
@@ -20,7 +20,7 @@ struct passo_cartella {
 // Makes `cartella` with `una`; when the folder above it is missing, makes
 // that first (and so on up), then tries again. On failure `err` names
 // `cartella` with the reason of the step that failed.
-bool crea_cartelle(const std::string& cartella, const std::function<passo_cartella(const std::string&)>& una,
+bool crea_cartelle(const std::string& cartella, const std::function<livello_cartella(const std::string&)>& una,
                    Errore& err);
 
 }  // namespace platform

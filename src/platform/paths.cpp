@@ -55,18 +55,18 @@ std::string unisci(std::string_view cartella, std::string_view nome) {
   return p;
 }
 
-bool crea_cartelle(const std::string& cartella, const std::function<passo_cartella(const std::string&)>& una,
+bool crea_cartelle(const std::string& cartella, const std::function<livello_cartella(const std::string&)>& una,
                    Errore& err) {
-  passo_cartella r = una(cartella);
-  if (r.e == passo_cartella::esito::manca_sopra) {
+  livello_cartella r = una(cartella);
+  if (r.e == livello_cartella::esito::manca_sopra) {
     const std::string sopra = cartella_sopra(cartella);
     // Always a shorter name: the walk ends at the top of the path.
     if (!sopra.empty() && sopra.size() < cartella.size()) {
       Errore su;
-      r = crea_cartelle(sopra, una, su) ? una(cartella) : passo_cartella{passo_cartella::esito::rifiutata, su.motivo};
+      r = crea_cartelle(sopra, una, su) ? una(cartella) : livello_cartella{livello_cartella::esito::rifiutata, su.motivo};
     }
   }
-  if (r.e == passo_cartella::esito::fatta) return true;
+  if (r.e == livello_cartella::esito::fatta) return true;
   err = {cartella, r.motivo};
   return false;
 }

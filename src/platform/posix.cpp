@@ -542,15 +542,15 @@ class FileSystemPosix final : public FileSystem {
   }
 
   bool crea_cartella(const std::string& cartella, Errore& err) override {
-    return crea_cartelle(cartella, [](const std::string& c) -> passo_cartella {
-      if (::mkdir(c.c_str(), 0777) == 0) return {passo_cartella::esito::fatta, {}};
+    return crea_cartelle(cartella, [](const std::string& c) -> livello_cartella {
+      if (::mkdir(c.c_str(), 0777) == 0) return {livello_cartella::esito::fatta, {}};
       const int e = errno;
       struct stat st;
       if (::stat(c.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {passo_cartella::esito::fatta, {}};
-        return {passo_cartella::esito::rifiutata, motivo_da_errno(e == EEXIST ? ENOTDIR : e)};
+        if (S_ISDIR(st.st_mode)) return {livello_cartella::esito::fatta, {}};
+        return {livello_cartella::esito::rifiutata, motivo_da_errno(e == EEXIST ? ENOTDIR : e)};
       }
-      return {e == ENOENT ? passo_cartella::esito::manca_sopra : passo_cartella::esito::rifiutata,
+      return {e == ENOENT ? livello_cartella::esito::manca_sopra : livello_cartella::esito::rifiutata,
               motivo_da_errno(e)};
     }, err);
   }

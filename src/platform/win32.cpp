@@ -490,14 +490,14 @@ class FileSystemWin32 final : public FileSystem {
   }
 
   bool crea_cartella(const std::string& cartella, Errore& err) override {
-    return crea_cartelle(cartella, [](const std::string& c) -> passo_cartella {
+    return crea_cartelle(cartella, [](const std::string& c) -> livello_cartella {
       std::wstring w;
-      if (!percorso_nativo(c, w)) return {passo_cartella::esito::rifiutata, motivo_di_sistema(GetLastError())};
+      if (!percorso_nativo(c, w)) return {livello_cartella::esito::rifiutata, motivo_di_sistema(GetLastError())};
       // A drive's root is there already, and the system may refuse to make it.
-      if (e_cartella(w) || CreateDirectoryW(w.c_str(), nullptr)) return {passo_cartella::esito::fatta, {}};
+      if (e_cartella(w) || CreateDirectoryW(w.c_str(), nullptr)) return {livello_cartella::esito::fatta, {}};
       const DWORD e = GetLastError();
-      if (e_cartella(w)) return {passo_cartella::esito::fatta, {}};  // made meanwhile by another run
-      return {e == ERROR_PATH_NOT_FOUND ? passo_cartella::esito::manca_sopra : passo_cartella::esito::rifiutata,
+      if (e_cartella(w)) return {livello_cartella::esito::fatta, {}};  // made meanwhile by another run
+      return {e == ERROR_PATH_NOT_FOUND ? livello_cartella::esito::manca_sopra : livello_cartella::esito::rifiutata,
               motivo_di_sistema(e)};
     }, err);
   }

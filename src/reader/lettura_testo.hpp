@@ -336,7 +336,7 @@ struct lettura_testo {
   // every cell handed out), the rows that took them, the one record slot
   // the row's kind writes, and the code word.
   struct prima_della_riga {
-    model::percorso::giornale celle;
+    model::percorso::annullamento celle;
     int slot = -1;
     model::voce_stazione voce;
     std::int32_t codice = 0, posizione = 0;
