@@ -124,7 +124,7 @@ verifica "its scenario-tool finds its builders for both systems" \
     '$T/bin/scenario-tool' pack --line '$ES/VALLETTA_linea.txt' --run '$ES/VALLETTA_R90001-.txt' \
     --card '$ES/VALLETTA_R90001_scheda_treno.txt' --slowdowns '$ES/VALLETTA_R90001_rallentamenti.txt' \
     --notes '$ES/VALLETTA_R90001_note.txt' --out '$TMP_CI/pk-tgz' > /dev/null &&
-    [[ -s '$TMP_CI/pk-tgz/R47093.exe' && -x '$TMP_CI/pk-tgz/R47093' ]]"
+    [[ -s '$TMP_CI/pk-tgz/R90001.exe' && -x '$TMP_CI/pk-tgz/R90001' ]]"
 
 # ---------------------------------------------------------------------------
 log "the .zip under Wine"

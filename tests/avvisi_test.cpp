@@ -461,10 +461,12 @@ TEST(AvvisiNumeri, DiconoCosaScrivere) {
       {false, "velocita,   100,   9.50", "W4", "row has a decimal point: the build reads it as 0\nhelp: the build read 0; values are whole numbers: did you mean 10 (9.50 rounded)?"},
       {false, "velocita,   100,   8\t0", "W4", "row holds a tab: the build reads it as 0\nhelp: the build read 0; only blanks and commas separate items: replace the tab"},
       {false, "velocita,   100,", "W4", "row is empty: the build reads it as 0\nhelp: the build read 0; write the number (0, if that is what is meant)"},
-      // A decimal number below 1000 in a field of metres is taken for kilometres.
+      // A decimal number below 50 (less than one cell) in a field of metres is
+      // taken for kilometres; a larger one is rounded.
       {false, "rallentamento,  3000,  50,  0.8, 1,  1,  0", "W4", "did you mean 800 (0.8 km in metres)?"},
       {false, "rallentamento,  3000,  50,  0.8125, 1,  1,  0", "W4", "did you mean 813 (0.8125 km in metres)?"},
       {false, "abbattimento,   4.55,   270", "W4", "did you mean 4550 (4.55 km in metres)?"},
+      {false, "velocita,     900.4,    60", "W4", "did you mean 900 (900.4 rounded)?"},
       {false, "abbattimento,   1000.5,   270", "W4", "did you mean 1001 (1000.5 rounded)?"},
       {false, "sabbia,    100000", "25", "does not fit its field, the sand value (-32768 to 32767)"},
       {false, "stazione,   100, 312,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, A", "25",

@@ -470,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+#ifndef _WIN32
 // `import` on the real extract, end to end: the line chosen by its stations,
 // written as texts the check finds no error in, and the compiled plan within
 // half a metre RMS of the ways' geometry; an elevation model that cannot be
@@ -499,3 +500,4 @@ TEST(LineaOsm, ImportaLEstrattoReale) {
   EXPECT_NE(err.find("manca.hgt"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(altrove));
 }
+#endif

@@ -127,7 +127,8 @@ void proponi(std::string& s, std::string_view perche, std::int64_t v, std::strin
 
 // What the author probably meant by a number the build cannot read,
 // appended to `s`. In a field of metres (`metri`) a decimal number below
-// 1000 is read as kilometres: "0.8" for a slowdown's length is 800 m.
+// 50, less than one cell, is read as kilometres: "0.8" for a slowdown's
+// length is 800 m; "900.4" is 900 m rounded.
 void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
   const std::string_view t = n.t;
   s += "the build read 0; "sv;
@@ -149,7 +150,7 @@ void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
   }
   if (const std::size_t p = n.punto; p != numero_scritto::nessuno) {
     const std::string_view intero = t.substr(0, p), frazione = t.substr(p + 1);
-    if (metri && !intero.empty() && intero.size() <= 3 && !frazione.empty()) {
+    if (metri && !intero.empty() && intero.size() <= 2 && std::stoi(std::string(intero)) < 50 && !frazione.empty()) {
       // The metres: the integer part and three digits of the fraction, the rest rounded.
       const std::string mille = std::string(intero) + std::string(frazione.substr(0, 3)) +
                                 std::string(frazione.size() < 3 ? 3 - frazione.size() : 0, '0');
