@@ -208,7 +208,6 @@ linea_reale prepara_linea(const traccia& t) {
   // Samples one metre apart along the points (elevation along with them).
   std::vector<double> xs, ys, zs;
   {
-    double s = 0;
     std::size_t k = 0;
     double dentro = 0;  // metres into segment k
     xs.push_back(q[0].x), ys.push_back(q[0].y), zs.push_back(z[0]);
@@ -220,7 +219,6 @@ linea_reale prepara_linea(const traccia& t) {
       xs.push_back(q[k].x + f * (q[k + 1].x - q[k].x));
       ys.push_back(q[k].y + f * (q[k + 1].y - q[k].y));
       zs.push_back(z[k] + f * (z[k + 1] - z[k]));
-      s += 1.0;
     }
     if (dentro - 1.0 < passi.back() - 1e-6 || xs.size() == 1) {
       xs.push_back(q.back().x), ys.push_back(q.back().y), zs.push_back(z.back());
