@@ -211,10 +211,17 @@ mkdir -p "$TMP_CI/guasto-win"
 head -c -50 "$TMP_CI/valletta/pk-win/R90001.exe" > "$TMP_CI/guasto-win/R90001.exe"
 (cd "$TMP_CI" && w "$TMP_CI/guasto-win/R90001.exe" > /dev/null 2>&1; echo $? > "$TMP_CI/guasto-win.rc") &
 guasto_pid=$!
-# The message box waits for OK: the probe finds it by its title and presses
-# OK (its other checks are for the box of code 1250, not this one).
-w "$SB_ROOT/out/windows/check/window-probe.exe" message 30000 R47093 > "$TMP_CI/guasto-win.probe" 2>&1
-wait "$guasto_pid"
+# The message box waits for OK: the probe finds it by its title (the packed
+# scenario's code, which the damaged bytes still hold) and presses OK (its
+# other checks are for the box of code 1250, not this one). A box the probe
+# did not find would wait for ever: past 30 s more the builder is ended.
+w "$SB_ROOT/out/windows/check/window-probe.exe" message 30000 R90001 > "$TMP_CI/guasto-win.probe" 2>&1
+for _ in $(seq 30); do kill -0 "$guasto_pid" 2>/dev/null || break; sleep 1; done
+if kill -0 "$guasto_pid" 2>/dev/null; then
+  pkill -f "guasto-win/R90001.exe" || true
+  echo 124 > "$TMP_CI/guasto-win.rc"
+fi
+wait "$guasto_pid" || true
 verifica "a cut packed .exe shows its message box, exits 4 and writes nothing" \
   bash -c "grep -q 'ok.*the message box is shown' '$TMP_CI/guasto-win.probe' && [[ \$(cat '$TMP_CI/guasto-win.rc') == 4 ]] && [[ \$(ls '$TMP_CI/guasto-win' | wc -l) -eq 1 ]]"
 
