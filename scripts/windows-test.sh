@@ -233,14 +233,15 @@ done < <(find "$LIN/tool" -type f -print0 | sort -z)
 
 # ---------------------------------------------------------------------------
 sb_log "scenario-tool.exe: a replace left half done by a killed run"
-# The plan file moved aside and the journal written, as a run killed between
-# the two renames leaves them, with a leftover temporary file of a process
+# The plan file moved aside and the journal written (naming the package's
+# three files, as the tool writes it), as a run killed between the first two
+# renames leaves them, with a leftover temporary file of a process
 # that is gone: dump refuses the folder, the next build puts the earlier
 # package back, removes the leftover and says both.
 MEZZO="$SB_TMP/a metà è"
 cp -r "$TOOL_OUT" "$MEZZO"
 mv "$MEZZO/LORVENA-CASTIRO _linea.dat" "$MEZZO/.tmp-prima-1"
-printf 'sostituzione pacchetto 1\nLORVENA-CASTIRO _linea.dat\t.tmp-prima-1\nLORVENA-CASTIRO _R47093.sim\t.tmp-prima-2\nfine\n' \
+printf 'sostituzione pacchetto 1\nLORVENA-CASTIRO _linea.dat\t.tmp-prima-1\nLORVENA-CASTIRO _R47093.sim\t.tmp-prima-2\nLORVENA-CASTIRO _R47093.dat\t.tmp-prima-3\nfine\n' \
   > "$MEZZO/.sostituzione-pacchetto"
 printf 'x' > "$MEZZO/.tmp-0000fff0-00000001"
 (cd "$SB_TMP" && "$SB_WINE" "$TOOL" dump "$(sb_percorso_windows "$MEZZO")\\LORVENA-CASTIRO _R47093.sim" \
