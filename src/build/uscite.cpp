@@ -14,7 +14,8 @@ constexpr voce_uscita voci[] = {
     {uscita_con_codice,
      "the package written, and a code recorded (printed on stderr, or in the JSON); for `check`, any error "
      "or warning; for `compile --deny-warnings`, any warning, and nothing written; for `pack`, an error, "
-     "or a warning with `--deny-warnings` (nothing written); for `lsp`, the editor ended the server without asking it to shut down first"},
+     "or a warning with `--deny-warnings` (nothing written); for `lsp`, the editor ended the server without asking it to shut down first; for `import`, the texts "
+     "written but their check found an error; for `compare`, the largest distance passes `--tolerance`"},
     {uscita_senza_uscite,
      "no package written: codes 1250/1251, or the compilation ended before a route length row made the cell "
      "table (codes 1, 101, 102, 104, or a read failure before that row)"},
@@ -37,7 +38,8 @@ constexpr voce_uscita voci[] = {
     {uscita_dati,
      "a binary file does not have its layout; the message names the byte offset. A plan file larger than "
      "the plan of the longest route (20139996 bytes), or (`plot`) of a size the record file's route length "
-     "does not allow, is refused by its size, which the message names"},
+     "does not allow, is refused by its size, which the message names; for `import`, `export` and `compare`, "
+     "a track or line description no line can be made of (the message names the file and the place)"},
     {uscita_ingresso,
      "an input cannot be read: a text that is missing, unreadable, not a regular file (a folder, a pipe, a "
      "device) or larger than 64 MiB (nothing is written), or a binary file that cannot be opened or read "
@@ -136,14 +138,40 @@ constexpr uscita_di uscite[] = {
     {"pack", uscita_memoria, memoria},
     {"pack", uscita_scrittura, stdout_perso},
 
+    {"import", uscita_ok, "written"},
+    {"import", uscita_con_codice, "written, but the check of the pair found an error"},
+    {"import", uscita_errore_file, "a text could not be written"},
+    {"import", uscita_uso, riga_uso},
+    {"import", uscita_dati,
+     "the track is not one a line can be made of (the message names the file and the place)"},
+    {"import", uscita_ingresso, "it cannot be read"},
+    {"import", uscita_memoria, memoria},
+    {"import", uscita_scrittura, stdout_perso},
+
+    {"export", uscita_ok, "written"},
+    {"export", uscita_uso, riga_uso},
+    {"export", uscita_dati, "the line does not compile"},
+    {"export", uscita_ingresso, "it cannot be read"},
+    {"export", uscita_memoria, memoria},
+    {"export", uscita_scrittura, "the file cannot be written"},
+
+    {"compare", uscita_ok, "within the tolerance (or none given)"},
+    {"compare", uscita_con_codice, "the largest distance passes --tolerance"},
+    {"compare", uscita_uso, riga_uso},
+    {"compare", uscita_dati, "the line does not compile or the track is not one"},
+    {"compare", uscita_ingresso, "a file cannot be read"},
+    {"compare", uscita_memoria, memoria},
+    {"compare", uscita_scrittura, stdout_perso},
+
     {"version", uscita_ok, "printed"},
     {"version", uscita_memoria, memoria},
     {"version", uscita_scrittura, stdout_perso},
 };
 
 // The verbs of scenario-tool, as the README's table counts "every verb".
-constexpr std::array<std::string_view, 10> verbi = {"build", "example", "compile", "check", "explain",
-                                                    "dump",  "plot",    "lsp",     "pack",  "version"};
+constexpr std::array<std::string_view, 13> verbi = {"build", "example", "compile", "check",  "explain",
+                                                    "dump",  "plot",    "lsp",     "pack",   "import",
+                                                    "export", "compare", "version"};
 
 bool da(std::string_view chi, int stato) {
   return std::any_of(std::begin(uscite), std::end(uscite),

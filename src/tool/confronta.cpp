@@ -27,18 +27,14 @@ constexpr std::string_view uso_compare =
     "largest distance per kilometre of route and overall. --anchor puts plan point 0\n"
     "on the map and turns the plan's first step to the heading (degrees clockwise from\n"
     "north), as 'import' prints it; without it, the track's first point and first\n"
-    "heading are taken.\n"
-    "\n"
-    "Exit status: 0 within the tolerance (or none given), 1 the largest distance passes\n"
-    "--tolerance, 64 bad command line, 65 the line does not compile or the track is not\n"
-    "one, 66 a file cannot be read.\n";
+    "heading are taken.\n";
 
 
 }  // namespace
 
 int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_compare, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
   if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
   for (const char* richiesta : {"--line", "--track"})
     if (!o.valore(richiesta)) return errore_uso(err, "compare", std::string("missing ") + richiesta);

@@ -22,16 +22,13 @@ constexpr std::string_view uso_export =
     "Compiles the line description's plan and writes it on the map: plan point 0 at\n"
     "LAT,LON and the plan's first step along HEADING (degrees clockwise from north),\n"
     "as 'import' prints them. The route is a line with a point every 10 m (and its\n"
-    "last). --out - writes to standard output.\n"
-    "\n"
-    "Exit status: 0 written, 64 bad command line, 65 the line does not compile,\n"
-    "66 it cannot be read, 73 the file cannot be written.\n";
+    "last). --out - writes to standard output.\n";
 
 }  // namespace
 
 int verbo_export(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--line", "--anchor", "--format", "--out"}, {"--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_export, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_export, "export"), 0;
   if (!o.errore.empty()) return errore_uso(err, "export", o.errore);
   for (const char* richiesta : {"--line", "--anchor", "--format", "--out"})
     if (!o.valore(richiesta)) return errore_uso(err, "export", std::string("missing ") + richiesta);

@@ -38,10 +38,6 @@ constexpr std::string_view uso_import =
     "  --json         print the report as one JSON document\n"
     "  --select, --from, --to  pick the line out of an OpenStreetMap file (.osm, .pbf)\n"
     "  --dem FILE     elevation from an elevation model (SRTM .hgt, GeoTIFF)\n"
-    "\n"
-    "Exit status: 0 written, 1 written but the check of the pair found an error,\n"
-    "3 a text could not be written, 64 bad command line, 65 the track is not one a line\n"
-    "can be made of (the message names the file and the place), 66 it cannot be read.\n"
     "Nothing is written unless the track makes a line.\n";
 
 #ifdef SB_GEODATI
@@ -106,7 +102,7 @@ void rapporto_testo(const geo::esito_importazione& e, const checks::esito_contro
 int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args, {"--name", "--code", "--out", "--km-start", "--select", "--from", "--to", "--dem"},
                        {"--json", "--help", "-h"}, 1);
-  if (o.ha("--help") || o.ha("-h")) return out << uso_import, 0;
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_import, "import"), 0;
   if (!o.errore.empty()) return errore_uso(err, "import", o.errore);
   if (o.posizionali.size() != 1) return errore_uso(err, "import", "give one TRACK file");
   for (const char* richiesta : {"--name", "--out"})
