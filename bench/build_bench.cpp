@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "build/build.hpp"
-#include "reader/testo.hpp"
-#include "scenario/scenario.hpp"
 #include "memoria_heap.hpp"
 #include "platform/platform.hpp"
+#include "reader/testo.hpp"
+#include "scenario/scenario.hpp"
 #include "scenario_sintetico.hpp"
 
 namespace {
@@ -56,11 +56,16 @@ class fs_registrato final : public platform::FileSystem {
   std::vector<operazione_file> operazioni;
 
   bool esiste(const std::string& p) override { return fs_.esiste(p); }
-  bool leggi(const std::string& p, std::string& b, platform::Errore& e) override { return fs_.leggi(p, b, e); }
-  std::unique_ptr<platform::FileInLettura> apri(const std::string& p, platform::Errore& e) override {
+  bool leggi(const std::string& p, std::string& b, platform::Errore& e) override {
+    return fs_.leggi(p, b, e);
+  }
+  std::unique_ptr<platform::FileInLettura> apri(const std::string& p,
+                                                platform::Errore& e) override {
     return fs_.apri(p, e);
   }
-  bool crea_cartella(const std::string& c, platform::Errore& e) override { return fs_.crea_cartella(c, e); }
+  bool crea_cartella(const std::string& c, platform::Errore& e) override {
+    return fs_.crea_cartella(c, e);
+  }
   bool elenca(const std::string& c, std::vector<std::string>& n, platform::Errore& e) override {
     return fs_.elenca(c, n, e);
   }
@@ -78,17 +83,20 @@ class fs_registrato final : public platform::FileSystem {
     return fs_.sincronizza_cartella(c, e);
   }
   bool temporaneo_orfano(std::string_view n) override { return fs_.temporaneo_orfano(n); }
-  bool rendi_eseguibile(const std::string& p, platform::Errore& e) override { return fs_.rendi_eseguibile(p, e); }
-  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
-                                                    const std::function<void(const std::string&)>& in_attesa,
-                                                    platform::Errore& e) override {
+  bool rendi_eseguibile(const std::string& p, platform::Errore& e) override {
+    return fs_.rendi_eseguibile(p, e);
+  }
+  std::unique_ptr<platform::Blocco> blocca_cartella(
+      const std::string& c, presa modo, std::chrono::milliseconds attesa,
+      const std::function<void(const std::string&)>& in_attesa, platform::Errore& e) override {
     return fs_.blocca_cartella(c, modo, attesa, in_attesa, e);
   }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return fs_.trattieni_fine(); }
   std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
     return fs_.togli_se_interrotto(p);
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& e) override {
+  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
+                                                  platform::Errore& e) override {
     auto f = fs_.crea(p, e);
     if (!f) return nullptr;
     operazioni.push_back({p, {}, false, {}});
@@ -99,7 +107,8 @@ class fs_registrato final : public platform::FileSystem {
  private:
   class file_registrato final : public platform::FileInScrittura {
    public:
-    file_registrato(std::unique_ptr<platform::FileInScrittura> f, std::vector<operazione_file>& ops, std::size_t k)
+    file_registrato(std::unique_ptr<platform::FileInScrittura> f, std::vector<operazione_file>& ops,
+                    std::size_t k)
         : f_(std::move(f)), ops_(ops), k_(k) {}
     bool scrivi(const void* d, std::size_t n, platform::Errore& e) override {
       ops_[k_].scritture.push_back(n);
@@ -121,7 +130,8 @@ class fs_registrato final : public platform::FileSystem {
 };
 
 // The floor: the recorded operations, with bytes ready in memory.
-bool pavimento(platform::FileSystem& fs, const std::vector<operazione_file>& ops, const std::string& byte) {
+bool pavimento(platform::FileSystem& fs, const std::vector<operazione_file>& ops,
+               const std::string& byte) {
   platform::Errore err;
   for (const auto& op : ops) {
     if (op.cancella) {
@@ -150,7 +160,6 @@ std::uint64_t byte_scritti(const std::vector<operazione_file>& ops) {
 }
 
 // ---- memory ----------------------------------------------------------------
-
 
 struct finestra_muta final : platform::Finestra {
   void mostra_attesa(std::string_view) override {}
@@ -221,7 +230,8 @@ void misura(benchmark::State& st, Costruisci&& costruisci) {
   st.counters["ratio"] = t_build / t_pav;
   st.counters["written_MB"] = static_cast<double>(scritti) / 1e6;
   st.counters["peak_MB"] = static_cast<double>(picco_kb) * 1024 / 1e6;
-  st.counters["peak_per_byte"] = static_cast<double>(picco_kb) * 1024 / static_cast<double>(scritti);
+  st.counters["peak_per_byte"] =
+      static_cast<double>(picco_kb) * 1024 / static_cast<double>(scritti);
   st.counters["heap_MB"] = static_cast<double>(picco_heap) / 1e6;
   st.counters["heap_per_byte"] = static_cast<double>(picco_heap) / static_cast<double>(scritti);
   st.SetBytesProcessed(static_cast<std::int64_t>(scritti) * st.iterations());
@@ -265,7 +275,8 @@ void Sintetico(benchmark::State& st) {
     s.nome_scenario = std::string(build::nome_predefinito);
     s.codice_scenario = std::string(build::codice_predefinito);
     // The two texts, as the builder writes its own before compiling them.
-    for (auto [nome, testo] : {std::pair{&nomi.linea_txt, &sc.linea}, std::pair{&nomi.treno_txt, &sc.treno}}) {
+    for (auto [nome, testo] :
+         {std::pair{&nomi.linea_txt, &sc.linea}, std::pair{&nomi.treno_txt, &sc.treno}}) {
       platform::Errore err;
       auto f = fs.crea(platform::unisci(cartella, *nome), err);
       if (!f || !f->scrivi(testo->data(), testo->size(), err) || !f->conferma(err)) {
@@ -276,7 +287,8 @@ void Sintetico(benchmark::State& st) {
     build::esito presa_fallita;
     const auto presa = build::blocca_cartella(amb, presa_fallita);
     if (!presa) {
-      perche = presa_fallita.errore ? presa_fallita.errore->testo() : "the folder could not be taken";
+      perche =
+          presa_fallita.errore ? presa_fallita.errore->testo() : "the folder could not be taken";
       return false;
     }
     build::esito e = build::memorizza_percorso(s, piano, amb, *presa);
@@ -288,9 +300,11 @@ void Sintetico(benchmark::State& st) {
     if (!controllato) {
       // Every row went where it was meant to go.
       auto n = conta_elementi(s.celle);
-      const bool ok = n[model::el_segnale] == sc.segnali && n[model::el_inizio_rallentamento] == sc.rallentamenti &&
-                      n[model::el_indicatore_vmax] == sc.cartelli_v && n[model::el_fermata] == sc.stazioni &&
-                      n[model::el_cartello] == sc.cartelli && n[model::el_abbattimento] >= sc.abbattimenti &&
+      const bool ok = n[model::el_segnale] == sc.segnali &&
+                      n[model::el_inizio_rallentamento] == sc.rallentamenti &&
+                      n[model::el_indicatore_vmax] == sc.cartelli_v &&
+                      n[model::el_fermata] == sc.stazioni && n[model::el_cartello] == sc.cartelli &&
+                      n[model::el_abbattimento] >= sc.abbattimenti &&
                       (piano == 0 || s.piano.calcolati() == s.piano.M() - 1);
       if (!ok) {
         perche = "the synthetic build did not place every row";

@@ -41,7 +41,7 @@ void misura(benchmark::State& state, const checks::testi_autore& t) {
 
 void Controllo_Embedded(benchmark::State& state) {
   const checks::testi_autore t = testi(reader::componi_righe(scenario::tabella_linea()),
-                                      reader::componi_righe(scenario::tabella_treno()));
+                                       reader::componi_righe(scenario::tabella_treno()));
   misura(state, t);
 }
 BENCHMARK(Controllo_Embedded)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -51,12 +51,18 @@ void Controllo_Sintetico(benchmark::State& state) {
   const checks::testi_autore t = testi(std::move(s.linea), std::move(s.treno));
   misura(state, t);
 }
-BENCHMARK(Controllo_Sintetico)->ArgName("L")->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Controllo_Sintetico)
+    ->ArgName("L")
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void Controllo_RigaLunga(benchmark::State& state) {
-  const checks::testi_autore t = testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
-                                          std::string(std::size_t{50} << 20, 'x') + "\r\n[fine]\r\n",
-                                      "[generale]\r\n[fine]\r\n");
+  const checks::testi_autore t =
+      testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
+                std::string(std::size_t{50} << 20, 'x') + "\r\n[fine]\r\n",
+            "[generale]\r\n[fine]\r\n");
   misura(state, t);
 }
 BENCHMARK(Controllo_RigaLunga)->Unit(benchmark::kMillisecond)->UseRealTime();

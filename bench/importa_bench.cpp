@@ -51,7 +51,12 @@ void Importa_100km(benchmark::State& state) {
     benchmark::DoNotOptimize(e.misura.max);
   }
 }
-BENCHMARK(Importa_100km)->ArgName("rumore_m")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Importa_100km)
+    ->ArgName("rumore_m")
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -19,22 +19,20 @@
 // CPU times are the figure to read (the machine is shared); the targets are
 // in bench/README.md.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
 #include "checks/controllo.hpp"
-#include "platform/platform.hpp"
-#include "scenario_sintetico.hpp"
 #include "lsp/server.hpp"
 #include "lsp/testo.hpp"
+#include "platform/platform.hpp"
+#include "scenario_sintetico.hpp"
 
 namespace {
 
@@ -50,7 +48,8 @@ class cartella {
  public:
   cartella() {
     static std::atomic<int> n{0};
-    p_ = fs::temp_directory_path() / ("sb_lsp_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    p_ = fs::temp_directory_path() /
+         ("sb_lsp_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     fs::create_directories(p_);
   }
   ~cartella() {
@@ -79,25 +78,35 @@ struct sessione {
         [this](const json& m) {
           // As the server's writer does: the whole message serialised.
           byte_inviati += m.dump(-1, ' ', false, json::error_handler_t::replace).size();
-          if (m.value("method", "") == "textDocument/publishDiagnostics") ultima_diagnostica = m["params"];
+          if (m.value("method", "") == "textDocument/publishDiagnostics")
+            ultima_diagnostica = m["params"];
         },
         std::chrono::milliseconds(0), false);
-    manda({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", {{"capabilities", json::object()}}}});
+    manda({{"jsonrpc", "2.0"},
+           {"id", 1},
+           {"method", "initialize"},
+           {"params", {{"capabilities", json::object()}}}});
     manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
     apri(nome_linea, s.linea);
     apri(nome_corsa, s.treno);
   }
 
-  std::string uri(const std::string& nome) const { return tool::lsp::percorso_a_uri((dir.path() / nome).generic_string()); }
+  std::string uri(const std::string& nome) const {
+    return tool::lsp::percorso_a_uri((dir.path() / nome).generic_string());
+  }
   void manda(const json& m) { srv->gestisci(m.dump()); }
   void apri(const std::string& nome, const std::string& testo) {
-    manda({{"jsonrpc", "2.0"},
-           {"method", "textDocument/didOpen"},
-           {"params", {{"textDocument", {{"uri", uri(nome)}, {"languageId", "plaintext"}, {"version", 1}, {"text", testo}}}}}});
+    manda(
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params",
+          {{"textDocument",
+            {{"uri", uri(nome)}, {"languageId", "plaintext"}, {"version", 1}, {"text", testo}}}}}});
   }
   // The message text of a change of the one character at byte `offset` of
   // `testo` into `c`, as version `v`.
-  std::string modifica(const std::string& nome, const std::string& testo, std::size_t offset, char c, int v) {
+  std::string modifica(const std::string& nome, const std::string& testo, std::size_t offset,
+                       char c, int v) {
     const tool::lsp::testo_documento d = tool::lsp::testo_documento::da_byte(testo);
     const tool::lsp::posizione p = d.a_posizione(offset);
     const json pos = {{"line", p.riga}, {"character", p.carattere}};
@@ -106,19 +115,22 @@ struct sessione {
                 {"method", "textDocument/didChange"},
                 {"params",
                  {{"textDocument", {{"uri", uri(nome)}, {"version", v}}},
-                  {"contentChanges", json::array({{{"range", {{"start", pos}, {"end", fine}}}, {"text", std::string(1, c)}}})}}}}
+                  {"contentChanges", json::array({{{"range", {{"start", pos}, {"end", fine}}},
+                                                   {"text", std::string(1, c)}}})}}}}
         .dump();
   }
   // A request at a signal row half-way down the train run, `dentro` bytes
   // into the row.
   std::string sul_segnale(const std::string& metodo, std::size_t dentro) {
     const tool::lsp::testo_documento d = tool::lsp::testo_documento::da_byte(s.treno);
-    const tool::lsp::posizione p = d.a_posizione(s.treno.find("segnale, ", s.treno.size() / 2) + dentro);
+    const tool::lsp::posizione p =
+        d.a_posizione(s.treno.find("segnale, ", s.treno.size() / 2) + dentro);
     return json{{"jsonrpc", "2.0"},
                 {"id", prossimo_id++},
                 {"method", metodo},
                 {"params",
-                 {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", {{"line", p.riga}, {"character", p.carattere}}}}}}
+                 {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                  {"position", {{"line", p.riga}, {"character", p.carattere}}}}}}
         .dump();
   }
 };
@@ -133,7 +145,8 @@ struct punto_di_modifica {
 };
 
 punto_di_modifica punto_in(const std::string& testo, bool linea) {
-  const std::size_t riga = linea ? testo.find("sfondo due, ") : testo.find("velocita, ", testo.size() / 2);
+  const std::size_t riga =
+      linea ? testo.find("sfondo due, ") : testo.find("velocita, ", testo.size() / 2);
   const std::size_t offset = testo.find("\r\n", riga) - (linea ? 1 : 2);
   return {offset, testo[offset], static_cast<char>(testo[offset] + 1)};
 }
@@ -195,9 +208,11 @@ BENCHMARK_CAPTURE(Lsp_Hover, corsa_dopo_modifica_linea, true)->Unit(benchmark::k
 
 void Lsp_Simboli(benchmark::State& state) {
   sessione x;
-  const std::string m =
-      json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/documentSymbol"}, {"params", {{"textDocument", {{"uri", x.uri(nome_corsa)}}}}}}
-          .dump();
+  const std::string m = json{{"jsonrpc", "2.0"},
+                             {"id", 2},
+                             {"method", "textDocument/documentSymbol"},
+                             {"params", {{"textDocument", {{"uri", x.uri(nome_corsa)}}}}}}
+                            .dump();
   for (auto _ : state) x.srv->gestisci(m);
 }
 BENCHMARK(Lsp_Simboli)->Unit(benchmark::kMillisecond);

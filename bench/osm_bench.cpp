@@ -22,13 +22,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <random>
-#include <string>
-#include <vector>
-
 #include <osmium/builder/attr.hpp>
 #include <osmium/io/any_output.hpp>
 #include <osmium/memory/buffer.hpp>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "geo/osm.hpp"
 #include "memoria_heap.hpp"
@@ -39,7 +38,7 @@ namespace {
 // one in the build tree is written again.
 const std::string nome_pbf = "sintetico-osm-v2.osm.pbf";
 
-constexpr std::int64_t isolati = 1160000;     // streets of 10 nodes each
+constexpr std::int64_t isolati = 1160000;      // streets of 10 nodes each
 constexpr std::int64_t nodi_ferrovia = 20000;  // 100 km: one node every 5 m
 constexpr const char* nome_linea = "Ferrovia Sintetica";
 
@@ -63,13 +62,16 @@ void scrivi_pbf(const std::string& percorso) {
   // railway running east along 45.0 N with a gentle wave, then stations.
   std::int64_t id = 1;
   for (std::int64_t k = 0; k < isolati; ++k) {
-    const double lat0 = 45.2 + 0.6 * static_cast<double>(k % 800) / 800, lon0 = 9.0 + 1.2 * static_cast<double>(k / 800) / 700;
+    const double lat0 = 45.2 + 0.6 * static_cast<double>(k % 800) / 800,
+                 lon0 = 9.0 + 1.2 * static_cast<double>(k / 800) / 700;
     for (int i = 0; i < 10; ++i) {
       if (i == 3 && k % 50 == 0)
-        add_node(b, _id(id++), _version(1), _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)),
+        add_node(b, _id(id++), _version(1),
+                 _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)),
                  _tag("amenity", "bench"));
       else
-        add_node(b, _id(id++), _version(1), _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)));
+        add_node(b, _id(id++), _version(1),
+                 _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)));
     }
     svuota(false);
   }
@@ -97,8 +99,10 @@ void scrivi_pbf(const std::string& percorso) {
   }
   for (std::int64_t i = 0; i + 1 < nodi_ferrovia; i += 99) {
     std::vector<osmium::object_id_type> nodi;
-    for (std::int64_t j = i; j <= std::min(i + 99, nodi_ferrovia - 1); ++j) nodi.push_back(primo_binario + j);
-    add_way(b, _id(via++), _version(1), _nodes(nodi), _tag("railway", "rail"), _tag("name", nome_linea));
+    for (std::int64_t j = i; j <= std::min(i + 99, nodi_ferrovia - 1); ++j)
+      nodi.push_back(primo_binario + j);
+    add_way(b, _id(via++), _version(1), _nodes(nodi), _tag("railway", "rail"),
+            _tag("name", nome_linea));
     svuota(false);
   }
   svuota(true);

@@ -40,14 +40,16 @@ namespace fs = std::filesystem;
 
 struct misura {
   double ms = 0;
-  double cpu_ms = 0;  // user and system time: what a busy machine adds to the wall time is not in it
+  double cpu_ms =
+      0;  // user and system time: what a busy machine adds to the wall time is not in it
   long max_kb = 0;
   int stato = -1;
 };
 
 // `muto`: its standard error goes nowhere too (check's report of thousands
 // of diagnostics, the builder's notes on every run).
-misura esegui(const std::vector<std::string>& args, const std::string& cartella, bool muto = false) {
+misura esegui(const std::vector<std::string>& args, const std::string& cartella,
+              bool muto = false) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -71,7 +73,9 @@ misura esegui(const std::vector<std::string>& args, const std::string& cartella,
   posix_spawn_file_actions_destroy(&azioni);
   m.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
   m.max_kb = uso.ru_maxrss;
-  auto ms = [](const timeval& t) { return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000.0; };
+  auto ms = [](const timeval& t) {
+    return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000.0;
+  };
   m.cpu_ms = ms(uso.ru_utime) + ms(uso.ru_stime);
   m.stato = WIFEXITED(stato) ? WEXITSTATUS(stato) : 128;
   return m;
@@ -90,15 +94,16 @@ void scrivi(const fs::path& p, const std::string& b) {
 
 struct caso {
   std::string nome;
-  std::vector<std::string> build;   // the command
-  std::string cartella;             // where it runs
+  std::vector<std::string> build;      // the command
+  std::string cartella;                // where it runs
   std::vector<std::string> pavimento;  // sb_pavimento's operations
-  std::vector<std::string> uscite;  // the files it writes, in order (for the floor)
-  std::vector<std::string> prima;   // floor operations before the outputs
-  std::vector<std::string> dopo;    // …and the deletions between
+  std::vector<std::string> uscite;     // the files it writes, in order (for the floor)
+  std::vector<std::string> prima;      // floor operations before the outputs
+  std::vector<std::string> dopo;       // …and the deletions between
   fs::path dir_uscite;
   std::vector<int> stati_ok = {0};
-  bool scrive = true;  // false for check, which writes nothing: its floor is a process that writes nothing
+  bool scrive =
+      true;  // false for check, which writes nothing: its floor is a process that writes nothing
   // A case the target sets this one against (the clean check, for the
   // checks with faults or warnings): run in the same pairs, so that both are
   // timed under the same load and the ratio between them is read pair by pair.
@@ -115,12 +120,18 @@ struct opzioni {
 bool leggi_opzioni(int argc, char** argv, opzioni& o) {
   for (int k = 1; k + 1 < argc; k += 2) {
     const std::string a = argv[k], v = argv[k + 1];
-    if (a == "--tool") o.tool = v;
-    else if (a == "--builder") o.builder = v;
-    else if (a == "--floor") o.floor = v;
-    else if (a == "--dir") o.dir = v;
-    else if (a == "--pairs") o.coppie = std::stoi(v);
-    else if (a == "--filter") o.filtro = v;
+    if (a == "--tool")
+      o.tool = v;
+    else if (a == "--builder")
+      o.builder = v;
+    else if (a == "--floor")
+      o.floor = v;
+    else if (a == "--dir")
+      o.dir = v;
+    else if (a == "--pairs")
+      o.coppie = std::stoi(v);
+    else if (a == "--filter")
+      o.filtro = v;
   }
   if (o.tool.empty() || o.builder.empty() || o.floor.empty() || o.dir.empty()) return false;
   o.tool = fs::absolute(o.tool).string();
@@ -143,14 +154,16 @@ fs::path cartella_con_testi(const fs::path& base, std::string cartella, const st
 }
 
 // scenario-tool compile on two texts written into a folder of their own under `base`.
-caso compile(const fs::path& base, const std::string& tool, const std::string& nome, const std::string& linea,
-             const std::string& treno) {
+caso compile(const fs::path& base, const std::string& tool, const std::string& nome,
+             const std::string& linea, const std::string& treno) {
   const fs::path d = cartella_con_testi(base, nome, linea, treno);
   fs::create_directories(d / "out");
   caso c;
   c.nome = "compile " + nome;
-  c.build = {tool, "compile", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string(),
-             "--out", (d / "out").string()};
+  c.build = {tool,     "compile",
+             "--line", (d / "in" / "linea.txt").string(),
+             "--run",  (d / "in" / "corsa.txt").string(),
+             "--out",  (d / "out").string()};
   c.cartella = d.string();
   c.dir_uscite = d / "out";
   c.uscite = {nomi.piano, nomi.record, nomi.celle};
@@ -159,12 +172,14 @@ caso compile(const fs::path& base, const std::string& tool, const std::string& n
 }
 
 // scenario-tool check on two texts written into a folder of their own.
-caso check(const fs::path& base, const std::string& tool, const std::string& nome, const std::string& linea,
-           const std::string& treno) {
+caso check(const fs::path& base, const std::string& tool, const std::string& nome,
+           const std::string& linea, const std::string& treno) {
   const fs::path d = cartella_con_testi(base, "check_" + nome, linea, treno);
   caso c;
   c.nome = "check " + nome;
-  c.build = {tool, "check", "--line", (d / "in" / "linea.txt").string(), "--run", (d / "in" / "corsa.txt").string()};
+  c.build = {tool,     "check",
+             "--line", (d / "in" / "linea.txt").string(),
+             "--run",  (d / "in" / "corsa.txt").string()};
   c.cartella = d.string();
   c.dir_uscite = d;
   c.stati_ok = {0, 1};
@@ -192,7 +207,8 @@ caso incorporato(const fs::path& base, const opzioni& o, const std::string& nome
     fs::copy_file(o.builder, d / "R47093");
     c.build = {(d / "R47093").string()};
   } else {
-    c.build = {o.tool, "build", "--out", d.string(), "--force"};  // the floor program wrote its own texts there
+    c.build = {o.tool, "build", "--out", d.string(),
+               "--force"};  // the floor program wrote its own texts there
   }
   c.cartella = d.string();
   c.dir_uscite = d;
@@ -213,7 +229,8 @@ std::string un_avviso_per_riga(const std::string& t) {
     std::size_t b = t.find('\n', a);
     b = b == std::string::npos ? t.size() : b + 1;
     std::string riga = t.substr(a, b - a);
-    std::size_t fine = riga.rfind("lunghezza", 0) == 0 ? std::string::npos : riga.find_last_not_of("\r\n");
+    std::size_t fine =
+        riga.rfind("lunghezza", 0) == 0 ? std::string::npos : riga.find_last_not_of("\r\n");
     const std::size_t virgola = riga.rfind(',');
     if (fine != std::string::npos && virgola != std::string::npos && virgola < fine &&
         riga.find_first_not_of("0123456789 -", virgola + 1) > fine)
@@ -255,7 +272,8 @@ std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
   }
   for (int passo : {8, 4, 2}) {
     const banco::scenario_sintetico sc = banco::genera(1000000, passo);
-    casi.push_back(compile(base, o.tool, "L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno));
+    casi.push_back(
+        compile(base, o.tool, "L1000000_rows/" + std::to_string(passo), sc.linea, sc.treno));
   }
   // check: clean, with a hundred faults that stop the texts, and with one
   // warning on every row whose last item is a number, at two route lengths.
@@ -263,15 +281,16 @@ std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
     const banco::scenario_sintetico sc = banco::genera(1000000, 1);
     const caso pulito = check(base, o.tool, "L1000000", sc.linea, sc.treno);
     casi.push_back(pulito);
-    casi.push_back(contro(check(base, o.tool, "L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100)), pulito));
     casi.push_back(contro(
-        check(base, o.tool, "L1000000_warning_per_row", un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno)),
-        pulito));
+        check(base, o.tool, "L1000000_100_faults", sc.linea, cento_fermi(sc.treno, 100)), pulito));
+    casi.push_back(contro(check(base, o.tool, "L1000000_warning_per_row",
+                                un_avviso_per_riga(sc.linea), un_avviso_per_riga(sc.treno)),
+                          pulito));
     const banco::scenario_sintetico corto = banco::genera(100000, 1);
     const caso corto_pulito = check(base, o.tool, "L100000", corto.linea, corto.treno);
     casi.push_back(corto_pulito);
-    casi.push_back(contro(check(base, o.tool, "L100000_warning_per_row", un_avviso_per_riga(corto.linea),
-                                un_avviso_per_riga(corto.treno)),
+    casi.push_back(contro(check(base, o.tool, "L100000_warning_per_row",
+                                un_avviso_per_riga(corto.linea), un_avviso_per_riga(corto.treno)),
                           corto_pulito));
   }
   casi.push_back(incorporato(base, o, "R47093", true));
@@ -279,8 +298,8 @@ std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
   // One long row in the line description's body, of growing length.
   for (std::size_t mb : {6, 12, 25, 50}) {
     const std::size_t byte = mb == 6 ? (25u << 20) / 4 : mb == 12 ? (25u << 20) / 2 : mb << 20;
-    const std::string linea =
-        "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" + std::string(byte, 'x') + "\r\n[fine]\r\n";
+    const std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
+                              std::string(byte, 'x') + "\r\n[fine]\r\n";
     const std::string nome = "riga_" + std::to_string(byte >> 10) + "KiB";
     casi.push_back(compile(base, o.tool, nome, linea, "[generale]\r\n[fine]\r\n"));
     if (mb == 50) casi.push_back(check(base, o.tool, nome, linea, "[generale]\r\n[fine]\r\n"));
@@ -293,7 +312,8 @@ std::vector<caso> prepara_casi(const fs::path& base, const opzioni& o) {
 std::vector<std::string> comando_pavimento(const caso& c, const std::string& floor) {
   std::vector<std::string> pav = {floor, c.dir_uscite.string()};
   pav.insert(pav.end(), c.prima.begin(), c.prima.end());
-  for (const auto& f : c.uscite) pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
+  for (const auto& f : c.uscite)
+    pav.push_back("+" + f + ":" + std::to_string(fs::file_size(c.dir_uscite / f)));
   pav.insert(pav.end(), c.dopo.begin(), c.dopo.end());
   for (const auto& f : {nomi.piano, nomi.record, nomi.celle}) {
     if (c.scrive && std::find(c.uscite.begin(), c.uscite.end(), f) == c.uscite.end())
@@ -345,11 +365,13 @@ bool misura_caso(const caso& c, const std::string& floor, int coppie) {
     kb_b = std::max(kb_b, b.max_kb);
     kb_p = std::max(kb_p, p.max_kb);
   }
-  std::printf("%-22s %9.2f %9.2f %7.3f %7.3f %9.2f %9.2f %9.2f %9.2f\n", c.nome.c_str(), mediana(tb), mediana(tp),
-              mediana(tb) / mediana(tp), mediana(rapporti), mediana(cb), mediana(cp), kb_b / 1024.0, kb_p / 1024.0);
+  std::printf("%-22s %9.2f %9.2f %7.3f %7.3f %9.2f %9.2f %9.2f %9.2f\n", c.nome.c_str(),
+              mediana(tb), mediana(tp), mediana(tb) / mediana(tp), mediana(rapporti), mediana(cb),
+              mediana(cp), kb_b / 1024.0, kb_p / 1024.0);
   if (con_riferimento) {
-    std::printf("  against %s in the same pairs: %.2f ms, ratio %.3f (pairs %.3f)\n", c.nome_riferimento.c_str(),
-                mediana(tr), mediana(tb) / mediana(tr), mediana(rapporti_r));
+    std::printf("  against %s in the same pairs: %.2f ms, ratio %.3f (pairs %.3f)\n",
+                c.nome_riferimento.c_str(), mediana(tr), mediana(tb) / mediana(tr),
+                mediana(rapporti_r));
   }
   std::fflush(stdout);
   return true;
@@ -360,7 +382,9 @@ bool misura_caso(const caso& c, const std::string& floor, int coppie) {
 int main(int argc, char** argv) {
   opzioni o;
   if (!leggi_opzioni(argc, argv, o)) {
-    std::fprintf(stderr, "usage: sb_processi --tool PATH --builder PATH --floor PATH --dir DIR [--pairs N] [--filter TEXT]\n");
+    std::fprintf(stderr,
+                 "usage: sb_processi --tool PATH --builder PATH --floor PATH --dir DIR [--pairs N] "
+                 "[--filter TEXT]\n");
     return 64;
   }
   const fs::path base = fs::path(o.dir) / ("sb-processi-" + std::to_string(::getpid()));
@@ -369,8 +393,8 @@ int main(int argc, char** argv) {
   // What this process holds when it starts the others (see esegui).
   ::malloc_trim(0);
 
-  std::printf("%-22s %9s %9s %7s %7s %9s %9s %9s %9s\n", "case", "build_ms", "floor_ms", "ratio", "r_pair", "b_cpu_ms",
-              "f_cpu_ms", "build_MiB", "floor_MiB");
+  std::printf("%-22s %9s %9s %7s %7s %9s %9s %9s %9s\n", "case", "build_ms", "floor_ms", "ratio",
+              "r_pair", "b_cpu_ms", "f_cpu_ms", "build_MiB", "floor_MiB");
   for (const caso& c : casi) {
     if (!o.filtro.empty() && c.nome.find(o.filtro) == std::string::npos) continue;
     if (!misura_caso(c, o.floor, o.coppie)) return 1;

@@ -23,16 +23,17 @@ std::string come_file(const std::vector<std::string>& righe) {
 
 // The line description: the general section, then per stretch its curves,
 // gradients, mountain sections, speed indicator boards and, on some, a sign.
-std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>& usati, scenario_sintetico& s) {
+std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>& usati,
+                        scenario_sintetico& s) {
   const std::size_t ogni_cartello = std::max<std::size_t>(1, (usati.size() + 14) / 15);
   std::vector<std::string> l = {"[generale]",
-       riga({"lunghezza percorso", n(lunghezza)}),
-       "progressiva chilometrica uno, 0, 100000, 0",
-       "sfondo uno, 1",
-       "sfondo due, 2",
-       "sfondo tre, 3",
-       riga({"ripetizione segnali 4 codici", "0", n(lunghezza)}),
-       "[curve]"};
+                                riga({"lunghezza percorso", n(lunghezza)}),
+                                "progressiva chilometrica uno, 0, 100000, 0",
+                                "sfondo uno, 1",
+                                "sfondo due, 2",
+                                "sfondo tre, 3",
+                                riga({"ripetizione segnali 4 codici", "0", n(lunghezza)}),
+                                "[curve]"};
   for (std::int64_t k : usati) {
     const std::int64_t b = 2000 * k;
     l.push_back(riga({"curvad4", n(b + 200), "300"}));
@@ -41,7 +42,8 @@ std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>&
   }
   l.push_back("[pendenze]");
   for (std::int64_t k : usati) {
-    for (int j = 0; j < 8; ++j) l.push_back(riga({"pendenza", n(2000 * k + 250 * j), n((k + j) % 21 - 10)}));
+    for (int j = 0; j < 8; ++j)
+      l.push_back(riga({"pendenza", n(2000 * k + 250 * j), n((k + j) % 21 - 10)}));
     s.righe += 8;
   }
   l.push_back("[linea]");
@@ -50,15 +52,18 @@ std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>&
     const std::int64_t b = 2000 * k;
     l.push_back(riga({"montagna", n(b + 100), n(b + 500), "12"}));
     l.push_back(riga({"montagna", n(b + 1100), n(b + 1500), "2"}));
-    l.push_back(riga({"indicatori_vmax", n(b + 100), "80", "60", "50", "1", "80", "60", "50", "1"}));
-    l.push_back(riga({"indicatori_vmax", n(b + 1200), "70", "50", "40", "2", "70", "50", "40", "2"}));
+    l.push_back(
+        riga({"indicatori_vmax", n(b + 100), "80", "60", "50", "1", "80", "60", "50", "1"}));
+    l.push_back(
+        riga({"indicatori_vmax", n(b + 1200), "70", "50", "40", "2", "70", "50", "40", "2"}));
     s.righe += 4;
     s.cartelli_v += 2;
     if (contati++ % ogni_cartello == 0 && s.cartelli < 15) {
       // Both lines of the sign as wide as each other.
       const std::string numero = n(k);
       l.push_back(riga({"cartello_indicatore", n(b + 1600),
-                        "(Tratto)(" + numero + std::string(numero.size() < 6 ? 6 - numero.size() : 0, ' ') + ")"}));
+                        "(Tratto)(" + numero +
+                            std::string(numero.size() < 6 ? 6 - numero.size() : 0, ' ') + ")"}));
       ++s.righe;
       ++s.cartelli;
     }
@@ -71,15 +76,11 @@ std::string testo_linea(std::int32_t lunghezza, const std::vector<std::int64_t>&
 // adhesion values, signals, code reductions, slowdown and, on some, a station.
 std::string testo_treno(const std::vector<std::int64_t>& usati, scenario_sintetico& s) {
   const std::size_t ogni_stazione = std::max<std::size_t>(1, (usati.size() + 62) / 63);
-  std::vector<std::string> t = {"Corsa sintetica per le misure.",
-       "[generale]",
-       "percentuale massa frenata, 80",
-       "numero vetture, 8",
-       "orologio, 8, 0, 0",
-       "sabbia, 1",
-       // Speed limit and adhesion from the origin: no stretch is left at 0.
-       "velocita, 0, 100",
-       "aderenza, 0, 100"};
+  std::vector<std::string> t = {
+      "Corsa sintetica per le misure.", "[generale]", "percentuale massa frenata, 80",
+      "numero vetture, 8", "orologio, 8, 0, 0", "sabbia, 1",
+      // Speed limit and adhesion from the origin: no stretch is left at 0.
+      "velocita, 0, 100", "aderenza, 0, 100"};
   s.righe += 2;
   std::size_t contati = 0;
   for (std::int64_t k : usati) {
@@ -92,8 +93,9 @@ std::string testo_treno(const std::vector<std::int64_t>& usati, scenario_sinteti
       // A minute for every kilometre from 8:00 (60 km/h, well within the
       // speed limits), on past midnight from 0:00.
       const std::int64_t minuti = (b + 550) / 1000;
-      t.push_back(riga({"stazione", n(b + 550), "12", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1",
-                        n((8 + minuti / 60) % 24), n(minuti % 60), "0", "STAZIONE " + n(s.stazioni + 1)}));
+      t.push_back(riga({"stazione", n(b + 550), "12", "400", "0", "0", "0", "0", "0", "0", "0", "0",
+                        "0", "1", n((8 + minuti / 60) % 24), n(minuti % 60), "0",
+                        "STAZIONE " + n(s.stazioni + 1)}));
       ++s.stazioni;
       ++s.righe;
     }

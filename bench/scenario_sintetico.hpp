@@ -12,11 +12,12 @@ namespace banco {
 // The texts are far longer than a line table holds (1001 lines): they are
 // files as an author would write them, lines ending with CR LF.
 struct scenario_sintetico {
-  std::string linea;  // the line description
-  std::string treno;  // the train run
-  std::int64_t righe = 0;          // rows placed (curves, gradients, items, stations, …)
+  std::string linea;       // the line description
+  std::string treno;       // the train run
+  std::int64_t righe = 0;  // rows placed (curves, gradients, items, stations, …)
   // What the cells must hold afterwards, to check the build went through.
-  std::int64_t segnali = 0, rallentamenti = 0, cartelli_v = 0, abbattimenti = 0, stazioni = 0, cartelli = 0;
+  std::int64_t segnali = 0, rallentamenti = 0, cartelli_v = 0, abbattimenti = 0, stazioni = 0,
+               cartelli = 0;
 };
 
 // The scenario for a route of `lunghezza` metres (a multiple of 2000, at most

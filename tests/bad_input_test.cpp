@@ -37,7 +37,8 @@ struct caso {
 std::map<std::string, std::string> contenuto(const fs::path& d) {
   std::map<std::string, std::string> m;
   for (const auto& e : fs::recursive_directory_iterator(d)) {
-    m[fs::relative(e.path(), d).string()] = e.is_directory() ? "<folder>" : prova::leggi_file(e.path());
+    m[fs::relative(e.path(), d).string()] =
+        e.is_directory() ? "<folder>" : prova::leggi_file(e.path());
   }
   return m;
 }
@@ -73,14 +74,16 @@ void compila(const caso& k) {
   // (128 + n: killed by signal n), and no file operation may fail here.
   ASSERT_TRUE(uscita == build::uscita_ok || uscita == build::uscita_con_codice ||
               uscita == build::uscita_senza_uscite)
-      << "status " << uscita << "\n" << serr.substr(0, 2000);
+      << "status " << uscita << "\n"
+      << serr.substr(0, 2000);
   const std::optional<int> codice = codice_json(sout);
   ASSERT_TRUE(codice.has_value()) << sout.substr(0, 2000);
   EXPECT_NE(checks::forma_messaggio(*codice), "unknown code") << *codice;
   if (k.codice) {
     EXPECT_EQ(*codice, *k.codice);
   }
-  EXPECT_EQ(*codice == 0, uscita == build::uscita_ok) << "code " << *codice << ", status " << uscita;
+  EXPECT_EQ(*codice == 0, uscita == build::uscita_ok)
+      << "code " << *codice << ", status " << uscita;
   // A report the size of the input is no report: the row is named, not copied.
   EXPECT_LT(sout.size() + serr.size(), 100000u);
 
@@ -97,7 +100,8 @@ void compila(const caso& k) {
   }
   EXPECT_TRUE(contenuto(in) == testi) << "the author's texts changed";
   EXPECT_TRUE(fs::is_empty(qui)) << "something was written into the working folder";
-  EXPECT_EQ(contenuto(base.path()).size(), testi.size() + scritti.size() + 3) << "something was written beside";
+  EXPECT_EQ(contenuto(base.path()).size(), testi.size() + scritti.size() + 3)
+      << "something was written beside";
 }
 
 std::string righe(std::initializer_list<std::string> l) {
@@ -126,28 +130,36 @@ TEST(IngressoGuasto, TestiRotti) {
       {"an empty train run", linea_buona, "", 25},
       {"a line description of commas only", std::string(5000, ','), corsa_buona, 102},
       {"a train run of commas only", linea_buona, std::string(5000, ',')},
-      {"commas after the general section", righe({"[generale]"}) + std::string(5000, ','), corsa_buona},
-      {"a route length of 40 digits", righe({"[generale]", "lunghezza percorso, " + quaranta, "[fine]"}),
-       corsa_buona, 25},
+      {"commas after the general section", righe({"[generale]"}) + std::string(5000, ','),
+       corsa_buona},
+      {"a route length of 40 digits",
+       righe({"[generale]", "lunghezza percorso, " + quaranta, "[fine]"}), corsa_buona, 25},
       {"a route length of 40 digits, mostly leading zeros",
        righe({"[generale]", "lunghezza percorso, " + zeri + "5000", "[fine]"}), corsa_buona},
-      {"a negative number of 40 digits", linea_buona, righe({"[generale]", "velocita, 0, -" + quaranta, "[fine]"}),
-       25},
+      {"a negative number of 40 digits", linea_buona,
+       righe({"[generale]", "velocita, 0, -" + quaranta, "[fine]"}), 25},
       {"a signal position of 40 digits", linea_buona,
-       righe({"[generale]", "segnale, " + quaranta + ", 1, 5, 6, 0, 1, 0, 0,0,0, 0", "[fine]"}), 25},
+       righe({"[generale]", "segnale, " + quaranta + ", 1, 5, 6, 0, 1, 0, 0,0,0, 0", "[fine]"}),
+       25},
       {"NUL bytes inside keywords and numbers",
        righe({"[gene" + nul + "rale]", "lunghezza" + nul + "percorso, 50" + nul + "00", "[fine]"}),
-       righe({"[generale]", "velocita, 0" + nul + ", 60", "segn" + nul + "ale, 1500, 1", "[fine]"})},
+       righe(
+           {"[generale]", "velocita, 0" + nul + ", 60", "segn" + nul + "ale, 1500, 1", "[fine]"})},
       {"a text of NUL bytes", std::string(4096, '\0'), std::string(4096, '\0')},
       {"no general section in the line description",
-       righe({"lunghezza percorso,    5000", "[curve]", "curvad4,  1000,  200", "[fine]"}), corsa_buona, 102},
+       righe({"lunghezza percorso,    5000", "[curve]", "curvad4,  1000,  200", "[fine]"}),
+       corsa_buona, 102},
       {"no general section in the train run", linea_buona,
-       righe({"numero vetture, 4", "velocita, 0, 60", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A"})},
-      {"no route length", righe({"[generale]", "sfondo uno, 3", "[curve]", "pendenza, 0, 5", "[fine]"}), corsa_buona,
+       righe({"numero vetture, 4", "velocita, 0, 60",
+              "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A"})},
+      {"no route length",
+       righe({"[generale]", "sfondo uno, 3", "[curve]", "pendenza, 0, 5", "[fine]"}), corsa_buona,
        104},
-      {"line ends of CR only", "[generale]\rlunghezza percorso, 5000\r[curve]\rcurvad4, 1000, 200\r[fine]\r",
+      {"line ends of CR only",
+       "[generale]\rlunghezza percorso, 5000\r[curve]\rcurvad4, 1000, 200\r[fine]\r",
        "[generale]\rvelocita, 0, 60\r[fine]\r"},
-      {"a text that is UTF-16", std::string("\xFF\xFE[\0g\0e\0n\0e\0r\0a\0l\0e\0]\0\r\0\n\0", 26), corsa_buona},
+      {"a text that is UTF-16", std::string("\xFF\xFE[\0g\0e\0n\0e\0r\0a\0l\0e\0]\0\r\0\n\0", 26),
+       corsa_buona},
   };
   for (const caso& k : casi) compila(k);
 }
@@ -158,13 +170,16 @@ TEST(IngressoGuasto, TestiRotti) {
 TEST(IngressoGuasto, UnaRigaEnorme) {
   const std::size_t lunga = std::size_t{4} << 20;
   compila({"a 4 MiB row in the line description",
-           righe({"[generale]", "lunghezza percorso, 5000", "[curve]", std::string(lunga, 'x'), "[fine]"}),
+           righe({"[generale]", "lunghezza percorso, 5000", "[curve]", std::string(lunga, 'x'),
+                  "[fine]"}),
            corsa_buona});
   compila({"a 4 MiB number in the train run", linea_buona,
            righe({"[generale]", "velocita, 0, " + std::string(lunga, '7'), "[fine]"}), 25});
-  compila({"a 4 MiB station name", linea_buona,
-           righe({"[generale]", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, " + std::string(lunga, 'N'),
-                  "[fine]"})});
+  compila(
+      {"a 4 MiB station name", linea_buona,
+       righe({"[generale]",
+              "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, " + std::string(lunga, 'N'),
+              "[fine]"})});
 }
 
 // A row whose first item is megabytes long: every message quotes it by its
@@ -177,7 +192,8 @@ TEST(IngressoGuasto, UnItemEnormeCitatoInBreve) {
   prova::scrivi_file(linea, linea_buona);
   const std::size_t fine = corsa_buona.rfind("[fine]");
   ASSERT_NE(fine, std::string::npos);
-  prova::scrivi_file(corsa, corsa_buona.substr(0, fine) + std::string(lunga, 'q') + ", 1\r\n" + corsa_buona.substr(fine));
+  prova::scrivi_file(corsa, corsa_buona.substr(0, fine) + std::string(lunga, 'q') + ", 1\r\n" +
+                                corsa_buona.substr(fine));
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "terminal");
     std::vector<std::string> args = {"check", "--line", linea.string(), "--run", corsa.string()};
@@ -186,7 +202,9 @@ TEST(IngressoGuasto, UnItemEnormeCitatoInBreve) {
     EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &sout, &serr), 1) << serr.substr(0, 2000);
     const std::string& report = json ? sout : serr;
     EXPECT_LT(sout.size() + serr.size(), std::size_t{4096}) << report.substr(0, 4096);
-    EXPECT_NE(report.find("'" + std::string(40, 'q') + "...' (" + std::to_string(lunga) + " bytes)"), std::string::npos)
+    EXPECT_NE(
+        report.find("'" + std::string(40, 'q') + "...' (" + std::to_string(lunga) + " bytes)"),
+        std::string::npos)
         << report.substr(0, 4096);
   }
 }
@@ -235,14 +253,16 @@ TEST(IngressoGuasto, OgniRigaTroncata) {
       {corsa, {"segnale", "1500", "1", "5", "6", "0", "1", "0", "0", "0", "0", "0"}},
       {corsa, {"rallentamento", "2500", "30", "200", "1", "1", "0"}},
       {corsa, {"abbattimento", "3000", "180"}},
-      {corsa, {"stazione", "0", "8", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "8", "00", "0", "INIZIO"}},
+      {corsa,
+       {"stazione", "0", "8", "400", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "8", "00",
+        "0", "INIZIO"}},
   };
   for (const riga& t : tipi) {
     const std::string prima =
         t.d == corpo ? "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" : "[generale]\r\n";
-    const std::string dopo =
-        t.d == generale && t.item[0] != "lunghezza percorso" ? "\r\nlunghezza percorso, 5000\r\n[fine]\r\n"
-                                                             : "\r\n[fine]\r\n";
+    const std::string dopo = t.d == generale && t.item[0] != "lunghezza percorso"
+                                 ? "\r\nlunghezza percorso, 5000\r\n[fine]\r\n"
+                                 : "\r\n[fine]\r\n";
     for (std::size_t n = 1; n < t.item.size(); ++n) {
       std::string r = t.item[0];
       for (std::size_t i = 1; i < n; ++i) r += ", " + t.item[i];
@@ -274,7 +294,8 @@ TEST(IngressoGuasto, IngressiConservati) {
   for (const fs::path& f : file) {
     const std::string b = prova::leggi_file(f);
     const auto k = b.find(separatore);
-    caso c{f.filename().string(), b.substr(0, k), k == std::string::npos ? "" : b.substr(k + separatore.size())};
+    caso c{f.filename().string(), b.substr(0, k),
+           k == std::string::npos ? "" : b.substr(k + separatore.size())};
     if (b.rfind("codice ", 0) == 0) c.codice = std::stoi(b.substr(7));
     compila(c);
   }

@@ -5,12 +5,11 @@
 // status and stderr in check.txt, --json in check.json); SB_UPDATE_GOLDEN=1
 // writes them anew. A new case is a new folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-
-#include <unistd.h>
 
 #include "../bench/scenario_sintetico.hpp"
 #include "build/build.hpp"
@@ -39,12 +38,14 @@ checks::testi_autore testi(const std::string& linea, const std::string& treno) {
 }
 
 // "corsa.txt:8 error 16" for each diagnostic: what an author looks at first.
-std::vector<std::string> riassunto(const checks::esito_controllo& e, const checks::testi_autore& t) {
+std::vector<std::string> riassunto(const checks::esito_controllo& e,
+                                   const checks::testi_autore& t) {
   std::vector<std::string> v;
   for (const auto& d : e.diagnostiche) {
     const tool::luogo l = tool::luogo_di(d, t);
     v.push_back(std::string(l.file) + ":" + std::to_string(l.riga) + " " +
-                (d.grav == model::gravita::errore ? "error " : "other ") + std::string(model::chiave(d.codice)));
+                (d.grav == model::gravita::errore ? "error " : "other ") +
+                std::string(model::chiave(d.codice)));
   }
   return v;
 }
@@ -56,7 +57,8 @@ class Controllo : public testing::TestWithParam<std::string> {};
 TEST_P(Controllo, RapportoComeAtteso) {
   const fs::path d = dati / "check" / GetParam();
   std::string so, se;
-  std::vector<std::string> args = {"check", "--line", "linea.txt", "--run", "corsa.txt", "--color", "never"};
+  std::vector<std::string> args = {"check",     "--line",  "linea.txt", "--run",
+                                   "corsa.txt", "--color", "never"};
   int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string());
   EXPECT_EQ(so, "");
   prova::confronta_golden(d / "check.txt", "exit " + std::to_string(u) + "\n" + se);
@@ -76,13 +78,16 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
     std::vector<std::string> attesi;
   } casi[] = {
       {"quattro_errori",
-       {"linea.txt:6 error 103", "linea.txt:10 error 21", "corsa.txt:7 error 16", "corsa.txt:8 error 8"}},
+       {"linea.txt:6 error 103", "linea.txt:10 error 21", "corsa.txt:7 error 16",
+        "corsa.txt:8 error 8"}},
       // No speed limit row: the warning of a limit 0 comes with the errors.
       {"validazione_multipla",
-       {"corsa.txt:1 other W8", "corsa.txt:3 error 11", "corsa.txt:6 error 12", "corsa.txt:6 error 13"}},
+       {"corsa.txt:1 other W8", "corsa.txt:3 error 11", "corsa.txt:6 error 12",
+        "corsa.txt:6 error 13"}},
       // A row beyond the table stops the line description and, through it,
       // the train run at its first signal: the run is checked all the same.
-      {"linea_oltre_e_corsa", {"linea.txt:5 error 15", "corsa.txt:4 error 16", "corsa.txt:5 error 9"}},
+      {"linea_oltre_e_corsa",
+       {"linea.txt:5 error 15", "corsa.txt:4 error 16", "corsa.txt:5 error 9"}},
       // The texts given the wrong way round: one error says so, and nothing else.
       {"testi_scambiati", {"linea.txt:1 error E1"}},
   };
@@ -102,10 +107,12 @@ TEST(Controlla, OgniErroreAllaSuaRiga) {
 // reported, as one the build itself reaches.
 TEST(Controlla, LaBuildFedeleNonCambia) {
   std::vector<std::pair<fs::path, fs::path>> coppie;
-  for (const auto& c : casi_golden()) coppie.push_back({dati / "check" / c / "linea.txt", dati / "check" / c / "corsa.txt"});
+  for (const auto& c : casi_golden())
+    coppie.push_back({dati / "check" / c / "linea.txt", dati / "check" / c / "corsa.txt"});
   for (const auto& c : prova::sottocartelle(dati / "compile")) {
     const fs::path d = dati / "compile" / c;
-    if (fs::exists(d / "linea.txt") && fs::exists(d / "corsa.txt")) coppie.push_back({d / "linea.txt", d / "corsa.txt"});
+    if (fs::exists(d / "linea.txt") && fs::exists(d / "corsa.txt"))
+      coppie.push_back({d / "linea.txt", d / "corsa.txt"});
   }
   for (const auto& [l, r] : coppie) {
     SCOPED_TRACE(l.string() + " " + r.string());
@@ -138,7 +145,8 @@ TEST(Controlla, LaBuildFedeleNonCambia) {
     const std::int32_t codice = c.fermo != 0 ? c.fermo : c.s.codice_errore;
     if (codice != 0) {
       bool trovato = false;
-      for (const auto& d : e.diagnostiche) trovato |= (d.codice == codice && !d.oltre) || d.codice == model::e_testi_scambiati;
+      for (const auto& d : e.diagnostiche)
+        trovato |= (d.codice == codice && !d.oltre) || d.codice == model::e_testi_scambiati;
       EXPECT_TRUE(trovato) << codice;
     }
   }
@@ -163,7 +171,8 @@ TEST(Controlla, NienteSuScenariPuliti) {
   for (const auto& [nome, t] : casi) {
     SCOPED_TRACE(nome);
     const checks::esito_controllo e = checks::controlla(t);
-    EXPECT_TRUE(e.diagnostiche.empty()) << (e.diagnostiche.empty() ? "" : tool::riga_breve(e.diagnostiche[0], t));
+    EXPECT_TRUE(e.diagnostiche.empty())
+        << (e.diagnostiche.empty() ? "" : tool::riga_breve(e.diagnostiche[0], t));
     EXPECT_EQ(e.errori + e.avvisi, 0);
   }
 }
@@ -172,13 +181,17 @@ TEST(Controlla, NienteSuScenariPuliti) {
 // twice, or a line description with a few train rows in it, is checked as
 // ever.
 TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
-  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt"), corsa = prova::leggi_file(dati / "piccola_corsa.txt");
-  const std::string linea_con_treno =
-      prova::linea_minima(5000, {"velocita, 0, 60", "segnale, 1500, 1, 5, 6, 0, 1, 0, 0,0,0, 0", "pendenza, 0, 0"});
+  const std::string linea = prova::leggi_file(dati / "piccola_linea.txt"),
+                    corsa = prova::leggi_file(dati / "piccola_corsa.txt");
+  const std::string linea_con_treno = prova::linea_minima(
+      5000, {"velocita, 0, 60", "segnale, 1500, 1, 5, 6, 0, 1, 0, 0,0,0, 0", "pendenza, 0, 0"});
   struct {
     std::string l, r;
     bool scambiati;
-  } casi[] = {{corsa, linea, true}, {corsa, corsa, false}, {linea, linea, false}, {linea_con_treno, linea, false}};
+  } casi[] = {{corsa, linea, true},
+              {corsa, corsa, false},
+              {linea, linea, false},
+              {linea_con_treno, linea, false}};
   for (const auto& k : casi) {
     const checks::esito_controllo e = checks::controlla(testi(k.l, k.r));
     const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
@@ -194,10 +207,12 @@ TEST(Controlla, TestiScambiatiSoloSeEntrambi) {
 // whether few or many of its lines are its own.
 TEST(Controlla, TestiScambiatiAlContoDelleLinee) {
   const std::string linea = prova::leggi_file(dati / "piccola_linea.txt");
-  for (const auto& [velocita, scambiati] : {std::pair{0, false}, {3, false}, {6, false}, {7, false}, {8, true}, {20, true}}) {
+  for (const auto& [velocita, scambiati] :
+       {std::pair{0, false}, {3, false}, {6, false}, {7, false}, {8, true}, {20, true}}) {
     std::vector<std::string> corpo(6, "pendenza, 0, 0");
     corpo.insert(corpo.end(), static_cast<std::size_t>(velocita), "velocita, 0, 60");
-    const checks::esito_controllo e = checks::controlla(testi(prova::linea_minima(5000, corpo), linea));
+    const checks::esito_controllo e =
+        checks::controlla(testi(prova::linea_minima(5000, corpo), linea));
     const bool e1 = !e.diagnostiche.empty() && e.diagnostiche[0].codice == model::e_testi_scambiati;
     EXPECT_EQ(e1, scambiati) << velocita;
   }
@@ -219,18 +234,24 @@ TEST(Cause, IlSeguitoNominaLaSuaCausa) {
                             "abbattimento, 1000, 270", "abbattimento, 1000, 270"}),
        {"W16<-", "15<-W16", "7<-"}},
       {"the row of semicolons cut short by the text's end",
-       prova::leggi_file(dati / "avvisi" / "treno_punto_e_virgola.txt"), {"W16<-", "25<-W16"}},
-      {"a fault on a line of its own", prova::leggi_file(dati / "corsa_segnale_occupato.txt"), {"16<-"}},
+       prova::leggi_file(dati / "avvisi" / "treno_punto_e_virgola.txt"),
+       {"W16<-", "25<-W16"}},
+      {"a fault on a line of its own",
+       prova::leggi_file(dati / "corsa_segnale_occupato.txt"),
+       {"16<-"}},
   };
   for (const caso& c : casi) {
     const checks::testi_autore t = testi(linea, c.treno);
     const checks::esito_controllo e = checks::controlla(t);
     std::vector<std::string> visti;
     for (const auto& d : e.diagnostiche) {
-      visti.push_back(std::string(model::chiave(d.codice)) + "<-" + (d.causa ? std::string(model::chiave(d.causa->codice)) : ""));
+      visti.push_back(std::string(model::chiave(d.codice)) + "<-" +
+                      (d.causa ? std::string(model::chiave(d.causa->codice)) : ""));
       std::string note;
       for (const model::nota_diagnostica& n : d.note) note += std::string(n.testo) + "\n";
-      EXPECT_EQ(note.find("follows from line") != std::string::npos, d.causa.has_value()) << c.nome << "\n" << note;
+      EXPECT_EQ(note.find("follows from line") != std::string::npos, d.causa.has_value())
+          << c.nome << "\n"
+          << note;
     }
     EXPECT_EQ(visti, c.attesi) << c.nome;
     // The JSON names the cause's place and code.
@@ -253,7 +274,9 @@ TEST(Cause, IlSeguitoNominaLaSuaCausa) {
 TEST(Controlla, CentoFermiInUnaPassata) {
   std::vector<std::string> r = {"velocita, 0, 60"};
   constexpr int n = 100;
-  for (int k = 0; k < n; ++k) r.push_back("stazione, " + std::to_string(1025 + 1000 * k) + ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
+  for (int k = 0; k < n; ++k)
+    r.push_back("stazione, " + std::to_string(1025 + 1000 * k) +
+                ", 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, S");
   const auto t = testi(prova::linea_minima(200000), prova::treno_minimo(r));
   const checks::esito_controllo e = checks::controlla(t);
   ASSERT_EQ(e.errori, n);
@@ -270,9 +293,10 @@ TEST(Controlla, CentoFermiInUnaPassata) {
 // build records the rows up to the fault that stops it, so compile warns of
 // none past it, while the check reads on and warns of them all.
 TEST(LetturaRegistrata, CompileSoloFinoAlFermo) {
-  const auto t = testi(prova::linea_minima(20000), prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 100",
-                                                                         "velocita, 1000, 80.5", "sabbia, 70000",
-                                                                         "velocita, 3000, 90.5"}));
+  const auto t =
+      testi(prova::linea_minima(20000),
+            prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 100", "velocita, 1000, 80.5",
+                                 "sabbia, 70000", "velocita, 3000, 90.5"}));
   auto w4 = [&](const checks::esito_controllo& e) {
     std::vector<int> righe;
     for (const model::diagnostica& d : e.diagnostiche) {
@@ -319,7 +343,8 @@ TEST(LetturaRegistrata, SpentaSenzaRegistro) {
     EXPECT_EQ(build::compila(s, 1, testi), 0);
     s.uscita_piano = nullptr;
     EXPECT_EQ(s.codice_errore, 0);
-    for (const model::lettura_registrata* r : {&s.registro.lettura_linea, &s.registro.lettura_treno}) {
+    for (const model::lettura_registrata* r :
+         {&s.registro.lettura_linea, &s.registro.lettura_treno}) {
       EXPECT_EQ(r->letta, attivo);
       EXPECT_EQ(r->righe.empty(), !attivo);
       EXPECT_EQ(r->item.capacity() == 0, !attivo);
@@ -339,8 +364,9 @@ TEST(Controlla, Codice2AllaSuaRiga) {
               {"progressiva chilometrica due, 1000, 2010, 1", 37}};
   for (const auto& k : casi) {
     SCOPED_TRACE(k.riga);
-    const std::string linea = "[generale]\r\nlunghezza percorso, 5000\r\nprogressiva chilometrica tre, 0, 10000, 0\r\n" +
-                              std::string(k.riga) + "\r\n[corpo]\r\npendenza, 0, 5\r\npendenza, 1000, 3\r\n";
+    const std::string linea =
+        "[generale]\r\nlunghezza percorso, 5000\r\nprogressiva chilometrica tre, 0, 10000, 0\r\n" +
+        std::string(k.riga) + "\r\n[corpo]\r\npendenza, 0, 5\r\npendenza, 1000, 3\r\n";
     const auto t = testi(linea, prova::treno_minimo({"velocita, 0, 60", "aderenza, 0, 10"}));
     const checks::esito_controllo e = checks::controlla(t);
     ASSERT_EQ(e.errori, 1);
@@ -356,11 +382,19 @@ TEST(PosizioneIn, OgniFineRiga) {
     std::string testo;
     std::size_t offset;
     int riga, colonna;
-  } casi[] = {{"ab\r\ncd\r\nef", 9, 3, 2}, {"ab\ncd\nef", 7, 3, 2}, {"ab\rcd\ref", 7, 3, 2},
-              {"a\n\n\nb", 4, 4, 1},       {"abc", 2, 1, 3},         {"abc", 99, 1, 4},
-              {"a\r\nb\r\nc", 6, 3, 1},     {"a\nb\nc", 4, 3, 1},       {"a\rb\rc", 4, 3, 1},
+  } casi[] = {{"ab\r\ncd\r\nef", 9, 3, 2},
+              {"ab\ncd\nef", 7, 3, 2},
+              {"ab\rcd\ref", 7, 3, 2},
+              {"a\n\n\nb", 4, 4, 1},
+              {"abc", 2, 1, 3},
+              {"abc", 99, 1, 4},
+              {"a\r\nb\r\nc", 6, 3, 1},
+              {"a\nb\nc", 4, 3, 1},
+              {"a\rb\rc", 4, 3, 1},
               // Between the CR and the LF of one line end: the next line.
-              {"ab\r\ncd", 3, 2, 1},        {"ab\r\n", 4, 2, 1},        {"", 0, 1, 1}};
+              {"ab\r\ncd", 3, 2, 1},
+              {"ab\r\n", 4, 2, 1},
+              {"", 0, 1, 1}};
   for (const auto& k : casi) {
     const checks::linea_colonna lc = checks::posizione_in(k.testo, k.offset);
     EXPECT_EQ(lc.riga, k.riga) << k.testo << " at " << k.offset;
@@ -370,9 +404,12 @@ TEST(PosizioneIn, OgniFineRiga) {
 
 // A row of megabytes is shown cut around the item, never whole.
 TEST(Resa, RigaLungaTagliata) {
-  const std::string lunga = "segnale," + std::string(2 << 20, ' ') + "300, 1, 5, 6, 0, 1, 0, 0,0,0, 0" + std::string(2 << 20, ' ');
-  const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
-                       prova::treno_minimo({"velocita, 0, 60", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A", lunga}));
+  const std::string lunga = "segnale," + std::string(2 << 20, ' ') +
+                            "300, 1, 5, 6, 0, 1, 0, 0,0,0, 0" + std::string(2 << 20, ' ');
+  const auto t = testi(
+      prova::leggi_file(dati / "piccola_linea.txt"),
+      prova::treno_minimo(
+          {"velocita, 0, 60", "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, A", lunga}));
   const checks::esito_controllo e = checks::controlla(t);
   ASSERT_EQ(e.errori, 1);
   const std::string r = tool::rendi(e.diagnostiche[0], t, tool::resa{});
@@ -390,12 +427,15 @@ TEST(Resa, RigaLungaTagliata) {
 // The source line shows each byte as its Windows-1252 character (those of
 // 0x80 to 0x9F among them), "?" for a byte without one, a blank for a control.
 TEST(Resa, CaratteriDellaRiga) {
-  const auto t = testi(prova::leggi_file(dati / "piccola_linea.txt"),
-                       prova::treno_minimo({"velocita, 0, 60",
-                                            "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, \x80\x8A\x9F\x81\x01z"}));
+  const auto t =
+      testi(prova::leggi_file(dati / "piccola_linea.txt"),
+            prova::treno_minimo(
+                {"velocita, 0, 60",
+                 "stazione, 0, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 1, 8,00, 0, \x80\x8A\x9F\x81\x01z"}));
   const checks::esito_controllo e = checks::controlla(t);
-  const auto d = std::find_if(e.diagnostiche.begin(), e.diagnostiche.end(),
-                              [](const model::diagnostica& x) { return x.codice == model::w_codifica; });
+  const auto d =
+      std::find_if(e.diagnostiche.begin(), e.diagnostiche.end(),
+                   [](const model::diagnostica& x) { return x.codice == model::w_codifica; });
   ASSERT_NE(d, e.diagnostiche.end());
   const std::string r = tool::rendi(*d, t, tool::resa{});
   EXPECT_NE(r.find(", 0, \u20AC\u0160\u0178? z\n"), std::string::npos) << r;
@@ -412,12 +452,15 @@ TEST(Resa, Colore) {
   ::unsetenv("NO_COLOR");
   std::string so, se;
   const fs::path d = dati / "check" / "quattro_errori";
-  prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--color", "always"}, &so, &se, d.string());
+  prova::esegui(SB_TOOL_PATH,
+                {"check", "--line", "linea.txt", "--run", "corsa.txt", "--color", "always"}, &so,
+                &se, d.string());
   EXPECT_NE(se.find("\x1b[1;31merror[103]"), std::string::npos) << se;
 }
 
 TEST(Check, StatiDiUscita) {
-  const std::string l = (dati / "piccola_linea.txt").string(), r = (dati / "piccola_corsa.txt").string();
+  const std::string l = (dati / "piccola_linea.txt").string(),
+                    r = (dati / "piccola_corsa.txt").string();
   struct {
     std::vector<std::string> args;
     int uscita;
@@ -446,21 +489,27 @@ TEST(Check, StatiDiUscita) {
   EXPECT_EQ(se, "");
   // A clean check says so in one line; --deny-warnings is taken as compile takes it.
   const std::string avvisi = (dati / "avvisi" / "treno_lettere.txt").string();
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--deny-warnings"}, &so, &se), 0);
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", r, "--deny-warnings"}, &so, &se),
+      0);
   EXPECT_EQ(se, "no errors and no warnings in " + l + " and " + r + "\n");
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", avvisi, "--deny-warnings"}, &so, &se), 1);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", l, "--run", avvisi, "--deny-warnings"},
+                          &so, &se),
+            1);
   // An input that cannot be read: the document all the same, with the error.
   const std::string manca = (dati / "manca.txt").string();
   EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", manca, "--run", r, "--json"}, &so), 66);
-  EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" + manca +
-                    "\", \"reason\": \"No such file or directory\"}}\n");
+  EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" +
+                    manca + "\", \"reason\": \"No such file or directory\"}}\n");
 #ifndef _WIN32
   // A file name that is not UTF-8 still gives a JSON document: the bytes
   // that are not are written as U+FFFD.
   const std::string storto = (dati / "\xFF.txt").string();
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", storto, "--run", r, "--json"}, &so), 66);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", storto, "--run", r, "--json"}, &so),
+            66);
   EXPECT_EQ(so, "{\"diagnostics\": [], \"errors\": 0, \"warnings\": 0, \"error\": {\"file\": \"" +
-                    (dati / "\xEF\xBF\xBD.txt").string() + "\", \"reason\": \"No such file or directory\"}}\n");
+                    (dati / "\xEF\xBF\xBD.txt").string() +
+                    "\", \"reason\": \"No such file or directory\"}}\n");
 #endif
 }
 
@@ -475,9 +524,13 @@ TEST(Check, EscapeELimiteDelleDiagnostiche) {
   std::string corsa = prova::leggi_file(dati / "piccola_corsa.txt");
   prova::scrivi_file(d / "linea.txt", linea);
   // ESC c resets a terminal; BEL rings it.
-  prova::scrivi_file(d / "corsa.txt", corsa + std::string("riga\x1b" "c\x07\x00x,1\r\n", 13));
+  prova::scrivi_file(d / "corsa.txt", corsa + std::string("riga\x1b"
+                                                          "c\x07\x00x,1\r\n",
+                                                          13));
   std::string so, se;
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so, &se, d.string()), 1);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so,
+                          &se, d.string()),
+            1);
   EXPECT_EQ(se.find('\x1b'), std::string::npos) << se;
   EXPECT_EQ(se.find('\0'), std::string::npos) << se;
   EXPECT_EQ(se.find('\x07'), std::string::npos) << se;
@@ -488,21 +541,28 @@ TEST(Check, EscapeELimiteDelleDiagnostiche) {
   std::string molte;
   for (std::size_t i = 0; i < righe; ++i) molte += "sconosciuta" + std::to_string(i) + ",1\r\n";
   prova::scrivi_file(d / "corsa.txt", corsa + molte);
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so, &se, d.string()), 1);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt"}, &so,
+                          &se, d.string()),
+            1);
   const auto quante = [](const std::string& s, const std::string& x) {
     std::size_t n = 0;
     for (auto k = s.find(x); k != std::string::npos; k = s.find(x, k + 1)) ++n;
     return n;
   };
   EXPECT_EQ(quante(se, "corsa.txt:"), tool::diagnostiche_per_testo) << se.substr(se.size() - 400);
-  EXPECT_NE(se.find("note: 1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\n"), std::string::npos)
+  EXPECT_NE(
+      se.find("note: 1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\n"),
+      std::string::npos)
       << se.substr(se.size() - 400);
-  EXPECT_NE(se.find(std::to_string(righe) + " warnings"), std::string::npos) << se.substr(se.size() - 400);
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--json"}, &so, &se,
-                          d.string()),
-            1);
+  EXPECT_NE(se.find(std::to_string(righe) + " warnings"), std::string::npos)
+      << se.substr(se.size() - 400);
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--json"},
+                    &so, &se, d.string()),
+      1);
   EXPECT_EQ(quante(so, "\"severity\": "), tool::diagnostiche_per_testo + 1);
-  EXPECT_NE(so.find("\"message\": \"1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\", "
+  EXPECT_NE(so.find("\"message\": \"1500 more diagnostics of corsa.txt not shown: at most 2000 of "
+                    "one text are\", "
                     "\"notes\": [], \"omitted\": 1500}"),
             std::string::npos);
   EXPECT_NE(so.find("\"warnings\": " + std::to_string(righe)), std::string::npos);
@@ -555,7 +615,8 @@ TEST(Codici, GliStatiDiUscitaSeguonoLaTabella) {
   ASSERT_NE(fine, std::string::npos);
   EXPECT_EQ(readme.substr(inizio, fine - inizio), out)
       << "README.md's exit statuses differ from the table: run scripts/update-codes.sh";
-  for (const std::string verbo : {"build", "example", "compile", "check", "explain", "dump", "plot", "lsp", "pack", "import", "export", "compare"}) {
+  for (const std::string verbo : {"build", "example", "compile", "check", "explain", "dump", "plot",
+                                  "lsp", "pack", "import", "export", "compare"}) {
     std::string aiuto;
     ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {verbo, "--help"}, &aiuto), 0) << verbo;
     const std::string righe = build::righe_uscita(verbo);
@@ -572,12 +633,15 @@ TEST(Codici, LaPaginaDelleRigheSegueLaTabella) {
   EXPECT_EQ(out, prova::leggi_file(fs::path(SB_DOCS) / "rows.md"))
       << "docs/rows.md differs from the table of row kinds: run scripts/update-codes.sh";
   for (const reader::descrizione_genere& d : reader::generi()) {
-    const std::size_t voce = out.find("\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) + "\n");
+    const std::size_t voce =
+        out.find("\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) + "\n");
     ASSERT_NE(voce, std::string::npos) << d.parola;
     const std::size_t fine = out.find("\n### ", voce + 1);
-    const std::string testo = out.substr(voce, fine == std::string::npos ? std::string::npos : fine - voce);
+    const std::string testo =
+        out.substr(voce, fine == std::string::npos ? std::string::npos : fine - voce);
     for (std::size_t k = 0; k < d.letture.size(); ++k) {
-      EXPECT_NE(testo.find("| " + std::to_string(k + 1) + " | " + std::string(reader::campo(d.g, k)) + " | "),
+      EXPECT_NE(testo.find("| " + std::to_string(k + 1) + " | " +
+                           std::string(reader::campo(d.g, k)) + " | "),
                 std::string::npos)
           << d.parola << " item " << k + 1;
     }

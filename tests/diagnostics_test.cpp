@@ -24,7 +24,8 @@ TEST_P(Diagnostica, MessaggiComeAttesi) {
   const fs::path d = casi_dati / GetParam();
   prova::cartella_temporanea out;
   // Run from the case's folder so the messages name the texts as the author typed them.
-  std::vector<std::string> args = {"compile", "--line", "linea.txt", "--run", "corsa.txt", "--out", out.str()};
+  std::vector<std::string> args = {"compile",   "--line", "linea.txt", "--run",
+                                   "corsa.txt", "--out",  out.str()};
   std::string so, se;
   int u = prova::esegui(SB_TOOL_PATH, args, &so, &se, d.string());
   prova::confronta_golden(d / "compile.txt", "exit " + std::to_string(u) + "\n" + se);
@@ -36,7 +37,8 @@ TEST_P(Diagnostica, MessaggiComeAttesi) {
   prova::confronta_golden(d / "compile.json", so);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, Diagnostica, testing::ValuesIn(prova::sottocartelle(casi_dati)), [](const auto& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Casi, Diagnostica, testing::ValuesIn(prova::sottocartelle(casi_dati)),
+                         [](const auto& i) { return i.param; });
 
 TEST(ProgressivaKm, DaiRiferimenti) {
   model::tabella_stazioni t;

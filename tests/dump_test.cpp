@@ -4,8 +4,6 @@
 // of a small compiled scenario is pinned by golden files.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,11 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "model/codepage.hpp"
 #include "model/file_binari.hpp"
 #include "model/lettura_binari.hpp"
-#include "model/codepage.hpp"
 #include "support/fixture.hpp"
 #include "tool/json.hpp"
 
@@ -194,7 +193,8 @@ void confronta_punti(const json& doc, const prova::piano_letto& t, std::int64_t 
       if (v.tipo == model::tipo_valore::vuoto) {
         EXPECT_TRUE(valore.is_null());
       } else {
-        EXPECT_EQ(valore.get<double>(), v.valore);  // exact: the dump writes doubles so they read back the same
+        EXPECT_EQ(valore.get<double>(),
+                  v.valore);  // exact: the dump writes doubles so they read back the same
       }
     }
   }
@@ -254,9 +254,13 @@ TEST(DumpRitorno, CelleDiProvaCampoPerCampo) {
   EXPECT_EQ(l[0].at("decoded").at("first_competition_code").get<std::int64_t>(), 2262);
   const json& s = l[1].at("decoded");  // cell 3, the signal
   EXPECT_EQ(l[1].at("kind").get<std::string>(), "signal");
-  EXPECT_EQ(std::vector<std::int64_t>({s.at("sx").get<std::int64_t>(), s.at("s1").get<std::int64_t>(), s.at("s2").get<std::int64_t>(), s.at("s3").get<std::int64_t>(), s.at("rapp").get<std::int64_t>(), s.at("dx").get<std::int64_t>(),
-                                       s.at("d1").get<std::int64_t>(), s.at("d2").get<std::int64_t>(), s.at("d3").get<std::int64_t>()}),
-            std::vector<std::int64_t>({2, 4, 1, 0, 0, 2, 2, 1, 0}));
+  EXPECT_EQ(
+      std::vector<std::int64_t>({s.at("sx").get<std::int64_t>(), s.at("s1").get<std::int64_t>(),
+                                 s.at("s2").get<std::int64_t>(), s.at("s3").get<std::int64_t>(),
+                                 s.at("rapp").get<std::int64_t>(), s.at("dx").get<std::int64_t>(),
+                                 s.at("d1").get<std::int64_t>(), s.at("d2").get<std::int64_t>(),
+                                 s.at("d3").get<std::int64_t>()}),
+      std::vector<std::int64_t>({2, 4, 1, 0, 0, 2, 2, 1, 0}));
   const json& b = l[2].at("decoded");  // cell 4, the board
   EXPECT_EQ(b.at("a").at("left").get<std::int64_t>(), 100);
   EXPECT_EQ(b.at("a").at("right").get<std::int64_t>(), 50);
@@ -273,7 +277,8 @@ TEST(DumpRitorno, CelleDiProvaCampoPerCampo) {
 
 TEST(DumpRitorno, PianoDiProvaPuntoPerPunto) {
   auto t = piano_di_prova(24, 22, [](std::int64_t j) {
-    return std::pair{-1e-7 * static_cast<double>(j) * static_cast<double>(j), static_cast<double>(j) + 1.0 / 3.0};
+    return std::pair{-1e-7 * static_cast<double>(j) * static_cast<double>(j),
+                     static_cast<double>(j) + 1.0 / 3.0};
   });
   prova::cartella_temporanea d;
   prova::scrivi_file(d.path() / "prova_linea.dat", file_piano(t));
@@ -316,9 +321,11 @@ TEST(DumpRitorno, ScenarioIncorporatoCompilato) {
   ASSERT_NE(segnale, nullptr);
   EXPECT_EQ((*segnale).at("offset").get<std::int64_t>(), 915);
   EXPECT_EQ((*segnale).at("kind").get<std::string>(), "signal");
-  EXPECT_EQ(std::vector<std::int64_t>({(*segnale).at("dato1").get<std::int64_t>(), (*segnale).at("dato2").get<std::int64_t>(), (*segnale).at("dato3").get<std::int64_t>(),
-                                       (*segnale).at("dato4").get<std::int64_t>()}),
-            std::vector<std::int64_t>({42, 11, 0, 8}));
+  EXPECT_EQ(
+      std::vector<std::int64_t>(
+          {(*segnale).at("dato1").get<std::int64_t>(), (*segnale).at("dato2").get<std::int64_t>(),
+           (*segnale).at("dato3").get<std::int64_t>(), (*segnale).at("dato4").get<std::int64_t>()}),
+      std::vector<std::int64_t>({42, 11, 0, 8}));
   EXPECT_EQ(std::vector<std::int64_t>({preavvisi[59], preavvisi[57], preavvisi[55], preavvisi[53]}),
             std::vector<std::int64_t>({81, 82, 83, 84}));
 }
@@ -330,7 +337,9 @@ TEST(DumpRitorno, ScenarioIncorporatoCompilato) {
 TEST(DumpLettura, OgniTroncamentoERifiutato) {
   auto t = tabella_di_prova();
   std::string rec = file_record(t);
-  auto piano = piano_di_prova(12, 10, [](std::int64_t j) { return std::pair{0.5 * static_cast<double>(j), static_cast<double>(j)}; });
+  auto piano = piano_di_prova(12, 10, [](std::int64_t j) {
+    return std::pair{0.5 * static_cast<double>(j), static_cast<double>(j)};
+  });
   std::string pf = file_piano(piano);
 
   for (std::size_t n = 0; n < rec.size(); ++n) {
@@ -347,7 +356,10 @@ TEST(DumpLettura, OgniTroncamentoERifiutato) {
   for (int c = 0; c < 2; ++c) {
     for (std::int64_t j = 0; j <= piano.M(); ++j) {
       auto tipo = piano.valore(j, c).tipo;
-      confini.push_back(confini.back() + 2 + (tipo == model::tipo_valore::intero16 ? 2 : tipo == model::tipo_valore::reale ? 8 : 0));
+      confini.push_back(confini.back() + 2 +
+                        (tipo == model::tipo_valore::intero16 ? 2
+                         : tipo == model::tipo_valore::reale  ? 8
+                                                              : 0));
     }
   }
   ASSERT_EQ(confini.back(), pf.size());
@@ -409,14 +421,17 @@ struct caso_guasto {
 
 void PrintTo(const caso_guasto& c, std::ostream* os) { *os << c.nome; }
 
-std::string tag(std::uint16_t t) { return std::string{static_cast<char>(t & 0xFF), static_cast<char>(t >> 8)}; }
+std::string tag(std::uint16_t t) {
+  return std::string{static_cast<char>(t & 0xFF), static_cast<char>(t >> 8)};
+}
 
 std::vector<caso_guasto> casi_guasti() {
   std::string rec = file_record(tabella_di_prova());
   model::percorso p;
   p.crea(3);
   std::string celle = file_celle(p);
-  std::string valido_piano = tag(2) + std::string(2, '\0') + tag(0) + tag(5) + std::string(8, '\x11') + tag(0);
+  std::string valido_piano =
+      tag(2) + std::string(2, '\0') + tag(0) + tag(5) + std::string(8, '\x11') + tag(0);
   // A deterministic jumble of bytes.
   std::string caos;
   std::uint32_t s = 12345;
@@ -432,7 +447,8 @@ std::vector<caso_guasto> casi_guasti() {
       {"record_troncato_nel_testo", "a.sim", rec.substr(0, 34 + 16 + 3),
        "offset 48: record of slot 1: text length 6 runs past the end of the file (3 bytes remain)"},
       {"record_lunghezza_oltre_la_fine", "a.sim", testo_lungo,
-       "offset 14: record of slot 0: text length 1000 runs past the end of the file (44 bytes remain)"},
+       "offset 14: record of slot 0: text length 1000 runs past the end of the file (44 bytes "
+       "remain)"},
       {"record_troncato_nell_ultima", "a.sim", rec.substr(0, rec.size() - 1),
        "record of slot 86 cut short: orario needs 4 bytes, 3 remain"},
       {"record_byte_in_piu", "a.sim", rec + "xyz",
@@ -440,7 +456,8 @@ std::vector<caso_guasto> casi_guasti() {
       {"record_caos", "a.sim", caos, "offset "},
       {"celle_vuoto", "a.dat", "", "offset 0: empty file"},
       {"celle_una_cella_a_meta", "a.dat", celle.substr(0, 14), "offset 0: the file is 14 bytes"},
-      {"celle_un_byte_in_piu", "a.dat", celle + "!", "offset 60: the file is 61 bytes, not a whole number"},
+      {"celle_un_byte_in_piu", "a.dat", celle + "!",
+       "offset 60: the file is 61 bytes, not a whole number"},
       {"celle_caos", "a.dat", caos, "offset 3000: the file is 3001 bytes"},
       {"piano_vuoto", "a_linea.dat", "", "offset 0: empty file"},
       {"piano_tag_sconosciuto", "a_linea.dat", valido_piano + tag(7) + std::string(8, '\0'),
@@ -449,7 +466,8 @@ std::vector<caso_guasto> casi_guasti() {
        "offset 18: a value with tag 5 is cut short: it needs 8 bytes after its tag, 3 remain"},
       {"piano_intero_troncato", "a_linea.dat", valido_piano + tag(2) + "a",
        "offset 18: a value with tag 2 is cut short"},
-      {"piano_tag_a_meta", "a_linea.dat", valido_piano + "\x05", "offset 18: a value's 2-byte tag is cut short"},
+      {"piano_tag_a_meta", "a_linea.dat", valido_piano + "\x05",
+       "offset 18: a value's 2-byte tag is cut short"},
       {"piano_valori_dispari", "a_linea.dat", valido_piano + tag(0) + tag(0) + tag(0),
        "offset 24: the file holds an odd number of values (7)"},
       {"piano_caos", "a_linea.dat", caos, "offset "},
@@ -461,7 +479,10 @@ std::vector<caso_guasto> casi_guasti() {
 TEST(DumpRecord, NomiMostratiSenzaCaratteriDiControllo) {
   prova::cartella_temporanea d;
   auto t = tabella_di_prova();
-  t[1].testo = std::string("IN\x1b" "c\0IZIO", 9);
+  t[1].testo = std::string(
+      "IN\x1b"
+      "c\0IZIO",
+      9);
   prova::scrivi_file(d.path() / "prova.sim", file_record(t));
   std::string out, err;
   ASSERT_EQ(esegui(tool, {"dump", (d.path() / "prova.sim").string()}, &out, &err), 0) << err;
@@ -482,14 +503,18 @@ TEST(DumpPiano, OltreIlPianoPiuLungoRifiutatoSubito) {
     fs::resize_file(f, n);
     std::string err;
     EXPECT_EQ(esegui(tool, {"dump", f.string()}, nullptr, &err), 65);
-    EXPECT_EQ(err, "scenario-tool dump: " + f.string() + ": offset " + std::to_string(n) + ": the file has " +
-                       std::to_string(n) + " bytes, more than the 20139996 of the plan of the longest route (1000000 m)\n");
+    EXPECT_EQ(err,
+              "scenario-tool dump: " + f.string() + ": offset " + std::to_string(n) +
+                  ": the file has " + std::to_string(n) +
+                  " bytes, more than the 20139996 of the plan of the longest route (1000000 m)\n");
   }
   // The longest plan itself has its size.
   model::errore_formato e;
   EXPECT_TRUE(model::controlla_dimensione_piano(al_piu, -1, e));
-  EXPECT_TRUE(model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0), 1000000, e));
-  EXPECT_FALSE(model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0) - 2, 1000000, e));
+  EXPECT_TRUE(
+      model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0), 1000000, e));
+  EXPECT_FALSE(
+      model::controlla_dimensione_piano(2 * model::byte_meta_piano(1007000, 0) - 2, 1000000, e));
 }
 
 class DumpGuasti : public testing::TestWithParam<caso_guasto> {};
@@ -548,8 +573,9 @@ TEST(DumpUso, ErroriDUsoEAiuto) {
 TEST(DumpGolden, PiccolaLineaCompilata) {
   prova::cartella_temporanea d;
   std::string err;
-  ASSERT_EQ(esegui(tool, {"compile", "--line", dati + "/piccola_linea.txt", "--run", dati + "/piccola_corsa.txt",
-                          "--out", d.str()},
+  ASSERT_EQ(esegui(tool,
+                   {"compile", "--line", dati + "/piccola_linea.txt", "--run",
+                    dati + "/piccola_corsa.txt", "--out", d.str()},
                    nullptr, &err),
             0)
       << err;
@@ -576,13 +602,17 @@ TEST(DumpGolden, PiccolaLineaCompilata) {
 // byte that is not UTF-8 comes out as U+FFFD, never as itself.
 TEST(DumpJson, ElencoComeIlDocumentoIntero) {
   for (int n : {0, 1, 3}) {
-    tool::json testa = {{"file", "a\xFF.dat"}, {"kind", "cells"}, {"extent", nullptr}, {"length", tool::numero_json(2.5)}};
+    tool::json testa = {{"file", "a\xFF.dat"},
+                        {"kind", "cells"},
+                        {"extent", nullptr},
+                        {"length", tool::numero_json(2.5)}};
     tool::json intero = testa;
     intero["cells"] = tool::json::array();
     std::ostringstream a_pezzi;
     tool::elenco_json elenco(a_pezzi, testa, "cells");
     for (int k = 0; k < n; ++k) {
-      const tool::json e = {{"index", k}, {"decoded", {{"x", tool::numero_json(k)}}}, {"notes", {"a", "b"}}};
+      const tool::json e = {
+          {"index", k}, {"decoded", {{"x", tool::numero_json(k)}}}, {"notes", {"a", "b"}}};
       intero["cells"].push_back(e);
       elenco.aggiungi(e);
     }
@@ -591,7 +621,8 @@ TEST(DumpJson, ElencoComeIlDocumentoIntero) {
     tool::scrivi_json(tutto, intero);
     EXPECT_EQ(a_pezzi.str(), tutto.str()) << n;
     EXPECT_NE(tutto.str().find("\"a\xEF\xBF\xBD.dat\""), std::string::npos) << tutto.str();
-    EXPECT_EQ(leggi_json(tutto.str()).at("cells").size(), static_cast<std::size_t>(n)) << tutto.str();
+    EXPECT_EQ(leggi_json(tutto.str()).at("cells").size(), static_cast<std::size_t>(n))
+        << tutto.str();
   }
   EXPECT_EQ(tool::testo_json(tool::numero_json(3.0)), "3");
   EXPECT_EQ(tool::testo_json(tool::numero_json(std::nan(""))), "null");

@@ -33,7 +33,8 @@ TEST(TestiIncorporati, ComeScrittiByteIdentici) {
   for (const auto& c : casi) {
     SCOPED_TRACE(c.file);
     const std::string byte = reader::componi_righe(c.tabella);
-    EXPECT_EQ(byte.find("riferimento fine del file"), std::string::npos) << "the end marker is not written";
+    EXPECT_EQ(byte.find("riferimento fine del file"), std::string::npos)
+        << "the end marker is not written";
     prova::confronta_golden(std::filesystem::path(SB_TESTDATA) / "incorporati" / c.file, byte);
   }
 }
@@ -51,11 +52,16 @@ TEST(ScenarioIncorporato, DatiGenerali) {
   EXPECT_EQ(t[84].valore2, 105500);
   EXPECT_EQ(t[84].valore1, 100);
   EXPECT_EQ(t[84].valore3, 6);
-  EXPECT_EQ(std::vector<int>({t[85].valore1, t[85].valore2, t[85].valore3}), std::vector<int>({0, 16500, 1}));
-  EXPECT_EQ(std::vector<int>({t[86].valore1, t[86].valore2, t[86].valore3}), std::vector<int>({500, 104250, 4}));
-  EXPECT_EQ(std::vector<int>({t[81].valore1, t[81].valore2, t[81].valore3}), std::vector<int>({104250, 100, 1}));
-  EXPECT_EQ(std::vector<int>({t[82].valore1, t[82].valore2, t[82].valore3}), std::vector<int>({0, -2000, 0}));
-  EXPECT_EQ(std::vector<int>({t[83].valore1, t[83].valore2, t[83].valore3}), std::vector<int>({0, 100, 1}));
+  EXPECT_EQ(std::vector<int>({t[85].valore1, t[85].valore2, t[85].valore3}),
+            std::vector<int>({0, 16500, 1}));
+  EXPECT_EQ(std::vector<int>({t[86].valore1, t[86].valore2, t[86].valore3}),
+            std::vector<int>({500, 104250, 4}));
+  EXPECT_EQ(std::vector<int>({t[81].valore1, t[81].valore2, t[81].valore3}),
+            std::vector<int>({104250, 100, 1}));
+  EXPECT_EQ(std::vector<int>({t[82].valore1, t[82].valore2, t[82].valore3}),
+            std::vector<int>({0, -2000, 0}));
+  EXPECT_EQ(std::vector<int>({t[83].valore1, t[83].valore2, t[83].valore3}),
+            std::vector<int>({0, 100, 1}));
   EXPECT_EQ(std::vector<int>({t[86].intero1, t[86].intero3, t[86].intero4, t[86].intero5}),
             std::vector<int>({100, 12, 29, 30}));
   EXPECT_EQ(t[85].testo, "LORVENA-CASTIRO ");
@@ -124,7 +130,8 @@ TEST(ScenarioIncorporato, CelleDellaCorsa) {
   };
   EXPECT_EQ(dati(19), std::vector<int>({1, 50, 60, 0, 13}));
   EXPECT_EQ(dati(61), std::vector<int>({1, 42, 11, 0, 8}));
-  EXPECT_EQ(std::vector<int>({c.at(59)->preavviso, c.at(57)->preavviso, c.at(55)->preavviso, c.at(53)->preavviso}),
+  EXPECT_EQ(std::vector<int>({c.at(59)->preavviso, c.at(57)->preavviso, c.at(55)->preavviso,
+                              c.at(53)->preavviso}),
             std::vector<int>({81, 82, 83, 84}));
   EXPECT_EQ(dati(1994), std::vector<int>({2, 50, 45, 1, 0}));
   EXPECT_EQ(dati(1971), std::vector<int>({3, 50, 45, 1, 0}));

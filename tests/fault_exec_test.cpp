@@ -32,9 +32,12 @@ enum class programma { builder, tool_build, tool_compile };
 
 const char* nome_programma(programma p) {
   switch (p) {
-    case programma::builder: return "R47093";
-    case programma::tool_build: return "scenario-tool build";
-    case programma::tool_compile: return "scenario-tool compile";
+    case programma::builder:
+      return "R47093";
+    case programma::tool_build:
+      return "scenario-tool build";
+    case programma::tool_compile:
+      return "scenario-tool compile";
   }
   return "?";
 }
@@ -50,24 +53,31 @@ struct corsa {
 corsa avvia(programma p, const fs::path& d, long limite = 0, bool come_utente = false) {
   std::vector<std::string> args;
   switch (p) {
-    case programma::builder: args = {(d / "R47093").string()}; break;
+    case programma::builder:
+      args = {(d / "R47093").string()};
+      break;
     // The folder's earlier texts are not the embedded ones: replaced all the same.
-    case programma::tool_build: args = {SB_TOOL_PATH, "build", "--out", d.string(), "--force"}; break;
+    case programma::tool_build:
+      args = {SB_TOOL_PATH, "build", "--out", d.string(), "--force"};
+      break;
     case programma::tool_compile:
-      args = {SB_TOOL_PATH, "compile", "--line", dati + "/piccola_linea.txt", "--run", dati + "/piccola_corsa.txt",
-              "--out", d.string()};
+      args = {SB_TOOL_PATH, "compile",
+              "--line",     dati + "/piccola_linea.txt",
+              "--run",      dati + "/piccola_corsa.txt",
+              "--out",      d.string()};
       break;
   }
   corsa c;
   if (limite > 0) {
-    args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && trap '' XFSZ && shift && exec \"$@\"", "sh",
-                               std::to_string(limite)});
+    args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && trap '' XFSZ && shift && exec \"$@\"",
+                               "sh", std::to_string(limite)});
     c.uscita = prova::esegui("/bin/sh", args, nullptr, &c.err);
   } else {
     const std::string prog = args.front();
     args.erase(args.begin());
-    c.uscita = come_utente ? prova::esegui_come_utente(prog, args, nullptr, &c.err)
-                           : prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
+    c.uscita = come_utente
+                   ? prova::esegui_come_utente(prog, args, nullptr, &c.err)
+                   : prova::esegui(prog, args, nullptr, &c.err, fs::temp_directory_path().string());
   }
   return c;
 }
@@ -114,7 +124,9 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
          fs::create_directory(d / c);
        }},
       {"a read-only earlier record file", nomi.record, "read-only",
-       [](const fs::path& d, const std::string& c) { fs::permissions(d / c, fs::perms::owner_read); }},
+       [](const fs::path& d, const std::string& c) {
+         fs::permissions(d / c, fs::perms::owner_read);
+       }},
       // 100000 bytes: the texts and documents fit, the plan file does not.
       {"a disk that fills up while the plan file is written", nomi.piano, "File too large",
        [](const fs::path&, const std::string&) {}, 195},
@@ -134,8 +146,9 @@ TEST(GuastoEseguibili, OgniGuastoRiportatoConFileEMotivo) {
       prepara(p, d.path());
       if (k.serve_non_root) prova::cedi_a_utente(d.path());
       // In a read-only folder the first file written fails.
-      const std::string colpito =
-          !k.colpito.empty() ? k.colpito : p == programma::tool_compile ? nomi.piano : nomi.linea_txt;
+      const std::string colpito = !k.colpito.empty()             ? k.colpito
+                                  : p == programma::tool_compile ? nomi.piano
+                                                                 : nomi.linea_txt;
       k.prepara(d.path(), colpito);
       const istantanea prima = fotografa(d.path());
       corsa c = avvia(p, d.path(), k.limite, k.serve_non_root);
@@ -171,19 +184,26 @@ TEST(GuastoEseguibili, PlotComeIlPacchetto) {
   };
   const caso casi[] = {
       {"a disk that fills up", [](const fs::path&) {}, "File too large", 100},
-      {"a folder at the picture's name", [](const fs::path& svg) {
+      {"a folder at the picture's name",
+       [](const fs::path& svg) {
          fs::remove(svg);
          fs::create_directory(svg);
-       }, "Is a directory"},
-      {"a read-only earlier picture", [](const fs::path& svg) { fs::permissions(svg, fs::perms::owner_read); },
+       },
+       "Is a directory"},
+      {"a read-only earlier picture",
+       [](const fs::path& svg) { fs::permissions(svg, fs::perms::owner_read); },
        "read-only file: Permission denied"},
-      {"a read-only folder", [](const fs::path& svg) {
+      {"a read-only folder",
+       [](const fs::path& svg) {
          fs::permissions(svg.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-       }, "Permission denied", 0, true},
-      {"a link to a file elsewhere", [](const fs::path& svg) {
+       },
+       "Permission denied", 0, true},
+      {"a link to a file elsewhere",
+       [](const fs::path& svg) {
          fs::remove(svg);
          fs::create_symlink(svg.parent_path().parent_path() / "altrove.txt", svg);
-       }, nullptr},
+       },
+       nullptr},
   };
   for (const caso& k : casi) {
     SCOPED_TRACE(k.nome);
@@ -201,7 +221,8 @@ TEST(GuastoEseguibili, PlotComeIlPacchetto) {
     std::string err;
     int uscita;
     if (k.limite > 0) {
-      args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && shift && exec \"$@\"", "sh", std::to_string(k.limite), SB_TOOL_PATH});
+      args.insert(args.begin(), {"-c", "ulimit -f \"$1\" && shift && exec \"$@\"", "sh",
+                                 std::to_string(k.limite), SB_TOOL_PATH});
       uscita = prova::esegui("/bin/sh", args, nullptr, &err);
     } else {
       uscita = prova::esegui_come_utente(SB_TOOL_PATH, args, nullptr, &err);

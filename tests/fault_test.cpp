@@ -11,9 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,8 +32,8 @@
 #include "support/fixture.hpp"
 #include "tool/dump.hpp"
 #include "tool/plot.hpp"
-#include "tool/verbi.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace {
 
@@ -47,22 +46,43 @@ const build::nomi_file nomi = build::nomi(build::nome_predefinito, build::codice
 // ---- a file system that fails on request -----------------------------------
 
 enum class operazione {
-  crea, scrivi, completa, sostituisci, cancella, leggi, apri, leggi_a, crea_cartella, sposta, sincronizza
+  crea,
+  scrivi,
+  completa,
+  sostituisci,
+  cancella,
+  leggi,
+  apri,
+  leggi_a,
+  crea_cartella,
+  sposta,
+  sincronizza
 };
 
 const char* nome_operazione(operazione o) {
   switch (o) {
-    case operazione::crea: return "create";
-    case operazione::scrivi: return "write";
-    case operazione::completa: return "sync";
-    case operazione::sostituisci: return "rename";
-    case operazione::cancella: return "delete";
-    case operazione::leggi: return "read";
-    case operazione::apri: return "open";
-    case operazione::leggi_a: return "read at";
-    case operazione::crea_cartella: return "make folder";
-    case operazione::sposta: return "move";
-    case operazione::sincronizza: return "sync folder";
+    case operazione::crea:
+      return "create";
+    case operazione::scrivi:
+      return "write";
+    case operazione::completa:
+      return "sync";
+    case operazione::sostituisci:
+      return "rename";
+    case operazione::cancella:
+      return "delete";
+    case operazione::leggi:
+      return "read";
+    case operazione::apri:
+      return "open";
+    case operazione::leggi_a:
+      return "read at";
+    case operazione::crea_cartella:
+      return "make folder";
+    case operazione::sposta:
+      return "move";
+    case operazione::sincronizza:
+      return "sync folder";
   }
   return "?";
 }
@@ -92,9 +112,9 @@ class fs_con_guasto final : public platform::FileSystem {
   fs_con_guasto(guasto g, fs::path cartella) : g_(g), cartella_(std::move(cartella)) {}
 
   std::map<operazione, int> conta;
-  std::size_t operazioni = 0;  // all operations so far
+  std::size_t operazioni = 0;         // all operations so far
   std::optional<std::size_t> quando;  // the ordinal of the one that failed
-  std::string colpito;  // full name of the file whose operation failed
+  std::string colpito;                // full name of the file whose operation failed
   std::vector<std::pair<operazione, std::string>> dopo;  // the operations after it
 
   // True when this operation is to fail here and now (then `err` says why).
@@ -139,16 +159,19 @@ class fs_con_guasto final : public platform::FileSystem {
   bool leggi(const std::string& p, std::string& byte, platform::Errore& err) override {
     return !scatta(operazione::leggi, p, err) && nativo_->leggi(p, byte, err);
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& err) override;
+  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
+                                                  platform::Errore& err) override;
   bool di_altro_utente(const std::string& p) override { return nativo_->di_altro_utente(p); }
   bool cancella(const std::string& p, platform::Errore& err) override {
     return !scatta(operazione::cancella, p, err) && nativo_->cancella(p, err);
   }
-  std::unique_ptr<platform::FileInLettura> apri(const std::string& p, platform::Errore& err) override;
+  std::unique_ptr<platform::FileInLettura> apri(const std::string& p,
+                                                platform::Errore& err) override;
   bool crea_cartella(const std::string& c, platform::Errore& err) override {
     return !scatta(operazione::crea_cartella, c, err) && nativo_->crea_cartella(c, err);
   }
-  bool elenca(const std::string& c, std::vector<std::string>& nomi, platform::Errore& err) override {
+  bool elenca(const std::string& c, std::vector<std::string>& nomi,
+              platform::Errore& err) override {
     return nativo_->elenca(c, nomi, err);
   }
   bool sposta(const std::string& da, const std::string& a, platform::Errore& err) override {
@@ -157,13 +180,15 @@ class fs_con_guasto final : public platform::FileSystem {
   bool sincronizza_cartella(const std::string& c, platform::Errore& err) override {
     return !scatta(operazione::sincronizza, c, err) && nativo_->sincronizza_cartella(c, err);
   }
-  bool temporaneo_orfano(std::string_view nome) override { return nativo_->temporaneo_orfano(nome); }
+  bool temporaneo_orfano(std::string_view nome) override {
+    return nativo_->temporaneo_orfano(nome);
+  }
   bool rendi_eseguibile(const std::string& p, platform::Errore& err) override {
     return nativo_->rendi_eseguibile(p, err);
   }
-  std::unique_ptr<platform::Blocco> blocca_cartella(const std::string& c, presa modo, std::chrono::milliseconds attesa,
-                                                    const std::function<void(const std::string&)>& in_attesa,
-                                                    platform::Errore& err) override {
+  std::unique_ptr<platform::Blocco> blocca_cartella(
+      const std::string& c, presa modo, std::chrono::milliseconds attesa,
+      const std::function<void(const std::string&)>& in_attesa, platform::Errore& err) override {
     return nativo_->blocca_cartella(c, modo, attesa, in_attesa, err);
   }
   std::unique_ptr<platform::Blocco> trattieni_fine() override { return nativo_->trattieni_fine(); }
@@ -179,12 +204,14 @@ class fs_con_guasto final : public platform::FileSystem {
 
 class file_con_guasto final : public platform::FileInScrittura {
  public:
-  file_con_guasto(fs_con_guasto& fs, std::string percorso, std::unique_ptr<platform::FileInScrittura> f)
+  file_con_guasto(fs_con_guasto& fs, std::string percorso,
+                  std::unique_ptr<platform::FileInScrittura> f)
       : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
   bool scrivi(const void* dati, std::size_t n, platform::Errore& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi(dati, n, err);
   }
-  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, platform::Errore& err) override {
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n,
+                platform::Errore& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi_a(offset, dati, n, err);
   }
   bool completa(platform::Errore& err) override {
@@ -202,10 +229,12 @@ class file_con_guasto final : public platform::FileInScrittura {
 
 class lettura_con_guasto final : public platform::FileInLettura {
  public:
-  lettura_con_guasto(fs_con_guasto& fs, std::string percorso, std::unique_ptr<platform::FileInLettura> f)
+  lettura_con_guasto(fs_con_guasto& fs, std::string percorso,
+                     std::unique_ptr<platform::FileInLettura> f)
       : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
   std::uint64_t dimensione() const override { return f_->dimensione(); }
-  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, platform::Errore& err) override {
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+               platform::Errore& err) override {
     if (fs_.scatta(operazione::leggi_a, percorso_, err)) return false;
     if (std::exchange(fs_.corta, false)) n /= 2;
     return f_->leggi_a(offset, dati, n, letti, err);
@@ -217,14 +246,16 @@ class lettura_con_guasto final : public platform::FileInLettura {
   std::unique_ptr<platform::FileInLettura> f_;
 };
 
-std::unique_ptr<platform::FileInLettura> fs_con_guasto::apri(const std::string& p, platform::Errore& err) {
+std::unique_ptr<platform::FileInLettura> fs_con_guasto::apri(const std::string& p,
+                                                             platform::Errore& err) {
   if (scatta(operazione::apri, p, err)) return nullptr;
   auto f = nativo_->apri(p, err);
   if (!f) return nullptr;
   return std::make_unique<lettura_con_guasto>(*this, p, std::move(f));
 }
 
-std::unique_ptr<platform::FileInScrittura> fs_con_guasto::crea(const std::string& p, platform::Errore& err) {
+std::unique_ptr<platform::FileInScrittura> fs_con_guasto::crea(const std::string& p,
+                                                               platform::Errore& err) {
   if (scatta(operazione::crea, p, err)) return nullptr;
   auto f = nativo_->crea(p, err);
   if (!f) return nullptr;
@@ -334,8 +365,8 @@ std::vector<int> ordinali(int n) {
 // the journal or the earlier files kept as the end of the replace is not
 // sure) the whole new one once the next run has finished the replace. True
 // in that last case.
-bool controlla_pacchetto(const fs::path& d, int uscita, const istantanea& prima, const istantanea& nuovo,
-                         const std::function<int()>& di_nuovo) {
+bool controlla_pacchetto(const fs::path& d, int uscita, const istantanea& prima,
+                         const istantanea& nuovo, const std::function<int()>& di_nuovo) {
   bool da_finire = false;
   if (uscita == build::uscita_errore_file) {
     for (const auto& [nome, byte] : fotografa(d))
@@ -370,8 +401,9 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
   ASSERT_GE(totali[operazione::scrivi], 9);
   const std::set<std::string> testi = {nomi.linea_txt, nomi.treno_txt};
   const std::set<std::string> documenti = {nomi.note, nomi.rallentamenti, nomi.scheda};
-  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
-                        operazione::cancella, operazione::sposta, operazione::sincronizza}) {
+  for (operazione op :
+       {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
+        operazione::cancella, operazione::sposta, operazione::sincronizza}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
@@ -386,8 +418,8 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
             << "the run went on after the failure: " << nome_operazione(dopo_op) << " " << percorso;
       }
       const std::string colpito = fs::path(r.colpito).filename().string();
-      const bool finito_dopo =
-          controlla_pacchetto(d.path(), r.e.uscita, prima, nuovo, [&] { return costruisci(d.path(), {}).e.uscita; });
+      const bool finito_dopo = controlla_pacchetto(
+          d.path(), r.e.uscita, prima, nuovo, [&] { return costruisci(d.path(), {}).e.uscita; });
       if (r.e.uscita == build::uscita_ok || finito_dopo) continue;
       ASSERT_TRUE(r.e.errore.has_value());
       EXPECT_EQ(r.e.errore->file, r.colpito);
@@ -395,8 +427,9 @@ TEST(GuastoInProcesso, BuildOgniOperazioneCheFallisce) {
       const istantanea dopo = fotografa(d.path());
       // A text is deleted only after it has been written whole: a failed
       // delete leaves this run's text, not the earlier one.
-      controlla_cartella(prima, dopo, nuovo,
-                         op == operazione::cancella || op == operazione::sincronizza ? "" : colpito);
+      controlla_cartella(
+          prima, dopo, nuovo,
+          op == operazione::cancella || op == operazione::sincronizza ? "" : colpito);
       // Stopped at a document: neither scenario text stays behind.
       if (documenti.count(colpito)) {
         for (const auto& t : testi) EXPECT_FALSE(dopo.count(t)) << t << " left behind";
@@ -412,16 +445,17 @@ TEST(GuastoInProcesso, CompileOgniOperazioneCheFallisce) {
   // The earlier files kept aside and the journal: an author's texts are never deleted.
   ASSERT_EQ(totali[operazione::cancella], 4);
   ASSERT_EQ(totali[operazione::sposta], 3);
-  for (operazione op : {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
-                        operazione::sposta, operazione::sincronizza, operazione::cancella}) {
+  for (operazione op :
+       {operazione::crea, operazione::scrivi, operazione::completa, operazione::sostituisci,
+        operazione::sposta, operazione::sincronizza, operazione::cancella}) {
     for (int n : ordinali(totali[op])) {
       SCOPED_TRACE(std::string(nome_operazione(op)) + " #" + std::to_string(n));
       prova::cartella_temporanea d;
       semina(d.path(), nomi_uscite());
       const istantanea prima = fotografa(d.path());
       esito_compile r = compila(d.path(), {op, n, effetto::fallisce});
-      const bool finito_dopo =
-          controlla_pacchetto(d.path(), r.uscita, prima, nuovo, [&] { return compila(d.path(), {}).uscita; });
+      const bool finito_dopo = controlla_pacchetto(d.path(), r.uscita, prima, nuovo,
+                                                   [&] { return compila(d.path(), {}).uscita; });
       if (r.uscita == build::uscita_ok || finito_dopo) continue;
       EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
       // A failure before the renames, between the package's writes
@@ -447,7 +481,8 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
     const istantanea prima = fotografa(d.path());
     esito_compile r = compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui});
     EXPECT_EQ(r.uscita, build::uscita_errore_file);
-    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the folder finishes it"),
+    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the "
+                         "folder finishes it"),
               std::string::npos)
         << r.err;
     const std::string giornale = platform::unisci(d.str(), build::nome_giornale);
@@ -457,11 +492,15 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
       auto sys = platform::file_system_nativo();
       std::ostringstream out, err;
       const std::vector<std::string> args =
-          verbo == std::string("dump") ? std::vector<std::string>{(d.path() / nomi.record).string()}
-                                       : std::vector<std::string>{"--dir", d.str(), "--out", (d.path() / "x.svg").string()};
-      const int u = verbo == std::string("dump") ? tool::verbo_dump(args, *sys, out, err) : tool::verbo_plot(args, *sys, out, err);
+          verbo == std::string("dump")
+              ? std::vector<std::string>{(d.path() / nomi.record).string()}
+              : std::vector<std::string>{"--dir", d.str(), "--out", (d.path() / "x.svg").string()};
+      const int u = verbo == std::string("dump") ? tool::verbo_dump(args, *sys, out, err)
+                                                 : tool::verbo_plot(args, *sys, out, err);
       EXPECT_EQ(u, tool::uscita_ingresso);
-      EXPECT_NE(err.str().find(giornale + ": a replace of the package in this folder was interrupted"), std::string::npos)
+      EXPECT_NE(
+          err.str().find(giornale + ": a replace of the package in this folder was interrupted"),
+          std::string::npos)
           << err.str();
     }
     // What the next run finds to do: the earlier package back, whole.
@@ -472,12 +511,15 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
     EXPECT_EQ(fatto.sostituzione, build::riordino::stato_giornale::annullato);
     EXPECT_EQ(fotografa(d.path()), prima);
     // And says so.
-    ASSERT_EQ(compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui}).uscita, build::uscita_errore_file);
+    ASSERT_EQ(compila(d.path(), {operazione::sposta, n, effetto::fallisce_da_qui}).uscita,
+              build::uscita_errore_file);
     const esito_compile poi = compila(d.path(), {});
     EXPECT_EQ(poi.uscita, build::uscita_ok);
-    EXPECT_NE(poi.err.find(d.str() + ": undid the package replace an interrupted run left unfinished: the earlier "
-                                     "package is back\n"),
-              std::string::npos)
+    EXPECT_NE(
+        poi.err.find(d.str() +
+                     ": undid the package replace an interrupted run left unfinished: the earlier "
+                     "package is back\n"),
+        std::string::npos)
         << poi.err;
     EXPECT_EQ(fotografa(d.path()), nuovo_compile_con("altro.txt", "not ours"));
   }
@@ -507,15 +549,16 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
   std::vector<guasto> passi;
   passi.push_back({operazione::crea, 4});
   passi.push_back({operazione::completa, 4});
-  for (operazione op : {operazione::sposta, operazione::sostituisci, operazione::sincronizza, operazione::cancella}) {
+  for (operazione op : {operazione::sposta, operazione::sostituisci, operazione::sincronizza,
+                        operazione::cancella}) {
     for (int n = 1; n <= totali[op]; ++n) passi.push_back({op, n});
   }
   ASSERT_GE(passi.size(), 14u);
   for (const effetto e : {effetto::ucciso, effetto::segnale}) {
     for (guasto g : passi) {
       g.e = e;
-      SCOPED_TRACE(std::string(e == effetto::ucciso ? "SIGKILL" : "SIGTERM") + " at " + nome_operazione(g.op) +
-                   " #" + std::to_string(g.n));
+      SCOPED_TRACE(std::string(e == effetto::ucciso ? "SIGKILL" : "SIGTERM") + " at " +
+                   nome_operazione(g.op) + " #" + std::to_string(g.n));
       prova::cartella_temporanea d;
       semina(d.path(), nomi_uscite());
       const istantanea prima = fotografa(d.path());
@@ -536,13 +579,17 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
       ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, err)) << err.testo();
       const istantanea dopo = fotografa(d.path());
       const bool come_prima = dopo.at(nomi.piano) == prima.at(nomi.piano);
-      for (const auto& u : nomi_uscite()) EXPECT_EQ(dopo.at(u), (come_prima ? prima : nuovo).at(u)) << u;
+      for (const auto& u : nomi_uscite())
+        EXPECT_EQ(dopo.at(u), (come_prima ? prima : nuovo).at(u)) << u;
       for (const auto& [nome, byte] : dopo) EXPECT_NE(nome[0], '.') << nome << " left behind";
       // What the next run says it found is what it left.
       if (fatto.sostituzione != build::riordino::stato_giornale::nessuno) {
         EXPECT_EQ(fatto.sostituzione == build::riordino::stato_giornale::completato, !come_prima);
       }
-      EXPECT_EQ(fatto.temporanei_tolti + (fatto.sostituzione != build::riordino::stato_giornale::nessuno) > 0, lasciato);
+      EXPECT_EQ(fatto.temporanei_tolti +
+                        (fatto.sostituzione != build::riordino::stato_giornale::nessuno) >
+                    0,
+                lasciato);
     }
   }
 }
@@ -550,8 +597,10 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
 // `build` (and the builder) told to end while it works: the scenario texts it
 // wrote go with its temporary files, wherever it was.
 TEST(GuastoInProcesso, BuildInterrottoTogleITesti) {
-  for (const guasto g : {guasto{operazione::crea, 2, effetto::segnale}, guasto{operazione::crea, 3, effetto::segnale},
-                         guasto{operazione::cancella, 1, effetto::segnale}, guasto{operazione::crea, 6, effetto::segnale},
+  for (const guasto g : {guasto{operazione::crea, 2, effetto::segnale},
+                         guasto{operazione::crea, 3, effetto::segnale},
+                         guasto{operazione::cancella, 1, effetto::segnale},
+                         guasto{operazione::crea, 6, effetto::segnale},
                          guasto{operazione::sostituisci, 9, effetto::segnale}}) {
     SCOPED_TRACE(std::string(nome_operazione(g.op)) + " #" + std::to_string(g.n));
     prova::cartella_temporanea d;
@@ -566,7 +615,8 @@ TEST(GuastoInProcesso, BuildInterrottoTogleITesti) {
 // A text that cannot be read ends `compile` before anything is written: status
 // 66 and a report that names the file, the earlier package untouched.
 TEST(GuastoInProcesso, CompileUnTestoIlleggibile) {
-  for (const auto& [n, file] : {std::pair{1, "piccola_linea.txt"}, std::pair{2, "piccola_corsa.txt"}}) {
+  for (const auto& [n, file] :
+       {std::pair{1, "piccola_linea.txt"}, std::pair{2, "piccola_corsa.txt"}}) {
     SCOPED_TRACE(file);
     prova::cartella_temporanea d;
     semina(d.path(), nomi_uscite());
@@ -587,13 +637,23 @@ TEST(GuastoInProcesso, LaCartellaSparisceOCambia) {
     guasto g;
     const char* motivo;
   } casi[] = {
-      {"folder gone before the first text", {operazione::crea, 1, effetto::toglie_cartella}, "No such file"},
-      {"folder gone before the record file", {operazione::crea, 7, effetto::toglie_cartella}, "No such file"},
-      {"folder gone before the cell file is renamed", {operazione::sostituisci, 8, effetto::toglie_cartella},
+      {"folder gone before the first text",
+       {operazione::crea, 1, effetto::toglie_cartella},
        "No such file"},
-      {"folder gone before a text is deleted", {operazione::cancella, 1, effetto::toglie_cartella}, "No such file"},
-      {"a folder at the record file's name", {operazione::crea, 7, effetto::cartella_al_posto}, "Is a directory"},
-      {"a folder at the plan file's name as it is renamed", {operazione::sostituisci, 6, effetto::cartella_al_posto},
+      {"folder gone before the record file",
+       {operazione::crea, 7, effetto::toglie_cartella},
+       "No such file"},
+      {"folder gone before the cell file is renamed",
+       {operazione::sostituisci, 8, effetto::toglie_cartella},
+       "No such file"},
+      {"folder gone before a text is deleted",
+       {operazione::cancella, 1, effetto::toglie_cartella},
+       "No such file"},
+      {"a folder at the record file's name",
+       {operazione::crea, 7, effetto::cartella_al_posto},
+       "Is a directory"},
+      {"a folder at the plan file's name as it is renamed",
+       {operazione::sostituisci, 6, effetto::cartella_al_posto},
        "directory"},
   };
   for (const auto& k : casi) {
@@ -649,7 +709,8 @@ TEST(GuastoInProcesso, CompileInUnaCartellaDaFare) {
     SCOPED_TRACE(guasta ? "the folder cannot be made" : "the folder is made");
     prova::cartella_temporanea base;
     const fs::path d = base.path() / "nuova" / "uscite";
-    esito_compile r = compila(d, {operazione::crea_cartella, guasta ? 1 : 0, effetto::fallisce}, true);
+    esito_compile r =
+        compila(d, {operazione::crea_cartella, guasta ? 1 : 0, effetto::fallisce}, true);
     if (!guasta) {
       EXPECT_EQ(r.uscita, build::uscita_ok) << r.err;
       EXPECT_EQ(fotografa(d), nuovo_compile());
@@ -671,7 +732,8 @@ TEST(GuastoInProcesso, DumpEPlotConLettureCheFalliscono) {
   prova::cartella_temporanea d;
   ASSERT_EQ(compila(d.path(), {}).uscita, build::uscita_ok);
   const std::string sim = (d.path() / nomi.record).string(), dat = (d.path() / nomi.celle).string(),
-                    linea = (d.path() / nomi.piano).string(), svg = (d.path() / "route.svg").string();
+                    linea = (d.path() / nomi.piano).string(),
+                    svg = (d.path() / "route.svg").string();
   const std::vector<std::string> plot = {"plot", "--dir", d.str(), "--out", svg};
   constexpr int ultima = -1;  // the run's last read
   const struct {
@@ -682,23 +744,48 @@ TEST(GuastoInProcesso, DumpEPlotConLettureCheFalliscono) {
     int uscita;
     std::string messaggio;
   } casi[] = {
-      {"dump: the record file cannot be opened", {"dump", sim}, {operazione::apri, 1, effetto::fallisce}, sim, 66,
+      {"dump: the record file cannot be opened",
+       {"dump", sim},
+       {operazione::apri, 1, effetto::fallisce},
+       sim,
+       66,
        sim + ": " + motivo_iniettato},
-      {"dump: the record file's read fails", {"dump", sim}, {operazione::leggi_a, 1, effetto::fallisce}, sim, 66,
+      {"dump: the record file's read fails",
+       {"dump", sim},
+       {operazione::leggi_a, 1, effetto::fallisce},
+       sim,
+       66,
        sim + ": " + motivo_iniettato},
-      {"dump: the cell file comes back short", {"dump", dat, "--json"}, {operazione::leggi_a, 1, effetto::lettura_corta},
-       dat, 65, dat + ": offset "},
-      {"dump: the plan's last read fails while its points are listed", {"dump", linea, "--points", "0:100000"},
-       {operazione::leggi_a, ultima, effetto::fallisce}, linea, 66, linea + ": " + motivo_iniettato},
-      {"plot: the cell file's read fails", plot, {operazione::leggi_a, 2, effetto::fallisce}, dat, 66,
+      {"dump: the cell file comes back short",
+       {"dump", dat, "--json"},
+       {operazione::leggi_a, 1, effetto::lettura_corta},
+       dat,
+       65,
+       dat + ": offset "},
+      {"dump: the plan's last read fails while its points are listed",
+       {"dump", linea, "--points", "0:100000"},
+       {operazione::leggi_a, ultima, effetto::fallisce},
+       linea,
+       66,
+       linea + ": " + motivo_iniettato},
+      {"plot: the cell file's read fails",
+       plot,
+       {operazione::leggi_a, 2, effetto::fallisce},
+       dat,
+       66,
        dat + ": " + motivo_iniettato},
-      {"plot: the plan comes back short", plot, {operazione::leggi_a, 3, effetto::lettura_corta}, linea, 65,
+      {"plot: the plan comes back short",
+       plot,
+       {operazione::leggi_a, 3, effetto::lettura_corta},
+       linea,
+       65,
        linea + ": offset "},
   };
-  auto esegui = [](const std::vector<std::string>& args, platform::FileSystem& sys, std::ostream& out,
-                   std::ostream& err) {
+  auto esegui = [](const std::vector<std::string>& args, platform::FileSystem& sys,
+                   std::ostream& out, std::ostream& err) {
     const std::span<const std::string> resto(args.data() + 1, args.size() - 1);
-    return args[0] == "dump" ? tool::verbo_dump(resto, sys, out, err) : tool::verbo_plot(resto, sys, out, err);
+    return args[0] == "dump" ? tool::verbo_dump(resto, sys, out, err)
+                             : tool::verbo_plot(resto, sys, out, err);
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.caso);
@@ -742,24 +829,38 @@ TEST(GiornaleEstraneo, NessunFileToccato) {
   } casi[] = {
       {"the author's texts and notes, with a package file missing",
        "sostituzione pacchetto 1\nL_linea.txt\t\nL_R1-.txt\t\nnotes_mine.txt\t\nL_R1.dat\t\nfine\n",
-       {"L_linea.txt", "L_R1-.txt", "notes_mine.txt"}, "it names 4 files"},
+       {"L_linea.txt", "L_R1-.txt", "notes_mine.txt"},
+       "it names 4 files"},
       {"a text to be overwritten by a planted kept-aside file",
-       "sostituzione pacchetto 1\nthesis.txt\t.tmp-prima-x\n" + sim + "\t\nfine\n", {"thesis.txt", ".tmp-prima-x"},
+       "sostituzione pacchetto 1\nthesis.txt\t.tmp-prima-x\n" + sim + "\t\nfine\n",
+       {"thesis.txt", ".tmp-prima-x"},
        "not a scenario's record and cell files"},
       {"package files, kept aside under a name the tool never makes",
-       "sostituzione pacchetto 1\n" + piano + "\t.tmp-prima-1\n" + sim + "\t.tmp-prima-7\n" + dat + "\t\nfine\n",
-       {".tmp-prima-7"}, "\".tmp-prima-7\" is not a name this program keeps a file aside under"},
+       "sostituzione pacchetto 1\n" + piano + "\t.tmp-prima-1\n" + sim + "\t.tmp-prima-7\n" + dat +
+           "\t\nfine\n",
+       {".tmp-prima-7"},
+       "\".tmp-prima-7\" is not a name this program keeps a file aside under"},
       {"a record file and a cell file of two scenarios",
-       "sostituzione pacchetto 1\nA_X.sim\t\nB_X.dat\t\nfine\n", {"A_X.sim"}, "not a scenario's record and cell files"},
-      {"the plan file of another scenario", "sostituzione pacchetto 1\nAltro_linea.dat\t\n" + sim + "\t\n" + dat +
-       "\t\nfine\n", {"Altro_linea.dat"}, "not the plan file of the same scenario"},
-      {"a path out of the folder", "sostituzione pacchetto 1\n../x_R.sim\t\n../x_R.dat\t\nfine\n", {},
+       "sostituzione pacchetto 1\nA_X.sim\t\nB_X.dat\t\nfine\n",
+       {"A_X.sim"},
+       "not a scenario's record and cell files"},
+      {"the plan file of another scenario",
+       "sostituzione pacchetto 1\nAltro_linea.dat\t\n" + sim + "\t\n" + dat + "\t\nfine\n",
+       {"Altro_linea.dat"},
+       "not the plan file of the same scenario"},
+      {"a path out of the folder",
+       "sostituzione pacchetto 1\n../x_R.sim\t\n../x_R.dat\t\nfine\n",
+       {},
        "is not a name of a package's file"},
-      {"a package file under a temporary's name", "sostituzione pacchetto 1\n.tmp-7ffffffe-V_R.sim\t\n.tmp-7ffffffe-V_R.dat\t\nfine\n",
-       {".tmp-7ffffffe-V_R.sim"}, "is not a name of a package's file"},
+      {"a package file under a temporary's name",
+       "sostituzione pacchetto 1\n.tmp-7ffffffe-V_R.sim\t\n.tmp-7ffffffe-V_R.dat\t\nfine\n",
+       {".tmp-7ffffffe-V_R.sim"},
+       "is not a name of a package's file"},
       {"cut short", "sostituzione pacchetto 1\n" + sim + "\t\n" + dat, {}, "it is cut short"},
       {"not a journal", "hello\n", {}, "a journal's first and last lines"},
-      {"larger than a journal", "sostituzione pacchetto 1\n" + std::string(5000, 'x') + "\t\nfine\n", {},
+      {"larger than a journal",
+       "sostituzione pacchetto 1\n" + std::string(5000, 'x') + "\t\nfine\n",
+       {},
        "too large for a journal ("},
   };
   for (const auto& k : casi) {
@@ -791,7 +892,8 @@ TEST(GiornaleEstraneo, UnGiornaleEnormeRifiutatoDallaDimensione) {
   build::riordino r;
   platform::Errore err;
   EXPECT_FALSE(build::riordina_cartella(sys, d.str(), r, err));
-  EXPECT_NE(err.motivo.find("too large for a journal (67108864 bytes"), std::string::npos) << err.motivo;
+  EXPECT_NE(err.motivo.find("too large for a journal (67108864 bytes"), std::string::npos)
+      << err.motivo;
   EXPECT_EQ(sys.conta[operazione::leggi_a], 0);
   EXPECT_TRUE(fs::exists(giornale));
 }
@@ -802,7 +904,8 @@ TEST(GiornaleEstraneo, DiUnAltroUtente) {
   prova::cartella_temporanea d;
   semina(d.path(), nomi_uscite());
   const fs::path giornale = d.path() / std::string(build::nome_giornale);
-  scrivi_file(giornale, "sostituzione pacchetto 1\n" + nomi.piano + "\t\n" + nomi.record + "\t\n" + nomi.celle + "\t\nfine\n");
+  scrivi_file(giornale, "sostituzione pacchetto 1\n" + nomi.piano + "\t\n" + nomi.record + "\t\n" +
+                            nomi.celle + "\t\nfine\n");
   ASSERT_EQ(::chown(giornale.c_str(), 65534, 65534), 0);
   const istantanea prima = fotografa(d.path());
   const esito_compile r = compila(d.path(), {});
@@ -820,9 +923,11 @@ TEST(GiornaleEstraneo, LaFineDiUnaSostituzioneNonSicura) {
     const char* caso;
     guasto g;
   } casi[] = {
-      {"the folder's sync after the new files are in", {operazione::sincronizza, 2, effetto::fallisce}},
+      {"the folder's sync after the new files are in",
+       {operazione::sincronizza, 2, effetto::fallisce}},
       {"the journal's removal", {operazione::cancella, 1, effetto::fallisce}},
-      {"the folder's sync after the journal's removal", {operazione::sincronizza, 3, effetto::fallisce}},
+      {"the folder's sync after the journal's removal",
+       {operazione::sincronizza, 3, effetto::fallisce}},
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.caso);
@@ -831,16 +936,19 @@ TEST(GiornaleEstraneo, LaFineDiUnaSostituzioneNonSicura) {
     const esito_compile r = compila(d.path(), k.g);
     EXPECT_EQ(r.uscita, build::uscita_errore_file) << r.err;
     EXPECT_NE(r.err.find(r.colpito + ": " + motivo_iniettato), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the folder finishes it"),
+    EXPECT_NE(r.err.find("the package replace is unfinished: the next run that writes into the "
+                         "folder finishes it"),
               std::string::npos)
         << r.err;
     // The earlier files are still kept aside.
     const istantanea dopo = fotografa(d.path());
-    for (const char* prima : {".tmp-prima-1", ".tmp-prima-2", ".tmp-prima-3"}) EXPECT_TRUE(dopo.count(prima)) << prima;
+    for (const char* prima : {".tmp-prima-1", ".tmp-prima-2", ".tmp-prima-3"})
+      EXPECT_TRUE(dopo.count(prima)) << prima;
     const esito_compile poi = compila(d.path(), {});
     EXPECT_EQ(poi.uscita, build::uscita_ok) << poi.err;
     if (dopo.count(std::string(build::nome_giornale))) {
-      EXPECT_NE(poi.err.find("finished replacing the package an interrupted run had put in place"), std::string::npos)
+      EXPECT_NE(poi.err.find("finished replacing the package an interrupted run had put in place"),
+                std::string::npos)
           << poi.err;
     }
     EXPECT_EQ(fotografa(d.path()), nuovo_compile_con("altro.txt", "not ours"));

@@ -4,23 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <string>
-#include <vector>
-
-#include <osmium/io/any_input.hpp>
-#include <osmium/io/any_output.hpp>
+#include <nlohmann/json.hpp>
 #include <osmium/geom/haversine.hpp>
 #include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/io/any_output.hpp>
 #include <osmium/visitor.hpp>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "geo/dem.hpp"
 #include "geo/osm.hpp"
 #include "support/fixture.hpp"
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -69,7 +68,8 @@ TEST_P(LineaOsm, UnBinarioSoltantoDaUnCapoAllAltro) {
   }
   EXPECT_NEAR(p.front().lon, c.lon_primo, 1e-9);
   EXPECT_NEAR(p.back().lon, c.lon_ultimo, 1e-9);
-  for (std::size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(std::fabs(p[i].lon - p[i - 1].lon), 0.001, 1e-9);
+  for (std::size_t i = 1; i < p.size(); ++i)
+    EXPECT_NEAR(std::fabs(p[i].lon - p[i - 1].lon), 0.001, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +113,8 @@ TEST(LineaOsm, StazioniEProgressiveVicineNellOrdineDellaLinea) {
 TEST(LineaOsm, PbfComeXml) {
   prova::cartella_temporanea dir;
   const auto pbf = come_pbf(dir.path());
-  for (const geo::scelta_osm& s : {geo::scelta_osm{"LT", "Alfa", "Beta"}, geo::scelta_osm{"R5", "", ""}}) {
+  for (const geo::scelta_osm& s :
+       {geo::scelta_osm{"LT", "Alfa", "Beta"}, geo::scelta_osm{"R5", "", ""}}) {
     const auto x = geo::leggi_osm(fixture, s);
     const auto p = geo::leggi_osm(pbf.string(), s);
     ASSERT_FALSE(p.errore) << p.errore->messaggio;
@@ -150,11 +151,13 @@ TEST(LineaOsm, EstrattoRealeLaGeometriaDelleVie) {
   r.close();
   std::sort(tutto.nodi.begin(), tutto.nodi.end());
   auto dove = [&](osmium::object_id_type id) {
-    auto it = std::lower_bound(tutto.nodi.begin(), tutto.nodi.end(), std::pair{id, osmium::Location{}},
-                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto it =
+        std::lower_bound(tutto.nodi.begin(), tutto.nodi.end(), std::pair{id, osmium::Location{}},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     return it != tutto.nodi.end() && it->first == id ? it->second : osmium::Location{};
   };
-  std::set<std::pair<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>>> segmenti;
+  std::set<std::pair<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>>>
+      segmenti;
   for (const auto& b : tutto.binari)
     for (std::size_t i = 0; i + 1 < b.size(); ++i) {
       const auto p = dove(b[i]), q = dove(b[i + 1]);
@@ -163,19 +166,24 @@ TEST(LineaOsm, EstrattoRealeLaGeometriaDelleVie) {
     }
 
   for (bool andata : {true, false}) {
-    const auto l = geo::leggi_osm(estratto, {"", andata ? "Schaan-Vaduz" : "Tisis", andata ? "Tisis" : "Schaan-Vaduz"});
+    const auto l = geo::leggi_osm(
+        estratto, {"", andata ? "Schaan-Vaduz" : "Tisis", andata ? "Tisis" : "Schaan-Vaduz"});
     ASSERT_FALSE(l.errore) << l.errore->messaggio;
     const auto& p = l.t.punti;
     ASSERT_GT(p.size(), 50u);
     double lunghezza = 0;
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
       const osmium::Location a(p[i].lon, p[i].lat), b(p[i + 1].lon, p[i + 1].lat);
-      EXPECT_TRUE(segmenti.count({{a.x(), a.y()}, {b.x(), b.y()}})) << "step " << i << " is not a track segment";
-      lunghezza += osmium::geom::haversine::distance(osmium::geom::Coordinates(a), osmium::geom::Coordinates(b));
+      EXPECT_TRUE(segmenti.count({{a.x(), a.y()}, {b.x(), b.y()}}))
+          << "step " << i << " is not a track segment";
+      lunghezza += osmium::geom::haversine::distance(osmium::geom::Coordinates(a),
+                                                     osmium::geom::Coordinates(b));
       if (i > 0) {
         const osmium::Location z(p[i - 1].lon, p[i - 1].lat);
-        const double x1 = (a.lon() - z.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180), y1 = a.lat() - z.lat();
-        const double x2 = (b.lon() - a.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180), y2 = b.lat() - a.lat();
+        const double x1 = (a.lon() - z.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180),
+                     y1 = a.lat() - z.lat();
+        const double x2 = (b.lon() - a.lon()) * std::cos(a.lat() * 3.14159265358979323846 / 180),
+                     y2 = b.lat() - a.lat();
         EXPECT_GT(x1 * x2 + y1 * y2, 0) << "turns back at point " << i;
       }
     }
@@ -190,8 +198,12 @@ TEST(LineaOsm, EstrattoRealeLaGeometriaDelleVie) {
     EXPECT_EQ(nomi, attesi);
     const osmium::Location primo(p.front().lon, p.front().lat), ultimo(p.back().lon, p.back().lat);
     const osmium::Location sv(9.5081562, 47.1685925), ti(9.5757053, 47.2272577);
-    EXPECT_LT(osmium::geom::haversine::distance(osmium::geom::Coordinates(primo), osmium::geom::Coordinates(andata ? sv : ti)), 100);
-    EXPECT_LT(osmium::geom::haversine::distance(osmium::geom::Coordinates(ultimo), osmium::geom::Coordinates(andata ? ti : sv)), 100);
+    EXPECT_LT(osmium::geom::haversine::distance(osmium::geom::Coordinates(primo),
+                                                osmium::geom::Coordinates(andata ? sv : ti)),
+              100);
+    EXPECT_LT(osmium::geom::haversine::distance(osmium::geom::Coordinates(ultimo),
+                                                osmium::geom::Coordinates(andata ? ti : sv)),
+              100);
   }
 }
 
@@ -205,13 +217,17 @@ TEST(LineaOsm, AttraversoLAntimeridiano) {
   std::string nodi, nd;
   for (int i = 0; i < 7; ++i) {
     const double lon = 179.997 + 0.001 * i;
-    nodi += "<node id=\"" + std::to_string(i + 1) + "\" lat=\"-16.5\" lon=\"" + std::to_string(lon > 180 ? lon - 360 : lon) + "\"/>";
+    nodi += "<node id=\"" + std::to_string(i + 1) + "\" lat=\"-16.5\" lon=\"" +
+            std::to_string(lon > 180 ? lon - 360 : lon) + "\"/>";
     nd += "<nd ref=\"" + std::to_string(i + 1) + "\"/>";
   }
-  nodi += "<node id=\"50\" lat=\"-16.5005\" lon=\"-179.9995\"><tag k=\"railway\" v=\"halt\"/><tag k=\"name\" v=\"Data\"/></node>";
+  nodi +=
+      "<node id=\"50\" lat=\"-16.5005\" lon=\"-179.9995\"><tag k=\"railway\" v=\"halt\"/><tag "
+      "k=\"name\" v=\"Data\"/></node>";
   prova::cartella_temporanea dir;
   const auto p = dir.path() / "antimeridiano.osm";
-  prova::scrivi_file(p, osm(nodi + "<way id=\"9\">" + nd + "<tag k=\"railway\" v=\"rail\"/></way>\n"));
+  prova::scrivi_file(p,
+                     osm(nodi + "<way id=\"9\">" + nd + "<tag k=\"railway\" v=\"rail\"/></way>\n"));
   const auto l = geo::leggi_osm(p.string(), {"", "-16.5,179.997", ""});
   ASSERT_FALSE(l.errore) << l.errore->messaggio;
   ASSERT_EQ(l.t.punti.size(), 7u);
@@ -221,7 +237,8 @@ TEST(LineaOsm, AttraversoLAntimeridiano) {
   EXPECT_EQ(l.t.stazioni[0].nome, "Data");
 }
 std::string binario(const std::string& nodi) {
-  return osm(nodi + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>\n");
+  return osm(nodi +
+             "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>\n");
 }
 
 struct caso_errato {
@@ -248,43 +265,97 @@ TEST_P(OsmErrato, UscitaEMessaggioColFileEIlLuogo) {
   EXPECT_TRUE(l.t.punti.empty());
 }
 
-const std::string due_nodi = "<node id=\"1\" lat=\"46\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9.001\"/>\n";
+const std::string due_nodi =
+    "<node id=\"1\" lat=\"46\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9.001\"/>\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, OsmErrato,
     ::testing::Values(
         caso_errato{"Vuoto", "vuoto.osm", "", {}, 65, "empty"},
         caso_errato{"NonOsm", "testo.osm", "railway=rail\n", {}, 65, "neither"},
-        caso_errato{"XmlRotto", "rotto.osm", "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n<node id=\"1\" lat=\"1\"<\n", {},
-                    65, "line 3"},
-        caso_errato{"XmlTroncato", "troncato.osm", binario(due_nodi).substr(0, 120), {}, 65, "line"},
-        caso_errato{"SenzaVersione", "versione.osm", "<osm><node id=\"1\" lat=\"1\" lon=\"1\"/></osm>", {}, 65, "line 1"},
-        caso_errato{"SenzaFerrovia", "strada.osm",
-                    osm(due_nodi + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"primary\"/></way>\n"), {},
-                    65, "no railway track"},
-        caso_errato{"UnNodoSolo", "un_nodo.osm",
-                    osm(due_nodi + "<way id=\"9\"><nd ref=\"1\"/><tag k=\"railway\" v=\"rail\"/></way>\n"), {}, 65,
-                    "no two nodes"},
+        caso_errato{"XmlRotto",
+                    "rotto.osm",
+                    "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">\n<node id=\"1\" lat=\"1\"<\n",
+                    {},
+                    65,
+                    "line 3"},
+        caso_errato{
+            "XmlTroncato", "troncato.osm", binario(due_nodi).substr(0, 120), {}, 65, "line"},
+        caso_errato{"SenzaVersione",
+                    "versione.osm",
+                    "<osm><node id=\"1\" lat=\"1\" lon=\"1\"/></osm>",
+                    {},
+                    65,
+                    "line 1"},
+        caso_errato{"SenzaFerrovia",
+                    "strada.osm",
+                    osm(due_nodi + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" "
+                                   "v=\"primary\"/></way>\n"),
+                    {},
+                    65,
+                    "no railway track"},
+        caso_errato{
+            "UnNodoSolo",
+            "un_nodo.osm",
+            osm(due_nodi + "<way id=\"9\"><nd ref=\"1\"/><tag k=\"railway\" v=\"rail\"/></way>\n"),
+            {},
+            65,
+            "no two nodes"},
         caso_errato{"NodiMancanti", "mancanti.osm", binario(""), {}, 65, "no two nodes"},
-        caso_errato{"NaN", "nan.osm", binario("<node id=\"1\" lat=\"NaN\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9\"/>"),
-                    {}, 65, "coordinates"},
-        caso_errato{"FuoriDalGlobo", "assurdo.osm",
-                    binario("<node id=\"1\" lat=\"200\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9\"/>"), {}, 65, "node 1"},
-        caso_errato{"AlPolo", "polo.osm",
-                    binario("<node id=\"1\" lat=\"89.9\" lon=\"9\"/><node id=\"2\" lat=\"89.9\" lon=\"10\"/>"), {}, 65,
-                    "node 1"},
-        caso_errato{"NomeIgnoto", "nome.osm", binario(due_nodi), {"Nessuna", "", ""}, 65, "\"Nessuna\""},
-        caso_errato{"StazioneIgnota", "stazione.osm", binario(due_nodi), {"", "Zeta", ""}, 65, "\"Zeta\""},
-        caso_errato{"PuntoAssurdo", "punto.osm", binario(due_nodi), {"", "", "95,9"}, 65, "\"95,9\""},
-        caso_errato{"PartenzaLontana", "lontana.osm", binario(due_nodi), {"", "46.5,9", ""}, 65, "within 1 km"},
-        caso_errato{"StessoNodo", "stesso.osm", binario(due_nodi), {"", "46,9", "46,9.0001"}, 65, "same track node"},
+        caso_errato{
+            "NaN",
+            "nan.osm",
+            binario("<node id=\"1\" lat=\"NaN\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9\"/>"),
+            {},
+            65,
+            "coordinates"},
+        caso_errato{
+            "FuoriDalGlobo",
+            "assurdo.osm",
+            binario("<node id=\"1\" lat=\"200\" lon=\"9\"/><node id=\"2\" lat=\"46\" lon=\"9\"/>"),
+            {},
+            65,
+            "node 1"},
+        caso_errato{
+            "AlPolo",
+            "polo.osm",
+            binario(
+                "<node id=\"1\" lat=\"89.9\" lon=\"9\"/><node id=\"2\" lat=\"89.9\" lon=\"10\"/>"),
+            {},
+            65,
+            "node 1"},
+        caso_errato{
+            "NomeIgnoto", "nome.osm", binario(due_nodi), {"Nessuna", "", ""}, 65, "\"Nessuna\""},
+        caso_errato{
+            "StazioneIgnota", "stazione.osm", binario(due_nodi), {"", "Zeta", ""}, 65, "\"Zeta\""},
+        caso_errato{
+            "PuntoAssurdo", "punto.osm", binario(due_nodi), {"", "", "95,9"}, 65, "\"95,9\""},
+        caso_errato{"PartenzaLontana",
+                    "lontana.osm",
+                    binario(due_nodi),
+                    {"", "46.5,9", ""},
+                    65,
+                    "within 1 km"},
+        caso_errato{"StessoNodo",
+                    "stesso.osm",
+                    binario(due_nodi),
+                    {"", "46,9", "46,9.0001"},
+                    65,
+                    "same track node"},
         // Two lines apart: the end asked for is on a track the start's
         // does not lead to.
-        caso_errato{"ArrivoIrraggiungibile", "due_linee.osm",
-                    osm(due_nodi + "<node id=\"3\" lat=\"46.02\" lon=\"9\"/><node id=\"4\" lat=\"46.02\" lon=\"9.001\"/>"
-                        "<way id=\"8\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>"
-                        "<way id=\"9\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"railway\" v=\"rail\"/></way>\n"),
-                    {"", "46,9", "46.02,9.001"}, 65, "does not lead"}),
+        caso_errato{
+            "ArrivoIrraggiungibile",
+            "due_linee.osm",
+            osm(due_nodi +
+                "<node id=\"3\" lat=\"46.02\" lon=\"9\"/><node id=\"4\" lat=\"46.02\" "
+                "lon=\"9.001\"/>"
+                "<way id=\"8\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"railway\" v=\"rail\"/></way>"
+                "<way id=\"9\"><nd ref=\"3\"/><nd ref=\"4\"/><tag k=\"railway\" "
+                "v=\"rail\"/></way>\n"),
+            {"", "46,9", "46.02,9.001"},
+            65,
+            "does not lead"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(OsmErrato, PbfTroncatoFileMancanteEFileEnorme) {
@@ -294,7 +365,8 @@ TEST(OsmErrato, PbfTroncatoFileMancanteEFileEnorme) {
   auto l = geo::leggi_osm(pbf.string(), {});
   ASSERT_TRUE(l.errore);
   EXPECT_EQ(l.errore->uscita, 65);
-  EXPECT_NE(l.errore->messaggio.find(pbf.string() + ": near byte "), std::string::npos) << l.errore->messaggio;
+  EXPECT_NE(l.errore->messaggio.find(pbf.string() + ": near byte "), std::string::npos)
+      << l.errore->messaggio;
 
   const auto mancante = dir.path() / "mancante.osm";
   l = geo::leggi_osm(mancante.string(), {});
@@ -323,7 +395,8 @@ std::filesystem::path tile_hgt(const std::filesystem::path& cartella, const std:
   std::string byte(1201 * 1201 * 2, '\0');
   for (std::size_t r = 0; r < 1201; ++r)
     for (std::size_t c = 0; c < 1201; ++c) {
-      auto v = static_cast<std::uint16_t>(r == 600 && c == 600 ? -32768 : static_cast<int>(r + 2 * c));
+      auto v =
+          static_cast<std::uint16_t>(r == 600 && c == 600 ? -32768 : static_cast<int>(r + 2 * c));
       byte[2 * (r * 1201 + c)] = static_cast<char>(v >> 8);
       byte[2 * (r * 1201 + c) + 1] = static_cast<char>(v & 0xff);
     }
@@ -370,7 +443,9 @@ TEST(Dem, TileSrtmBilineareVuotiEFuori) {
 std::string geotiff(bool reale, int modello, int raster) {
   const std::uint32_t w = 4, h = 3, byte = reale ? 4 : 2;
   std::string f;
-  auto u16 = [&](std::uint32_t v) { f.push_back(char(v & 0xff)), f.push_back(char(v >> 8 & 0xff)); };
+  auto u16 = [&](std::uint32_t v) {
+    f.push_back(char(v & 0xff)), f.push_back(char(v >> 8 & 0xff));
+  };
   auto u32 = [&](std::uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
   auto f64 = [&](double v) {
     std::uint64_t b;
@@ -378,19 +453,25 @@ std::string geotiff(bool reale, int modello, int raster) {
     u32(static_cast<std::uint32_t>(b)), u32(static_cast<std::uint32_t>(b >> 32));
   };
   const std::uint32_t voci = 14, dopo_ifd = 8 + 2 + voci * 12 + 4;
-  const std::uint32_t scala = dopo_ifd, punti = scala + 24, chiavi = punti + 48, vuoto = chiavi + 24,
-                      dati = vuoto + 8;
+  const std::uint32_t scala = dopo_ifd, punti = scala + 24, chiavi = punti + 48,
+                      vuoto = chiavi + 24, dati = vuoto + 8;
   f += "II";
   u16(42), u32(8), u16(voci);
-  auto voce = [&](std::uint32_t tag, std::uint32_t tipo, std::uint32_t n, std::uint32_t v) { u16(tag), u16(tipo), u32(n), u32(v); };
-  voce(256, 4, 1, w), voce(257, 4, 1, h), voce(258, 3, 1, byte * 8), voce(259, 3, 1, 1), voce(262, 3, 1, 1);
+  auto voce = [&](std::uint32_t tag, std::uint32_t tipo, std::uint32_t n, std::uint32_t v) {
+    u16(tag), u16(tipo), u32(n), u32(v);
+  };
+  voce(256, 4, 1, w), voce(257, 4, 1, h), voce(258, 3, 1, byte * 8), voce(259, 3, 1, 1),
+      voce(262, 3, 1, 1);
   voce(273, 4, 1, dati), voce(277, 3, 1, 1), voce(278, 4, 1, h), voce(279, 4, 1, w * h * byte);
-  voce(339, 3, 1, reale ? 3 : 2), voce(33550, 12, 3, scala), voce(33922, 12, 6, punti), voce(34735, 3, 12, chiavi);
+  voce(339, 3, 1, reale ? 3 : 2), voce(33550, 12, 3, scala), voce(33922, 12, 6, punti),
+      voce(34735, 3, 12, chiavi);
   voce(42113, 2, 6, vuoto);
   u32(0);
   f64(0.1), f64(0.1), f64(0);
   f64(0), f64(0), f64(0), f64(9.0), f64(46.3), f64(0);
-  for (std::uint32_t k : {1u, 1u, 0u, 2u, 1024u, 0u, 1u, std::uint32_t(modello), 1025u, 0u, 1u, std::uint32_t(raster)}) u16(k);
+  for (std::uint32_t k : {1u, 1u, 0u, 2u, 1024u, 0u, 1u, std::uint32_t(modello), 1025u, 0u, 1u,
+                          std::uint32_t(raster)})
+    u16(k);
   f += std::string("-9999\0\0\0", 8);
   for (std::uint32_t r = 0; r < h; ++r)
     for (std::uint32_t c = 0; c < w; ++c) {
@@ -456,16 +537,19 @@ TEST_P(DemErrato, UscitaEMessaggioColFileEIlLuogo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, DemErrato,
-    ::testing::Values(caso_dem{"Mancante", "N46E009.hgt", "", 66, "cannot be opened"},
-                      caso_dem{"Vuoto", "N46E009.hgt", "", 65, "empty"},
-                      caso_dem{"HgtTroncato", "N46E009.hgt", std::string(1201 * 1200 * 2, '\0'), 65, "2882400 bytes"},
-                      caso_dem{"HgtSenzaAngolo", "tile.hgt", std::string(1201 * 1201 * 2, '\0'), 65, "N46E009"},
-                      caso_dem{"AltroFormato", "quote.asc", "ncols 4\n", 65, ".hgt"},
-                      caso_dem{"NonTiff", "quote.tif", "not a tiff\n", 65, "header"},
-                      caso_dem{"TiffTroncato", "quote.tif", geotiff(true, 2, 1).substr(0, 100), 65, "header"},
-                      caso_dem{"Proiettato", "quote.tif", geotiff(true, 1, 1), 65, "GTModelTypeGeoKey"},
-                      caso_dem{"SenzaChiavi", "quote.tif", geotiff(true, 2, 1).replace(8 + 2 + 12 * 12, 2, "\x01\x01"), 65,
-                               "GeoKeyDirectory"}),
+    ::testing::Values(
+        caso_dem{"Mancante", "N46E009.hgt", "", 66, "cannot be opened"},
+        caso_dem{"Vuoto", "N46E009.hgt", "", 65, "empty"},
+        caso_dem{"HgtTroncato", "N46E009.hgt", std::string(1201 * 1200 * 2, '\0'), 65,
+                 "2882400 bytes"},
+        caso_dem{"HgtSenzaAngolo", "tile.hgt", std::string(1201 * 1201 * 2, '\0'), 65, "N46E009"},
+        caso_dem{"AltroFormato", "quote.asc", "ncols 4\n", 65, ".hgt"},
+        caso_dem{"NonTiff", "quote.tif", "not a tiff\n", 65, "header"},
+        caso_dem{"TiffTroncato", "quote.tif", geotiff(true, 2, 1).substr(0, 100), 65, "header"},
+        caso_dem{"Proiettato", "quote.tif", geotiff(true, 1, 1), 65, "GTModelTypeGeoKey"},
+        caso_dem{"SenzaChiavi", "quote.tif",
+                 geotiff(true, 2, 1).replace(8 + 2 + 12 * 12, 2, "\x01\x01"), 65,
+                 "GeoKeyDirectory"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace
@@ -480,21 +564,25 @@ TEST(LineaOsm, ImportaLEstrattoReale) {
   prova::cartella_temporanea d;
   const std::string dir = (d.path() / "li").string();
   std::string out, err;
-  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name", "LI",
-                                         "--out", dir, "--json"},
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name",
+                           "LI", "--out", dir, "--json"},
                           &out, &err),
             0)
       << err;
   const nlohmann::json j = nlohmann::json::parse(out);
   EXPECT_LE(j["deviation"]["rms"].get<double>(), 0.5) << out;
   EXPECT_EQ(j["stations"], 4) << out;
-  prova::esegui(SB_TOOL_PATH, {"check", "--line", dir + "/LI_linea.txt", "--run", dir + "/LI_R00001-.txt", "--json"},
-                &out, &err);
+  prova::esegui(
+      SB_TOOL_PATH,
+      {"check", "--line", dir + "/LI_linea.txt", "--run", dir + "/LI_R00001-.txt", "--json"}, &out,
+      &err);
   EXPECT_EQ(nlohmann::json::parse(out)["errors"], 0) << out;
 
   const std::string altrove = (d.path() / "dem").string();
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name", "LI",
-                                         "--out", altrove, "--dem", (d.path() / "manca.hgt").string()},
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", estratto, "--from", "Schaan-Vaduz", "--to", "Tisis", "--name",
+                           "LI", "--out", altrove, "--dem", (d.path() / "manca.hgt").string()},
                           nullptr, &err),
             66);
   EXPECT_NE(err.find("manca.hgt"), std::string::npos) << err;

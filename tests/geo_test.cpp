@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
-
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "checks/controllo.hpp"
 #include "geo/importazione.hpp"
@@ -57,14 +56,16 @@ originale dalla_linea(rumore r, std::uint64_t seme) {
     const model::cella* k = c.s.celle.at(m / 50);
     z += (static_cast<int>(k->pendenza) - 100) / 1000.0;
   }
-  for (std::int64_t c2 = 0; c2 * 50 < l; ++c2) o.pendenza.push_back(static_cast<int>(c.s.celle.at(c2)->pendenza) - 100);
+  for (std::int64_t c2 = 0; c2 * 50 < l; ++c2)
+    o.pendenza.push_back(static_cast<int>(c.s.celle.at(c2)->pendenza) - 100);
   for (std::int64_t m = 0; m <= l; m += 10) {
     double lat = 0, lon = 0;
     pr.alla_mappa({c.piano.x(m), c.piano.y(m)}, lat, lon);
     o.esatta.punti.push_back({lat, lon, quota[static_cast<std::size_t>(m)]});
     const double s = r.piano / std::sqrt(2.0);
     pr.alla_mappa({c.piano.x(m) + s * normale(g), c.piano.y(m) + s * normale(g)}, lat, lon);
-    o.misurata.punti.push_back({lat, lon, quota[static_cast<std::size_t>(m)] + r.quota * normale(g)});
+    o.misurata.punti.push_back(
+        {lat, lon, quota[static_cast<std::size_t>(m)] + r.quota * normale(g)});
   }
   for (std::int32_t slot = 1; slot < 80; ++slot) {
     const auto& v = c.s.tabella[slot];
@@ -110,7 +111,8 @@ figure giro(const originale& o) {
   f.celle_entro_1 = static_cast<double>(entro) / static_cast<double>(n);
   EXPECT_EQ(e.dati.stazioni.size(), o.stazioni.size());
   for (std::size_t i = 0; i < std::min(o.stazioni.size(), e.dati.stazioni.size()); ++i)
-    f.stazione_peggiore = std::max(f.stazione_peggiore, std::abs(e.dati.stazioni[i].posizione - o.stazioni[i]));
+    f.stazione_peggiore =
+        std::max(f.stazione_peggiore, std::abs(e.dati.stazioni[i].posizione - o.stazioni[i]));
   f.righe = e.dati.curve.size() + e.dati.pendenze.size();
   // The pair passes the check without an error.
   checks::testi_autore t;
@@ -118,10 +120,12 @@ figure giro(const originale& o) {
   t.linea.byte = e.testo_linea;
   t.treno.byte = e.testo_treno;
   EXPECT_EQ(checks::controlla(t).errori, 0);
-  std::printf("round trip: lateral rms %.3f p95 %.3f max %.3f at %d; cells equal %.4f within 1 %.4f; worst station %d m; rows %zu "
-              "(curves %zu); L %d\n",
-              f.piano.rms, f.piano.p95, f.piano.max, f.piano.metro_max, f.celle_uguali, f.celle_entro_1,
-              f.stazione_peggiore, f.righe, e.dati.curve.size(), e.dati.lunghezza);
+  std::printf(
+      "round trip: lateral rms %.3f p95 %.3f max %.3f at %d; cells equal %.4f within 1 %.4f; worst "
+      "station %d m; rows %zu "
+      "(curves %zu); L %d\n",
+      f.piano.rms, f.piano.p95, f.piano.max, f.piano.metro_max, f.celle_uguali, f.celle_entro_1,
+      f.stazione_peggiore, f.righe, e.dati.curve.size(), e.dati.lunghezza);
   return f;
 }
 
@@ -148,7 +152,8 @@ TEST(Importa, GiroConRumore) {
 namespace {
 
 std::string gpx(const std::string& punti) {
-  return "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n<trk><trkseg>\n" + punti + "</trkseg></trk>\n</gpx>\n";
+  return "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n<trk><trkseg>\n" + punti +
+         "</trkseg></trk>\n</gpx>\n";
 }
 
 std::string punti_dritti(double lat0, double lon0, int n, double passo_lat) {
@@ -172,29 +177,37 @@ TEST(Importa, TracceSbagliate) {
     int uscita;
     const char* messaggio;
   } casi[] = {
-      {"malformed GPX", "t.gpx", "<gpx><trk><trkseg><trkpt lat=\"45\" lon=\"7\"></trk>", 65, "t.gpx:1:"},
+      {"malformed GPX", "t.gpx", "<gpx><trk><trkseg><trkpt lat=\"45\" lon=\"7\"></trk>", 65,
+       "t.gpx:1:"},
       {"truncated GPX", "t.gpx", gpx(buono).substr(0, 300), 65, "not well-formed XML"},
       {"not GPX", "t.gpx", "<kml/>", 65, "not a GPX file"},
       {"empty track", "t.gpx", gpx(""), 65, "holds no track point"},
       {"one point", "t.gpx", gpx(punti_dritti(45, 7, 1, 0)), 65, "a single place"},
-      {"NaN latitude", "t.gpx", gpx(buono + "<trkpt lat=\"nan\" lon=\"7\"/>\n"), 65, "point 201: coordinates nan"},
-      {"absurd longitude", "t.gpx", gpx(buono + "<trkpt lat=\"45\" lon=\"720\"/>\n"), 65, "point 201: coordinates"},
-      {"no latitude", "t.gpx", gpx("<trkpt lon=\"7\"/>\n"), 65, "t.gpx:4:2: <trkpt> has no latitude"},
-      {"at the pole", "t.gpx", gpx(punti_dritti(89.9, 7, 3, 0.00001)), 65, "point 1: latitude 89.9"},
+      {"NaN latitude", "t.gpx", gpx(buono + "<trkpt lat=\"nan\" lon=\"7\"/>\n"), 65,
+       "point 201: coordinates nan"},
+      {"absurd longitude", "t.gpx", gpx(buono + "<trkpt lat=\"45\" lon=\"720\"/>\n"), 65,
+       "point 201: coordinates"},
+      {"no latitude", "t.gpx", gpx("<trkpt lon=\"7\"/>\n"), 65,
+       "t.gpx:4:2: <trkpt> has no latitude"},
+      {"at the pole", "t.gpx", gpx(punti_dritti(89.9, 7, 3, 0.00001)), 65,
+       "point 1: latitude 89.9"},
       {"gap", "t.gpx", gpx(buono + punti_dritti(46, 7, 2, 0.0001)), 65, "point 201: it lies"},
       {"self-crossing", "t.gpx",
-       gpx(punti_dritti(45, 7, 100, 0.0001) + "<trkpt lat=\"45.0099\" lon=\"7.01\"/><trkpt lat=\"45.005\" lon=\"7.01\"/>"
+       gpx(punti_dritti(45, 7, 100, 0.0001) +
+           "<trkpt lat=\"45.0099\" lon=\"7.01\"/><trkpt lat=\"45.005\" lon=\"7.01\"/>"
            "<trkpt lat=\"45.005\" lon=\"6.99\"/>"),
        65, "crosses itself"},
       {"too short", "t.gpx", gpx(punti_dritti(45, 7, 3, 0.0001)), 65, "at least 500 m"},
       {"malformed GeoJSON", "t.geojson", "{\"type\": \"Feature\", ", 65, "t.geojson:1:"},
-      {"GeoJSON without a line", "t.geojson", "{\"type\": \"FeatureCollection\", \"features\": []}", 65, "no LineString"},
+      {"GeoJSON without a line", "t.geojson", "{\"type\": \"FeatureCollection\", \"features\": []}",
+       65, "no LineString"},
       {"GeoJSON bad position", "t.geojson",
        "{\"type\": \"LineString\", \"coordinates\": [[7, 45], [7, \"x\"]]}", 65, "position 2"},
       {"GeoJSON nested deep", "t.geojson",
        [] {
          std::string s;
-         for (int i = 0; i < 100000; ++i) s += "{\"type\": \"GeometryCollection\", \"geometries\": [";
+         for (int i = 0; i < 100000; ++i)
+           s += "{\"type\": \"GeometryCollection\", \"geometries\": [";
          s += "{\"type\": \"LineString\", \"coordinates\": []}";
          for (int i = 0; i < 100000; ++i) s += "]}";
          return s;
@@ -214,7 +227,9 @@ TEST(Importa, TracceSbagliate) {
     prova::scrivi_file(file, c.testo);
     const auto uscita = d.path() / "out";
     std::string out, err;
-    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", file.string(), "--name", "L", "--out", uscita.string()}, &out, &err),
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                            {"import", file.string(), "--name", "L", "--out", uscita.string()},
+                            &out, &err),
               c.uscita);
     EXPECT_NE(err.find(c.messaggio), std::string::npos) << err;
     EXPECT_NE(err.find(c.file), std::string::npos) << err;
@@ -231,14 +246,21 @@ TEST(Importa, FileIlleggibiliOTroppoGrandi) {
   std::filesystem::resize_file(grande, 2ull << 30);  // sparse: no disk taken
   const auto uscita = d.path() / "out";
   std::string err;
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", grande.string(), "--name", "L", "--out", uscita.string()}, nullptr, &err), 65);
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", grande.string(), "--name", "L", "--out", uscita.string()},
+                          nullptr, &err),
+            65);
   EXPECT_NE(err.find("grande.gpx: 2048 MiB"), std::string::npos) << err;
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", (d.path() / "manca.gpx").string(), "--name", "L", "--out", uscita.string()},
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", (d.path() / "manca.gpx").string(), "--name", "L", "--out",
+                           uscita.string()},
                           nullptr, &err),
             66);
   EXPECT_NE(err.find("manca.gpx"), std::string::npos) << err;
 #ifndef SB_GEO_OSM
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", grande.string(), "--name", "L", "--out", uscita.string(), "--dem", "x.hgt"},
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", grande.string(), "--name", "L", "--out", uscita.string(),
+                           "--dem", "x.hgt"},
                           nullptr, &err),
             64);
   EXPECT_NE(err.find("--dem is not in this build"), std::string::npos) << err;
@@ -251,15 +273,19 @@ TEST(Importa, FileIlleggibiliOTroppoGrandi) {
 namespace {
 
 std::string come_gpx(const traccia& t) {
-  std::string s = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  std::string s =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
   char b[160];
   for (const stazione_traccia& w : t.stazioni) {
-    std::snprintf(b, sizeof b, "<wpt lat=\"%.9f\" lon=\"%.9f\"><name>%s</name></wpt>\n", w.lat, w.lon, w.nome.c_str());
+    std::snprintf(b, sizeof b, "<wpt lat=\"%.9f\" lon=\"%.9f\"><name>%s</name></wpt>\n", w.lat,
+                  w.lon, w.nome.c_str());
     s += b;
   }
   s += "<trk><trkseg>\n";
   for (const punto_traccia& p : t.punti) {
-    std::snprintf(b, sizeof b, "<trkpt lat=\"%.9f\" lon=\"%.9f\"><ele>%.3f</ele></trkpt>\n", p.lat, p.lon, p.quota.value_or(0));
+    std::snprintf(b, sizeof b, "<trkpt lat=\"%.9f\" lon=\"%.9f\"><ele>%.3f</ele></trkpt>\n", p.lat,
+                  p.lon, p.quota.value_or(0));
     s += b;
   }
   return s + "</trkseg></trk>\n</gpx>\n";
@@ -277,20 +303,29 @@ TEST(Importa, EsportaEConfrontaAllAncora) {
   const std::string gpx = (d.path() / "valle.gpx").string(), dir = (d.path() / "out").string();
   prova::scrivi_file(gpx, come_gpx(t));
   std::string out, err;
-  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", gpx, "--name", "VALLE", "--out", dir, "--json"}, &out, &err), 0) << err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", gpx, "--name", "VALLE", "--out", dir, "--json"},
+                          &out, &err),
+            0)
+      << err;
   const auto j = nlohmann::json::parse(out);
   char ancora[128];
-  std::snprintf(ancora, sizeof ancora, "%.10f,%.10f,%.10f", j["anchor"]["lat"].get<double>(), j["anchor"]["lon"].get<double>(),
-                j["anchor"]["heading"].get<double>());
+  std::snprintf(ancora, sizeof ancora, "%.10f,%.10f,%.10f", j["anchor"]["lat"].get<double>(),
+                j["anchor"]["lon"].get<double>(), j["anchor"]["heading"].get<double>());
   EXPECT_NEAR(j["anchor"]["heading"].get<double>(), ancora_prova.direzione, 1e-3);
   EXPECT_EQ(j["check"]["errors"], 0);
   EXPECT_EQ(j["stations"], o.stazioni.size());
   const std::string linea = dir + "/VALLE_linea.txt";
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"check", "--line", linea, "--run", dir + "/VALLE_R00001-.txt"}, &out, &err), 0) << err;
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH, {"check", "--line", linea, "--run", dir + "/VALLE_R00001-.txt"},
+                    &out, &err),
+      0)
+      << err;
   for (const char* formato : {"geojson", "gpx", "kml"}) {
     SCOPED_TRACE(formato);
     const std::string file = (d.path() / (std::string("route.") + formato)).string();
-    ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"export", "--line", linea, "--anchor", ancora, "--format", formato, "--out", file},
+    ASSERT_EQ(prova::esegui(SB_TOOL_PATH,
+                            {"export", "--line", linea, "--anchor", ancora, "--format", formato,
+                             "--out", file},
                             &out, &err),
               0)
         << err;
@@ -299,17 +334,24 @@ TEST(Importa, EsportaEConfrontaAllAncora) {
       continue;
     }
     // The exported route read back as a track: the plan lies on it.
-    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", file, "--anchor", ancora, "--tolerance", "0.1"},
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                            {"compare", "--line", linea, "--track", file, "--anchor", ancora,
+                             "--tolerance", "0.1"},
                             &out, &err),
               0)
         << out << err;
   }
   // Against the track itself: within half a metre, not within a tenth.
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", gpx, "--anchor", ancora, "--tolerance", "0.5"},
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"compare", "--line", linea, "--track", gpx, "--anchor", ancora,
+                           "--tolerance", "0.5"},
                           &out, &err),
             0)
       << out << err;
-  EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"compare", "--line", linea, "--track", gpx, "--tolerance", "0.1"}, &out, &err), 1);
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH,
+                    {"compare", "--line", linea, "--track", gpx, "--tolerance", "0.1"}, &out, &err),
+      1);
   EXPECT_NE(out.find("passes the tolerance"), std::string::npos) << out;
 }
 

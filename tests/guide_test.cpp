@@ -71,7 +71,8 @@ std::vector<blocco> blocchi_marcati(const std::vector<std::string>& guida) {
   for (std::size_t i = 0; i < guida.size(); ++i) {
     const std::string& l = guida[i];
     const std::string apre = "<!-- guide-";
-    if (l.rfind(apre, 0) != 0 || l.size() < apre.size() + 4 || l.substr(l.size() - 4) != " -->") continue;
+    if (l.rfind(apre, 0) != 0 || l.size() < apre.size() + 4 || l.substr(l.size() - 4) != " -->")
+      continue;
     std::string dentro = l.substr(apre.size(), l.size() - apre.size() - 4);
     blocco b;
     b.riga = static_cast<int>(i) + 1;
@@ -82,12 +83,14 @@ std::vector<blocco> blocchi_marcati(const std::vector<std::string>& guida) {
       b.argomento.erase(0, b.argomento.find_first_not_of(' '));
     }
     if (i + 1 >= guida.size() || guida[i + 1].rfind("```", 0) != 0) {
-      ADD_FAILURE() << "authoring.md:" << b.riga << ": the marker is not followed by a fenced block";
+      ADD_FAILURE() << "authoring.md:" << b.riga
+                    << ": the marker is not followed by a fenced block";
       continue;
     }
     std::size_t j = i + 2;
     while (j < guida.size() && guida[j] != "```") b.linee.push_back(guida[j++]);
-    if (j == guida.size()) ADD_FAILURE() << "authoring.md:" << b.riga << ": the fenced block is not closed";
+    if (j == guida.size())
+      ADD_FAILURE() << "authoring.md:" << b.riga << ": the fenced block is not closed";
     v.push_back(b);
     i = j;
   }
@@ -103,7 +106,8 @@ std::vector<std::string> guida() {
 
 // A text as the builder writes it: every line ends with CR LF, no lone CR or
 // LF, and nothing that looks like UTF-8. Returns its lines, in UTF-8.
-std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, const std::string& byte) {
+std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome,
+                                                     const std::string& byte) {
   if (byte.size() < 2 || byte.substr(byte.size() - 2) != "\r\n") return std::nullopt;
   std::vector<std::string> linee = dividi(byte.substr(0, byte.size() - 2), "\r\n");
   for (const std::string& l : linee) {
@@ -114,9 +118,11 @@ std::optional<std::vector<std::string>> righe_cp1252(const std::string& nome, co
   // train run with no rows.
   const bool linea = nome.find("_linea") != std::string::npos;
   checks::testi_autore t;
-  t.linea = {true, true, linea ? byte : "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
+  t.linea = {true, true, linea ? byte : "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n",
+             false};
   t.treno = {true, true, linea ? "[generale]\r\n" : byte, false};
-  const model::testo_sorgente proprio = linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+  const model::testo_sorgente proprio =
+      linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
   for (const model::diagnostica& d : checks::controlla(t).diagnostiche) {
     if (d.testo == proprio && d.grav == model::gravita::avviso) return std::nullopt;
   }
@@ -151,7 +157,8 @@ TEST(Guida, ITestiMostratiSonoQuelliDegliEsempi) {
 
 TEST(Guida, IComandiStampanoCioCheLaGuidaMostra) {
   prova::cartella_temporanea cartella;
-  for (const auto& e : fs::directory_iterator(esempi)) fs::copy(e.path(), cartella.path() / e.path().filename());
+  for (const auto& e : fs::directory_iterator(esempi))
+    fs::copy(e.path(), cartella.path() / e.path().filename());
   const std::string bin = fs::path(SB_TOOL_PATH).parent_path().string();
 
   int sessioni = 0;
@@ -160,7 +167,8 @@ TEST(Guida, IComandiStampanoCioCheLaGuidaMostra) {
     ++sessioni;
     int uscita_attesa = 0;
     if (!b.argomento.empty()) {
-      ASSERT_EQ(b.argomento.rfind("exit ", 0), 0u) << "authoring.md:" << b.riga << ": unknown marker argument";
+      ASSERT_EQ(b.argomento.rfind("exit ", 0), 0u)
+          << "authoring.md:" << b.riga << ": unknown marker argument";
       uscita_attesa = std::stoi(b.argomento.substr(5));
     }
     // Commands with the lines they print.
@@ -169,14 +177,16 @@ TEST(Guida, IComandiStampanoCioCheLaGuidaMostra) {
       if (l.rfind("$ ", 0) == 0) {
         comandi.push_back({l.substr(2), {}});
       } else {
-        ASSERT_FALSE(comandi.empty()) << "authoring.md:" << b.riga << ": output before the first command";
+        ASSERT_FALSE(comandi.empty())
+            << "authoring.md:" << b.riga << ": output before the first command";
         comandi.back().second.push_back(l);
       }
     }
     ASSERT_FALSE(comandi.empty()) << "authoring.md:" << b.riga << ": a session without a command";
     for (std::size_t k = 0; k < comandi.size(); ++k) {
       const auto& [comando, attese] = comandi[k];
-      const std::string script = "PATH='" + bin + "':\"$PATH\"; export PATH; { " + comando + "\n} 2>&1";
+      const std::string script =
+          "PATH='" + bin + "':\"$PATH\"; export PATH; { " + comando + "\n} 2>&1";
       std::string out;
       int uscita = prova::esegui("/bin/sh", {"-c", script}, &out, nullptr, cartella.str());
       const int attesa = k + 1 == comandi.size() ? uscita_attesa : 0;
@@ -210,12 +220,14 @@ std::vector<std::pair<int, std::string>> righe_di_esempio(const std::vector<std:
 TEST(Guida, GliEsempiDelRiferimentoSonoRigheDelloScenarioIncluso) {
   std::set<std::string> righe;
   for (auto tabella : {scenario::tabella_linea(), scenario::tabella_treno()}) {
-    for (const std::string& l : dividi(reader::componi_righe(tabella), "\r\n")) righe.insert(model::cp1252_a_utf8(l));
+    for (const std::string& l : dividi(reader::componi_righe(tabella), "\r\n"))
+      righe.insert(model::cp1252_a_utf8(l));
   }
   auto esempi_guida = righe_di_esempio(guida());
   EXPECT_FALSE(esempi_guida.empty()) << "no Example paragraphs found";
   for (const auto& [riga, testo] : esempi_guida) {
-    EXPECT_TRUE(righe.count(testo)) << "authoring.md:" << riga << ": `" << testo << "` is not a row of the embedded texts";
+    EXPECT_TRUE(righe.count(testo))
+        << "authoring.md:" << riga << ": `" << testo << "` is not a row of the embedded texts";
   }
 }
 

@@ -28,10 +28,11 @@ prova::compilato generale(const std::vector<std::string>& righe_generali) {
 }
 
 TEST(SezioneGenerale, RigheDellaLinea) {
-  auto c = generale({"lunghezza percorso,    105500", "progressiva chilometrica uno,    0,    -2000,    0",
-                     "progressiva chilometrica due,    104250,    0,    1", "progressiva chilometrica tre,    0,    0,    1",
-                     "sfondo uno,    0", "sfondo due,    1", "sfondo tre,    16500",
-                     "ripetizione segnali 4 codici,    500,    104250"});
+  auto c = generale(
+      {"lunghezza percorso,    105500", "progressiva chilometrica uno,    0,    -2000,    0",
+       "progressiva chilometrica due,    104250,    0,    1",
+       "progressiva chilometrica tre,    0,    0,    1", "sfondo uno,    0", "sfondo due,    1",
+       "sfondo tre,    16500", "ripetizione segnali 4 codici,    500,    104250"});
   const auto& t = c.s.tabella;
   EXPECT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(t[model::voce_treno].valore2, 105500);
@@ -54,7 +55,8 @@ TEST(SezioneGenerale, RigheDellaLinea) {
 }
 
 TEST(SezioneGenerale, MaiuscoleNelleParoleChiave) {
-  auto c = generale({"LUNGHEZZA PERCORSO, 1000", "Progressiva chilometrica uno,    0,    -2000,    0", "Sfondo uno, 5"});
+  auto c = generale({"LUNGHEZZA PERCORSO, 1000",
+                     "Progressiva chilometrica uno,    0,    -2000,    0", "Sfondo uno, 5"});
   EXPECT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.tabella[model::voce_treno].valore2, 1000);
   EXPECT_EQ(c.s.tabella[83].valore2, 0);
@@ -83,16 +85,33 @@ TEST_P(CodiciGenerali, RegistratiSenzaLeggereIlTreno) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, CodiciGenerali,
-    testing::Values(caso_codice{"lunghezza_massima", {"lunghezza percorso, 1000000"}, 0, true},
-                    caso_codice{"lunghezza_oltre", {"lunghezza percorso, 1000001"}, 1, false},
-                    caso_codice{"lunghezza_negativa", {"lunghezza percorso, -1"}, 1, false},
-                    caso_codice{"seconda_lunghezza_oltre", {"lunghezza percorso, 100", "lunghezza percorso, 1000001"}, 1, true},
-                    caso_codice{"senza_lunghezza", {"sfondo uno, 3"}, 104, false},
-                    caso_codice{"ripetizione_49", {"lunghezza percorso, 0", "ripetizione segnali 49 codici, 500, 1000"}, 0, true},
-                    caso_codice{"ripetizione_meno_100", {"lunghezza percorso, 0", "ripetizione segnali 9, -100, 0"}, 0, true},
-                    caso_codice{"ripetizione_510", {"lunghezza percorso, 0", "ripetizione segnali 4, 510, 0"}, 3, true},
-                    caso_codice{"ripetizione_b_510", {"lunghezza percorso, 0", "ripetizione segnali 4, 500, 510"}, 4, true},
-                    caso_codice{"ripetizione_senza_cifra", {"lunghezza percorso, 0", "ripetizione segnali, 500, 0"}, 5, true}),
+    testing::Values(
+        caso_codice{"lunghezza_massima", {"lunghezza percorso, 1000000"}, 0, true},
+        caso_codice{"lunghezza_oltre", {"lunghezza percorso, 1000001"}, 1, false},
+        caso_codice{"lunghezza_negativa", {"lunghezza percorso, -1"}, 1, false},
+        caso_codice{"seconda_lunghezza_oltre",
+                    {"lunghezza percorso, 100", "lunghezza percorso, 1000001"},
+                    1,
+                    true},
+        caso_codice{"senza_lunghezza", {"sfondo uno, 3"}, 104, false},
+        caso_codice{"ripetizione_49",
+                    {"lunghezza percorso, 0", "ripetizione segnali 49 codici, 500, 1000"},
+                    0,
+                    true},
+        caso_codice{"ripetizione_meno_100",
+                    {"lunghezza percorso, 0", "ripetizione segnali 9, -100, 0"},
+                    0,
+                    true},
+        caso_codice{
+            "ripetizione_510", {"lunghezza percorso, 0", "ripetizione segnali 4, 510, 0"}, 3, true},
+        caso_codice{"ripetizione_b_510",
+                    {"lunghezza percorso, 0", "ripetizione segnali 4, 500, 510"},
+                    4,
+                    true},
+        caso_codice{"ripetizione_senza_cifra",
+                    {"lunghezza percorso, 0", "ripetizione segnali, 500, 0"},
+                    5,
+                    true}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(SezioneGenerale, CodiciDellaRipetizione) {
@@ -130,8 +149,8 @@ TEST(SezioneGenerale, RicercaDiGenerale) {
 
 TEST(SezioneGenerale, FineDellaSezione) {
   // "[" alone does not end it; an item beginning with "-" never does.
-  auto c = compila(righe({"[generale]", "[ancora", "lunghezza percorso, 100", "-[x]", "sfondo uno, 3", "[curve]",
-                          "pendenza, 0, 5", "[fine]"}),
+  auto c = compila(righe({"[generale]", "[ancora", "lunghezza percorso, 100", "-[x]",
+                          "sfondo uno, 3", "[curve]", "pendenza, 0, 5", "[fine]"}),
                    treno_traccia);
   EXPECT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.tabella[model::voce_scenario].valore1, 3);
@@ -151,11 +170,12 @@ TEST(Corpo, ControlloDellaPosizione) {
   // L = 0: D = 140, so (p + 100) / 50 may reach 140 at p = 6900.
   auto c = compila(linea_minima(0, {"pendenza, 0, 1", "pendenza, 6900, 2"}), treno_traccia);
   EXPECT_EQ(c.s.codice_errore, 0);
-  c = compila(linea_minima(0, {"pendenza, 0, 1", "pendenza, 6950, 2", "montagna, 0, 500, 1"}), treno_traccia);
+  c = compila(linea_minima(0, {"pendenza, 0, 1", "pendenza, 6950, 2", "montagna, 0, 500, 1"}),
+              treno_traccia);
   EXPECT_EQ(c.s.codice_errore, 15);
   EXPECT_EQ(c.s.posizione_errore, 6950);
   EXPECT_TRUE(treno_letto(c));
-  EXPECT_EQ(c.s.celle.at(0)->montagna, 0);   // the row after 15 was not read
+  EXPECT_EQ(c.s.celle.at(0)->montagna, 0);      // the row after 15 was not read
   EXPECT_EQ(c.s.celle.at(137)->pendenza, 101);  // the end fill still ran
   EXPECT_EQ(c.s.piano.calcolati(), 6999);
 }
@@ -171,12 +191,15 @@ TEST(Corpo, RegolaDelTrattino) {
 }
 
 TEST(Corpo, RigaDopoFineEsaminata) {
-  auto c = compila(righe({"[generale]", "lunghezza percorso, 0", "[fine]", "pendenza, 0, 9", "x"}), treno_traccia);
+  auto c = compila(righe({"[generale]", "lunghezza percorso, 0", "[fine]", "pendenza, 0, 9", "x"}),
+                   treno_traccia);
   EXPECT_EQ(c.s.celle.at(0)->pendenza, 109);
 }
 
 TEST(Pendenza, Riempimenti) {
-  auto c = compila(linea_minima(0, {"pendenza,   0,    0", "pendenza,  950,   1", "pendenza,  1200,   2"}), treno_minimo());
+  auto c = compila(
+      linea_minima(0, {"pendenza,   0,    0", "pendenza,  950,   1", "pendenza,  1200,   2"}),
+      treno_minimo());
   for (int i = 0; i <= 18; ++i) EXPECT_EQ(c.s.celle.at(i)->pendenza, 100) << i;
   for (int i = 19; i <= 23; ++i) EXPECT_EQ(c.s.celle.at(i)->pendenza, 101) << i;
   EXPECT_EQ(c.s.celle.at(24)->pendenza, 102);
@@ -185,8 +208,8 @@ TEST(Pendenza, Riempimenti) {
 }
 
 TEST(Pendenza, ValoriFuoriIntervalloEStessaPosizione) {
-  auto c = compila(linea_minima(0, {"pendenza, 0, -5", "pendenza, 100, 200", "pendenza, 200, -101", "pendenza, 200, 3",
-                                    "pendenza, 300, 0"}),
+  auto c = compila(linea_minima(0, {"pendenza, 0, -5", "pendenza, 100, 200", "pendenza, 200, -101",
+                                    "pendenza, 200, 3", "pendenza, 300, 0"}),
                    treno_minimo());
   EXPECT_EQ(c.s.celle.at(0)->pendenza, 95);
   EXPECT_EQ(c.s.celle.at(2)->pendenza, 44);
@@ -298,11 +321,12 @@ TEST(Progressive, Ordinamento) {
 }
 
 TEST(Montagne, SezioniEMarcatori) {
-  auto c = compila(linea_minima(105500, {"montagna,   46650,  51650,  11", "montagna,   65100,  65250,  12",
-                                          "montagna,   65300,  67300,  11", "montagna,   69400,  69450,  12",
-                                          "montagna,   70000,  70000,  13", "montagna,   80000,  80500,  10",
-                                          "montagna,   1225,  1275,  1"}),
-                   treno_minimo());
+  auto c = compila(
+      linea_minima(105500, {"montagna,   46650,  51650,  11", "montagna,   65100,  65250,  12",
+                            "montagna,   65300,  67300,  11", "montagna,   69400,  69450,  12",
+                            "montagna,   70000,  70000,  13", "montagna,   80000,  80500,  10",
+                            "montagna,   1225,  1275,  1"}),
+      treno_minimo());
   const auto& p = c.s.celle;
   EXPECT_EQ(p.at(932)->montagna, 0);
   EXPECT_EQ(p.at(933)->montagna, 1);
@@ -337,19 +361,21 @@ TEST(Montagne, FuoriTabellaNonScrive) {
 }
 
 TEST(Cartelli, IndicatoriVelocita) {
-  auto c = compila(linea_minima(105500, {"montagna, 67000, 67400, 11",
-                                          "indicatori_vmax,  800,  30,  30,  30,  0,  ,  ,  ,  0",
-                                          "indicatori_vmax,  3450,  140,  155,  155,  2,  140,  155,  155,  2",
-                                          "indicatori_vmax,  67200,  12,  13,  0,  1,  12,  13,  0,  1",
-                                          "indicatori_vmax,  1225,  0,  0,  0,  -1,  0,  0,  0,  32767"}),
-                   treno_minimo());
+  auto c = compila(
+      linea_minima(105500, {"montagna, 67000, 67400, 11",
+                            "indicatori_vmax,  800,  30,  30,  30,  0,  ,  ,  ,  0",
+                            "indicatori_vmax,  3450,  140,  155,  155,  2,  140,  155,  155,  2",
+                            "indicatori_vmax,  67200,  12,  13,  0,  1,  12,  13,  0,  1",
+                            "indicatori_vmax,  1225,  0,  0,  0,  -1,  0,  0,  0,  32767"}),
+      treno_minimo());
   ASSERT_EQ(c.s.codice_errore, 0);
   const auto* b = c.s.celle.at(17);
   EXPECT_EQ(b->elemento, 6);
   EXPECT_EQ(b->dato1, 600);
   EXPECT_EQ(b->dato4, 0);
   b = c.s.celle.at(70);
-  EXPECT_EQ(std::vector<int>({b->dato1, b->dato2, b->dato3, b->dato4}), std::vector<int>({2828, 3131, 3131, 22}));
+  EXPECT_EQ(std::vector<int>({b->dato1, b->dato2, b->dato3, b->dato4}),
+            std::vector<int>({2828, 3131, 3131, 22}));
   b = c.s.celle.at(1345);  // a mountain marker replaced
   EXPECT_EQ(b->elemento, 6);
   EXPECT_EQ(b->dato1, 242);  // 240 + 2.4
@@ -380,10 +406,11 @@ TEST(Cartelli, CodiciDeiCartelli) {
 }
 
 TEST(Cartelli, IndicatoriETesti) {
-  auto c = compila(linea_minima(105500, {"cartello_indicatore,  46450,   (PONTE  )(DORA   )(RIPARIA)",
-                                          "cartello_indicatore,  46600,   (A)(B)",
-                                          "cartello_indicatore,  85750,   (Fr\xE8jus)(13657m)"}),
-                   treno_minimo());
+  auto c =
+      compila(linea_minima(105500, {"cartello_indicatore,  46450,   (PONTE  )(DORA   )(RIPARIA)",
+                                    "cartello_indicatore,  46600,   (A)(B)",
+                                    "cartello_indicatore,  85750,   (Fr\xE8jus)(13657m)"}),
+              treno_minimo());
   ASSERT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.celle.at(930)->elemento, 14);
   EXPECT_EQ(c.s.celle.at(930)->dato1, 80);
@@ -393,7 +420,8 @@ TEST(Cartelli, IndicatoriETesti) {
 }
 
 TEST(Cartelli, SegnaleSuCellaOccupata) {
-  auto c = compila(linea_minima(0, {"indicatori_vmax, 800, 30, 30, 30, 0, , , , 0", "cartello_indicatore, 800, (X)"}),
+  auto c = compila(linea_minima(0, {"indicatori_vmax, 800, 30, 30, 30, 0, , , , 0",
+                                    "cartello_indicatore, 800, (X)"}),
                    treno_traccia);
   EXPECT_EQ(c.s.codice_errore, 6);
   EXPECT_EQ(c.s.posizione_errore, 800);
@@ -405,8 +433,10 @@ TEST(Cartelli, SegnaleSuCellaOccupata) {
 
 TEST(Cartelli, NessunPostoOltreIlPrimo) {
   std::vector<std::string> corpo;
-  for (int i = 0; i < 81; ++i) corpo.push_back("cartello_indicatore, " + std::to_string(100 * i) + ", (S)");
-  auto c = compila(linea_minima(105500, corpo), treno_minimo({"stazione, 0, 8, 400, 0,0,0, 0,0,0, 0,0,0, 1, 12,30,0, A"}));
+  for (int i = 0; i < 81; ++i)
+    corpo.push_back("cartello_indicatore, " + std::to_string(100 * i) + ", (S)");
+  auto c = compila(linea_minima(105500, corpo),
+                   treno_minimo({"stazione, 0, 8, 400, 0,0,0, 0,0,0, 0,0,0, 1, 12,30,0, A"}));
   EXPECT_EQ(c.s.codice_errore, 6);
   EXPECT_EQ(c.s.posizione_errore, 8000);
   EXPECT_EQ(c.s.tabella[1].testo, "(S)");

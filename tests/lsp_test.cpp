@@ -18,15 +18,15 @@
 #endif
 
 #include "checks/avvisi.hpp"
-#include "reader/generi.hpp"
-#include "reader/testo.hpp"
-#include "scenario/scenario.hpp"
-#include "support/fixture.hpp"
 #include "lsp/analisi.hpp"
 #include "lsp/cornice.hpp"
 #include "lsp/righe.hpp"
 #include "lsp/server.hpp"
 #include "lsp/testo.hpp"
+#include "reader/generi.hpp"
+#include "reader/testo.hpp"
+#include "scenario/scenario.hpp"
+#include "support/fixture.hpp"
 
 namespace {
 
@@ -46,7 +46,8 @@ struct caso_cornice {
 };
 
 std::string corpo_troppo_grande() {
-  return "Content-Length: " + std::to_string(corpo_massimo + 1) + "\r\n\r\n" + std::string(corpo_massimo + 1, ' ');
+  return "Content-Length: " + std::to_string(corpo_massimo + 1) + "\r\n\r\n" +
+         std::string(corpo_massimo + 1, ' ');
 }
 
 void PrintTo(const caso_cornice& c, std::ostream* os) { *os << c.nome; }
@@ -72,28 +73,36 @@ TEST_P(Cornice, LetturaComeAttesa) {
 INSTANTIATE_TEST_SUITE_P(
     Lsp, Cornice,
     testing::Values(
-        caso_cornice{"due_messaggi", incornicia("{}") + incornicia("[1]"),
+        caso_cornice{"due_messaggi",
+                     incornicia("{}") + incornicia("[1]"),
                      {esito_cornice::messaggio, esito_cornice::messaggio, esito_cornice::fine},
                      {"{}", "[1]"}},
         caso_cornice{"intestazioni_varie",
-                     "content-length:  2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n{}",
+                     "content-length:  2\r\nContent-Type: application/vscode-jsonrpc; "
+                     "charset=utf-8\r\n\r\n{}",
                      {esito_cornice::messaggio, esito_cornice::fine},
                      {"{}"}},
         caso_cornice{"solo_lf", "Content-Length: 2\n\n{}", {esito_cornice::messaggio}, {"{}"}},
-        caso_cornice{"senza_lunghezza_poi_buono", "Content-Type: x\r\n\r\n" + incornicia("{}"),
+        caso_cornice{"senza_lunghezza_poi_buono",
+                     "Content-Type: x\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::errata, esito_cornice::messaggio},
                      {"{}"}},
-        caso_cornice{"lunghezza_non_numero", "Content-Length: 1e3\r\n\r\n" + incornicia("{}"),
+        caso_cornice{"lunghezza_non_numero",
+                     "Content-Length: 1e3\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::errata, esito_cornice::messaggio},
                      {"{}"}},
-        caso_cornice{"lunghezza_negativa", "Content-Length: -5\r\n\r\n", {esito_cornice::errata}, {}},
-        caso_cornice{"riga_enorme", std::string(20000, 'x') + "\r\n\r\n" + incornicia("{}"),
+        caso_cornice{
+            "lunghezza_negativa", "Content-Length: -5\r\n\r\n", {esito_cornice::errata}, {}},
+        caso_cornice{"riga_enorme",
+                     std::string(20000, 'x') + "\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::errata, esito_cornice::messaggio},
                      {"{}"}},
         // Refused before a byte of it is read: a length of a terabyte must
         // not swallow the messages after it.
-        caso_cornice{"corpo_troppo_grande", incornicia("{}"), {esito_cornice::troppo_grande}, {}, true},
-        caso_cornice{"lunghezza_enorme", "Content-Length: 1000000000000\r\n\r\n" + incornicia("{}"),
+        caso_cornice{
+            "corpo_troppo_grande", incornicia("{}"), {esito_cornice::troppo_grande}, {}, true},
+        caso_cornice{"lunghezza_enorme",
+                     "Content-Length: 1000000000000\r\n\r\n" + incornicia("{}"),
                      {esito_cornice::troppo_grande},
                      {}},
         caso_cornice{"corpo_tronco", "Content-Length: 10\r\n\r\n{}", {esito_cornice::fine}, {}},
@@ -105,8 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LspTesto, OgniCarattereUnByteEColonneUtf16) {
   // "è" is two UTF-8 bytes and one byte 0xE8; the emoji is four UTF-8 bytes,
   // two UTF-16 code units, and "?" in the code page.
-  testo_documento d = testo_documento::da_utf8("a\xC3\xA8" "b\r\nx\xF0\x9F\x98\x80y,z\nlast\rcr");
-  EXPECT_EQ(d.byte(), "a\xE8" "b\r\nx?y,z\nlast\rcr");
+  testo_documento d = testo_documento::da_utf8(
+      "a\xC3\xA8"
+      "b\r\nx\xF0\x9F\x98\x80y,z\nlast\rcr");
+  EXPECT_EQ(d.byte(),
+            "a\xE8"
+            "b\r\nx?y,z\nlast\rcr");
   ASSERT_EQ(d.righe(), 4u);
   EXPECT_EQ(d.riga(1), "x?y,z");
   EXPECT_EQ(d.riga(3), "cr");
@@ -119,7 +132,7 @@ TEST(LspTesto, OgniCarattereUnByteEColonneUtf16) {
   EXPECT_EQ(d.a_posizione(999), (posizione{3, 2}));
   // And back.
   EXPECT_EQ(d.a_offset({1, 3}), 7u);
-  EXPECT_EQ(d.a_offset({1, 2}), 6u);  // inside the pair: its byte
+  EXPECT_EQ(d.a_offset({1, 2}), 6u);    // inside the pair: its byte
   EXPECT_EQ(d.a_offset({1, 50}), 10u);  // past the end of the line: its end
   EXPECT_EQ(d.a_offset({9, 0}), d.byte().size());
 }
@@ -150,13 +163,15 @@ TEST(LspTesto, FineRigaDiOgniTipo) {
       const std::size_t fine = k.inizi[r] + k.righe[r].size();
       EXPECT_EQ(d.a_offset({r, 99}), fine);
       const std::size_t dopo = r + 1 < k.inizi.size() ? k.inizi[r + 1] : k.testo.size() + 1;
-      for (std::size_t o = fine; o < dopo; ++o) EXPECT_EQ(d.a_posizione(o), (posizione{r, k.righe[r].size()}));
+      for (std::size_t o = fine; o < dopo; ++o)
+        EXPECT_EQ(d.a_posizione(o), (posizione{r, k.righe[r].size()}));
     }
   }
 }
 
 TEST(LspTesto, UriEPercorsi) {
-  EXPECT_EQ(uri_a_percorso("file:///tmp/linea%20nuova/a%C3%A8_linea.txt"), "/tmp/linea nuova/a\xC3\xA8_linea.txt");
+  EXPECT_EQ(uri_a_percorso("file:///tmp/linea%20nuova/a%C3%A8_linea.txt"),
+            "/tmp/linea nuova/a\xC3\xA8_linea.txt");
   EXPECT_EQ(uri_a_percorso("file:///c%3A/Treni/x-.txt"), "c:/Treni/x-.txt");
   EXPECT_EQ(uri_a_percorso("file://server/share/x.txt"), "//server/share/x.txt");
   EXPECT_EQ(uri_a_percorso("untitled:Untitled-1"), "");
@@ -177,8 +192,10 @@ TEST(LspTesto, RiconosceITesti) {
       {"A _R1-.txt", "", "", tipo_testo::treno},
       {"bozza.txt", "scenario-corsa", "", tipo_testo::treno},
       {"bozza.txt", "plaintext", prova::linea_minima(5000), tipo_testo::linea},
-      {"bozza.txt", "plaintext", prova::treno_minimo({"segnale, 900, 1,5,6,0,1,0,0,0,0,0"}), tipo_testo::treno},
-      {"bozza.txt", "plaintext", "la lunghezza del percorso, in breve\r\n" + prova::treno_minimo({"velocita, 0, 30"}),
+      {"bozza.txt", "plaintext", prova::treno_minimo({"segnale, 900, 1,5,6,0,1,0,0,0,0,0"}),
+       tipo_testo::treno},
+      {"bozza.txt", "plaintext",
+       "la lunghezza del percorso, in breve\r\n" + prova::treno_minimo({"velocita, 0, 30"}),
        tipo_testo::treno},
       {"note.txt", "plaintext", "some notes, [generale] perhaps", tipo_testo::nessuno},
       {"note.txt", "plaintext", "no section at all", tipo_testo::nessuno},
@@ -198,7 +215,8 @@ TEST(LspRighe, ItemEPosizione) {
   // The compilers' tests: any case for body rows, exact case for the
   // kilometric references.
   EXPECT_NE(analizza_riga("VELOCITA, 0, 30", tipo_testo::treno).tipo, nullptr);
-  EXPECT_EQ(analizza_riga("Progressiva chilometrica uno, 0, 0, 0", tipo_testo::linea).tipo, nullptr);
+  EXPECT_EQ(analizza_riga("Progressiva chilometrica uno, 0, 0, 0", tipo_testo::linea).tipo,
+            nullptr);
   EXPECT_TRUE(analizza_riga("[vel_limite]", tipo_testo::treno).sezione);
   EXPECT_EQ(analizza_riga("segnale, 900", tipo_testo::linea).tipo, nullptr);
 }
@@ -213,7 +231,10 @@ std::string campione(std::string_view m) {
     if (c == '(') {
       std::size_t j = i + 1, prof = 0, bar = std::string_view::npos;
       for (; j < m.size(); ++j) {
-        if (m[j] == '\\') { ++j; continue; }
+        if (m[j] == '\\') {
+          ++j;
+          continue;
+        }
         if (m[j] == '(') ++prof;
         if (m[j] == ')' && prof-- == 0) break;
         if (m[j] == '|' && prof == 0 && bar == std::string_view::npos) bar = j;
@@ -265,7 +286,8 @@ std::vector<std::string> alternative_del_gruppo(const std::string& m, std::size_
 // keyword, followed by its items, is coloured as a keyword by its text's
 // grammar, and every keyword the grammars name is one of the table's.
 TEST(LspRighe, GrammaticheComeLaTabella) {
-  const std::filesystem::path cartella = std::filesystem::path(SB_DOCS) / ".." / "editors" / "vscode" / "syntaxes";
+  const std::filesystem::path cartella =
+      std::filesystem::path(SB_DOCS) / ".." / "editors" / "vscode" / "syntaxes";
   struct grammatica {
     const char* file;
     tipo_testo testo;
@@ -292,7 +314,8 @@ TEST(LspRighe, GrammaticheComeLaTabella) {
       bool colorata = false;
       for (const std::string& m : modelli) {
         std::smatch x;
-        colorata |= std::regex_match(riga, x, std::regex(m, std::regex::icase)) && x[2].str() == d.parola;
+        colorata |=
+            std::regex_match(riga, x, std::regex(m, std::regex::icase)) && x[2].str() == d.parola;
       }
       EXPECT_TRUE(colorata) << "the grammar does not colour the keyword of: " << riga;
     }
@@ -307,7 +330,8 @@ TEST(LspRighe, GrammaticheComeLaTabella) {
         for (const reader::descrizione_genere& d : reader::generi()) {
           nota |= (d.sez == reader::sezione::treno) == (g.testo == tipo_testo::treno) && d.prova(c);
         }
-        EXPECT_TRUE(nota) << "the grammar names a keyword no row kind of the table takes: " << alt << " ('" << c << "')";
+        EXPECT_TRUE(nota) << "the grammar names a keyword no row kind of the table takes: " << alt
+                          << " ('" << c << "')";
       }
     }
   }
@@ -336,7 +360,8 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   d.riga = {riga, riga + 17};
   d.item = {numero, numero + 4};
   d.messaggio = "signal falls on a cell already taken";
-  d.note.push_back({false, "the cell was taken here", model::testo_sorgente::linea, {montagna, montagna + 8}});
+  d.note.push_back(
+      {false, "the cell was taken here", model::testo_sorgente::linea, {montagna, montagna + 8}});
   d.note.push_back({true, "move the signal by 50 m", model::testo_sorgente::nessuno, {}});
   e.diagnostiche.push_back(d);
   model::diagnostica w;  // a warning with no item: the row's first item
@@ -356,19 +381,26 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
   EXPECT_EQ(out[0]["codeDescription"]["href"], "file:///doc/codes.md#code-16");
   EXPECT_EQ(out[0]["code"], "16");
   EXPECT_EQ(out[0]["severity"], 1);
-  EXPECT_EQ(out[0]["range"], json::parse(R"({"start": {"line": 2, "character": 10}, "end": {"line": 2, "character": 14}})"));
-  EXPECT_EQ(out[0]["message"], "signal falls on a cell already taken\nhelp: move the signal by 50 m");
+  EXPECT_EQ(out[0]["range"],
+            json::parse(
+                R"({"start": {"line": 2, "character": 10}, "end": {"line": 2, "character": 14}})"));
+  EXPECT_EQ(out[0]["message"],
+            "signal falls on a cell already taken\nhelp: move the signal by 50 m");
   ASSERT_EQ(out[0]["relatedInformation"].size(), 1u);
   EXPECT_EQ(out[0]["relatedInformation"][0]["location"]["uri"], c.uri_linea);
   EXPECT_EQ(out[0]["relatedInformation"][0]["location"]["range"]["start"],
             json::parse(R"({"line": 1, "character": 0})"));
   EXPECT_EQ(out[0]["relatedInformation"][0]["message"], "the cell was taken here");
   EXPECT_EQ(out[1]["severity"], 2);
-  EXPECT_EQ(out[1]["range"], json::parse(R"({"start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 7}})"));
+  EXPECT_EQ(
+      out[1]["range"],
+      json::parse(R"({"start": {"line": 2, "character": 0}, "end": {"line": 2, "character": 7}})"));
   // The first line: the emoji counts two columns, and the file will not
   // hold it: a warning at its place, with no code.
   EXPECT_EQ(c.treno.a_posizione(2), (posizione{0, 3}));
-  EXPECT_EQ(out[2]["range"], json::parse(R"({"start": {"line": 0, "character": 1}, "end": {"line": 0, "character": 3}})"));
+  EXPECT_EQ(
+      out[2]["range"],
+      json::parse(R"({"start": {"line": 0, "character": 1}, "end": {"line": 0, "character": 3}})"));
   EXPECT_NE(out[2]["message"].get<std::string>().find("U+1F600"), std::string::npos);
   EXPECT_FALSE(out[2].contains("code"));
 }
@@ -377,7 +409,10 @@ TEST(LspDiagnostiche, IntervalliNoteEGravita) {
 // Multilingual Plane keeps every later column right, in both encodings.
 TEST(LspTesto, SostituzioneDopoCaratteriLarghi) {
   for (codifica cod : {codifica::utf16, codifica::utf8}) {
-    testo_documento d = testo_documento::da_utf8("a\xF0\x9F\x98\x80" "b\r\n\xC3\xA8x\xF0\x9F\x98\x80y", cod);
+    testo_documento d = testo_documento::da_utf8(
+        "a\xF0\x9F\x98\x80"
+        "b\r\n\xC3\xA8x\xF0\x9F\x98\x80y",
+        cod);
     const std::size_t largo = cod == codifica::utf8 ? 4 : 2;
     // "b" replaced by an emoji and "z": "a😀😀z" on the first line.
     const std::size_t b = d.a_offset({0, 1 + largo});
@@ -409,20 +444,25 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
     std::string aiuto;
     std::optional<std::string> atteso;  // the text after the fix
   } casi[] = {
-      {"parola", "segnalle, 100\r\n", model::w_riga_sconosciuta, 0, 8, "did you mean 'segnale'?", "segnale, 100\r\n"},
-      {"numero", "velocita, 10.5, 3\r\n", model::w_non_numero, 10, 14, "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
+      {"parola", "segnalle, 100\r\n", model::w_riga_sconosciuta, 0, 8, "did you mean 'segnale'?",
+       "segnale, 100\r\n"},
+      {"numero", "velocita, 10.5, 3\r\n", model::w_non_numero, 10, 14,
+       "the build read 0; did you mean 10?", "velocita, 10, 3\r\n"},
       {"arrotondato", "velocita, 12.5, 3\r\n", model::w_non_numero, 10, 14,
-       "the build read 0; values are whole numbers: did you mean 13 (12.5 rounded)?", "velocita, 13, 3\r\n"},
-      {"intestazione", "[generle]\n", model::w_treno_senza_generale, 0, 9, "did you mean '[generale]'?", "[generale]\n"},
-      {"generale_mancante", "x\r\nsegnale, 1\r\n", model::w_treno_senza_generale, 3, 10, "add a line \"[generale]\" before the first row",
-       "x\r\n[generale]\r\nsegnale, 1\r\n"},
-      {"tagliato_alto", "aderenza, 0, 300\r\n", model::w_valore_tagliato, 13, 16, "adhesion values from 0 to 255 are stored as written",
-       "aderenza, 0, 255\r\n"},
-      {"tagliato_basso", "pendenza, 0, -300\r\n", model::w_valore_tagliato, 13, 17, "gradients from -100 to 155 are stored as written",
-       "pendenza, 0, -100\r\n"},
-      {"fino_a", "abbattimento, 0, 40000\r\n", model::w_valore_tagliato, 17, 22, "code values up to 32767 are stored as written",
-       "abbattimento, 0, 32767\r\n"},
-      {"senza_proposta", "velocita, 1x, 3\r\n", model::w_non_numero, 10, 12, "the build read 0; write a whole number", std::nullopt},
+       "the build read 0; values are whole numbers: did you mean 13 (12.5 rounded)?",
+       "velocita, 13, 3\r\n"},
+      {"intestazione", "[generle]\n", model::w_treno_senza_generale, 0, 9,
+       "did you mean '[generale]'?", "[generale]\n"},
+      {"generale_mancante", "x\r\nsegnale, 1\r\n", model::w_treno_senza_generale, 3, 10,
+       "add a line \"[generale]\" before the first row", "x\r\n[generale]\r\nsegnale, 1\r\n"},
+      {"tagliato_alto", "aderenza, 0, 300\r\n", model::w_valore_tagliato, 13, 16,
+       "adhesion values from 0 to 255 are stored as written", "aderenza, 0, 255\r\n"},
+      {"tagliato_basso", "pendenza, 0, -300\r\n", model::w_valore_tagliato, 13, 17,
+       "gradients from -100 to 155 are stored as written", "pendenza, 0, -100\r\n"},
+      {"fino_a", "abbattimento, 0, 40000\r\n", model::w_valore_tagliato, 17, 22,
+       "code values up to 32767 are stored as written", "abbattimento, 0, 32767\r\n"},
+      {"senza_proposta", "velocita, 1x, 3\r\n", model::w_non_numero, 10, 12,
+       "the build read 0; write a whole number", std::nullopt},
       {"tipo_ambiguo", "montagna, 0, 1, 300\r\n", model::w_valore_tagliato, 16, 19,
        "types 0 to 10, and 11 to 265 with markers, are stored as written", std::nullopt},
   };
@@ -452,7 +492,9 @@ TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
 // the test waits for each publication it reads.
 class Protocollo : public testing::Test {
  protected:
-  Protocollo() : fs_(platform::file_system_nativo()), sottofondo_(std::getenv("SB_LSP_IN_SOTTOFONDO") != nullptr) {
+  Protocollo()
+      : fs_(platform::file_system_nativo()),
+        sottofondo_(std::getenv("SB_LSP_IN_SOTTOFONDO") != nullptr) {
     nuovo_server();
   }
   // A server of its own, as for a new session of the editor.
@@ -499,8 +541,12 @@ class Protocollo : public testing::Test {
     inizializzato_ = true;
   }
   // As editors send them: percent-encoded.
-  std::string uri(const std::string& nome) { return percorso_a_uri((dir_.path() / nome).generic_string()); }
-  void scrivi(const std::string& nome, const std::string& byte) { prova::scrivi_file(dir_.path() / nome, byte); }
+  std::string uri(const std::string& nome) {
+    return percorso_a_uri((dir_.path() / nome).generic_string());
+  }
+  void scrivi(const std::string& nome, const std::string& byte) {
+    prova::scrivi_file(dir_.path() / nome, byte);
+  }
   // Opens a text (Windows-1252 bytes) and returns the diagnostics published for it.
   json apri(const std::string& nome, const std::string& byte, int versione = 1) {
     svuota();
@@ -508,7 +554,10 @@ class Protocollo : public testing::Test {
            {"method", "textDocument/didOpen"},
            {"params",
             {{"textDocument",
-              {{"uri", uri(nome)}, {"languageId", "plaintext"}, {"version", versione}, {"text", utf8(byte)}}}}}});
+              {{"uri", uri(nome)},
+               {"languageId", "plaintext"},
+               {"version", versione},
+               {"text", utf8(byte)}}}}}});
     return diagnostiche(nome);
   }
   json cambia(const std::string& nome, const std::string& byte, int versione) {
@@ -576,7 +625,8 @@ TEST_F(Protocollo, CicloDiVitaEMessaggiErrati) {
   inizializza();
   EXPECT_EQ(richiedi(2, "initialize")["error"]["code"], richiesta_non_valida);
   EXPECT_EQ(richiedi(3, "workspace/nonesuch")["error"]["code"], metodo_sconosciuto);
-  EXPECT_EQ(richiedi(4, "textDocument/hover", {{"textDocument", {{"uri", uri(nome_corsa)}}}})["error"]["code"],
+  EXPECT_EQ(richiedi(4, "textDocument/hover",
+                     {{"textDocument", {{"uri", uri(nome_corsa)}}}})["error"]["code"],
             parametri_non_validi);
 
   struct caso {
@@ -586,9 +636,11 @@ TEST_F(Protocollo, CicloDiVitaEMessaggiErrati) {
       {"{\"jsonrpc\": \"2.0\", \"id\": 5, \"method\": ", errore_sintassi},
       {"[1, 2]", richiesta_non_valida},
       {"42", richiesta_non_valida},
-      {"{\"jsonrpc\": \"2.0\", \"id\": {\"a\": 1}, \"method\": \"shutdown\"}", richiesta_non_valida},
+      {"{\"jsonrpc\": \"2.0\", \"id\": {\"a\": 1}, \"method\": \"shutdown\"}",
+       richiesta_non_valida},
       {"{\"jsonrpc\": \"2.0\", \"id\": 6, \"method\": 12}", richiesta_non_valida},
-      {"{\"jsonrpc\": \"2.0\", \"id\": 6, \"method\": \"shutdown\", \"params\": 3}", parametri_non_validi},
+      {"{\"jsonrpc\": \"2.0\", \"id\": 6, \"method\": \"shutdown\", \"params\": 3}",
+       parametri_non_validi},
       {"\"\xFF\"", errore_sintassi},
       // Nesting deep enough to exhaust the stack when copied: refused.
       {"{\"jsonrpc\": \"2.0\", \"id\": 7, \"method\": \"shutdown\", \"params\": {\"a\": " +
@@ -626,8 +678,9 @@ json solo_errori(const json& d) {
 
 TEST_F(Protocollo, UscitaSenzaShutdown) {
   // Capabilities of odd types are no capabilities, not a failure.
-  json r = richiedi(1, "initialize",
-                    {{"capabilities", {{"textDocument", {{"completion", {{"completionItem", "yes"}}}}}}}});
+  json r = richiedi(
+      1, "initialize",
+      {{"capabilities", {{"textDocument", {{"completion", {{"completionItem", "yes"}}}}}}}});
   ASSERT_TRUE(r.contains("result")) << r.dump();
   manda({{"jsonrpc", "2.0"}, {"method", "exit"}});
   EXPECT_EQ(srv_->uscita(), 1);
@@ -637,8 +690,9 @@ TEST_F(Protocollo, DiagnosticheAllaRigaEAggiornate) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
   // A signal on a cell already taken (code 16), on line 3 (0-based).
-  const std::string corsa = prova::treno_minimo(
-      {"segnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0", "segnale,   1510,   1, 5, 6,  0, 1,    0,  0,0,0, 0"});
+  const std::string corsa =
+      prova::treno_minimo({"segnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0",
+                           "segnale,   1510,   1, 5, 6,  0, 1,    0,  0,0,0, 0"});
   json d = solo_errori(apri(nome_corsa, corsa));
   ASSERT_EQ(d.size(), 1u) << d.dump();
   EXPECT_EQ(d[0]["code"], "16");
@@ -648,15 +702,18 @@ TEST_F(Protocollo, DiagnosticheAllaRigaEAggiornate) {
   EXPECT_EQ(d[0]["range"]["end"]["line"], 2);
 
   // Mended: no error left.
-  d = cambia(nome_corsa, prova::treno_minimo({"segnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}), 2);
+  d = cambia(nome_corsa,
+             prova::treno_minimo({"segnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}), 2);
   for (const json& x : d) EXPECT_NE(x["severity"], 1) << x.dump();
 
   // A station off the 50 m grid (code 8), behind a line with "è" and an
   // emoji-free prose row: the line numbers stay right.
-  d = cambia(nome_corsa,
-             prova::righe({"Corsa di prova per Fr\xE8jus, con virgole", "[generale]",
-                           "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA", "[fine]"}),
-             3);
+  d = cambia(
+      nome_corsa,
+      prova::righe({"Corsa di prova per Fr\xE8jus, con virgole", "[generale]",
+                    "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA",
+                    "[fine]"}),
+      3);
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["code"], "8");
   EXPECT_EQ(d[0]["range"]["start"]["line"], 2);
@@ -665,7 +722,8 @@ TEST_F(Protocollo, DiagnosticheAllaRigaEAggiornate) {
 TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
-  const std::string corsa = prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"});
+  const std::string corsa =
+      prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"});
   json d = apri(nome_corsa, corsa);
   for (const json& x : d) EXPECT_NE(x["severity"], 1) << x.dump();
   // The line as edited, unsaved, is shorter: the signal is beyond its cells
@@ -675,7 +733,9 @@ TEST_F(Protocollo, LaLineaApertaValePiuDelFile) {
          {"method", "textDocument/didOpen"},
          {"params",
           {{"textDocument",
-            {{"uri", uri(nome_linea)}, {"languageId", "plaintext"}, {"version", 1},
+            {{"uri", uri(nome_linea)},
+             {"languageId", "plaintext"},
+             {"version", 1},
              {"text", prova::linea_minima(5000)}}}}}});
   d = solo_errori(diagnostiche(nome_corsa));
   ASSERT_FALSE(d.empty());
@@ -704,7 +764,8 @@ TEST_F(Protocollo, LineaSbagliataSegnalataNellaLinea) {
   // A signal repetition off the 50 m grid: code 3, on the line description,
   // checked with no train run beside it.
   json d = apri(nome_linea, prova::righe({"[generale]", "lunghezza percorso,    20000",
-                                          "ripetizione segnali 4 codici,    510,    10000", "[curve]", "[fine]"}));
+                                          "ripetizione segnali 4 codici,    510,    10000",
+                                          "[curve]", "[fine]"}));
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["code"], "3");
   EXPECT_EQ(d[0]["range"]["start"]["line"], 2);
@@ -713,7 +774,8 @@ TEST_F(Protocollo, LineaSbagliataSegnalataNellaLinea) {
 // Names in the outline are shown as the author wrote them, whatever bytes
 // they have: "[À€]" is the bytes C0 80, which only look like UTF-8.
 TEST(SimboliLsp, NomiComeScritti) {
-  const testo_documento d = testo_documento::da_utf8("[generale]\r\nlunghezza percorso, 1000\r\n[À€]\r\n[fine]\r\n");
+  const testo_documento d =
+      testo_documento::da_utf8("[generale]\r\nlunghezza percorso, 1000\r\n[À€]\r\n[fine]\r\n");
   const json s = simboli(tipo_testo::linea, d, "file:///prova_linea.txt", false);
   bool trovata = false;
   for (const json& x : s) trovata |= x["name"] == "[À€]";
@@ -730,8 +792,9 @@ TEST_F(Protocollo, HoverCompletamentoSimboli) {
 
   testo_documento t = testo_documento::da_byte(corsa);
   std::size_t riga_segnale = t.a_posizione(corsa.find("segnale,    3000")).riga;
-  json h = richiedi(10, "textDocument/hover",
-                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_segnale, 4)}});
+  json h = richiedi(
+      10, "textDocument/hover",
+      {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_segnale, 4)}});
   std::string testo = h["result"]["contents"]["value"];
   EXPECT_NE(testo.find("signal"), std::string::npos) << testo;
   EXPECT_NE(testo.find("at 3000 m, km "), std::string::npos) << testo;
@@ -742,13 +805,14 @@ TEST_F(Protocollo, HoverCompletamentoSimboli) {
   // A header has no hover.
   std::size_t riga_sezione = t.a_posizione(corsa.find("[stazioni]")).riga;
   EXPECT_TRUE(richiedi(11, "textDocument/hover",
-                       {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_sezione, 2)}})
-                  ["result"]
-                      .is_null());
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                        {"position", posizione_lsp(riga_sezione, 2)}})["result"]
+                  .is_null());
 
   // Keywords at the start of a row, with their items as a snippet; none after the keyword.
-  json c = richiedi(12, "textDocument/completion",
-                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_segnale, 3)}});
+  json c = richiedi(
+      12, "textDocument/completion",
+      {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_segnale, 3)}});
   bool segnale = false;
   for (const json& i : c["result"]) {
     if (i["label"] == "segnale") {
@@ -760,11 +824,13 @@ TEST_F(Protocollo, HoverCompletamentoSimboli) {
   }
   EXPECT_TRUE(segnale);
   c = richiedi(13, "textDocument/completion",
-               {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(riga_segnale, 12)}});
+               {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                {"position", posizione_lsp(riga_segnale, 12)}});
   EXPECT_TRUE(c["result"].empty());
 
   // The outline: sections, with the stations under theirs.
-  json s = richiedi(14, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  json s =
+      richiedi(14, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
   bool trovata = false;
   for (const json& sezione : s["result"]) {
     if (sezione["name"] != "[stazioni]") continue;
@@ -776,8 +842,9 @@ TEST_F(Protocollo, HoverCompletamentoSimboli) {
 // A train run alone still gets every check that needs nothing of the line.
 TEST_F(Protocollo, CorsaDaSolaControllata) {
   inizializza();
-  json d = apri("ALTRO _R1-.txt", prova::treno_minimo({"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0",
-                                                        "velocita,   0, 3o"}));
+  json d = apri("ALTRO _R1-.txt",
+                prova::treno_minimo(
+                    {"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0", "velocita,   0, 3o"}));
   std::set<std::string> codici;
   for (const json& x : d) codici.insert(x.value("code", std::string("-")));
   EXPECT_TRUE(codici.count("W1")) << d.dump();
@@ -792,9 +859,10 @@ TEST_F(Protocollo, CorsaDaSolaControllata) {
 TEST_F(Protocollo, LineaTrovataComeLaAccoppiaCompile) {
   inizializza();
   int caso = 0;
-  for (const auto& [linea, corsa] : {std::pair<std::string, std::string>{"A_LINEA.TXT", "A_R1-.txt"},
-                                     {"A_Linea.Txt", "A_R1-.TXT"},
-                                     {"A_B_LINEA.TXT", "A_B_R1-.txt"}}) {
+  for (const auto& [linea, corsa] :
+       {std::pair<std::string, std::string>{"A_LINEA.TXT", "A_R1-.txt"},
+        {"A_Linea.Txt", "A_R1-.TXT"},
+        {"A_B_LINEA.TXT", "A_B_R1-.txt"}}) {
     SCOPED_TRACE(linea + " / " + corsa);
     // Each case in a folder of its own, beside another line description too
     // short for the train run's signal (code 15 if it were taken).
@@ -805,7 +873,8 @@ TEST_F(Protocollo, LineaTrovataComeLaAccoppiaCompile) {
     json d = apri(cartella + corsa, prova::treno_minimo({"segnale, 10000, 1,5,6,0,1,0,0,0,0,0"}));
     for (const json& x : d) {
       EXPECT_NE(x["severity"], 1) << x.dump();
-      EXPECT_EQ(x["message"].get<std::string>().find("line description"), std::string::npos) << x.dump();
+      EXPECT_EQ(x["message"].get<std::string>().find("line description"), std::string::npos)
+          << x.dump();
     }
   }
 }
@@ -835,18 +904,25 @@ TEST_F(Protocollo, ShutdownEExitConParametriNulli) {
 }
 
 TEST_F(Protocollo, ColonneInUtf8QuandoOfferte) {
-  json r = richiedi(1, "initialize", {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}});
+  json r =
+      richiedi(1, "initialize",
+               {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}});
   EXPECT_EQ(r["result"]["capabilities"]["positionEncoding"], "utf-8");
   scrivi(nome_linea, prova::linea_minima(20000));
   // "è" is two UTF-8 bytes: the faulty item starts one column later than its byte.
-  json d = solo_errori(apri(nome_corsa, prova::righe({"[generale]", "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  "
-                                                                   "0,0,0,   60,  8,10, 0, STORT\xE8", "[fine]"})));
+  json d =
+      solo_errori(apri(nome_corsa, prova::righe({"[generale]",
+                                                 "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  "
+                                                 "0,0,0,   60,  8,10, 0, STORT\xE8",
+                                                 "[fine]"})));
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["range"]["start"], posizione_lsp(1, 12));
   // Without the offer: UTF-16.
   std::vector<json> risposte;
-  server altro(*fs_, [&](const json& m) { risposte.push_back(m); }, std::chrono::milliseconds(0), false);
-  altro.gestisci(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
+  server altro(
+      *fs_, [&](const json& m) { risposte.push_back(m); }, std::chrono::milliseconds(0), false);
+  altro.gestisci(
+      R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
   ASSERT_EQ(risposte.size(), 1u);
   EXPECT_EQ(risposte[0]["result"]["capabilities"]["positionEncoding"], "utf-16");
 }
@@ -856,21 +932,30 @@ TEST_F(Protocollo, ModificaPerIntervalloDopoUnEmoji) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
   svuota();
-  const std::string testo = "\xF0\x9F\x98\x80 corsa\r\n[generale]\r\nsegnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0\r\n[fine]\r\n";
+  const std::string testo =
+      "\xF0\x9F\x98\x80 corsa\r\n[generale]\r\nsegnale,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, "
+      "0\r\n[fine]\r\n";
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didOpen"},
-         {"params", {{"textDocument", {{"uri", uri(nome_corsa)}, {"languageId", "scenario-corsa"}, {"version", 1}, {"text", testo}}}}}});
+         {"params",
+          {{"textDocument",
+            {{"uri", uri(nome_corsa)},
+             {"languageId", "scenario-corsa"},
+             {"version", 1},
+             {"text", testo}}}}}});
   // "1500" becomes "1510" on line 2, and the emoji's line gets a second one
   // after it: the columns count two units for each.
   svuota();
-  manda({{"jsonrpc", "2.0"},
-         {"method", "textDocument/didChange"},
-         {"params",
-          {{"textDocument", {{"uri", uri(nome_corsa)}, {"version", 2}}},
-           {"contentChanges",
-            json::array({{{"range", {{"start", posizione_lsp(0, 2)}, {"end", posizione_lsp(0, 2)}}}, {"text", "\xF0\x9F\x98\x80"}},
-                         {{"range", {{"start", posizione_lsp(2, 11)}, {"end", posizione_lsp(2, 15)}}},
-                          {"text", "1510"}}})}}}});
+  manda(
+      {{"jsonrpc", "2.0"},
+       {"method", "textDocument/didChange"},
+       {"params",
+        {{"textDocument", {{"uri", uri(nome_corsa)}, {"version", 2}}},
+         {"contentChanges",
+          json::array({{{"range", {{"start", posizione_lsp(0, 2)}, {"end", posizione_lsp(0, 2)}}},
+                        {"text", "\xF0\x9F\x98\x80"}},
+                       {{"range", {{"start", posizione_lsp(2, 11)}, {"end", posizione_lsp(2, 15)}}},
+                        {"text", "1510"}}})}}}});
   json d = diagnostiche(nome_corsa, 2);  // not the open's, which a worker thread may publish late
   // Two signals now: the new one at 1510 takes the cell of... none: one
   // signal only, moved; no error, and both emoji are reported at their columns.
@@ -883,8 +968,12 @@ TEST_F(Protocollo, ModificaPerIntervalloDopoUnEmoji) {
     }
   }
   EXPECT_EQ(persi, 2) << d.dump();
-  json h = richiedi(20, "textDocument/hover", {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(2, 3)}});
-  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("at 1510 m"), std::string::npos) << h.dump();
+  json h =
+      richiedi(20, "textDocument/hover",
+               {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(2, 3)}});
+  EXPECT_NE(h["result"]["contents"]["value"].get<std::string>().find("at 1510 m"),
+            std::string::npos)
+      << h.dump();
 }
 
 // A quick fix applied to the text: the diagnostic it answered is gone.
@@ -896,7 +985,8 @@ TEST_F(Protocollo, CorrezioniApplicateTolgonoLaDiagnostica) {
     std::string testo;
     const char* codice;
   } casi[] = {
-      {"parola", prova::treno_minimo({"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}), "W1"},
+      {"parola", prova::treno_minimo({"segnalle,   1500,   1, 5, 6,  0, 1,    0,  0,0,0, 0"}),
+       "W1"},
       {"decimale", prova::treno_minimo({"velocita,   0, 30", "velocita,   100.0, 40"}), "W4"},
       {"generale", prova::righe({"[generle]", "velocita,   0, 30", "[fine]"}), "W6"},
       {"tagliato", prova::treno_minimo({"velocita,   0, 30", "aderenza,   0, 300"}), "W10"},
@@ -920,47 +1010,58 @@ TEST_F(Protocollo, CorrezioniApplicateTolgonoLaDiagnostica) {
     const json& modifiche = azione["edit"]["changes"][uri(nome_corsa)];
     ASSERT_EQ(modifiche.size(), 1u);
     testo_documento t = testo_documento::da_byte(c.testo);
-    const std::size_t da = t.a_offset({modifiche[0]["range"]["start"]["line"], modifiche[0]["range"]["start"]["character"]});
-    const std::size_t a_ = t.a_offset({modifiche[0]["range"]["end"]["line"], modifiche[0]["range"]["end"]["character"]});
+    const std::size_t da = t.a_offset(
+        {modifiche[0]["range"]["start"]["line"], modifiche[0]["range"]["start"]["character"]});
+    const std::size_t a_ = t.a_offset(
+        {modifiche[0]["range"]["end"]["line"], modifiche[0]["range"]["end"]["character"]});
     std::string nuovo = c.testo;
     nuovo.replace(da, a_ - da, modifiche[0]["newText"].get<std::string>());
     d = cambia(nome_corsa, nuovo, versione++);
     for (const json& x : d) EXPECT_NE(x.value("code", ""), c.codice) << x.dump();
-    manda({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri(nome_corsa)}}}}}});
+    manda({{"jsonrpc", "2.0"},
+           {"method", "textDocument/didClose"},
+           {"params", {{"textDocument", {{"uri", uri(nome_corsa)}}}}}});
   }
 }
 
 TEST_F(Protocollo, FirmaSuUnaStazione) {
   inizializza();
-  const std::string riga = "stazione,   1000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
+  const std::string riga =
+      "stazione,   1000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
   apri(nome_corsa, prova::treno_minimo({riga}));
   // The cursor in the third item after the keyword: the length.
   const std::size_t colonna = riga.find("400") + 1;
   json f = richiedi(40, "textDocument/signatureHelp",
-                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(1, static_cast<int>(colonna))}});
+                    {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                     {"position", posizione_lsp(1, static_cast<int>(colonna))}});
   const json& firma = f["result"]["signatures"][0];
   ASSERT_EQ(firma["parameters"].size(), 17u) << f.dump();
   EXPECT_EQ(f["result"]["activeParameter"], 2);
   const std::string etichetta = firma["label"];
   auto nome = [&](std::size_t k) {
     const json& l = firma["parameters"][k]["label"];
-    return etichetta.substr(l[0].get<std::size_t>(), l[1].get<std::size_t>() - l[0].get<std::size_t>());
+    return etichetta.substr(l[0].get<std::size_t>(),
+                            l[1].get<std::size_t>() - l[0].get<std::size_t>());
   };
   EXPECT_EQ(nome(0), "position");
   EXPECT_EQ(nome(2), "length");
   EXPECT_EQ(nome(16), "name");
-  EXPECT_NE(firma["parameters"][1]["documentation"].get<std::string>().find("8 bits"), std::string::npos);
+  EXPECT_NE(firma["parameters"][1]["documentation"].get<std::string>().find("8 bits"),
+            std::string::npos);
   // Off a row: nothing.
   EXPECT_TRUE(richiedi(41, "textDocument/signatureHelp",
-                       {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(0, 1)}})["result"]
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                        {"position", posizione_lsp(0, 1)}})["result"]
                   .is_null());
 }
 
 // A change to the line description, typed or on disk, checks every train
 // run of its folder again, opened or not.
 TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
-  json r = richiedi(1, "initialize",
-                    {{"capabilities", {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
+  json r =
+      richiedi(1, "initialize",
+               {{"capabilities",
+                 {{"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}});
   ASSERT_TRUE(r.contains("result"));
   svuota();
   manda({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
@@ -976,8 +1077,12 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
   svuota();
   manda({{"jsonrpc", "2.0"},
          {"method", "textDocument/didOpen"},
-         {"params", {{"textDocument", {{"uri", uri(nome_linea)}, {"languageId", "plaintext"}, {"version", 1},
-                                       {"text", prova::linea_minima(5000)}}}}}});
+         {"params",
+          {{"textDocument",
+            {{"uri", uri(nome_linea)},
+             {"languageId", "plaintext"},
+             {"version", 1},
+             {"text", prova::linea_minima(5000)}}}}}});
   for (const std::string& n : {nome_corsa, altra}) {
     json d = solo_errori(diagnostiche(n));
     ASSERT_FALSE(d.empty()) << n;
@@ -986,7 +1091,9 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
   // Closed unsaved (the file on disk, as short, counts), and then changed
   // on disk to a longer line: the editor says so.
   scrivi(nome_linea, prova::linea_minima(5000));
-  manda({{"jsonrpc", "2.0"}, {"method", "textDocument/didClose"}, {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});
+  manda({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didClose"},
+         {"params", {{"textDocument", {{"uri", uri(nome_linea)}}}}}});
   scrivi(nome_linea, prova::linea_minima(20000));
   svuota();
   manda({{"jsonrpc", "2.0"},
@@ -1005,16 +1112,19 @@ TEST_F(Protocollo, LaLineaRicontrollaLeCorseDellaCartella) {
 TEST_F(Protocollo, LaCorsaApertaSegueLaLineaCambiata) {
   inizializza();
   auto linea = [](std::int32_t lunghezza, int pendenza) {
-    return prova::linea_minima(lunghezza, {"[pendenze]", "pendenza,    0, " + std::to_string(pendenza)});
+    return prova::linea_minima(lunghezza,
+                               {"[pendenze]", "pendenza,    0, " + std::to_string(pendenza)});
   };
   apri(nome_linea, linea(20000, 5));
-  EXPECT_TRUE(solo_errori(apri(nome_corsa, prova::treno_minimo({"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"})))
-                  .empty());
+  EXPECT_TRUE(
+      solo_errori(apri(nome_corsa, prova::treno_minimo(
+                                       {"segnale,   15000,   1, 5, 6,  0, 1,    0,  0,0,0, 0"})))
+          .empty());
   auto hover_segnale = [&](int id) {
     return richiedi(id, "textDocument/hover",
-                    {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(1, 3)}})["result"]
-                   ["contents"]["value"]
-                       .get<std::string>();
+                    {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                     {"position", posizione_lsp(1, 3)}})["result"]["contents"]["value"]
+        .get<std::string>();
   };
   EXPECT_NE(hover_segnale(20).find("gradient 5"), std::string::npos) << hover_segnale(20);
 
@@ -1027,7 +1137,8 @@ TEST_F(Protocollo, LaCorsaApertaSegueLaLineaCambiata) {
   const json d = solo_errori(diagnostiche(nome_corsa));
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["code"], "15");
-  EXPECT_NE(hover_segnale(22).find("lies outside the cell table"), std::string::npos) << hover_segnale(22);
+  EXPECT_NE(hover_segnale(22).find("lies outside the cell table"), std::string::npos)
+      << hover_segnale(22);
 }
 
 TEST_F(Protocollo, TettoAlleDiagnostiche) {
@@ -1036,30 +1147,33 @@ TEST_F(Protocollo, TettoAlleDiagnostiche) {
   std::vector<std::string> righe(diagnostiche_massime + 500, "nonesuch, 1");
   json d = apri(nome_corsa, prova::treno_minimo(righe));
   ASSERT_EQ(d.size(), diagnostiche_massime + 1);
-  EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"), std::string::npos);
+  EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"),
+            std::string::npos);
 }
 
 // Kilometre posts turned on or off in the editor's settings: a client that
 // can be told to ask for the hints again is told, once per change.
 TEST_F(Protocollo, IPostiKmCambiatiFannoRichiedereISuggerimenti) {
   struct caso {
-    bool rinfresca;                 // the client offers inlayHint/refresh
+    bool rinfresca;                  // the client offers inlayHint/refresh
     std::vector<json> impostazioni;  // kmPostHints sent, one change each
-    std::size_t richieste;          // refresh requests the server sends
+    std::size_t richieste;           // refresh requests the server sends
   } casi[] = {
       {true, {true}, 1},
-      {true, {true, true}, 1},        // the same value again: nothing to redraw
+      {true, {true, true}, 1},  // the same value again: nothing to redraw
       {true, {true, false}, 2},
-      {true, {"yes"}, 0},             // not a boolean: ignored
+      {true, {"yes"}, 0},  // not a boolean: ignored
       {false, {true, false}, 0},
   };
   for (const caso& c : casi) {
     nuovo_server();
-    json capacita = c.rinfresca ? json{{"workspace", {{"inlayHint", {{"refreshSupport", true}}}}}} : json::object();
+    json capacita = c.rinfresca ? json{{"workspace", {{"inlayHint", {{"refreshSupport", true}}}}}}
+                                : json::object();
     ASSERT_TRUE(richiedi(1, "initialize", {{"capabilities", capacita}}).contains("result"));
     svuota();
     for (const json& v : c.impostazioni)
-      manda({{"jsonrpc", "2.0"}, {"method", "workspace/didChangeConfiguration"},
+      manda({{"jsonrpc", "2.0"},
+             {"method", "workspace/didChangeConfiguration"},
              {"params", {{"settings", {{"scenarioTexts", {{"kmPostHints", v}}}}}}}});
     std::size_t n = 0;
     for (const json& m : inviati_) n += m.value("method", "") == "workspace/inlayHint/refresh";
@@ -1070,13 +1184,15 @@ TEST_F(Protocollo, IPostiKmCambiatiFannoRichiedereISuggerimenti) {
 TEST_F(Protocollo, PieghePostiKmEAnteprima) {
   json r = richiedi(1, "initialize",
                     {{"capabilities", json::object()},
-                     {"initializationOptions", {{"kmPostHints", true}, {"codesUrl", "https://example.invalid/codes.md"}}}});
+                     {"initializationOptions",
+                      {{"kmPostHints", true}, {"codesUrl", "https://example.invalid/codes.md"}}}});
   ASSERT_TRUE(r["result"]["capabilities"]["foldingRangeProvider"]);
   const std::string linea = reader::componi_righe(scenario::tabella_linea());
   const std::string corsa = reader::componi_righe(scenario::tabella_treno());
   scrivi(nome_linea, linea);
   // A station off the 50 m grid, marked on the picture at its row.
-  const std::string storta = "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
+  const std::string storta =
+      "stazione,   1025, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  8,10, 0, STORTA";
   std::string testo = corsa;
   const std::size_t dopo = testo.find("\r\n", testo.find("[stazioni]")) + 2;
   testo.insert(dopo, storta + "\r\n");
@@ -1091,20 +1207,25 @@ TEST_F(Protocollo, PieghePostiKmEAnteprima) {
   }
   EXPECT_TRUE(visto) << d.dump();
 
-  json p = richiedi(50, "textDocument/foldingRange", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
+  json p =
+      richiedi(50, "textDocument/foldingRange", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
   bool stazioni = false;
-  for (const json& x : p["result"]) stazioni |= x["startLine"] == t.a_posizione(testo.find("[stazioni]")).riga;
+  for (const json& x : p["result"])
+    stazioni |= x["startLine"] == t.a_posizione(testo.find("[stazioni]")).riga;
   EXPECT_TRUE(stazioni) << p.dump();
 
-  json h = richiedi(51, "textDocument/inlayHint",
-                    {{"textDocument", {{"uri", uri(nome_corsa)}}},
-                     {"range", {{"start", posizione_lsp(0, 0)}, {"end", posizione_lsp(static_cast<int>(t.righe()), 0)}}}});
+  json h = richiedi(
+      51, "textDocument/inlayHint",
+      {{"textDocument", {{"uri", uri(nome_corsa)}}},
+       {"range",
+        {{"start", posizione_lsp(0, 0)}, {"end", posizione_lsp(static_cast<int>(t.righe()), 0)}}}});
   ASSERT_FALSE(h["result"].empty());
   EXPECT_EQ(h["result"][0]["label"].get<std::string>().rfind("km ", 0), 0u) << h.dump();
 
   json a = richiedi(52, "scenario/preview", {{"textDocument", {{"uri", uri(nome_corsa)}}}});
   const std::string svg = a["result"]["svg"];
-  EXPECT_NE(svg.find("class=\"segno\" data-line=\"" + std::to_string(riga) + "\""), std::string::npos);
+  EXPECT_NE(svg.find("class=\"segno\" data-line=\"" + std::to_string(riga) + "\""),
+            std::string::npos);
   EXPECT_NE(svg.find("error here"), std::string::npos);
   EXPECT_NE(svg.find("kilometre posts as the line description sets them"), std::string::npos);
   bool segnata = false;
@@ -1135,7 +1256,8 @@ TEST(CompletamentoLsp, SezioneDopoParentesiChiusa) {
 // with an item too many after it.
 TEST(SimboliLsp, StazioneConUnItemInPiu) {
   const testo_documento d = testo_documento::da_utf8(
-      "[generale]\r\n[stazioni]\r\nstazione, 1000, 12, 400, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, VERA, FALSA\r\n[fine]\r\n");
+      "[generale]\r\n[stazioni]\r\nstazione, 1000, 12, 400, 0,0,0, 0,0,0, 0,0,0, 0, 8,10,0, VERA, "
+      "FALSA\r\n[fine]\r\n");
   const json s = simboli(tipo_testo::treno, d, "file:///x_R1-.txt", false);
   bool vera = false;
   for (const json& x : s) vera |= x["name"] == "VERA";
@@ -1214,7 +1336,8 @@ TEST_F(Protocollo, RinominaLaStazioneNellaCorsaENellaScheda) {
     const testo_documento t = testo_documento::da_byte(byte);
     std::vector<std::pair<std::size_t, json>> v;
     for (const json& m : modifiche) {
-      const std::size_t da = t.a_offset({m["range"]["start"]["line"], m["range"]["start"]["character"]});
+      const std::size_t da =
+          t.a_offset({m["range"]["start"]["line"], m["range"]["start"]["character"]});
       v.emplace_back(da, m);
     }
     std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
@@ -1230,10 +1353,13 @@ TEST_F(Protocollo, RinominaLaStazioneNellaCorsaENellaScheda) {
   } casi[] = {{"piu_corto", "AVIGLIA"}, {"piu_lungo", "AVIGLIANA SAN ROCCO"}};
   for (const caso& c : casi) {
     json r = richiedi(60, "textDocument/rename",
-                      {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(static_cast<int>(su_nome.riga), static_cast<int>(su_nome.carattere))},
+                      {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                       {"position", posizione_lsp(static_cast<int>(su_nome.riga),
+                                                  static_cast<int>(su_nome.carattere))},
                        {"newName", c.nuovo}});
     const json& ch = r["result"]["changes"];
-    ASSERT_TRUE(ch.contains(uri(nome_corsa)) && ch.contains(uri(nome_scheda))) << c.nome << " " << r.dump();
+    ASSERT_TRUE(ch.contains(uri(nome_corsa)) && ch.contains(uri(nome_scheda)))
+        << c.nome << " " << r.dump();
     const std::string nuova_corsa = applica(corsa, ch[uri(nome_corsa)]);
     EXPECT_NE(nuova_corsa.find(", " + c.nuovo + "\r\n"), std::string::npos) << c.nome;
     const std::string nuova_scheda = applica(scheda, ch[uri(nome_scheda)]);
@@ -1245,9 +1371,11 @@ TEST_F(Protocollo, RinominaLaStazioneNellaCorsaENellaScheda) {
     EXPECT_EQ(vecchi, 0u) << c.nome;
     EXPECT_GE(nuovi, 1u) << c.nome;
     // Every line of the card as long as it was.
-    const testo_documento prima = testo_documento::da_byte(scheda), dopo = testo_documento::da_byte(nuova_scheda);
+    const testo_documento prima = testo_documento::da_byte(scheda),
+                          dopo = testo_documento::da_byte(nuova_scheda);
     ASSERT_EQ(prima.righe(), dopo.righe()) << c.nome;
-    for (std::size_t k = 0; k < prima.righe(); ++k) EXPECT_EQ(prima.riga(k).size(), dopo.riga(k).size()) << c.nome << " line " << k;
+    for (std::size_t k = 0; k < prima.righe(); ++k)
+      EXPECT_EQ(prima.riga(k).size(), dopo.riga(k).size()) << c.nome << " line " << k;
     // The warnings of the card against the renamed run: none.
     std::vector<model::diagnostica> w;
     checks::avvisi_scheda(nuova_corsa, nuova_scheda, w);
@@ -1255,11 +1383,14 @@ TEST_F(Protocollo, RinominaLaStazioneNellaCorsaENellaScheda) {
   }
   // Off a station's name, or a name with a comma: nothing to rename.
   EXPECT_TRUE(richiedi(61, "textDocument/rename",
-                       {{"textDocument", {{"uri", uri(nome_corsa)}}}, {"position", posizione_lsp(0, 0)}, {"newName", "X"}})["result"]
+                       {{"textDocument", {{"uri", uri(nome_corsa)}}},
+                        {"position", posizione_lsp(0, 0)},
+                        {"newName", "X"}})["result"]
                   .is_null());
   EXPECT_TRUE(richiedi(62, "textDocument/rename",
                        {{"textDocument", {{"uri", uri(nome_corsa)}}},
-                        {"position", posizione_lsp(static_cast<int>(su_nome.riga), static_cast<int>(su_nome.carattere))},
+                        {"position", posizione_lsp(static_cast<int>(su_nome.riga),
+                                                   static_cast<int>(su_nome.carattere))},
                         {"newName", "A, B"}})["result"]
                   .is_null());
 }

@@ -24,7 +24,8 @@ TEST(Arrotonda, MetaAlPari) {
   EXPECT_EQ(R(-1.5), -2);
   struct {
     std::int64_t l, d;
-  } casi[] = {{0, 140}, {25, 140}, {75, 142}, {105500, 2250}, {105525, 2250}, {105575, 2252}, {1000000, 20140}};
+  } casi[] = {{0, 140},       {25, 140},      {75, 142},       {105500, 2250},
+              {105525, 2250}, {105575, 2252}, {1000000, 20140}};
   for (auto c : casi) EXPECT_EQ(ultima_cella_per(c.l), c.d) << c.l;
 }
 
@@ -57,9 +58,10 @@ TEST(FileRecord, DisposizioneDiUnaVoce) {
   w.svuota();
   ASSERT_EQ(w.dati.size(), 2958u + 10);
   std::string r = w.dati.substr(34, 44);
-  const unsigned char atteso[44] = {21, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1, 0xE4, 0x6A, 1, 0, 7, 10, 0,
-                                    'P', '.', 'C', ' ', 'F', 'r', 0xE8, 'j', 'u', 's', 0xFE, 0xFF, 0, 0, 0, 0,
-                                    0, 0, 2, 1, 1, 0, 0, 4, 0x5C, 0xB2, 0, 0};
+  const unsigned char atteso[44] = {21,   0xFF, 0xFF, 0xFF, 0xFF, 4,    3,   2,    1,    0xE4, 0x6A,
+                                    1,    0,    7,    10,   0,    'P',  '.', 'C',  ' ',  'F',  'r',
+                                    0xE8, 'j',  'u',  's',  0xFE, 0xFF, 0,   0,    0,    0,    0,
+                                    0,    2,    1,    1,    0,    0,    4,   0x5C, 0xB2, 0,    0};
   EXPECT_EQ(r, std::string(reinterpret_cast<const char*>(atteso), 44));
 }
 
@@ -128,7 +130,8 @@ TEST(FileTracciato, PianoInterrotto) {
   const std::string intero = scrivi(m - 2);
   ASSERT_EQ(intero.size(), 2 * byte_meta_piano(m, m - 1));
   const std::uint64_t y_intero = byte_meta_piano(m, m - 1);
-  for (std::int64_t ultimo : {std::int64_t{1}, std::int64_t{5}, std::int64_t{8195}, std::int64_t{20000}, m - 3}) {
+  for (std::int64_t ultimo :
+       {std::int64_t{1}, std::int64_t{5}, std::int64_t{8195}, std::int64_t{20000}, m - 3}) {
     SCOPED_TRACE(ultimo);
     const std::int64_t calcolati = std::max<std::int64_t>(ultimo + 1, 2);
     const std::string b = scrivi(ultimo);
@@ -178,7 +181,8 @@ TEST(FileTracciato, OgniPuntoIlPassoSemplice) {
     };
     std::vector<tratto> ricetta;
     for (std::int64_t j = 2; j < m - 2;) {
-      const std::int64_t lungo = caso % 3 == 0 ? std::int64_t(g() % 5 + 1) : std::int64_t(g() % 3000 + 1);
+      const std::int64_t lungo =
+          caso % 3 == 0 ? std::int64_t(g() % 5 + 1) : std::int64_t(g() % 3000 + 1);
       j = std::min(m - 2, j + lungo);
       const bool curvo = g() % 2 == 0;
       ricetta.push_back({j, curvo ? curvature[g() % std::size(curvature)] : 0.0, curvo});
@@ -200,7 +204,8 @@ TEST(FileTracciato, OgniPuntoIlPassoSemplice) {
     auto metti = [&](std::uint64_t o, double v) {
       atteso[o] = 5;
       const auto u = std::bit_cast<std::uint64_t>(v);
-      for (int b = 0; b < 8; ++b) atteso[o + 2 + static_cast<std::uint64_t>(b)] = static_cast<char>(u >> (8 * b));
+      for (int b = 0; b < 8; ++b)
+        atteso[o + 2 + static_cast<std::uint64_t>(b)] = static_cast<char>(u >> (8 * b));
     };
     for (const tratto& r : ricetta) {
       for (; j <= r.ultimo; ++j) {
@@ -217,8 +222,8 @@ TEST(FileTracciato, OgniPuntoIlPassoSemplice) {
     }
     ASSERT_EQ(f.byte.size(), atteso.size());
     if (f.byte != atteso) {
-      const auto d = static_cast<std::size_t>(std::mismatch(f.byte.begin(), f.byte.end(), atteso.begin()).first -
-                                              f.byte.begin());
+      const auto d = static_cast<std::size_t>(
+          std::mismatch(f.byte.begin(), f.byte.end(), atteso.begin()).first - f.byte.begin());
       FAIL() << "first difference at byte " << d << " of " << atteso.size();
     }
   }
@@ -233,13 +238,19 @@ TEST(FileTracciato, DrittoComeIlPassoSemplice) {
   std::mt19937_64 g(1213);
   auto numero = [&g]() {
     switch (g() % 8) {
-      case 0: return g() % 2 ? 0.0 : -0.0;
-      case 1: return std::bit_cast<double>(g() % 4096);  // the smallest floats
-      case 2: return std::ldexp(static_cast<double>(g() % 64) - 32, static_cast<int>(g() % 80) - 20);
-      case 3: return std::ldexp(1.0, static_cast<int>(g() % 2100) - 1074) * (g() % 2 ? 1 : -1);
-      case 4: return std::ldexp(static_cast<double>(g() % 1000001), 1000 + static_cast<int>(g() % 4));
+      case 0:
+        return g() % 2 ? 0.0 : -0.0;
+      case 1:
+        return std::bit_cast<double>(g() % 4096);  // the smallest floats
+      case 2:
+        return std::ldexp(static_cast<double>(g() % 64) - 32, static_cast<int>(g() % 80) - 20);
+      case 3:
+        return std::ldexp(1.0, static_cast<int>(g() % 2100) - 1074) * (g() % 2 ? 1 : -1);
+      case 4:
+        return std::ldexp(static_cast<double>(g() % 1000001), 1000 + static_cast<int>(g() % 4));
       default: {
-        const double v = std::ldexp(static_cast<double>(g() >> 11), static_cast<int>(g() % 200) - 150);
+        const double v =
+            std::ldexp(static_cast<double>(g() >> 11), static_cast<int>(g() % 200) - 150);
         return g() % 2 ? v : -v;
       }
     }
@@ -272,7 +283,8 @@ TEST(FileTracciato, DrittoComeIlPassoSemplice) {
     for (std::int64_t j = 0; j < n; ++j) {
       const double x = x1 + (x1 - x2);
       const auto u = std::bit_cast<std::uint64_t>(x);
-      for (std::size_t b = 0; b < 8; ++b) atteso[10 * static_cast<std::size_t>(j) + 2 + b] = static_cast<std::uint8_t>(u >> (8 * b));
+      for (std::size_t b = 0; b < 8; ++b)
+        atteso[10 * static_cast<std::size_t>(j) + 2 + b] = static_cast<std::uint8_t>(u >> (8 * b));
       x2 = x1;
       x1 = x;
     }
@@ -322,9 +334,10 @@ TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
   model::percorso::annullamento g;
   s.celle.annota_in(&g);
   struct {
-    std::int64_t a, b;        // the run asked for
-    std::int64_t primo, n;    // the cells handed out
-  } tratti[] = {{-3, 2, 0, 2}, {4, 7, 4, 3}, {5, 6, 5, 1}, {8, 20, 8, 2}, {10, 12, 0, 0}, {6, 6, 0, 0}, {3, 1, 0, 0}};
+    std::int64_t a, b;      // the run asked for
+    std::int64_t primo, n;  // the cells handed out
+  } tratti[] = {{-3, 2, 0, 2},  {4, 7, 4, 3}, {5, 6, 5, 1}, {8, 20, 8, 2},
+                {10, 12, 0, 0}, {6, 6, 0, 0}, {3, 1, 0, 0}};
   std::uint8_t v = 1;
   for (const auto& t : tratti) {
     const std::span<model::cella> c = s.celle.tratto(t.a, t.b);
@@ -335,14 +348,17 @@ TEST(Percorso, TrattiTagliatiEGiornaleRipristina) {
     if (model::cella* x = s.celle.at(t.primo)) x->dato1 = -1;
     ++v;
   }
-  model::riempi_celle(s, &model::cella::aderenza, 9, model::registro_diagnostiche::riempimento::aderenza, 7, 15, 42);
+  model::riempi_celle(s, &model::cella::aderenza, 9,
+                      model::registro_diagnostiche::riempimento::aderenza, 7, 15, 42);
   s.celle.annota_in(nullptr);
   EXPECT_EQ(s.celle.at(5)->velocita, 3);
   EXPECT_EQ(s.celle.at(9)->aderenza, 9);
-  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 6), std::nullopt);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 6),
+            std::nullopt);
   EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 7), 42u);
   EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 9), 42u);
-  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 10), std::nullopt);
+  EXPECT_EQ(s.registro.riempita_da(model::registro_diagnostiche::riempimento::aderenza, 10),
+            std::nullopt);
   s.celle.ripristina(g);
   EXPECT_EQ(s.celle.celle(), prima);
 }
@@ -397,24 +413,30 @@ TEST(Registro, RiempiteComeUnaParolaPerCella) {
     std::int64_t a = std::uniform_int_distribution<std::int64_t>(-3, 5)(gen);
     for (int k = 0; k < 12; ++k) {
       if (!in_ordine || k == 9) a = std::uniform_int_distribution<std::int64_t>(-3, celle - 2)(gen);
-      const std::int64_t b = std::min(celle, a + std::uniform_int_distribution<std::int64_t>(0, 9)(gen));
+      const std::int64_t b =
+          std::min(celle, a + std::uniform_int_distribution<std::int64_t>(0, 9)(gen));
       const std::size_t scelta = std::uniform_int_distribution<std::size_t>(0, 3)(gen);
       const std::optional<std::size_t> riga =
           scelta == 0 ? std::nullopt : std::optional<std::size_t>(scelta == 1 ? 11 : 20 * k);
       r.riempite(riempimento::velocita, a, b, riga);
-      for (std::int64_t c = std::max<std::int64_t>(a, 0); c < b; ++c) atteso[static_cast<std::size_t>(c)] = riga;
+      for (std::int64_t c = std::max<std::int64_t>(a, 0); c < b; ++c)
+        atteso[static_cast<std::size_t>(c)] = riga;
       a = b;
     }
     // Asked one by one, in order with a cursor, and back and forth with one.
     std::size_t avanti = 0, qua_e_la = 0;
     for (std::int64_t c = -2; c < celle + 2; ++c) {
       const auto voluto = c >= 0 && c < celle ? atteso[static_cast<std::size_t>(c)] : std::nullopt;
-      ASSERT_EQ(r.riempita_da(riempimento::velocita, c), voluto) << "prova " << prova << ", cella " << c;
-      ASSERT_EQ(r.riempita_da(riempimento::velocita, c, avanti), voluto) << "prova " << prova << ", cella " << c;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, c), voluto)
+          << "prova " << prova << ", cella " << c;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, c, avanti), voluto)
+          << "prova " << prova << ", cella " << c;
       ASSERT_EQ(r.riempita_da(riempimento::aderenza, c), std::nullopt);
       const std::int64_t d = std::uniform_int_distribution<std::int64_t>(-2, celle + 1)(gen);
-      const auto voluto_d = d >= 0 && d < celle ? atteso[static_cast<std::size_t>(d)] : std::nullopt;
-      ASSERT_EQ(r.riempita_da(riempimento::velocita, d, qua_e_la), voluto_d) << "prova " << prova << ", cella " << d;
+      const auto voluto_d =
+          d >= 0 && d < celle ? atteso[static_cast<std::size_t>(d)] : std::nullopt;
+      ASSERT_EQ(r.riempita_da(riempimento::velocita, d, qua_e_la), voluto_d)
+          << "prova " << prova << ", cella " << d;
     }
   }
 }
@@ -441,7 +463,10 @@ TEST(ValoriCella, ImpaccaERilegge) {
     std::int64_t sinistra, destra;
     bool entra;
     int letta_sinistra, letta_destra;
-  } cartelli[] = {{60, 30, true, 60, 30}, {100, 0, true, 100, 0}, {2000, 0, false, 0, 0}, {-1638, 0, true, -1638, 0}};
+  } cartelli[] = {{60, 30, true, 60, 30},
+                  {100, 0, true, 100, 0},
+                  {2000, 0, false, 0, 0},
+                  {-1638, 0, true, -1638, 0}};
   for (const auto& k : cartelli) {
     std::int16_t v = 0;
     ASSERT_EQ(model::impacca_velocita_cartello(k.sinistra, k.destra, v), k.entra) << k.sinistra;

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "checks/avvisi.hpp"
 #include "build/pacco.hpp"
+#include "checks/avvisi.hpp"
+#include "lsp/server.hpp"
 #include "model/versione.hpp"
 #include "support/fixture.hpp"
-#include "lsp/server.hpp"
 
 namespace {
 
@@ -47,9 +47,11 @@ TEST(Versione, LaStessaOvunque) {
   // The language server says it to the editor.
   auto sys = platform::file_system_nativo();
   std::vector<nlohmann::json> inviati;
-  tool::lsp::server srv(*sys, [&inviati](const nlohmann::json& m) { inviati.push_back(m); },
-                        std::chrono::milliseconds(0), false);
-  srv.gestisci(R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
+  tool::lsp::server srv(
+      *sys, [&inviati](const nlohmann::json& m) { inviati.push_back(m); },
+      std::chrono::milliseconds(0), false);
+  srv.gestisci(
+      R"({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})");
   ASSERT_EQ(inviati.size(), 1u);
   EXPECT_EQ(inviati[0]["result"]["serverInfo"]["version"], v);
   // The editor extension and the page ship with the same version.
@@ -65,8 +67,11 @@ class file_in_memoria final : public platform::FileInLettura {
  public:
   explicit file_in_memoria(std::string b) : b_(std::move(b)) {}
   std::uint64_t dimensione() const override { return b_.size(); }
-  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, platform::Errore&) override {
-    letti = offset >= b_.size() ? 0 : std::min<std::size_t>(n, b_.size() - static_cast<std::size_t>(offset));
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+               platform::Errore&) override {
+    letti = offset >= b_.size()
+                ? 0
+                : std::min<std::size_t>(n, b_.size() - static_cast<std::size_t>(offset));
     if (letti) std::memcpy(dati, b_.data() + offset, letti);
     return true;
   }
@@ -76,7 +81,8 @@ class file_in_memoria final : public platform::FileInLettura {
 };
 
 build::scenario_portato scenario_di_prova() {
-  return {"Linea è", "R12345", "linea\r\n", "treno\r\n", "note\r\n", "rallentamenti\r\n", "scheda\r\n"};
+  return {"Linea è",           "R12345",    "linea\r\n", "treno\r\n", "note\r\n",
+          "rallentamenti\r\n", "scheda\r\n"};
 }
 
 TEST(Pacco, SiRileggeComeScritto) {
@@ -84,7 +90,8 @@ TEST(Pacco, SiRileggeComeScritto) {
   file_in_memoria solo(builder);
   const build::lettura_pacco nessuno = build::leggi_pacco(solo);
   EXPECT_EQ(nessuno.stato, build::stato_pacco::assente);
-  ASSERT_EQ(build::fine_immagine(solo), builder.size()) << "the builder's image ends where its file does";
+  ASSERT_EQ(build::fine_immagine(solo), builder.size())
+      << "the builder's image ends where its file does";
 
   const build::scenario_portato sc = scenario_di_prova();
   file_in_memoria portato(builder + build::componi_pacco(sc));
@@ -113,15 +120,20 @@ TEST(Pacco, UnPaccoGuastoONonValidoENotato) {
     const char* motivo;
   } casi[] = {
       {"cut by one byte", builder + pacco.substr(0, pacco.size() - 1), "cut short"},
-      {"trailer gone", builder + pacco.substr(0, pacco.size() - build::dimensione_coda), "cut short"},
+      {"trailer gone", builder + pacco.substr(0, pacco.size() - build::dimensione_coda),
+       "cut short"},
       {"only the start left", builder + pacco.substr(0, 20), "cut short"},
       {"a byte altered", builder + pacco.substr(0, 30) + "X" + pacco.substr(31), "checksum"},
       {"beginning cut", builder.substr(0, 1000) + pacco.substr(40), "checksum"},
-      {"length beyond the file", std::string(8, 'x') + pacco.substr(pacco.size() - build::dimensione_coda), "beginning"},
-      {"a code that is a path", builder + con(scenario_di_prova(), [](auto& s) { s.codice = "../R1"; }), "not a file name"},
-      {"an empty name", builder + con(scenario_di_prova(), [](auto& s) { s.nome.clear(); }), "empty"},
+      {"length beyond the file",
+       std::string(8, 'x') + pacco.substr(pacco.size() - build::dimensione_coda), "beginning"},
+      {"a code that is a path",
+       builder + con(scenario_di_prova(), [](auto& s) { s.codice = "../R1"; }), "not a file name"},
+      {"an empty name", builder + con(scenario_di_prova(), [](auto& s) { s.nome.clear(); }),
+       "empty"},
       {"a name the program keeps for its temporary files",
-       builder + con(scenario_di_prova(), [](auto& s) { s.nome = ".tmp-prima-Valle"; }), "keeps for its own work"},
+       builder + con(scenario_di_prova(), [](auto& s) { s.nome = ".tmp-prima-Valle"; }),
+       "keeps for its own work"},
   };
   for (const caso& c : casi) {
     file_in_memoria f(c.file);
@@ -139,13 +151,19 @@ struct scenario_file {
 
 scenario_file valletta() {
   const std::string e = esempi.string() + "/";
-  return {e + "VALLETTA_linea.txt", e + "VALLETTA_R90001-.txt", e + "VALLETTA_R90001_scheda_treno.txt",
-          e + "VALLETTA_R90001_rallentamenti.txt", e + "VALLETTA_R90001_note.txt", "VALLETTA", "R90001"};
+  return {e + "VALLETTA_linea.txt",
+          e + "VALLETTA_R90001-.txt",
+          e + "VALLETTA_R90001_scheda_treno.txt",
+          e + "VALLETTA_R90001_rallentamenti.txt",
+          e + "VALLETTA_R90001_note.txt",
+          "VALLETTA",
+          "R90001"};
 }
 
 std::vector<std::string> argomenti_pack(const scenario_file& s, const std::string& out) {
-  return {"pack", "--line", s.linea, "--run", s.treno, "--card", s.scheda, "--slowdowns", s.rallentamenti,
-          "--notes", s.note, "--name", s.nome, "--code", s.codice, "--out", out, "--color", "never"};
+  return {"pack",        "--line",        s.linea,   "--run",   s.treno,  "--card", s.scheda,
+          "--slowdowns", s.rallentamenti, "--notes", s.note,    "--name", s.nome,   "--code",
+          s.codice,      "--out",         out,       "--color", "never"};
 }
 
 // Packs, runs the packed builder in an empty folder, and compares what it
@@ -163,23 +181,29 @@ void pacchetto_come_compile(const scenario_file& s, std::vector<std::string> ext
   EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {"--version"}, &out), 0);
   EXPECT_EQ(out, s.codice + " " + std::string(model::versione) + "\n");
   EXPECT_EQ(contenuto(corsa.path()), std::vector<std::string>{s.codice});
-  EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {}, nullptr, &err, fs::temp_directory_path().string()), uscita)
+  EXPECT_EQ(esegui((corsa.path() / s.codice).string(), {}, nullptr, &err,
+                   fs::temp_directory_path().string()),
+            uscita)
       << err;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", s.linea, "--run", s.treno, "--name", s.nome, "--code", s.codice,
-                          "--out", comp.str()}),
+  EXPECT_EQ(esegui(tool, {"compile", "--line", s.linea, "--run", s.treno, "--name", s.nome,
+                          "--code", s.codice, "--out", comp.str()}),
             uscita);
 
   std::vector<std::string> attesi = contenuto(comp.path());
   const std::string base = s.nome + "_" + s.codice + "_";
-  for (const char* d : {"note.txt", "rallentamenti.txt", "scheda_treno.txt"}) attesi.push_back(base + d);
+  for (const char* d : {"note.txt", "rallentamenti.txt", "scheda_treno.txt"})
+    attesi.push_back(base + d);
   attesi.push_back(s.codice);
   std::sort(attesi.begin(), attesi.end());
-  EXPECT_EQ(contenuto(corsa.path()), attesi) << "the two texts are gone, the package and documents stay";
+  EXPECT_EQ(contenuto(corsa.path()), attesi)
+      << "the two texts are gone, the package and documents stay";
   for (const std::string& f : contenuto(comp.path()))
     EXPECT_EQ(prova::leggi_file(corsa.path() / f), prova::leggi_file(comp.path() / f)) << f;
   EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "note.txt")), prova::leggi_file(s.note));
-  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "rallentamenti.txt")), prova::leggi_file(s.rallentamenti));
-  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "scheda_treno.txt")), prova::leggi_file(s.scheda));
+  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "rallentamenti.txt")),
+            prova::leggi_file(s.rallentamenti));
+  EXPECT_EQ(prova::leggi_file(corsa.path() / (base + "scheda_treno.txt")),
+            prova::leggi_file(s.scheda));
 }
 
 TEST(Pack, LEsempioDellaGuidaComeCompile) { pacchetto_come_compile(valletta(), {}, 0); }
@@ -212,10 +236,13 @@ TEST(Pack, UnBuilderGuastoNonScriveNulla) {
   std::string b = prova::leggi_file(pk.path() / "R90001");
   prova::scrivi_file(corsa.path() / "R90001", b.substr(0, b.size() - 100));
   fs::permissions(corsa.path() / "R90001", fs::perms::owner_all);
-  EXPECT_EQ(esegui((corsa.path() / "R90001").string(), {}, nullptr, &err), build::uscita_pacco_danneggiato);
+  EXPECT_EQ(esegui((corsa.path() / "R90001").string(), {}, nullptr, &err),
+            build::uscita_pacco_danneggiato);
   EXPECT_NE(err.find("damaged"), std::string::npos) << err;
   // It names the scenario it was meant to carry, under its code.
-  EXPECT_NE(err.find("R90001: the scenario 'VALLETTA' (R90001) packed into this builder is damaged"), std::string::npos)
+  EXPECT_NE(
+      err.find("R90001: the scenario 'VALLETTA' (R90001) packed into this builder is damaged"),
+      std::string::npos)
       << err;
   EXPECT_EQ(contenuto(corsa.path()), std::vector<std::string>{"R90001"});
 }
@@ -229,13 +256,16 @@ TEST(Pack, IlBuilderRifiutaGliArgomenti) {
   fs::copy_file(SB_BUILDER_PATH, d.path() / "R47093");
   fs::copy_file(pk.path() / "R90001", d.path() / "R90001");
   fs::permissions(d.path() / "R90001", fs::perms::owner_all);
-  const std::vector<std::vector<std::string>> casi = {{"--help"}, {"--bogus"}, {"-h"}, {"scenario.txt"},
-                                                      {"--version", "--help"}, {""}};
+  const std::vector<std::vector<std::string>> casi = {
+      {"--help"}, {"--bogus"}, {"-h"}, {"scenario.txt"}, {"--version", "--help"}, {""}};
   for (const char* builder : {"R47093", "R90001"}) {
     for (const auto& args : casi) {
-      EXPECT_EQ(esegui((d.path() / builder).string(), args, nullptr, &err, d.str()), build::uscita_uso)
+      EXPECT_EQ(esegui((d.path() / builder).string(), args, nullptr, &err, d.str()),
+                build::uscita_uso)
           << builder << " " << args[0];
-      EXPECT_NE(err.find(std::string(builder) + ": unknown argument '" + args[0] + "'"), std::string::npos) << err;
+      EXPECT_NE(err.find(std::string(builder) + ": unknown argument '" + args[0] + "'"),
+                std::string::npos)
+          << err;
       EXPECT_NE(err.find("Nothing was written"), std::string::npos) << err;
     }
   }
@@ -254,9 +284,12 @@ TEST(Pack, NomeECodiceDaiNomiDeiTesti) {
   std::string out, err;
   ASSERT_EQ(esegui(tool, args, &out, &err), 0) << err;
   EXPECT_EQ(out, "wrote R90001\n");
-  EXPECT_NE(err.find("scenario name \"VALLETTA\" and code \"R90001\", from the texts' names"), std::string::npos) << err;
+  EXPECT_NE(err.find("scenario name \"VALLETTA\" and code \"R90001\", from the texts' names"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(contenuto(pk.path()), std::vector<std::string>{"R90001"});
-  const build::lettura_pacco r = build::leggi_pacco(*platform::file_system_nativo(), (pk.path() / "R90001").string());
+  const build::lettura_pacco r =
+      build::leggi_pacco(*platform::file_system_nativo(), (pk.path() / "R90001").string());
   ASSERT_EQ(r.stato, build::stato_pacco::presente);
   EXPECT_EQ(r.scenario.nome, "VALLETTA");
   EXPECT_EQ(r.scenario.codice, "R90001");
@@ -297,20 +330,26 @@ TEST(Pack, LeDifferenzeDellaSchedaSeguonoDaW6) {
   prova::scrivi_file(s.treno, t);
   // Two more stops on the card: five in all.
   std::string card = prova::leggi_file(s.scheda);
-  const std::string gamma = " |     |     |  21+500  |     | GAMMA                      | 9:12           |     |\r\n";
+  const std::string gamma =
+      " |     |     |  21+500  |     | GAMMA                      | 9:12           |     |\r\n";
   const auto g = card.find(gamma);
   ASSERT_NE(g, std::string::npos);
-  card.insert(g, " |     |     |  18+000  |     | DELTA                      | 9:07      9:08 |     |\r\n"
-                 " |     |     |  19+500  |     | EPSILON                    | 9:09      9:10 |     |\r\n");
+  card.insert(
+      g,
+      " |     |     |  18+000  |     | DELTA                      | 9:07      9:08 |     |\r\n"
+      " |     |     |  19+500  |     | EPSILON                    | 9:09      9:10 |     |\r\n");
   s.scheda = (d.path() / "scheda.txt").string();
   prova::scrivi_file(s.scheda, card);
   std::string err;
-  ASSERT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), nullptr, &err), 0) << err;
+  ASSERT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), nullptr, &err), 0)
+      << err;
   std::size_t mostrate = 0;
   for (std::size_t p = 0; (p = err.find("warning[W17]", p)) != std::string::npos; ++p) ++mostrate;
   EXPECT_EQ(mostrate, 3u) << err;
-  EXPECT_NE(err.find("= note: follows from line 4 of " + s.treno + " (W6)"), std::string::npos) << err;
-  EXPECT_NE(err.find("2 more diagnostics following from line 4 of " + s.treno + " (W6) not shown"), std::string::npos)
+  EXPECT_NE(err.find("= note: follows from line 4 of " + s.treno + " (W6)"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("2 more diagnostics following from line 4 of " + s.treno + " (W6) not shown"),
+            std::string::npos)
       << err;
   EXPECT_NE(err.find("0 errors, 6 warnings"), std::string::npos) << err;
 }
@@ -351,7 +390,8 @@ TEST(Pack, RiconosceIlSistemaDelBuilder) {
 
 // --- the timetable card against the train run ---------------------------------
 
-std::vector<model::diagnostica> avvisi_della_scheda(const std::string& treno, const std::string& scheda) {
+std::vector<model::diagnostica> avvisi_della_scheda(const std::string& treno,
+                                                    const std::string& scheda) {
   std::vector<model::diagnostica> v;
   checks::avvisi_scheda(treno, scheda, v);
   return v;
@@ -366,8 +406,10 @@ std::string sostituisci(std::string s, const std::string& da, const std::string&
 
 TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
   const build::scenario_portato emb = build::scenario_incorporato();
-  EXPECT_TRUE(avvisi_della_scheda(emb.treno, emb.scheda).empty()) << "the embedded card agrees with its run";
-  const std::string treno = prova::leggi_file(valletta().treno), scheda = prova::leggi_file(valletta().scheda);
+  EXPECT_TRUE(avvisi_della_scheda(emb.treno, emb.scheda).empty())
+      << "the embedded card agrees with its run";
+  const std::string treno = prova::leggi_file(valletta().treno),
+                    scheda = prova::leggi_file(valletta().scheda);
   EXPECT_TRUE(avvisi_della_scheda(treno, scheda).empty()) << "the guide's card agrees with its run";
 
   struct caso {
@@ -376,12 +418,18 @@ TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
     std::size_t linea;   // of the card, 1-based
     const char* parole;  // in the message
   } casi[] = {
-      {"a departure one minute off", treno, sostituisci(scheda, " 9:05      9:06 ", " 9:05      9:07 "), 20, "9:07"},
-      {"a stop missing", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 23, "does not show it"},
-      {"a stop at no station", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 20, "no station of that name"},
-      {"a stop shown as passed", treno, sostituisci(scheda, " 9:05      9:06 ", "      9:06      "), 20, "passing"},
-      {"the last arrival", sostituisci(treno, "9,12, 0, GAMMA", "9,13, 0, GAMMA"), scheda, 23, "9:12"},
-      {"a stop the run passes", sostituisci(treno, "   60,   9, 6, 0, BETA", "    0,   0, 0, 0, BETA"), scheda, 20,
+      {"a departure one minute off", treno,
+       sostituisci(scheda, " 9:05      9:06 ", " 9:05      9:07 "), 20, "9:07"},
+      {"a stop missing", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 23,
+       "does not show it"},
+      {"a stop at no station", treno, sostituisci(scheda, "| BETA      ", "| BIVIO     "), 20,
+       "no station of that name"},
+      {"a stop shown as passed", treno, sostituisci(scheda, " 9:05      9:06 ", "      9:06      "),
+       20, "passing"},
+      {"the last arrival", sostituisci(treno, "9,12, 0, GAMMA", "9,13, 0, GAMMA"), scheda, 23,
+       "9:12"},
+      {"a stop the run passes",
+       sostituisci(treno, "   60,   9, 6, 0, BETA", "    0,   0, 0, 0, BETA"), scheda, 20,
        "which the train run passes"},
   };
   for (const caso& c : casi) {
@@ -389,7 +437,11 @@ TEST(Scheda, LeDifferenzeDallaCorsaSonoAvvisiAllaRigaDellaScheda) {
     for (const model::diagnostica& d : avvisi_della_scheda(c.treno, c.scheda)) {
       EXPECT_EQ(d.codice, model::w_scheda_diversa) << c.nome;
       EXPECT_EQ(d.testo, model::testo_sorgente::scheda) << c.nome;
-      const std::size_t linea = static_cast<std::size_t>(std::count(c.scheda.begin(), c.scheda.begin() + static_cast<std::ptrdiff_t>(d.riga.inizio), '\n')) + 1;
+      const std::size_t linea =
+          static_cast<std::size_t>(
+              std::count(c.scheda.begin(),
+                         c.scheda.begin() + static_cast<std::ptrdiff_t>(d.riga.inizio), '\n')) +
+          1;
       if (linea == c.linea && d.messaggio.find(c.parole) != std::string::npos) visto = true;
     }
     EXPECT_TRUE(visto) << c.nome;
@@ -400,7 +452,8 @@ TEST(Scheda, PackMostraGliAvvisiEImpacchetta) {
   scenario_file s = valletta();
   prova::cartella_temporanea d;
   const fs::path scheda = d.path() / "scheda.txt";
-  prova::scrivi_file(scheda, sostituisci(prova::leggi_file(s.scheda), " 9:05      9:06 ", " 9:05      9:07 "));
+  prova::scrivi_file(
+      scheda, sostituisci(prova::leggi_file(s.scheda), " 9:05      9:06 ", " 9:05      9:07 "));
   s.scheda = scheda.string();
   std::string out, err;
   EXPECT_EQ(esegui(tool, argomenti_pack(s, (d.path() / "uscita").string()), &out, &err), 0) << err;

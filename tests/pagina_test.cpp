@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
-#include "support/fixture.hpp"
 #include "lsp/esportata.hpp"
+#include "support/fixture.hpp"
 
 namespace {
 
@@ -35,17 +34,21 @@ TEST_P(Pagina, ComeCheckECompile) {
   r.anteprima = "run";
   r.struttura = true;
   auto sistema = platform::file_system_nativo();
-  const tool::analisi_pagina a = tool::analizza_pagina(r, *sistema, (tmp.path() / "lavoro").string());
+  const tool::analisi_pagina a =
+      tool::analizza_pagina(r, *sistema, (tmp.path() / "lavoro").string());
   const json doc = json::parse(a.documento);
 
   std::string out;
-  const int uscita_check = prova::esegui(SB_TOOL_PATH, {"check", "--line", r.nome_linea, "--run", r.nome_treno, "--json"}, &out);
+  const int uscita_check = prova::esegui(
+      SB_TOOL_PATH, {"check", "--line", r.nome_linea, "--run", r.nome_treno, "--json"}, &out);
   EXPECT_EQ(doc["check"], json::parse(out));
   EXPECT_EQ(a.uscita_check, uscita_check);
 
   const fs::path pacchetto = tmp.path() / "nativo";
-  const int uscita = prova::esegui(SB_TOOL_PATH, {"compile", "--line", r.nome_linea, "--run", r.nome_treno, "--out",
-                                                  pacchetto.string(), "--json"}, &out);
+  const int uscita = prova::esegui(SB_TOOL_PATH,
+                                   {"compile", "--line", r.nome_linea, "--run", r.nome_treno,
+                                    "--out", pacchetto.string(), "--json"},
+                                   &out);
   const json nativo = json::parse(out);
   EXPECT_EQ(doc["compile"]["status"], uscita);
   EXPECT_EQ(doc["compile"]["document"]["codice_errore"], nativo["codice_errore"]);
@@ -53,7 +56,8 @@ TEST_P(Pagina, ComeCheckECompile) {
   ASSERT_EQ(doc["compile"]["files"].size(), nativo["written"].size());
   for (const json& f : doc["compile"]["files"]) {
     const std::string nome = f["name"].get<std::string>();
-    EXPECT_EQ(f["base64"].get<std::string>(), tool::base64(prova::leggi_file(pacchetto / nome))) << nome;
+    EXPECT_EQ(f["base64"].get<std::string>(), tool::base64(prova::leggi_file(pacchetto / nome)))
+        << nome;
   }
   // The texts and the package are gone from the work folder once read.
   for (const auto& e : fs::recursive_directory_iterator(tmp.path() / "lavoro")) {
@@ -65,12 +69,15 @@ TEST_P(Pagina, ComeCheckECompile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, Pagina,
-                         testing::Values(caso_pagina{"check/quattro_errori"}, caso_pagina{"check/testi_scambiati"},
+                         testing::Values(caso_pagina{"check/quattro_errori"},
+                                         caso_pagina{"check/testi_scambiati"},
                                          caso_pagina{"check/linea_oltre_e_corsa"},
-                                         caso_pagina{"compile/righe_solo_lf"}, caso_pagina{"compile/linea_oltre_la_tabella"}),
+                                         caso_pagina{"compile/righe_solo_lf"},
+                                         caso_pagina{"compile/linea_oltre_la_tabella"}),
                          [](const auto& i) {
                            std::string n = i.param.cartella;
-                           for (char& c : n) if (c == '/') c = '_';
+                           for (char& c : n)
+                             if (c == '/') c = '_';
                            return n;
                          });
 
@@ -110,7 +117,8 @@ TEST(Pagina, CartellaDiLavoroImpossibile) {
   r.treno = prova::treno_minimo();
   r.pacchetto = true;
   auto sistema = platform::file_system_nativo();
-  const json doc = json::parse(tool::analizza_pagina(r, *sistema, (tmp.path() / "file" / "lavoro").string()).documento);
+  const json doc = json::parse(
+      tool::analizza_pagina(r, *sistema, (tmp.path() / "file" / "lavoro").string()).documento);
   EXPECT_EQ(doc["compile"]["status"], build::uscita_errore_file);
   EXPECT_TRUE(doc["compile"]["document"]["error"].contains("reason")) << doc["compile"].dump();
   EXPECT_TRUE(doc["compile"]["files"].empty());
@@ -118,9 +126,14 @@ TEST(Pagina, CartellaDiLavoroImpossibile) {
 }
 
 TEST(Pagina, Base64) {
-  const std::pair<std::string, std::string> casi[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\x00\x80", 3), "/wCA"}};
+  const std::pair<std::string, std::string> casi[] = {{"", ""},
+                                                      {"f", "Zg=="},
+                                                      {"fo", "Zm8="},
+                                                      {"foo", "Zm9v"},
+                                                      {"foob", "Zm9vYg=="},
+                                                      {"fooba", "Zm9vYmE="},
+                                                      {"foobar", "Zm9vYmFy"},
+                                                      {std::string("\xff\x00\x80", 3), "/wCA"}};
   for (const auto& [in, atteso] : casi) EXPECT_EQ(tool::base64(in), atteso) << in;
 }
 

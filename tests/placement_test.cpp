@@ -1,11 +1,11 @@
 // The placements, the validation pass and the competition codes, on cells
 // set up by hand.
+#include "placement/placement.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-
-#include "placement/placement.hpp"
 
 namespace {
 
@@ -49,27 +49,38 @@ TEST(Posa, UnSoloEsito) {
   std::int32_t posto = 80, nessun_posto = 0;
   placement::stato_montagne montagne;
   const caso casi[] = {
-      {"signal on a signal", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 900, .sx = 1}); },
+      {"signal on a signal",
+       [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 900, .sx = 1}); },
        c_segnale_occupato, 19, "signal at 900 m (cell 19) falls on a cell already taken by"},
-      {"signal past the table", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 15000}); },
+      {"signal past the table",
+       [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 15000}); },
        c_segnale_occupato, 301, "(cell 301) lies outside the cell table (cells 0 to 300)"},
-      {"signal placed", [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 2000, .sx = 1}); },
+      {"signal placed",
+       [](stato_build& s) { return placement::memo_segnale(s, {.posizione = 2000, .sx = 1}); },
        nessun_codice, -1, ""},
       {"code reduction", [](stato_build& s) { return placement::memo_abbattimento(s, 950, 90); },
        c_abbattimento_occupato, 19, "code reduction at 950 m (cell 19)"},
-      {"board", [](stato_build& s) { return placement::memo_indicatori_v_max(s, {.posizione = 900}); },
+      {"board",
+       [](stato_build& s) { return placement::memo_indicatori_v_max(s, {.posizione = 900}); },
        c_indicatore_occupato, 19, "speed indicator board at 900 m (cell 19)"},
       {"board speed too high",
-       [](stato_build& s) { return placement::memo_indicatori_v_max(s, {.posizione = 2500, .vas = 1700}); },
+       [](stato_build& s) {
+         return placement::memo_indicatori_v_max(s, {.posizione = 2500, .vas = 1700});
+       },
        c_lettura_fallita, 51, ""},
-      {"sign on a signal", [&](stato_build& s) { return placement::memo_cartello(s, 900, "(A)", posto); },
+      {"sign on a signal",
+       [&](stato_build& s) { return placement::memo_cartello(s, 900, "(A)", posto); },
        c_cartello_occupato, 19, "indicator sign at 900 m (cell 19)"},
-      {"sign without a slot", [&](stato_build& s) { return placement::memo_cartello(s, 3000, "(A)", nessun_posto); },
+      {"sign without a slot",
+       [&](stato_build& s) { return placement::memo_cartello(s, 3000, "(A)", nessun_posto); },
        c_cartello_occupato, 61, "no sign slot left"},
       {"slowdown warning cell",
-       [](stato_build& s) { return placement::memo_rallentamento(s, {.x = 3000, .v = 60, .l = 500}); },
+       [](stato_build& s) {
+         return placement::memo_rallentamento(s, {.x = 3000, .v = 60, .l = 500});
+       },
        c_avviso_occupato, 37, "slowdown at 3000 m: its warning cell (cell 37)"},
-      {"mountain section", [&](stato_build& s) {
+      {"mountain section",
+       [&](stato_build& s) {
          return placement::memo_montagna(s, montagne, {.inizio = 0, .fine = 500, .tipo = 11});
        },
        nessun_codice, -1, ""},
@@ -117,7 +128,10 @@ TEST(RegolaA, CasiLimite) {
   EXPECT_TRUE(c.automatici().empty());
 
   celle_prova d;
-  d.metti(60, el_avviso_rallentamento).metti(50, el_segnale).metti(49, el_segnale).metti(48, el_segnale);
+  d.metti(60, el_avviso_rallentamento)
+      .metti(50, el_segnale)
+      .metti(49, el_segnale)
+      .metti(48, el_segnale);
   d.valida();
   // 49 and 48 are signals, so the signal in 50 has no cell: code 11; the
   // signal in 49 uses 47 (48 is a signal), the one in 48 uses 46.
@@ -171,7 +185,10 @@ TEST(RegolaC, DentroIlRallentamento) {
   EXPECT_EQ(e.s.celle.at(116)->elemento, 0);
 
   celle_prova f;
-  f.rallentamento(100, 130, 50).metti(108, el_segnale).metti(107, el_segnale).metti(109, el_segnale);
+  f.rallentamento(100, 130, 50)
+      .metti(108, el_segnale)
+      .metti(107, el_segnale)
+      .metti(109, el_segnale);
   f.valida();
   EXPECT_EQ(f.s.codice_errore, 13);
   EXPECT_EQ(f.s.posizione_errore, 5400);
@@ -204,7 +221,10 @@ TEST(RegolaD, PrimoSegnaleDopoLaFine) {
   EXPECT_EQ(e.s.celle.at(124)->elemento, el_abbattimento);
 
   celle_prova f;
-  f.rallentamento(100, 117, 100).metti(125, el_segnale).metti(124, el_fermata).metti(123, el_fermata);
+  f.rallentamento(100, 117, 100)
+      .metti(125, el_segnale)
+      .metti(124, el_fermata)
+      .metti(123, el_fermata);
   f.valida();
   EXPECT_EQ(f.s.codice_errore, 13);
   EXPECT_EQ(f.s.posizione_errore, 117 * 50);

@@ -1,13 +1,12 @@
 // File replacement: nothing lost when a write fails, nothing left behind.
 // Reading in pieces, making folders and listing them.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 
 #include "build/build.hpp"
@@ -47,14 +46,17 @@ TEST(FileNativo, UnaScritturaFallitaLasciaIntattoIlFilePrecedente) {
   fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
     auto sys = platform::file_system_nativo();
     platform::Errore err;
     std::array<std::string_view, 2> righe = {"nuovo", "riferimento fine del file"};
     const bool scritto = build::scrivi_righe(*sys, f.string(), righe, err);
     ::_exit(!scritto && err.file == f.string() && err.motivo == "Permission denied" ? 0 : 1);
   }
-  EXPECT_EQ(prova::aspetta(pid), 0) << "the write did not fail as it should, or failed without its reason";
+  EXPECT_EQ(prova::aspetta(pid), 0)
+      << "the write did not fail as it should, or failed without its reason";
   fs::permissions(d.path(), fs::perms::owner_all);
   EXPECT_EQ(prova::leggi_file(f), "vecchio");
   EXPECT_EQ(nomi_in(d.path()), std::vector<std::string>{"a.txt"});
@@ -140,7 +142,9 @@ class fs_in_memoria final : public platform::FileSystemSenzaDisco {
     byte = byte_;
     return true;
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string&, platform::Errore&) override { return nullptr; }
+  std::unique_ptr<platform::FileInScrittura> crea(const std::string&, platform::Errore&) override {
+    return nullptr;
+  }
   bool cancella(const std::string&, platform::Errore&) override { return false; }
 
  private:
@@ -158,8 +162,8 @@ TEST(FileNativo, LetturaAOffset) {
   const struct {
     std::uint64_t offset;
     std::size_t n, attesi;
-  } casi[] = {{0, 10, 10}, {65530, 70000, 70000}, {150000, 70000, 50000}, {199999, 1, 1}, {200000, 5, 0},
-              {std::uint64_t{1} << 62, 5, 0}};
+  } casi[] = {{0, 10, 10},    {65530, 70000, 70000}, {150000, 70000, 50000},
+              {199999, 1, 1}, {200000, 5, 0},        {std::uint64_t{1} << 62, 5, 0}};
   auto nativo = platform::file_system_nativo();
   fs_in_memoria memoria(byte);
   for (platform::FileSystem* sys : {static_cast<platform::FileSystem*>(nativo.get()),
@@ -186,7 +190,8 @@ TEST(FileNativo, LetturaIntera) {
   prova::cartella_temporanea d;
   auto nativo = platform::file_system_nativo();
   constexpr std::size_t mib = std::size_t{1} << 20;
-  for (std::size_t n : {std::size_t{0}, std::size_t{1}, 4 * mib - 2, 4 * mib - 1, 4 * mib, 9 * mib + 3}) {
+  for (std::size_t n :
+       {std::size_t{0}, std::size_t{1}, 4 * mib - 2, 4 * mib - 1, 4 * mib, 9 * mib + 3}) {
     SCOPED_TRACE(n);
     std::string byte(n, '\0');
     for (std::size_t i = 0; i < n; ++i) byte[i] = static_cast<char>(i * 13 % 251 + 1);

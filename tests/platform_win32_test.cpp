@@ -6,8 +6,6 @@
 // are checked by scripts/windows-test.sh, which can see them.)
 #include <gtest/gtest.h>
 
-#include "platform/win32_comune.hpp"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/win32_comune.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -220,8 +219,8 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
              "a folder in the target's place is an error", e3.testo());
   }
 
-  verifica(elenco(nomi_in(wdir)) == "[bloccato.sim][protetto.dat][x.sim]", "no temporary file is left",
-           elenco(nomi_in(wdir)));
+  verifica(elenco(nomi_in(wdir)) == "[bloccato.sim][protetto.dat][x.sim]",
+           "no temporary file is left", elenco(nomi_in(wdir)));
 }
 
 TEST_F(FileWindows, FileMancanti) {
@@ -236,7 +235,8 @@ TEST_F(FileWindows, FileMancanti) {
   verifica(!fs->cancella(manca, e5) && e5.file == manca && motivo_pulito(e5),
            "cancella a missing file: error", e5.testo());
   platform::Errore e6;
-  verifica(fs->crea(platform::unisci(dir, "nessuna cartella\\a.txt"), e6) == nullptr && motivo_pulito(e6),
+  verifica(fs->crea(platform::unisci(dir, "nessuna cartella\\a.txt"), e6) == nullptr &&
+               motivo_pulito(e6),
            "crea in a missing folder: error", e6.testo());
   verifica(elenco(nomi_in(wdir)) == "", "nothing is left in the folder", elenco(nomi_in(wdir)));
 }
@@ -269,13 +269,15 @@ TEST_F(FileWindows, NomiEPercorsiLunghi) {
     verifica(ok && !fs->esiste(massimo), "completa leaves the target alone", err.testo());
     ok = ok && f->sostituisci(err);
     f.reset();
-    verifica(ok && fs->leggi(massimo, letto, err) && letto == "pieno", "a 255-character name is written",
-             err.testo());
+    verifica(ok && fs->leggi(massimo, letto, err) && letto == "pieno",
+             "a 255-character name is written", err.testo());
     platform::Errore e8;
-    verifica(!fs->leggi(pacchetto, letto, e8) && e8.file == pacchetto, "leggi refuses a folder", e8.testo());
+    verifica(!fs->leggi(pacchetto, letto, e8) && e8.file == pacchetto, "leggi refuses a folder",
+             e8.testo());
     platform::Errore e9;
-    verifica(!fs->leggi("NUL", letto, e9) && e9.motivo.find("not a regular file") != std::string::npos,
-             "leggi refuses a device", e9.testo());
+    verifica(
+        !fs->leggi("NUL", letto, e9) && e9.motivo.find("not a regular file") != std::string::npos,
+        "leggi refuses a device", e9.testo());
   }
 }
 
@@ -285,13 +287,15 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
     const std::string pacchetto = platform::unisci(dir, "pacchetto");
     CreateDirectoryW(w16(pacchetto).c_str(), nullptr);
     using presa = platform::FileSystem::presa;
-    auto blocco = fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
+    auto blocco =
+        fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
     verifica(blocco != nullptr, "blocca_cartella", err.testo());
     std::atomic<bool> in_attesa{false}, preso{false};
     std::thread secondo([&] {
       platform::Errore e10;
-      auto b = fs->blocca_cartella(platform::unisci(dir, "pacchetto\\"), presa::esclusiva, std::chrono::seconds(30),
-                                   [&](const std::string&) { in_attesa = true; }, e10);
+      auto b = fs->blocca_cartella(
+          platform::unisci(dir, "pacchetto\\"), presa::esclusiva, std::chrono::seconds(30),
+          [&](const std::string&) { in_attesa = true; }, e10);
       preso = b != nullptr;
     });
     for (int i = 0; i < 500 && !in_attesa; ++i) Sleep(10);
@@ -300,10 +304,12 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
     secondo.join();
     verifica(preso, "and takes it once it is given back");
     // A run that waits no longer than it was told: refused, naming the folder.
-    auto di_nuovo = fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
+    auto di_nuovo =
+        fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
     std::thread terzo([&] {
       platform::Errore e11;
-      auto b = fs->blocca_cartella(pacchetto, presa::condivisa, std::chrono::milliseconds(200), {}, e11);
+      auto b =
+          fs->blocca_cartella(pacchetto, presa::condivisa, std::chrono::milliseconds(200), {}, e11);
       preso = b != nullptr;
       in_attesa = e11.motivo.find("held by another run for more than") != std::string::npos;
     });
@@ -330,9 +336,10 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
   // any offset; what is not a regular file refused at once.
   {
     const std::string sotto = platform::unisci(platform::unisci(dir, "nuova è"), "più giù");
-    verifica(fs->crea_cartella(sotto, err) && fs->crea_cartella(sotto, err), "crea_cartella, twice, with the one above it",
-             err.testo());
-    verifica(GetFileAttributesW(w16(sotto).c_str()) != INVALID_FILE_ATTRIBUTES, "the folder is there");
+    verifica(fs->crea_cartella(sotto, err) && fs->crea_cartella(sotto, err),
+             "crea_cartella, twice, with the one above it", err.testo());
+    verifica(GetFileAttributesW(w16(sotto).c_str()) != INVALID_FILE_ATTRIBUTES,
+             "the folder is there");
     platform::Errore e11;
     verifica(!fs->crea_cartella(platform::unisci(binario, "dentro"), e11) &&
                  e11.file == platform::unisci(binario, "dentro") && motivo_pulito(e11),
@@ -342,25 +349,28 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
              "elenca a folder with non-ASCII names", elenco(nomi) + err.testo());
 
     auto f = fs->apri(binario, err);
-    verifica(f != nullptr && f->dimensione() == grande.size(), "apri: a file and its size", err.testo());
+    verifica(f != nullptr && f->dimensione() == grande.size(), "apri: a file and its size",
+             err.testo());
     if (f) {
       std::string pezzo(70000, '?');
       std::size_t letti = 0;
       verifica(f->leggi_a(150000, pezzo.data(), pezzo.size(), letti, err) && letti == 50000 &&
                    pezzo.compare(0, letti, grande, 150000, letti) == 0,
                "leggi_a: the last bytes, up to the end", err.testo());
-      verifica(f->leggi_a(grande.size(), pezzo.data(), 5, letti, err) && letti == 0, "leggi_a: nothing past the end",
-               err.testo());
-      verifica(f->leggi_a(7, pezzo.data(), 10, letti, err) && letti == 10 && pezzo.compare(0, 10, grande, 7, 10) == 0,
+      verifica(f->leggi_a(grande.size(), pezzo.data(), 5, letti, err) && letti == 0,
+               "leggi_a: nothing past the end", err.testo());
+      verifica(f->leggi_a(7, pezzo.data(), 10, letti, err) && letti == 10 &&
+                   pezzo.compare(0, 10, grande, 7, 10) == 0,
                "leggi_a: back near the start", err.testo());
     }
     platform::Errore e12, e13, e14;
-    verifica(!fs->apri(dir, e12) && e12.file == dir && !e12.mancante, "apri refuses a folder", e12.testo());
+    verifica(!fs->apri(dir, e12) && e12.file == dir && !e12.mancante, "apri refuses a folder",
+             e12.testo());
     verifica(!fs->apri("NUL", e13) && e13.motivo.find("not a regular file") != std::string::npos,
              "apri refuses a device", e13.testo());
-    verifica(!fs->apri(platform::unisci(dir, "manca è.dat"), e14) && motivo_pulito(e14) && e14.mancante,
-             "apri a missing file: error, said to be missing",
-             e14.testo());
+    verifica(
+        !fs->apri(platform::unisci(dir, "manca è.dat"), e14) && motivo_pulito(e14) && e14.mancante,
+        "apri a missing file: error, said to be missing", e14.testo());
   }
 }
 
@@ -368,27 +378,30 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
 // of a missing one; leftover temporary files told by their writer's process;
 // a device at a target's name refused.
 TEST_F(FileWindows, SpostamentiETemporaneiRimasti) {
-  const std::string a = platform::unisci(dir, "sposta \xC3\xA8.dat"), b = platform::unisci(dir, "sposta b.dat");
+  const std::string a = platform::unisci(dir, "sposta \xC3\xA8.dat"),
+                    b = platform::unisci(dir, "sposta b.dat");
   auto fa = fs->crea(a, err);
   auto fb = fs->crea(b, err);
-  verifica(fa && fb && fa->scrivi("nuovo", 5, err) && fa->conferma(err) && fb->scrivi("vecchio", 7, err) &&
-               fb->conferma(err),
+  verifica(fa && fb && fa->scrivi("nuovo", 5, err) && fa->conferma(err) &&
+               fb->scrivi("vecchio", 7, err) && fb->conferma(err),
            "two files written", err.testo());
-  verifica(fs->sposta(a, b, err) && !fs->esiste(a) && leggi_diretto(w16(b)) == "nuovo", "sposta replaces the file",
-           err.testo());
+  verifica(fs->sposta(a, b, err) && !fs->esiste(a) && leggi_diretto(w16(b)) == "nuovo",
+           "sposta replaces the file", err.testo());
   platform::Errore e15;
   verifica(!fs->sposta(a, b, e15) && e15.file == a && e15.mancante && motivo_pulito(e15),
            "sposta of a missing file: error naming it", e15.testo());
   verifica(fs->cancella(b, err), "cancella", err.testo());
   verifica(fs->sincronizza_cartella(dir, err), "sincronizza_cartella", err.testo());
   char proprio[32];
-  std::snprintf(proprio, sizeof proprio, ".tmp-%08lx-00000001", static_cast<unsigned long>(GetCurrentProcessId()));
+  std::snprintf(proprio, sizeof proprio, ".tmp-%08lx-00000001",
+                static_cast<unsigned long>(GetCurrentProcessId()));
   verifica(!fs->temporaneo_orfano(proprio), "a temporary file of this process is not a leftover");
   verifica(fs->temporaneo_orfano(".tmp-fffffff0-00000001"), "one of a process that is gone is");
-  verifica(!fs->temporaneo_orfano("altro.tmp") && !fs->temporaneo_orfano(".tmp-xyz"), "other names are not");
+  verifica(!fs->temporaneo_orfano("altro.tmp") && !fs->temporaneo_orfano(".tmp-xyz"),
+           "other names are not");
   platform::Errore e16;
-  verifica(fs->crea(platform::unisci(dir, "NUL"), e16) == nullptr, "a device at the name is not replaced",
-           e16.testo());
+  verifica(fs->crea(platform::unisci(dir, "NUL"), e16) == nullptr,
+           "a device at the name is not replaced", e16.testo());
 }
 
 }  // namespace

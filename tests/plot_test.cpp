@@ -51,7 +51,8 @@ TEST(PlotXml, IlControlloTrovaIGuasti) {
       {"<svg>\xE8</svg>", false},
       {"text<svg/>", false},
   };
-  for (const auto& k : casi) EXPECT_EQ(controlla(k.doc).errore.empty(), k.buono) << k.doc << ": " << controlla(k.doc).errore;
+  for (const auto& k : casi)
+    EXPECT_EQ(controlla(k.doc).errore.empty(), k.buono) << k.doc << ": " << controlla(k.doc).errore;
 }
 
 // ---- compiled fixtures ---------------------------------------------------
@@ -67,7 +68,8 @@ void compila(const fs::path& d, const std::string& linea, const std::string& cor
 }
 
 std::string disegna(const fs::path& d, const std::vector<std::string>& altro = {}) {
-  std::vector<std::string> args = {"plot", "--dir", d.string(), "--out", (d / "route.svg").string()};
+  std::vector<std::string> args = {"plot", "--dir", d.string(), "--out",
+                                   (d / "route.svg").string()};
   args.insert(args.end(), altro.begin(), altro.end());
   std::string out, err;
   EXPECT_EQ(esegui(tool, args, &out, &err), 0) << err;
@@ -121,9 +123,11 @@ TEST(PlotSvg, AsseConIChilometriDellAutore) {
   esito_xml x = controlla(disegna(d.path()));
   ASSERT_EQ(x.errore, "");
   EXPECT_TRUE(ha_testo(x, "12+000"));
-  EXPECT_TRUE(ha_testo(x, "kilometre posts as the line description sets them (route length 10 km)"));
+  EXPECT_TRUE(
+      ha_testo(x, "kilometre posts as the line description sets them (route length 10 km)"));
   EXPECT_FALSE(ha_testo(x, "km from the route origin (route length 10 km)"));
-  for (const char* voce : {"slowdown warning", "kilometre post (plan)", "signal", "station (bold: stop, italic: passed)"})
+  for (const char* voce : {"slowdown warning", "kilometre post (plan)", "signal",
+                           "station (bold: stop, italic: passed)"})
     EXPECT_TRUE(ha_testo(x, voce)) << voce;
 }
 
@@ -143,7 +147,8 @@ TEST(PlotSvg, NomiConCaratteriDaProteggere) {
   esito_xml x = controlla(svg);
   ASSERT_EQ(x.errore, "");
   EXPECT_TRUE(ha_testo(x, "P&O <Nord> \"Fr\xC3\xA8jus\" l'ultima"));
-  EXPECT_NE(svg.find("P&amp;O &lt;Nord&gt; &quot;Fr\xC3\xA8jus&quot; l&apos;ultima"), std::string::npos);
+  EXPECT_NE(svg.find("P&amp;O &lt;Nord&gt; &quot;Fr\xC3\xA8jus&quot; l&apos;ultima"),
+            std::string::npos);
   EXPECT_TRUE(std::any_of(x.testi.begin(), x.testi.end(), [](const auto& p) {
     return p.first == "title" && p.second.find("indicator sign (A&B)<C>") != std::string::npos;
   }));
@@ -183,10 +188,13 @@ TEST(PlotSvg, IlSoloPacchettoDellaCartella) {
   ASSERT_EQ(x.errore, "");
   EXPECT_TRUE(ha_testo(x, "MONTE_BRUNO  \xE2\x80\x94  R12345"));
 
-  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt", {"--name", "MONTE_BRUNO", "--code", "X1"});
+  compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt",
+          {"--name", "MONTE_BRUNO", "--code", "X1"});
   compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt");
   std::string out, err;
-  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()}, &out, &err), 64);
+  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()},
+                   &out, &err),
+            64);
   EXPECT_NE(err.find(" holds 3 packages: give --name and --code of the one to draw\n"
                      "  --name \"LORVENA-CASTIRO \" --code \"R47093\"\n"
                      "  --name \"MONTE_BRUNO\" --code \"R12345\"\n"
@@ -196,7 +204,9 @@ TEST(PlotSvg, IlSoloPacchettoDellaCartella) {
   x = controlla(disegna(d.path(), {"--code", "X1"}));
   ASSERT_EQ(x.errore, "");
   EXPECT_TRUE(ha_testo(x, "MONTE_BRUNO  \xE2\x80\x94  X1"));
-  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--name", "MONTE_BRUNO", "--out", (d.path() / "route.svg").string()},
+  EXPECT_EQ(esegui(tool,
+                   {"plot", "--dir", d.str(), "--name", "MONTE_BRUNO", "--out",
+                    (d.path() / "route.svg").string()},
                    &out, &err),
             64);
 }
@@ -215,7 +225,8 @@ TEST(PlotSvg, SoloUnFileOLUscitaStandard) {
   for (const std::string& bersaglio : {tubo.string(), std::string("/dev/null")}) {
     SCOPED_TRACE(bersaglio);
     EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", bersaglio}, &out, &err), 73);
-    EXPECT_EQ(err, "scenario-tool plot: " + bersaglio + ": not a regular file (a device, a pipe or a socket): not replaced\n");
+    EXPECT_EQ(err, "scenario-tool plot: " + bersaglio +
+                       ": not a regular file (a device, a pipe or a socket): not replaced\n");
   }
   EXPECT_TRUE(fs::is_fifo(tubo));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -225,14 +236,17 @@ TEST(PlotSvg, SoloUnFileOLUscitaStandard) {
 // bytes, drawn with a few thousand.
 TEST(PlotSvg, PercorsoLunghissimoSfoltito) {
   prova::cartella_temporanea d;
-  prova::scrivi_file(d.path() / "linea.txt",
-                     prova::linea_minima(1000000, {"curvas2,  200000,  30000", "curvad1,  600000,  90000",
-                                                   "pendenza,   0,    0", "pendenza,  500000,   12"}));
-  prova::scrivi_file(d.path() / "corsa.txt",
-                     prova::treno_minimo({"velocita,   0,    100", "aderenza,   0,    100",
-                                          "stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, ORIGINE",
-                                          "stazione,   990000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  18,10, 0, "
-                                          "CAPOLINEA"}));
+  prova::scrivi_file(
+      d.path() / "linea.txt",
+      prova::linea_minima(1000000, {"curvas2,  200000,  30000", "curvad1,  600000,  90000",
+                                    "pendenza,   0,    0", "pendenza,  500000,   12"}));
+  prova::scrivi_file(
+      d.path() / "corsa.txt",
+      prova::treno_minimo(
+          {"velocita,   0,    100", "aderenza,   0,    100",
+           "stazione,   0, 8,  400,  0, 0, 0,  0,0,0,  0,0,0,    1,  8,00, 0, ORIGINE",
+           "stazione,   990000, 12,  400,  0, 0, 0,  0,0,0,  0,0,0,   60,  18,10, 0, "
+           "CAPOLINEA"}));
   compila(d.path(), (d.path() / "linea.txt").string(), (d.path() / "corsa.txt").string());
   ASSERT_GT(fs::file_size(d.path() / piano), 20000000u);
   std::string svg = disegna(d.path());
@@ -266,7 +280,9 @@ TEST_P(PlotErrori, MessaggioEUscita) {
   compila(d.path(), dati + "/piccola_linea.txt", dati + "/piccola_corsa.txt");
   k.guasta(d.path());
   std::string out, err;
-  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()}, &out, &err), k.uscita);
+  EXPECT_EQ(esegui(tool, {"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()},
+                   &out, &err),
+            k.uscita);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find(k.messaggio), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(d.path() / "route.svg"));
@@ -292,28 +308,37 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(d / piano);
                     },
                     66, piano + ": " + std::strerror(EISDIR)},
-        caso_errore{"record_troncato", [](const fs::path& d) { tronca(d / record, 5); }, 65,
-                    "R47093.sim: offset 2985: record of slot 86 cut short: byte4 needs 1 byte, 0 remain"},
+        caso_errore{
+            "record_troncato", [](const fs::path& d) { tronca(d / record, 5); }, 65,
+            "R47093.sim: offset 2985: record of slot 86 cut short: byte4 needs 1 byte, 0 remain"},
         caso_errore{"celle_troncate", [](const fs::path& d) { tronca(d / celle, 7); }, 65,
                     "R47093.dat: offset 3600: the file is 3608 bytes"},
         caso_errore{"piano_troncato", [](const fs::path& d) { tronca(d / piano, 3); }, 65,
                     "_linea.dat: offset 239960: a value's 2-byte tag is cut short"},
-        caso_errore{"piano_con_tag_ignoto", [](const fs::path& d) {
+        caso_errore{"piano_con_tag_ignoto",
+                    [](const fs::path& d) {
                       std::string byte = prova::leggi_file(d / piano);
                       byte[0] = '\x09';
                       prova::scrivi_file(d / piano, byte);
                     },
                     65, "_linea.dat: offset 0: unknown tag 9"},
         // Checked against the record file's route before a byte is read.
-        caso_errore{"piano_di_un_altro_percorso", [](const fs::path& d) { prova::scrivi_file(d / piano, std::string(4, '\0')); },
-                    65, "_linea.dat: offset 4: the file has 4 bytes, but the plan of a route of 5000 m (the record "
-                        "file's) has 48004 to 239996"}),
+        caso_errore{"piano_di_un_altro_percorso",
+                    [](const fs::path& d) { prova::scrivi_file(d / piano, std::string(4, '\0')); },
+                    65,
+                    "_linea.dat: offset 4: the file has 4 bytes, but the plan of a route of 5000 m "
+                    "(the record "
+                    "file's) has 48004 to 239996"}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(PlotUso, ErroriDUsoEAiuto) {
   const std::vector<std::string> casi[] = {
-      {"plot"}, {"plot", "--dir", "x"}, {"plot", "--out", "x.svg"}, {"plot", "--dir", "x", "--out"},
-      {"plot", "--dir", "x", "--out", "y.svg", "--colour", "red"}, {"plot", "x", "--dir", "x", "--out", "y.svg"}};
+      {"plot"},
+      {"plot", "--dir", "x"},
+      {"plot", "--out", "x.svg"},
+      {"plot", "--dir", "x", "--out"},
+      {"plot", "--dir", "x", "--out", "y.svg", "--colour", "red"},
+      {"plot", "x", "--dir", "x", "--out", "y.svg"}};
   for (const auto& args : casi) {
     std::string out, err;
     EXPECT_EQ(esegui(tool, args, &out, &err), 64) << args.back();

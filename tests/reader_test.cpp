@@ -72,38 +72,72 @@ TEST_P(Letture, DannoGliItemAttesi) {
 INSTANTIATE_TEST_SUITE_P(
     Regole, Letture,
     testing::Values(
-        caso_lettura{"orologio", "orologio,    12              29            30 \r\nx\r\n", {S, I16, I16, I16, S},
-                     {"orologio", "12", "29", "30", "x"}, true},
-        caso_lettura{"vuoti", "indicatori_vmax,  800,  30,  30,  30,  0,  ,  ,  ,  0\r\n",
+        caso_lettura{"orologio",
+                     "orologio,    12              29            30 \r\nx\r\n",
+                     {S, I16, I16, I16, S},
+                     {"orologio", "12", "29", "30", "x"},
+                     true},
+        caso_lettura{"vuoti",
+                     "indicatori_vmax,  800,  30,  30,  30,  0,  ,  ,  ,  0\r\n",
                      {S, I32, I32, I32, I32, I32, I32, I32, I32, I32},
-                     {"indicatori_vmax", "800", "30", "30", "30", "0", "0", "0", "0", "0"}, true},
-        caso_lettura{"negativo", "progressiva chilometrica uno,    0,    -2000,    0\r\n", {S, I32, I32, I32},
-                     {"progressiva chilometrica uno", "0", "-2000", "0"}, true},
-        caso_lettura{"testo con blank", "cartello_indicatore,  46450,   (PONTE  )(DORA   )(RIPARIA)\r\n",
-                     {S, I32, S}, {"cartello_indicatore", "46450", "(PONTE  )(DORA   )(RIPARIA)"}, true},
-        caso_lettura{"blank finali tolti", "  nome con blank   ,x\r\n", {S, S}, {"nome con blank", "x"}, true},
-        caso_lettura{"virgola iniziale", ", che si trova a OULX .\r\n", {S, S}, {"", "che si trova a OULX ."}, true},
+                     {"indicatori_vmax", "800", "30", "30", "30", "0", "0", "0", "0", "0"},
+                     true},
+        caso_lettura{"negativo",
+                     "progressiva chilometrica uno,    0,    -2000,    0\r\n",
+                     {S, I32, I32, I32},
+                     {"progressiva chilometrica uno", "0", "-2000", "0"},
+                     true},
+        caso_lettura{"testo con blank",
+                     "cartello_indicatore,  46450,   (PONTE  )(DORA   )(RIPARIA)\r\n",
+                     {S, I32, S},
+                     {"cartello_indicatore", "46450", "(PONTE  )(DORA   )(RIPARIA)"},
+                     true},
+        caso_lettura{"blank finali tolti",
+                     "  nome con blank   ,x\r\n",
+                     {S, S},
+                     {"nome con blank", "x"},
+                     true},
+        caso_lettura{"virgola iniziale",
+                     ", che si trova a OULX .\r\n",
+                     {S, S},
+                     {"", "che si trova a OULX ."},
+                     true},
         caso_lettura{"riga vuota", "\r\nx\r\n", {S, S}, {"", "x"}, true},
-        caso_lettura{"virgole come numeri", ",  ,  ,\r\n", {I32, I32, I32, I32}, {"0", "0", "0", "0"}, true},
+        caso_lettura{
+            "virgole come numeri", ",  ,  ,\r\n", {I32, I32, I32, I32}, {"0", "0", "0", "0"}, true},
         caso_lettura{"solo LF", "a,1\nb,2\n", {S, I32, S, I32}, {"a", "1", "b", "2"}, true},
         caso_lettura{"solo CR", "a,1\rb,2\r", {S, I32, S, I32}, {"a", "1", "b", "2"}, true},
         caso_lettura{"un a capo alla volta", "a\r\n\r\nb", {S, S, S}, {"a", "", "b"}, true},
         caso_lettura{"fine senza a capo", "a,7", {S, I32}, {"a", "7"}, true},
         caso_lettura{"lettura oltre la fine", "a\r\n", {S, S}, {"a", "!"}, true},
-        caso_lettura{"numero non numero", "12a, +5, 1.5, -, --3\r\n", {I32, I32, I32, I32, I32},
-                     {"0", "0", "0", "0", "0"}, true},
-        caso_lettura{"virgolette e tab ordinari", "\"a\tb\",x\r\n", {S, S}, {"\"a\tb\"", "x"}, true},
-        caso_lettura{"limiti 32 bit", "2147483647,-2147483648,2147483648,-2147483649\r\n", {I32, I32, I32, I32},
-                     {"2147483647", "-2147483648", "!", "!"}, true},
-        caso_lettura{"limiti 16 bit", "32767,-32768,32768,-32769,40000\r\n", {I16, I16, I16, I16, I16},
-                     {"32767", "-32768", "!", "!", "!"}, true},
-        caso_lettura{"limiti 8 bit", "255,0,256,-1\r\n", {U8, U8, U8, U8}, {"255", "0", "!", "!"}, true},
-        caso_lettura{"40 cifre", "1234567890123456789012345678901234567890\r\n", {I32}, {"!"}, true},
-        caso_lettura{"numeri separati da blank", "1 2   3\r\n", {I32, I32, I32}, {"1", "2", "3"}, true},
+        caso_lettura{"numero non numero",
+                     "12a, +5, 1.5, -, --3\r\n",
+                     {I32, I32, I32, I32, I32},
+                     {"0", "0", "0", "0", "0"},
+                     true},
+        caso_lettura{
+            "virgolette e tab ordinari", "\"a\tb\",x\r\n", {S, S}, {"\"a\tb\"", "x"}, true},
+        caso_lettura{"limiti 32 bit",
+                     "2147483647,-2147483648,2147483648,-2147483649\r\n",
+                     {I32, I32, I32, I32},
+                     {"2147483647", "-2147483648", "!", "!"},
+                     true},
+        caso_lettura{"limiti 16 bit",
+                     "32767,-32768,32768,-32769,40000\r\n",
+                     {I16, I16, I16, I16, I16},
+                     {"32767", "-32768", "!", "!", "!"},
+                     true},
+        caso_lettura{
+            "limiti 8 bit", "255,0,256,-1\r\n", {U8, U8, U8, U8}, {"255", "0", "!", "!"}, true},
+        caso_lettura{
+            "40 cifre", "1234567890123456789012345678901234567890\r\n", {I32}, {"!"}, true},
+        caso_lettura{
+            "numeri separati da blank", "1 2   3\r\n", {I32, I32, I32}, {"1", "2", "3"}, true},
         caso_lettura{"testo vuoto", "", {S}, {"!"}, true}),
     [](const auto& info) {
       std::string n = info.param.nome;
-      for (char& c : n) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return n;
     });
 
@@ -152,7 +186,10 @@ TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
       {"1-2", 0, false},
       {"\t12", 0, false},
       {"1\xB2", 0, false},
-      {std::string("1\0" "2", 3), 0, false},
+      {std::string("1\0"
+                   "2",
+                   3),
+       0, false},
       {"00000000000000000000000000000001", 1, false},
       {"999999999999999999", 999999999999999999, false},
       {"-999999999999999999", -999999999999999999, false},
@@ -186,7 +223,8 @@ TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
         EXPECT_EQ(v, c.valore);
       }
       // An empty item begins past the blanks after it.
-      const std::size_t inizio = 2 + (c.testo.empty() ? std::string_view(dopo).find_first_not_of(' ') : 0);
+      const std::size_t inizio =
+          2 + (c.testo.empty() ? std::string_view(dopo).find_first_not_of(' ') : 0);
       EXPECT_EQ(r.inizio_ultimo(), inizio);
       EXPECT_EQ(r.fine_ultimo(), inizio + c.testo.size());
       ASSERT_EQ(traccia.size(), 1u);
@@ -199,7 +237,8 @@ TEST(Lettore, IlValoreDiUnNumeroSegueLaRegolaDelTesto) {
 }
 
 TEST(ScrittoreRighe, FermaAlMarcatoreEScriveCrLf) {
-  std::array<std::string_view, 5> t = {"[generale]", "", "Frèjus", "riferimento fine del file", "dopo"};
+  std::array<std::string_view, 5> t = {"[generale]", "", "Frèjus", "riferimento fine del file",
+                                       "dopo"};
   EXPECT_EQ(reader::componi_righe(t), std::string("[generale]\r\n\r\nFr\xE8jus\r\n"));
   std::array<std::string_view, 1> solo = {"riferimento fine del file"};
   EXPECT_EQ(reader::componi_righe(solo), "");
@@ -213,7 +252,9 @@ TEST(ScrittoreRighe, NonLeggeOltreLaCapienzaDellaTabella) {
 TEST(CodePage, ConverteInEntrambiISensi) {
   EXPECT_EQ(model::utf8_a_cp1252("è€Ž"), "\xE8\x80\x8E");
   EXPECT_EQ(model::utf8_a_cp1252("日"), "?");
-  EXPECT_EQ(model::utf8_a_cp1252("\xFF" "a"), "?a");
+  EXPECT_EQ(model::utf8_a_cp1252("\xFF"
+                                 "a"),
+            "?a");
   EXPECT_EQ(model::cp1252_a_utf8("\xE8\x80"), "è€");
   // Every byte survives the round trip, the unassigned ones included.
   std::string tutti;
@@ -240,7 +281,10 @@ TEST(CodePage, CaratteriUtf8BenFormati) {
       {"a surrogate", "\xED\xA0\x80", 0, 0},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
       {"cut short by the end", "\xE2\x82", 0, 0},
-      {"a continuation missing", "\xC3" "a", 0, 0},
+      {"a continuation missing",
+       "\xC3"
+       "a",
+       0, 0},
       {"a Windows-1252 letter", "\xE8", 0, 0},
   };
   for (const auto& c : casi) {
@@ -264,14 +308,18 @@ TEST(CodePage, LaFineDelloStampabileInOgniPosto) {
       std::string s(20, 'a');
       s[dove] = static_cast<char>(b);
       for (std::size_t da = 0; da <= dove; ++da) {
-        ASSERT_EQ(model::fine_stampabile(s, da), stampabile ? s.size() : dove) << b << " at " << dove << " from " << da;
+        ASSERT_EQ(model::fine_stampabile(s, da), stampabile ? s.size() : dove)
+            << b << " at " << dove << " from " << da;
       }
     }
   }
   EXPECT_EQ(model::fine_stampabile("", 0), 0u);
   // The escaped text is appended to what the buffer holds.
   std::string out = "> ";
-  model::per_terminale_in(out, "a\x1b" "b\xC2\x85" "c\xE8");
+  model::per_terminale_in(out,
+                          "a\x1b"
+                          "b\xC2\x85"
+                          "c\xE8");
   EXPECT_EQ(out, "> a\\x1bb\\u0085c\\xe8");
 }
 
@@ -293,16 +341,39 @@ TEST(CodePage, LaRicercaInOgniCasoComeSuMinuscole) {
     for (char& c : s) c = static_cast<char>(model::minuscola(static_cast<unsigned char>(c)));
     return s;
   };
-  const std::vector<std::string> item = {"", "v", "velocita", "VELOCITA", "xVeLoCiT", "velocI", "\xC8sabbia\xE8",
-                                         "\x8A\x9F", "\x9A\xFF", "a\xD7" "b", "[Generale]", std::string("ab\0cd", 5)};
-  const std::vector<std::string> parti = {"", "v", "velocit", "t", "\xE8sabbia\xC8", "\x9a\xff", "\x8a\x9f", "a\xF7" "b",
-                                          "[generale]", std::string("b\0c", 3), "velocitaa"};
+  const std::vector<std::string> item = {"",
+                                         "v",
+                                         "velocita",
+                                         "VELOCITA",
+                                         "xVeLoCiT",
+                                         "velocI",
+                                         "\xC8sabbia\xE8",
+                                         "\x8A\x9F",
+                                         "\x9A\xFF",
+                                         "a\xD7"
+                                         "b",
+                                         "[Generale]",
+                                         std::string("ab\0cd", 5)};
+  const std::vector<std::string> parti = {"",
+                                          "v",
+                                          "velocit",
+                                          "t",
+                                          "\xE8sabbia\xC8",
+                                          "\x9a\xff",
+                                          "\x8a\x9f",
+                                          "a\xF7"
+                                          "b",
+                                          "[generale]",
+                                          std::string("b\0c", 3),
+                                          "velocitaa"};
   for (const std::string& corto : item) {
     // The same item at the start and at the end of a long one.
-    for (const std::string& i : {corto, corto + std::string(70, '#'), std::string(70, '#') + corto}) {
+    for (const std::string& i :
+         {corto, corto + std::string(70, '#'), std::string(70, '#') + corto}) {
       for (const std::string& p : parti) {
         SCOPED_TRACE(i + " / " + p);
-        EXPECT_EQ(reader::contiene_nc(i, p), in_minuscolo(i).find(in_minuscolo(p)) != std::string::npos);
+        EXPECT_EQ(reader::contiene_nc(i, p),
+                  in_minuscolo(i).find(in_minuscolo(p)) != std::string::npos);
       }
     }
   }
@@ -314,32 +385,54 @@ TEST(CodePage, LaRicercaInOgniCasoComeSuMinuscole) {
 TEST(Generi, LaProvaDelleLettereNonCambiaLaRisposta) {
   const std::string lunga = std::string(70, 'x') + "VeLoCiTa";
   const std::string accentata = "\xC8sabbia\xE8";
-  const std::vector<std::string> item = {"velocita", "VELOCITA", "Velocit", "velocita_", "progressiva chilometrica tre",
-                                         "PROGRESSIVA chilometrica tre", "sfondo uno", "Sfondo uno", "indicatori_vmax",
-                                         "INDICATORI_V", "cartello_indicatore", "curvad3", "CURVAS", "segnali ripetizione",
-                                         "frenata massa", "massa", "", "-", "[generale]", lunga, accentata, std::string("ab\0orologio", 11)};
+  const std::vector<std::string> item = {"velocita",
+                                         "VELOCITA",
+                                         "Velocit",
+                                         "velocita_",
+                                         "progressiva chilometrica tre",
+                                         "PROGRESSIVA chilometrica tre",
+                                         "sfondo uno",
+                                         "Sfondo uno",
+                                         "indicatori_vmax",
+                                         "INDICATORI_V",
+                                         "cartello_indicatore",
+                                         "curvad3",
+                                         "CURVAS",
+                                         "segnali ripetizione",
+                                         "frenata massa",
+                                         "massa",
+                                         "",
+                                         "-",
+                                         "[generale]",
+                                         lunga,
+                                         accentata,
+                                         std::string("ab\0orologio", 11)};
   for (const std::string& i : item) {
     for (const reader::descrizione_genere& d : reader::generi()) {
       SCOPED_TRACE(i + " / " + std::string(d.parola));
       bool attesa = true;
       for (std::string_view w : d.cerca) {
         if (w.empty()) continue;
-        attesa = attesa && (d.caso == reader::maiuscole::qualsiasi ? reader::contiene_nc(i, w) : reader::contiene(i, w));
+        attesa = attesa && (d.caso == reader::maiuscole::qualsiasi ? reader::contiene_nc(i, w)
+                                                                   : reader::contiene(i, w));
       }
       EXPECT_EQ(d.prova(i), attesa);
       EXPECT_EQ(d.prova(i, reader::lettere_di(i)), attesa);
     }
-    // The first kind that takes the item, from each kind on, as the kinds' tests one by one give it.
+    // The first kind that takes the item, from each kind on, as the kinds' tests one by one give
+    // it.
     const std::size_t n = reader::generi().size();
     for (std::size_t da = 0; da <= n; ++da) {
       std::size_t atteso = n;
       for (std::size_t k = da; k < n && atteso == n; ++k) {
         if (reader::generi()[k].prova(i)) atteso = k;
       }
-      EXPECT_EQ(reader::primo_genere(i, reader::lettere_di(i), da, n), atteso) << i << " from " << da;
+      EXPECT_EQ(reader::primo_genere(i, reader::lettere_di(i), da, n), atteso)
+          << i << " from " << da;
     }
   }
-  EXPECT_EQ(reader::lettere_di(lunga), ~std::uint32_t{0});  // a long item goes to the search at once
+  EXPECT_EQ(reader::lettere_di(lunga),
+            ~std::uint32_t{0});  // a long item goes to the search at once
   EXPECT_EQ(reader::lettere_in("aZ_\xC1"), (std::uint32_t{1} << 0) | (std::uint32_t{1} << 25));
   // Every byte: a letter's bit for a to z in either case, nothing for any other byte.
   for (unsigned b = 0; b < 256; ++b) {
@@ -385,39 +478,76 @@ TEST(Generi, UnItemLungoProvatoPerSezioneComeParolaPerParola) {
     for (std::string_view w : d.cerca) {
       if (w.empty()) continue;
       const bool qualsiasi = d.caso == reader::maiuscole::qualsiasi;
-      const std::string x = qualsiasi ? in_minuscolo(i) : i, p = qualsiasi ? in_minuscolo(std::string(w)) : std::string(w);
+      const std::string x = qualsiasi ? in_minuscolo(i) : i,
+                        p = qualsiasi ? in_minuscolo(std::string(w)) : std::string(w);
       if (x.find(p) == std::string::npos) return false;
     }
     return true;
   };
-  const std::vector<std::string> nucleo = {
-      "", ",,,,", "\r\n\r\n", "    ", "\t;\t;",                          // empty rows, rows of only separators
-      "pendenza", "PENDENZA", "PeNdEnZa", "curva", "CURVA", "curvA", "curv,a", "cur\r\nva", "cur va",
-      "montagna", "indicatori_v", "INDICAT cartello", "cartello indicat", "cartello",
-      "curv\xC1", "curv\xE1", "\xC1\xE1\xAA\xC0", "pendenz\xE0",  // letters with accents are no a to z
-      "sfondo uno", "SFONDO UNO", "Sfondo uno", "sfondo\xD3 uno", "progressiva tre", "tre progressiva",
-      "segnali ripetizione", "lunghezza percorso", "LUNGHEZZA PERCORSO",
-      "frenata massa", "velocita", "VETTURE", "orologio", "stazione", "abbattimento", "rallentamento", "sabbia", "segnale"};
+  const std::vector<std::string> nucleo = {"",
+                                           ",,,,",
+                                           "\r\n\r\n",
+                                           "    ",
+                                           "\t;\t;",  // empty rows, rows of only separators
+                                           "pendenza",
+                                           "PENDENZA",
+                                           "PeNdEnZa",
+                                           "curva",
+                                           "CURVA",
+                                           "curvA",
+                                           "curv,a",
+                                           "cur\r\nva",
+                                           "cur va",
+                                           "montagna",
+                                           "indicatori_v",
+                                           "INDICAT cartello",
+                                           "cartello indicat",
+                                           "cartello",
+                                           "curv\xC1",
+                                           "curv\xE1",
+                                           "\xC1\xE1\xAA\xC0",
+                                           "pendenz\xE0",  // letters with accents are no a to z
+                                           "sfondo uno",
+                                           "SFONDO UNO",
+                                           "Sfondo uno",
+                                           "sfondo\xD3 uno",
+                                           "progressiva tre",
+                                           "tre progressiva",
+                                           "segnali ripetizione",
+                                           "lunghezza percorso",
+                                           "LUNGHEZZA PERCORSO",
+                                           "frenata massa",
+                                           "velocita",
+                                           "VETTURE",
+                                           "orologio",
+                                           "stazione",
+                                           "abbattimento",
+                                           "rallentamento",
+                                           "sabbia",
+                                           "segnale"};
   // Long rows of bytes that hold no letter, that hold only one, that hold
   // every letter common to a section but none of its words, and high bytes.
-  const std::vector<std::string> riempimenti = {std::string(70, 'x'), std::string(70, '#'), std::string(70, 'A'),
-                                                std::string(35, 'o') + std::string(35, 'S'), std::string(70, '\xE1')};
+  const std::vector<std::string> riempimenti = {
+      std::string(70, 'x'), std::string(70, '#'), std::string(70, 'A'),
+      std::string(35, 'o') + std::string(35, 'S'), std::string(70, '\xE1')};
   std::vector<std::string> item;
   for (const std::string& n : nucleo) {
     item.push_back(n);
-    item.push_back(std::string(8, 'x') + n + std::string(8, 'x'));  // ends shared with other words' rows
+    item.push_back(std::string(8, 'x') + n +
+                   std::string(8, 'x'));  // ends shared with other words' rows
     item.push_back(std::string(8, '#') + n + std::string(8, '#'));
     for (const std::string& r : riempimenti) {
-      item.push_back(r + n);                                           // the word at the very end
-      item.push_back(n + r);                                           // at the very start
-      item.push_back(r.substr(0, 35) + n + r.substr(35));              // inside
+      item.push_back(r + n);                               // the word at the very end
+      item.push_back(n + r);                               // at the very start
+      item.push_back(r.substr(0, 35) + n + r.substr(35));  // inside
       if (n.size() > 1) item.push_back(n.substr(0, 1) + r + n.substr(1));  // split by the row
     }
   }
   // The answers kept for the items tried last give the same, asked in turn
   // for every item (each asked twice, the second time mostly kept).
   reader::memoria_generi memoria;
-  for (const reader::sezione sez : {reader::sezione::generale, reader::sezione::corpo, reader::sezione::treno}) {
+  for (const reader::sezione sez :
+       {reader::sezione::generale, reader::sezione::corpo, reader::sezione::treno}) {
     const std::vector<reader::genere>& g = reader::generi_di(sez);
     const std::size_t fine = static_cast<std::size_t>(g.back()) + 1;
     for (const std::string& i : item) {

@@ -2,10 +2,10 @@
 // that try to be paths, inputs that are not files, signals and limits, two
 // runs in one folder. Nothing is written where it must not be, nothing is
 // left half-replaced, nothing is left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,27 +43,34 @@ bool nessun_temporaneo(const fs::path& d) {
   return true;
 }
 
-std::size_t righe_di(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t righe_di(const std::string& s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 // ---- names ------------------------------------------------------------------
 
 TEST(Nomi, NomeECodiceNonSonoPercorsi) {
-  const char* cattivi[] = {"../x", "a/b", "/tmp/assoluto", "a\\b", "..", "x..y", "a\x01z", "a\x1b[31m", "a\x7f",
-                           "a\xc2\x9b", "a:b", "a*b", "a?b", "a|b", "a\"b", "a<b", "a>b"};
+  const char* cattivi[] = {"../x",   "a/b",       "/tmp/assoluto", "a\\b",      "..",  "x..y",
+                           "a\x01z", "a\x1b[31m", "a\x7f",         "a\xc2\x9b", "a:b", "a*b",
+                           "a?b",    "a|b",       "a\"b",          "a<b",       "a>b"};
   for (const char* opzione : {"--name", "--code"}) {
     for (const char* nome : cattivi) {
       SCOPED_TRACE(std::string(opzione) + " " + nome);
       prova::cartella_temporanea d;
       const std::string uscite = (d.path() / "out").string();
       std::string err;
-      EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", uscite, opzione, nome}, nullptr, &err),
-                tool::uscita_uso);
+      EXPECT_EQ(
+          esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", uscite, opzione, nome},
+                 nullptr, &err),
+          tool::uscita_uso);
       EXPECT_EQ(righe_di(err), 1u) << err;
       EXPECT_NE(err.find("is a name, not a path"), std::string::npos) << err;
       // Shown escaped: no control character reaches the terminal.
-      for (char c : err.substr(0, err.size() - 1)) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
+      for (char c : err.substr(0, err.size() - 1))
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
       EXPECT_TRUE(fs::is_empty(d.path())) << "written although refused";
-      EXPECT_EQ(esegui(tool, {"plot", "--dir", uscite, "--out", uscite + ".svg", opzione, nome}, nullptr, &err),
+      EXPECT_EQ(esegui(tool, {"plot", "--dir", uscite, "--out", uscite + ".svg", opzione, nome},
+                       nullptr, &err),
                 tool::uscita_uso);
     }
   }
@@ -75,9 +82,14 @@ TEST(Nomi, UnNomeLungoQuantoIlSistemaConsente) {
   prova::cartella_temporanea d;
   const std::string nome(255 - std::string("_R47093.sim").size(), 'n');
   std::string err;
-  ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", nome}, nullptr, &err), 0)
+  ASSERT_EQ(
+      esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", nome},
+             nullptr, &err),
+      0)
       << err;
-  EXPECT_EQ(contenuto(d.path()), (std::vector<std::string>{nome + "_R47093.dat", nome + "_R47093.sim", nome + "_linea.dat"}));
+  EXPECT_EQ(
+      contenuto(d.path()),
+      (std::vector<std::string>{nome + "_R47093.dat", nome + "_R47093.sim", nome + "_linea.dat"}));
 }
 
 // Names that make a file name beyond the limit, or hold a character the
@@ -89,22 +101,34 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
     const char* motivo;
   } casi[] = {
       {"a name one byte too long", {"--name", std::string(245, 'n')}, "a file name of 256 bytes"},
-      {"a code that makes the record file's name too long", {"--name", std::string(200, 'n'), "--code", std::string(60, 'c')},
+      {"a code that makes the record file's name too long",
+       {"--name", std::string(200, 'n'), "--code", std::string(60, 'c')},
        "a file name of 265 bytes"},
-      {"a name the plan file's name makes too long", {"--name", std::string(246, 'n'), "--code", ""}, "a file name of 256 bytes"},
+      {"a name the plan file's name makes too long",
+       {"--name", std::string(246, 'n'), "--code", ""},
+       "a file name of 256 bytes"},
       {"Chinese characters", {"--code", "中文"}, "'中' is not a Windows-1252 character"},
       {"Japanese characters", {"--name", "日本"}, "'日' is not a Windows-1252 character"},
-      {"bytes that are not UTF-8", {"--name", "a\xe8" "b"}, "not UTF-8"},
+      {"bytes that are not UTF-8",
+       {"--name",
+        "a\xe8"
+        "b"},
+       "not UTF-8"},
       // A later run would take these files for its own leftovers and remove them.
-      {"a name kept-aside files take", {"--name", ".tmp-prima-Valle"}, "\".tmp-prima-Valle_linea.txt\", which the tool keeps"},
-      {"a name a killed run's temporary file takes", {"--name", ".tmp-7ffffffe-Valle"}, "which the tool keeps"},
+      {"a name kept-aside files take",
+       {"--name", ".tmp-prima-Valle"},
+       "\".tmp-prima-Valle_linea.txt\", which the tool keeps"},
+      {"a name a killed run's temporary file takes",
+       {"--name", ".tmp-7ffffffe-Valle"},
+       "which the tool keeps"},
       {"a temporary's name in capitals", {"--name", ".TMP-x"}, "which the tool keeps"},
       {"the journal's name", {"--name", ".sostituzione-pacchetto"}, "which the tool keeps"},
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.caso);
     prova::cartella_temporanea d;
-    std::vector<std::string> args = {"compile", "--line", linea, "--run", corsa, "--out", (d.path() / "out").string()};
+    std::vector<std::string> args = {
+        "compile", "--line", linea, "--run", corsa, "--out", (d.path() / "out").string()};
     args.insert(args.end(), k.opzioni.begin(), k.opzioni.end());
     std::string err;
     EXPECT_EQ(esegui(tool, args, nullptr, &err), tool::uscita_uso);
@@ -117,8 +141,9 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
     SCOPED_TRACE(codice);
     prova::cartella_temporanea d;
     std::string err;
-    EXPECT_EQ(esegui(tool, {"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns", linea, "--notes",
-                            linea, "--out", d.str(), "--code", codice},
+    EXPECT_EQ(esegui(tool,
+                     {"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns",
+                      linea, "--notes", linea, "--out", d.str(), "--code", codice},
                      nullptr, &err),
               tool::uscita_uso);
     EXPECT_NE(err.find("which the tool keeps"), std::string::npos) << err;
@@ -127,7 +152,9 @@ TEST(Nomi, RifiutatiPrimaDiOgniLavoro) {
   // Every character of Windows-1252 is a name's.
   prova::cartella_temporanea d;
   std::string err;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name", "Frèjus €", "--code", "Ž1"},
+  EXPECT_EQ(esegui(tool,
+                   {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--name",
+                    "Frèjus €", "--code", "Ž1"},
                    nullptr, &err),
             0)
       << err;
@@ -163,8 +190,9 @@ TEST(Ingressi, SoloFileRegolariEntroIlLimite) {
       prova::cartella_temporanea out;
       const std::string uscite = (out.path() / "out").string();
       std::string err;
-      EXPECT_EQ(esegui(tool, {"compile", "--line", come_linea ? k.percorso : linea, "--run",
-                              come_linea ? corsa : k.percorso, "--out", uscite},
+      EXPECT_EQ(esegui(tool,
+                       {"compile", "--line", come_linea ? k.percorso : linea, "--run",
+                        come_linea ? corsa : k.percorso, "--out", uscite},
                        nullptr, &err),
                 66);
       EXPECT_EQ(righe_di(err), 1u) << err;
@@ -183,14 +211,18 @@ TEST(Ingressi, UnTestoIlleggibileLasciaIlPacchettoPrecedente) {
   fs::permissions(segreto, fs::perms::none);
   const fs::path out = d.path() / "out";
   fs::create_directory(out);
-  for (const auto& n : {nomi.piano, nomi.record, nomi.celle}) prova::scrivi_file(out / n, "earlier " + n);
+  for (const auto& n : {nomi.piano, nomi.record, nomi.celle})
+    prova::scrivi_file(out / n, "earlier " + n);
   prova::cedi_a_utente(out);
   std::string err;
-  EXPECT_EQ(prova::esegui_come_utente(tool, {"compile", "--line", linea, "--run", segreto.string(), "--out", out.string()},
-                                      nullptr, &err),
-            66);
+  EXPECT_EQ(
+      prova::esegui_come_utente(
+          tool, {"compile", "--line", linea, "--run", segreto.string(), "--out", out.string()},
+          nullptr, &err),
+      66);
   EXPECT_EQ(err, "scenario-tool: " + segreto.string() + ": Permission denied\n");
-  for (const auto& n : {nomi.piano, nomi.record, nomi.celle}) EXPECT_EQ(prova::leggi_file(out / n), "earlier " + n);
+  for (const auto& n : {nomi.piano, nomi.record, nomi.celle})
+    EXPECT_EQ(prova::leggi_file(out / n), "earlier " + n);
 }
 
 // Running out of memory is a report and a status, and leaves nothing behind.
@@ -209,8 +241,8 @@ TEST(Memoria, SenzaMemoriaUnRapporto) {
   const int u = esegui("/bin/sh",
                        // 32 MB of address space: the program with the geodata libraries
                        // it maps takes about 14 MB of it before it reads a byte.
-                       {"-c", "ulimit -v 32000 && exec \"$@\"", "sh", tool, "compile", "--line", linea, "--run",
-                        (d.path() / "lunga.txt").string(), "--out", out.string()},
+                       {"-c", "ulimit -v 32000 && exec \"$@\"", "sh", tool, "compile", "--line",
+                        linea, "--run", (d.path() / "lunga.txt").string(), "--out", out.string()},
                        nullptr, &err);
   EXPECT_EQ(u, build::uscita_memoria) << err;
   EXPECT_NE(err.find("not enough memory"), std::string::npos) << err;
@@ -265,7 +297,9 @@ TEST(Interruzioni, InterrottoNonLasciaTemporanei) {
       platform::Errore err;
       auto a = sys->crea((d.path() / "a.dat").string(), err);
       auto b = sys->crea((d.path() / "b.dat").string(), err);
-      if (!a || !b || !a->scrivi("new a", 5, err) || !a->completa(err) || !b->scrivi("half", 4, err)) ::_exit(1);
+      if (!a || !b || !a->scrivi("new a", 5, err) || !a->completa(err) ||
+          !b->scrivi("half", 4, err))
+        ::_exit(1);
       ::raise(sig);
       ::_exit(2);
     }
@@ -287,7 +321,8 @@ TEST(Interruzioni, UscitaChiusa) {
     int uscita;
     const char* messaggio;
   } casi[] = {
-      {"R47093", "exec \"$1\"/R47093", 0, "R47093: standard output: not all of it could be written"},
+      {"R47093", "exec \"$1\"/R47093", 0,
+       "R47093: standard output: not all of it could be written"},
       {"plot --out -", "exec \"$2\" plot --dir \"$1\" --out -", tool::uscita_scrittura,
        "scenario-tool: standard output: not all of it could be written"},
   };
@@ -304,7 +339,8 @@ TEST(Interruzioni, UscitaChiusa) {
       ::dup2(fd[1], 1);
       const int e = ::open((d.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(e, 2);
-      ::execl("/bin/sh", "sh", "-c", k.comando.c_str(), "sh", d.str().c_str(), tool.c_str(), static_cast<char*>(nullptr));
+      ::execl("/bin/sh", "sh", "-c", k.comando.c_str(), "sh", d.str().c_str(), tool.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fd[1]);
@@ -346,7 +382,9 @@ TEST(Interruzioni, ITemporaneiDiUnaCorsaUccisaTolti) {
     } else {
       EXPECT_EQ(esegui(tool, {"build", "--out", d.str()}, nullptr, &err), 0) << err;
     }
-    EXPECT_NE(err.find(d.str() + ": removed 1 temporary file left by an interrupted run\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(d.str() + ": removed 1 temporary file left by an interrupted run\n"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(d.path() / orfano));
     EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
   }
@@ -365,9 +403,11 @@ TEST(Interruzioni, ITemporaneiDiPackEPlotTolti) {
     prova::scrivi_file(d.path() / vivo, "being written");
     std::string err;
     const std::vector<std::string> args =
-        pack ? std::vector<std::string>{"pack", "--line", linea, "--run", corsa, "--card", linea, "--slowdowns", linea,
-                                        "--notes", linea, "--out", d.str(), "--allow-errors"}
-             : std::vector<std::string>{"plot", "--dir", d.str(), "--out", (d.path() / "route.svg").string()};
+        pack ? std::vector<std::string>{"pack",  "--line",        linea, "--run",   corsa, "--card",
+                                        linea,   "--slowdowns",   linea, "--notes", linea, "--out",
+                                        d.str(), "--allow-errors"}
+             : std::vector<std::string>{"plot", "--dir", d.str(), "--out",
+                                        (d.path() / "route.svg").string()};
     EXPECT_EQ(esegui(tool, args, nullptr, &err), 0) << err;
     EXPECT_FALSE(fs::exists(d.path() / orfano));
     EXPECT_EQ(prova::leggi_file(d.path() / vivo), "being written");
@@ -392,8 +432,11 @@ TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const std::string err_file = (tmp.path() / "err").string();
-    const pid_t pid = k.builder ? prova::avvia((d.path() / "R47093").string(), {}, err_file)
-                                : prova::avvia(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str()}, err_file);
+    const pid_t pid =
+        k.builder
+            ? prova::avvia((d.path() / "R47093").string(), {}, err_file)
+            : prova::avvia(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str()},
+                           err_file);
     std::string err;
     for (int i = 0; i < 1000 && err.find("waiting") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -415,7 +458,8 @@ TEST(UnaCorsaPerCartella, AspettaChiTieneLaCartella) {
 // reader does not wait, and a writer waits for a reader.
 TEST(UnaCorsaPerCartella, UnaCartellaTenutaTroppoALungo) {
   prova::cartella_temporanea pacchetto;
-  ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str()}), 0);
+  ASSERT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str()}),
+            0);
   const std::string sim = (pacchetto.path() / nomi.record).string();
   const struct {
     const char* caso;
@@ -424,11 +468,18 @@ TEST(UnaCorsaPerCartella, UnaCartellaTenutaTroppoALungo) {
     bool scrive;
     int uscita;
   } casi[] = {
-      {"compile", LOCK_EX, {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"}, true, 3},
+      {"compile",
+       LOCK_EX,
+       {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"},
+       true,
+       3},
       {"build", LOCK_EX, {"build", "--out", "@", "--wait", "1"}, true, 3},
       {"example without waiting", LOCK_EX, {"example", "--out", "@", "--wait", "0"}, true, 3},
-      {"compile while a reader holds it", LOCK_SH, {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"},
-       true, 3},
+      {"compile while a reader holds it",
+       LOCK_SH,
+       {"compile", "--line", linea, "--run", corsa, "--out", "@", "--wait", "1"},
+       true,
+       3},
       {"dump", LOCK_EX, {"dump", sim, "--wait", "1"}, false, 66},
       {"plot", LOCK_EX, {"plot", "--dir", pacchetto.str(), "--out", "-", "--wait", "1"}, false, 66},
       {"dump beside a reader", LOCK_SH, {"dump", sim, "--wait", "1"}, false, 0},
@@ -453,13 +504,20 @@ TEST(UnaCorsaPerCartella, UnaCartellaTenutaTroppoALungo) {
     EXPECT_LT(durata, std::chrono::seconds(10));
     EXPECT_EQ(contenuto(cartella), prima) << "written although the folder was held";
     if (k.uscita == 0) continue;
-    EXPECT_NE(err.find(cartella.string() + ": held by another run (process " + std::to_string(::getpid())), std::string::npos)
+    EXPECT_NE(err.find(cartella.string() + ": held by another run (process " +
+                       std::to_string(::getpid())),
+              std::string::npos)
         << err;
-    EXPECT_NE(err.find("for more than " + args.back() + " s (--wait SECONDS waits longer)"), std::string::npos) << err;
+    EXPECT_NE(err.find("for more than " + args.back() + " s (--wait SECONDS waits longer)"),
+              std::string::npos)
+        << err;
   }
   std::string err;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str(), "--wait", "x"}, nullptr, &err),
-            tool::uscita_uso);
+  EXPECT_EQ(
+      esegui(tool,
+             {"compile", "--line", linea, "--run", corsa, "--out", pacchetto.str(), "--wait", "x"},
+             nullptr, &err),
+      tool::uscita_uso);
   EXPECT_NE(err.find("--wait takes whole seconds, from 0 to 86400"), std::string::npos) << err;
 }
 
@@ -488,7 +546,8 @@ TEST(UnaCorsaPerCartella, DueBuilderInsieme) {
     EXPECT_EQ(prova::aspetta(a), 0) << prova::leggi_file(tmp.path() / "a");
     EXPECT_EQ(prova::aspetta(b), 0) << prova::leggi_file(tmp.path() / "b");
     ASSERT_EQ(contenuto(d.path()), attesi);
-    for (const auto& n : attesi) EXPECT_EQ(prova::leggi_file(d.path() / n), prova::leggi_file(rif.path() / n)) << n;
+    for (const auto& n : attesi)
+      EXPECT_EQ(prova::leggi_file(d.path() / n), prova::leggi_file(rif.path() / n)) << n;
   }
 }
 
@@ -501,10 +560,12 @@ TEST(Rapporto, JsonConLErrore) {
   prova::cartella_temporanea d;
   fs::create_directory(d.path() / nomi.record);
   std::string out, err;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--json"}, &out, &err),
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.str(), "--json"},
+                   &out, &err),
             build::uscita_errore_file);
   const std::string file = (d.path() / nomi.record).string();
-  EXPECT_NE(out.find("\"written\": [], \"error\": {\"file\": \"" + file + "\", \"reason\": \"Is a directory\"}"),
+  EXPECT_NE(out.find("\"written\": [], \"error\": {\"file\": \"" + file +
+                     "\", \"reason\": \"Is a directory\"}"),
             std::string::npos)
       << out;
   EXPECT_EQ(contenuto(d.path()), std::vector<std::string>{nomi.record});
@@ -515,7 +576,8 @@ TEST(Rapporto, PercorsiMostratiSenzaCaratteriDiControllo) {
   const fs::path d = base.path() / "out\x1b[2J";
   fs::create_directories(d / nomi.celle);
   std::string err;
-  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.string()}, nullptr, &err),
+  EXPECT_EQ(esegui(tool, {"compile", "--line", linea, "--run", corsa, "--out", d.string()}, nullptr,
+                   &err),
             build::uscita_errore_file);
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
   EXPECT_NE(err.find("out\\x1b[2J"), std::string::npos) << err;

@@ -23,9 +23,11 @@ std::vector<int> velocita(const prova::compilato& c, int da, int a) {
   return v;
 }
 
-std::string stazione(int p, int tipo, int l, int flag_layout = 0, int estensione = 0, const char* nome = "S") {
-  return "stazione, " + std::to_string(p) + ", " + std::to_string(tipo) + ", " + std::to_string(l) + ", 0, " +
-         std::to_string(flag_layout) + ", " + std::to_string(estensione) + ", 0,0,0, 0,0,0, 60, 12,30,0, " + nome;
+std::string stazione(int p, int tipo, int l, int flag_layout = 0, int estensione = 0,
+                     const char* nome = "S") {
+  return "stazione, " + std::to_string(p) + ", " + std::to_string(tipo) + ", " + std::to_string(l) +
+         ", 0, " + std::to_string(flag_layout) + ", " + std::to_string(estensione) +
+         ", 0,0,0, 0,0,0, 60, 12,30,0, " + nome;
 }
 
 TEST(DatiGenerali, RigheECampi) {
@@ -43,8 +45,9 @@ TEST(DatiGenerali, RigheECampi) {
 }
 
 TEST(DatiGenerali, ParoleChiaveEIntestazioni) {
-  auto c = treno({"[vel_limite]", "[aderenze]", "[stazioni]", "[segnali]", "[rallentamenti]", "VELOCITA, 0, 50",
-                  "-x", "-y", "-velocita, 1000, 60", "massa frenata vetture, 80, 5"});
+  auto c =
+      treno({"[vel_limite]", "[aderenze]", "[stazioni]", "[segnali]", "[rallentamenti]",
+             "VELOCITA, 0, 50", "-x", "-y", "-velocita, 1000, 60", "massa frenata vetture, 80, 5"});
   EXPECT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.celle.at(0)->velocita, 10);
   EXPECT_EQ(c.s.celle.at(20)->velocita, 12);
@@ -54,7 +57,8 @@ TEST(DatiGenerali, ParoleChiaveEIntestazioni) {
 }
 
 TEST(Riempimenti, LimitiDiVelocita) {
-  auto c = treno({"velocita,   0,    30", "velocita,     900,    60", "velocita,    2750,   100", "velocita,    4050,   145"});
+  auto c = treno({"velocita,   0,    30", "velocita,     900,    60", "velocita,    2750,   100",
+                  "velocita,    4050,   145"});
   EXPECT_EQ(velocita(c, 0, 17), std::vector<int>(18, 6));
   EXPECT_EQ(velocita(c, 18, 54), std::vector<int>(37, 12));
   EXPECT_EQ(velocita(c, 55, 80), std::vector<int>(26, 20));
@@ -64,7 +68,8 @@ TEST(Riempimenti, LimitiDiVelocita) {
 }
 
 TEST(Riempimenti, ArrotondamentiEStessaPosizione) {
-  auto c = treno({"velocita, 0, 142", "velocita, 925, 143", "velocita, 975, 150", "velocita, 975, 20"});
+  auto c =
+      treno({"velocita, 0, 142", "velocita, 925, 143", "velocita, 975, 150", "velocita, 975, 20"});
   EXPECT_EQ(c.s.celle.at(0)->velocita, 28);
   EXPECT_EQ(c.s.celle.at(17)->velocita, 28);
   EXPECT_EQ(c.s.celle.at(18)->velocita, 29);
@@ -104,7 +109,8 @@ TEST(Riempimenti, SenzaGenerale) {
 }
 
 TEST(Riempimenti, ControlloProgressive) {
-  auto c = compila(righe({"[generale]", "lunghezza percorso, 0", "progressiva chilometrica uno, 0, 25, 0", "[curve]"}),
+  auto c = compila(righe({"[generale]", "lunghezza percorso, 0",
+                          "progressiva chilometrica uno, 0, 25, 0", "[curve]"}),
                    treno_minimo());
   EXPECT_EQ(c.s.codice_errore, 2);
 }
@@ -157,11 +163,12 @@ TEST(Fallimenti, RigaFallitaTieneCioCheHaLetto) {
 }
 
 TEST(Stazioni, Esempi) {
-  auto c = treno({"stazione,   0,  8,  400,  0, 1, 1,  0,0,0,  0,0,0,    1,  12,30, 0, PARTENZA",
-                  "stazione,    2250, 11,  400,  1, 0, 1,  7,1,2,  2,1,1,    0,   0, 0, 0, QUADRIVIO ZAPPATA",
-                  stazione(4000, 26, 200), stazione(5500, 5, 300),
-                  "stazione,    9300, 12,  400,  0, 0, 0,  1,1,0,  4,1,1,   60,  12,41, 0, COLLEGNO",
-                  "stazione,   92900, 21,  200,  0, 0, 1,  0,0,0,  4,1,1,    0,   0, 0, 0, P.C Fr\xE8jus"});
+  auto c = treno(
+      {"stazione,   0,  8,  400,  0, 1, 1,  0,0,0,  0,0,0,    1,  12,30, 0, PARTENZA",
+       "stazione,    2250, 11,  400,  1, 0, 1,  7,1,2,  2,1,1,    0,   0, 0, 0, QUADRIVIO ZAPPATA",
+       stazione(4000, 26, 200), stazione(5500, 5, 300),
+       "stazione,    9300, 12,  400,  0, 0, 0,  1,1,0,  4,1,1,   60,  12,41, 0, COLLEGNO",
+       "stazione,   92900, 21,  200,  0, 0, 1,  0,0,0,  4,1,1,    0,   0, 0, 0, P.C Fr\xE8jus"});
   ASSERT_EQ(c.s.codice_errore, 0);
   const auto& t = c.s.tabella;
   const auto& p = c.s.celle;
@@ -190,7 +197,8 @@ TEST(Stazioni, Esempi) {
   EXPECT_EQ(t[5].valore2, 9500);
   EXPECT_EQ(t[5].orario, 45660);
   EXPECT_EQ(p.at(189)->dato1, 5);
-  EXPECT_EQ(std::vector<int>({p.at(188)->preavviso, p.at(187)->preavviso, p.at(186)->preavviso, p.at(185)->preavviso}),
+  EXPECT_EQ(std::vector<int>({p.at(188)->preavviso, p.at(187)->preavviso, p.at(186)->preavviso,
+                              p.at(185)->preavviso}),
             std::vector<int>({81, 82, 83, 84}));
   EXPECT_EQ(t[6].testo, "P.C Fr\xE8jus");
 }
@@ -278,18 +286,23 @@ TEST(Stazioni, PostiFinoAiCartelli) {
 }
 
 TEST(Segnali, EsempiEImpacchettamento) {
-  auto c = treno({"segnale,     900,   1, 5, 6,  0, 1,    0,  0,0,0, 0", "segnale,    3000,   2, 4, 1,  0, 0,    2,  2,1,0, 0",
-                  "segnale, 5000, 2, 0,0,0, 0, 0, 0,0,0, 30", "segnale, 6000, 2, 0,0,0, 0, 0, 0,0,0, 150",
-                  "segnale, 7000, 1, 0,0,0, 0, 0, 0,0,0, 30", "segnale, 925, 1, 0,0,0, 0, 0, 0,0,0, 0"});
+  auto c = treno(
+      {"segnale,     900,   1, 5, 6,  0, 1,    0,  0,0,0, 0",
+       "segnale,    3000,   2, 4, 1,  0, 0,    2,  2,1,0, 0",
+       "segnale, 5000, 2, 0,0,0, 0, 0, 0,0,0, 30", "segnale, 6000, 2, 0,0,0, 0, 0, 0,0,0, 150",
+       "segnale, 7000, 1, 0,0,0, 0, 0, 0,0,0, 30", "segnale, 925, 1, 0,0,0, 0, 0, 0,0,0, 0"});
   ASSERT_EQ(c.s.codice_errore, 0);
   const auto& p = c.s.celle;
   const auto* s = p.at(19);
-  EXPECT_EQ(std::vector<int>({s->elemento, s->dato1, s->dato2, s->dato3, s->dato4, s->tempo_segnale}),
-            std::vector<int>({1, 50, 60, 0, 13, 0}));
-  EXPECT_EQ(std::vector<int>({p.at(17)->preavviso, p.at(15)->preavviso, p.at(13)->preavviso, p.at(11)->preavviso}),
+  EXPECT_EQ(
+      std::vector<int>({s->elemento, s->dato1, s->dato2, s->dato3, s->dato4, s->tempo_segnale}),
+      std::vector<int>({1, 50, 60, 0, 13, 0}));
+  EXPECT_EQ(std::vector<int>({p.at(17)->preavviso, p.at(15)->preavviso, p.at(13)->preavviso,
+                              p.at(11)->preavviso}),
             std::vector<int>({31, 32, 33, 34}));
   s = p.at(61);
-  EXPECT_EQ(std::vector<int>({s->dato1, s->dato2, s->dato3, s->dato4}), std::vector<int>({42, 11, 0, 8}));
+  EXPECT_EQ(std::vector<int>({s->dato1, s->dato2, s->dato3, s->dato4}),
+            std::vector<int>({42, 11, 0, 8}));
   EXPECT_EQ(p.at(53)->preavviso, 84);
   EXPECT_EQ(p.at(101)->tempo_segnale, 101);
   EXPECT_EQ(p.at(121)->tempo_segnale, 150);
@@ -298,7 +311,8 @@ TEST(Segnali, EsempiEImpacchettamento) {
 }
 
 TEST(Segnali, CelleOccupateEMarcatori) {
-  auto c = treno({"segnale, 46550, 1, 0,0,0, 0, 0, 0,0,0, 0"}, 105500, {"montagna, 46450, 51650, 11"});
+  auto c =
+      treno({"segnale, 46550, 1, 0,0,0, 0, 0, 0,0,0, 0"}, 105500, {"montagna, 46450, 51650, 11"});
   EXPECT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.celle.at(932)->elemento, 1);
 
@@ -338,7 +352,8 @@ TEST(Rallentamenti, Esempio) {
   struct {
     int cella, elemento, d1, d2, d3;
   } attesi[] = {{1994, 2, 50, 45, 1}, {1971, 3, 50, 45, 1}, {1947, 4, 50, 45, 0},
-                {1946, 5, 1, 1, 0},   {1945, 5, 2, 2, 0},   {1944, 5, 3, 3, 0}, {1943, 5, 4, 4, 0}};
+                {1946, 5, 1, 1, 0},   {1945, 5, 2, 2, 0},   {1944, 5, 3, 3, 0},
+                {1943, 5, 4, 4, 0}};
   for (auto a : attesi) {
     const auto* z = p.at(a.cella);
     EXPECT_EQ(std::vector<int>({z->elemento, z->dato1, z->dato2, z->dato3}),
@@ -365,12 +380,20 @@ TEST(Rallentamenti, Codici) {
     std::vector<std::string> righe;
     int codice;
   } casi[] = {
-      {"avviso", {"segnale, 3800, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"}, 17},
-      {"inizio", {"segnale, 5000, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"}, 18},
-      {"fine", {"segnale, 5500, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"}, 19},
+      {"avviso",
+       {"segnale, 3800, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"},
+       17},
+      {"inizio",
+       {"segnale, 5000, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"},
+       18},
+      {"fine",
+       {"segnale, 5500, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"},
+       19},
       {"fine fuori", {"rallentamento, 5000, 50, 200000, 1, 1, 0"}, 19},
       {"fine negativa", {"rallentamento, 5000, 50, -9000, 1, 1, 0"}, 19},
-      {"zona", {"segnale, 3700, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"}, 20},
+      {"zona",
+       {"segnale, 3700, 1, 0,0,0, 0, 0, 0,0,0, 0", "rallentamento, 5000, 50, 500, 1, 1, 0"},
+       20},
   };
   for (const auto& k : casi) {
     auto c = treno(k.righe);
@@ -385,7 +408,8 @@ TEST(Rallentamenti, Codici) {
 }
 
 TEST(Abbattimenti, CelleEValori) {
-  auto c = treno({"abbattimento, 600, 280", "abbattimento, 1000, 0", "abbattimento, 46600, 75", "segnale, 600, 1, 0,0,0, 0, 0, 0,0,0, 0"},
+  auto c = treno({"abbattimento, 600, 280", "abbattimento, 1000, 0", "abbattimento, 46600, 75",
+                  "segnale, 600, 1, 0,0,0, 0, 0, 0,0,0, 0"},
                  105500, {"montagna, 46450, 51650, 11"});
   ASSERT_EQ(c.s.codice_errore, 0);
   EXPECT_EQ(c.s.celle.at(12)->elemento, 12);

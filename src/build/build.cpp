@@ -6,9 +6,9 @@
 
 #include "build/pacco.hpp"
 #include "build/sostituzione.hpp"
+#include "model/codepage.hpp"
 #include "model/file_binari.hpp"
 #include "placement/placement.hpp"
-#include "model/codepage.hpp"
 #include "reader/testo.hpp"
 
 namespace build {
@@ -115,8 +115,9 @@ bool testi_diversi(ambiente& amb, const scenario_portato& sc, esito& e) {
     platform::Errore err;
     if (!amb.fs.leggi(percorso, byte, err)) return fallito(e, err);
     if (byte != t.byte)
-      return fallito(e, {percorso, "differs from the text this run writes (edited since it was written?): "
-                                   "not replaced unless forced"});
+      return fallito(e, {percorso,
+                         "differs from the text this run writes (edited since it was written?): "
+                         "not replaced unless forced"});
   }
   return true;
 }
@@ -144,8 +145,10 @@ class testi_provvisori {
  public:
   explicit testi_provvisori(ambiente& amb, const nomi_file& n)
       : amb_(amb),
-        percorsi_{platform::unisci(amb.cartella, n.linea_txt), platform::unisci(amb.cartella, n.treno_txt)},
-        alla_fine_{amb.fs.togli_se_interrotto(percorsi_[0]), amb.fs.togli_se_interrotto(percorsi_[1])} {}
+        percorsi_{platform::unisci(amb.cartella, n.linea_txt),
+                  platform::unisci(amb.cartella, n.treno_txt)},
+        alla_fine_{amb.fs.togli_se_interrotto(percorsi_[0]),
+                   amb.fs.togli_se_interrotto(percorsi_[1])} {}
   testi_provvisori(const testi_provvisori&) = delete;
   testi_provvisori& operator=(const testi_provvisori&) = delete;
   ~testi_provvisori() {
@@ -200,13 +203,15 @@ std::int32_t compila(model::stato_build& s, std::int32_t j, reader::testi_scenar
 }
 
 std::string percorso_piano(const model::stato_build& s, const ambiente& amb) {
-  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  nomi_file n =
+      nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   return platform::unisci(amb.cartella, n.piano);
 }
 
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa, esito& e,
-                   file_piano* piano) {
-  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa,
+                   esito& e, file_piano* piano) {
+  nomi_file n =
+      nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   platform::Errore err;
   // The plan was written into its temporary file during the compilation;
   // without one it is written here, its points computed again.
@@ -223,7 +228,8 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
     std::unique_ptr<platform::FileInScrittura> file = nullptr;
   };
   std::vector<uscita> uscite;
-  uscite.push_back({n.record, [&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }});
+  uscite.push_back(
+      {n.record, [&](model::scrittore_byte& w) { model::scrivi_record(s.tabella, w); }});
   uscite.push_back({n.celle, [&](model::scrittore_byte& w) { model::scrivi_celle(s.celle, w); }});
 
   // A target that cannot be replaced is found before anything is written.
@@ -241,10 +247,13 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
     if (!w.svuota() || !u.file->completa(err)) return fallito(e, err);
   }
   std::vector<file_nuovo> nuovi;
-  if (piano) nuovi.push_back({n.piano, [piano](platform::Errore& x) { return piano->sostituisci(x); }});
-  for (uscita& u : uscite) nuovi.push_back({u.nome, [&u](platform::Errore& x) { return u.file->sostituisci(x); }});
+  if (piano)
+    nuovi.push_back({n.piano, [piano](platform::Errore& x) { return piano->sostituisci(x); }});
+  for (uscita& u : uscite)
+    nuovi.push_back({u.nome, [&u](platform::Errore& x) { return u.file->sostituisci(x); }});
   switch (sostituisci_pacchetto(amb.fs, presa, nuovi, err)) {
-    case esito_sostituzione::fatta: break;
+    case esito_sostituzione::fatta:
+      break;
     case esito_sostituzione::annullata:
       e.pacchetto = pacchetto_dopo_errore::com_era;
       return fallito(e, err);
@@ -281,7 +290,8 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
 
   // The compilation said which texts it has done with.
   if (cancella) {
-    for (auto [t, percorso] : {std::pair{&e.testi.linea, &cancella->linea}, std::pair{&e.testi.treno, &cancella->treno}}) {
+    for (auto [t, percorso] : {std::pair{&e.testi.linea, &cancella->linea},
+                               std::pair{&e.testi.treno, &cancella->treno}}) {
       if (t->cancellato && t->presente) {
         platform::Errore err;
         if (!amb.fs.cancella(*percorso, err)) {
@@ -306,9 +316,12 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
   return e;
 }
 
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, const cartella_presa& presa) {
-  nomi_file n = nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
-  const testi_da_cancellare file{platform::unisci(amb.cartella, n.linea_txt), platform::unisci(amb.cartella, n.treno_txt)};
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb,
+                         const cartella_presa& presa) {
+  nomi_file n =
+      nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
+  const testi_da_cancellare file{platform::unisci(amb.cartella, n.linea_txt),
+                                 platform::unisci(amb.cartella, n.treno_txt)};
   std::optional<platform::Errore> lettura;
   reader::testi_scenario testi;
   testi.linea = carica_testo(amb.fs, file.linea, lettura);
@@ -318,8 +331,8 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, c
 
 std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e) {
   platform::Errore err;
-  auto blocco =
-      amb.fs.blocca_cartella(amb.cartella, platform::FileSystem::presa::esclusiva, amb.attesa, amb.in_attesa, err);
+  auto blocco = amb.fs.blocca_cartella(amb.cartella, platform::FileSystem::presa::esclusiva,
+                                       amb.attesa, amb.in_attesa, err);
   if (!blocco) {
     fallito(e, err);
     return nullptr;
@@ -337,10 +350,13 @@ std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e) {
 
 std::string stato_pacchetto(const esito& e) {
   switch (e.pacchetto) {
-    case pacchetto_dopo_errore::non_toccato: return {};
-    case pacchetto_dopo_errore::com_era: return "the earlier package is as it was";
+    case pacchetto_dopo_errore::non_toccato:
+      return {};
+    case pacchetto_dopo_errore::com_era:
+      return "the earlier package is as it was";
     case pacchetto_dopo_errore::da_completare:
-      return "the package replace is unfinished: the next run that writes into the folder finishes it";
+      return "the package replace is unfinished: the next run that writes into the folder finishes "
+             "it";
   }
   return {};
 }

@@ -13,22 +13,19 @@
 #include <vector>
 
 #include "build/nomi_file.hpp"
-#include "build/uscite.hpp"
 #include "build/sostituzione.hpp"
+#include "build/uscite.hpp"
 #include "model/stato.hpp"
 #include "platform/platform.hpp"
 #include "reader/compila.hpp"
 
 namespace build {
 
-
-
-
 // Where a failed replace of the package left it.
 enum class pacchetto_dopo_errore {
-  non_toccato,   // the failure came before the replace began
-  com_era,       // a step of the replace failed, and the earlier package is back, whole
-  da_completare, // so did putting it back: the next run in the folder finishes it
+  non_toccato,    // the failure came before the replace began
+  com_era,        // a step of the replace failed, and the earlier package is back, whole
+  da_completare,  // so did putting it back: the next run in the folder finishes it
 };
 
 // What a run did.
@@ -37,7 +34,7 @@ struct esito {
   std::vector<std::string> scritti;        // output files written, in order
   std::optional<platform::Errore> errore;  // the file operation that failed
   pacchetto_dopo_errore pacchetto = pacchetto_dopo_errore::non_toccato;
-  std::int32_t fermo = 0;                  // 1250 or 1251 when the run stopped
+  std::int32_t fermo = 0;  // 1250 or 1251 when the run stopped
   // The two texts the compilation read, as it read them: what its
   // diagnostics point into. Empty when the run stopped before compiling.
   reader::testi_scenario testi;
@@ -50,7 +47,7 @@ constexpr std::chrono::milliseconds attesa_predefinita = std::chrono::seconds(30
 struct ambiente {
   platform::FileSystem& fs;
   platform::Finestra& finestra;
-  std::string cartella;       // UTF-8
+  std::string cartella;  // UTF-8
   std::string titolo = std::string(codice_predefinito);
   // Called once when another run holds the folder and this one waits for it,
   // with who holds it where the system says ("" otherwise).
@@ -77,7 +74,8 @@ std::string stato_pacchetto(const esito& e);
 // and reported at the output step, when the plan is to be put in place.
 class file_piano final : public model::destinazione_piano {
  public:
-  file_piano(platform::FileSystem& fs, std::string percorso) : fs_(fs), percorso_(std::move(percorso)) {}
+  file_piano(platform::FileSystem& fs, std::string percorso)
+      : fs_(fs), percorso_(std::move(percorso)) {}
   void scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) override;
   void ricomincia() override;
   // The temporary file is there, unharmed so far; else the failure kept.
@@ -118,8 +116,8 @@ std::string percorso_piano(const model::stato_build& s, const ambiente& amb);
 // compilation; without it the plan file is written here, its points computed
 // again.
 // The folder must be held (`presa`, from blocca_cartella).
-bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa, esito& e,
-                   file_piano* piano = nullptr);
+bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_presa& presa,
+                   esito& e, file_piano* piano = nullptr);
 
 // The files a build step's texts came from, when the step deletes those the
 // compilation has done with (the builder's own texts; an author's texts are
@@ -140,7 +138,8 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
 // The build step: reads the two texts from the folder (and deletes them, as
 // the compilation says), compiles, validates, stores the codes and writes the
 // outputs. `s` carries the name, the code and the tables afterwards.
-esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb, const cartella_presa& presa);
+esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb,
+                         const cartella_presa& presa);
 
 // Takes the folder for one run (waiting for another run that holds it), then
 // finishes a replace of the package an interrupted run left there and removes
@@ -156,7 +155,8 @@ std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
 esito form_load(model::stato_build& s, ambiente& amb, bool finestra = true);
 // The same for the scenario given (one packed into the builder).
 struct scenario_portato;
-esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc, bool finestra = true);
+esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc,
+                bool finestra = true);
 
 // The message of codes 1250 and 1251.
 std::string messaggio_errore(std::int32_t codice);

@@ -15,7 +15,8 @@
 
 namespace {
 
-int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& finestra, std::string& titolo) {
+int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& finestra,
+           std::string& titolo) {
   build::lettura_pacco pacco = build::leggi_pacco(fs, platform::percorso_eseguibile());
   const bool portato = pacco.stato == build::stato_pacco::presente;
   if (portato) titolo = pacco.scenario.codice;
@@ -29,17 +30,20 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
     return 0;
   }
   if (argc > 1) {
-    finestra.messaggio(titolo, " unknown argument '" + model::per_terminale(argv[1]) +
-                                   "': this builder takes no argument but --version. Run it with none, in the "
-                                   "folder where the scenario package should appear. Nothing was written.");
+    finestra.messaggio(
+        titolo, " unknown argument '" + model::per_terminale(argv[1]) +
+                    "': this builder takes no argument but --version. Run it with none, in the "
+                    "folder where the scenario package should appear. Nothing was written.");
     return build::uscita_uso;
   }
   if (pacco.stato == build::stato_pacco::danneggiato) {
     const build::scenario_portato& sc = pacco.scenario;
     if (!sc.codice.empty()) titolo = sc.codice;
-    const std::string quale =
-        sc.nome.empty() ? "the scenario" : "the scenario '" + model::per_terminale(sc.nome) + "' (" + model::per_terminale(sc.codice) + ")";
-    finestra.messaggio(titolo, " " + quale + " packed into this builder is damaged: " + pacco.motivo +
+    const std::string quale = sc.nome.empty() ? "the scenario"
+                                              : "the scenario '" + model::per_terminale(sc.nome) +
+                                                    "' (" + model::per_terminale(sc.codice) + ")";
+    finestra.messaggio(titolo, " " + quale +
+                                   " packed into this builder is damaged: " + pacco.motivo +
                                    ". Nothing was written; ask its author for the file again.");
     return build::uscita_pacco_danneggiato;
   }
@@ -47,28 +51,31 @@ int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& 
   build::ambiente amb{fs, finestra, platform::cartella_eseguibile()};
   amb.titolo = titolo;
   amb.in_attesa = [&amb](const std::string& chi) {
-    std::cerr << amb.titolo << ": waiting for another build in " << model::per_terminale(amb.cartella)
-              << " to finish" << (chi.empty() ? "" : " (held by " + model::per_terminale(chi) + ")") << "\n"
+    std::cerr << amb.titolo << ": waiting for another build in "
+              << model::per_terminale(amb.cartella) << " to finish"
+              << (chi.empty() ? "" : " (held by " + model::per_terminale(chi) + ")") << "\n"
               << std::flush;
   };
   // What it did to the folder before the build (a replace an interrupted run
   // left finished, leftovers removed) is no error: said on stderr, where
   // there is one, never in a message box.
   amb.avviso = [&amb](const std::string& frase) {
-    std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n" << std::flush;
+    std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n"
+              << std::flush;
   };
   model::stato_build s;
   s.registro.attivo = false;  // the builder shows no diagnostic: none is recorded
   build::esito e = portato ? build::form_load(s, amb, pacco.scenario) : build::form_load(s, amb);
   if (e.errore) {
     const std::string pacchetto = build::stato_pacchetto(e);
-    finestra.messaggio(amb.titolo,
-                       model::per_terminale(e.errore->testo()) + (pacchetto.empty() ? "" : "\n" + pacchetto));
+    finestra.messaggio(amb.titolo, model::per_terminale(e.errore->testo()) +
+                                       (pacchetto.empty() ? "" : "\n" + pacchetto));
   }
   // Its status is the package's; a failed write of its own output is said.
   std::cout.flush();
   if (!std::cout) {
-    std::cerr << amb.titolo << ": standard output: not all of it could be written (a closed pipe, a full disk)\n";
+    std::cerr << amb.titolo
+              << ": standard output: not all of it could be written (a closed pipe, a full disk)\n";
   }
   return e.uscita;
 }
@@ -85,7 +92,8 @@ int main(int argc, char** argv) {
     return esegui(argc, argv, *fs, *finestra, titolo);
   } catch (const std::bad_alloc&) {
     // Every file being written has been dropped on the way here.
-    finestra->messaggio(titolo, "not enough memory: the build stopped, no file was left half-written");
+    finestra->messaggio(titolo,
+                        "not enough memory: the build stopped, no file was left half-written");
     return build::uscita_memoria;
   }
 }

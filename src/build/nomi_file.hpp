@@ -80,7 +80,8 @@ inline std::optional<std::string_view> radice_da_treno_txt(std::string_view file
 struct nome_e_codice_testi {
   std::string_view nome, codice;
 };
-std::optional<nome_e_codice_testi> accoppia_testi(std::string_view file_linea, std::string_view file_treno);
+std::optional<nome_e_codice_testi> accoppia_testi(std::string_view file_linea,
+                                                  std::string_view file_treno);
 
 // Why `nome` cannot be a scenario name or code (a part of the file names the
 // build writes), or nothing when it can: a path separator, "..", a control

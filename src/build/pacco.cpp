@@ -48,13 +48,15 @@ std::uint64_t prendi(std::string_view b, std::size_t da, int byte) {
 }
 
 // Reads `n` bytes at `offset`; false when the file holds fewer there.
-bool leggi_esatti(platform::FileInLettura& f, std::uint64_t offset, std::size_t n, std::string& out) {
+bool leggi_esatti(platform::FileInLettura& f, std::uint64_t offset, std::size_t n,
+                  std::string& out) {
   out.assign(n, '\0');
   std::size_t fatti = 0;
   while (fatti < n) {
     std::size_t letti = 0;
     platform::Errore err;
-    if (!f.leggi_a(offset + fatti, out.data() + fatti, n - fatti, letti, err) || letti == 0) return false;
+    if (!f.leggi_a(offset + fatti, out.data() + fatti, n - fatti, letti, err) || letti == 0)
+      return false;
     fatti += letti;
   }
   return true;
@@ -64,26 +66,32 @@ bool leggi_esatti(platform::FileInLettura& f, std::uint64_t offset, std::size_t 
 std::optional<std::string> scomponi(std::string_view p, scenario_portato& sc) {
   if (p.size() < magico_inizio.size() + 4 || p.substr(0, magico_inizio.size()) != magico_inizio)
     return "it does not begin as a scenario does";
-  if (prendi(p, magico_inizio.size(), 4) != formato_pacco) return "it is of a format this builder does not know";
-  std::string* dest[campi] = {&sc.nome, &sc.codice, &sc.linea, &sc.treno, &sc.note, &sc.rallentamenti, &sc.scheda};
+  if (prendi(p, magico_inizio.size(), 4) != formato_pacco)
+    return "it is of a format this builder does not know";
+  std::string* dest[campi] = {&sc.nome, &sc.codice,        &sc.linea, &sc.treno,
+                              &sc.note, &sc.rallentamenti, &sc.scheda};
   std::size_t at = magico_inizio.size() + 4;
   for (int i = 0; i < campi; ++i) {
     if (p.size() - at < 4) return "it ends inside its fields";
     const std::uint64_t n = prendi(p, at, 4);
     at += 4;
     if (n > p.size() - at) return "a field runs past its end";
-    if (n > (i < 2 ? limite_nome : platform::limite_lettura)) return "a field is longer than any scenario's";
+    if (n > (i < 2 ? limite_nome : platform::limite_lettura))
+      return "a field is longer than any scenario's";
     dest[i]->assign(p.substr(at, static_cast<std::size_t>(n)));
     at += static_cast<std::size_t>(n);
   }
   if (at != p.size()) return "bytes follow its last field";
   for (const std::string* nome : {&sc.nome, &sc.codice}) {
     if (nome->empty()) return "its scenario name or code is empty";
-    if (!model::utf8_valido(*nome) || !in_cp1252(*nome)) return "its scenario name or code is not Windows-1252 text";
-    if (auto perche = difetto_nome(*nome)) return "its scenario name or code is not a file name: " + *perche;
+    if (!model::utf8_valido(*nome) || !in_cp1252(*nome))
+      return "its scenario name or code is not Windows-1252 text";
+    if (auto perche = difetto_nome(*nome))
+      return "its scenario name or code is not a file name: " + *perche;
   }
   if (auto riservato = nome_riservato_di(sc.nome, sc.codice))
-    return "its scenario name and code make a file name the program keeps for its own work (" + *riservato + ")";
+    return "its scenario name and code make a file name the program keeps for its own work (" +
+           *riservato + ")";
   return std::nullopt;
 }
 
@@ -97,7 +105,8 @@ void nomi_di_un_guasto(platform::FileInLettura& f, std::uint64_t inizio, scenari
   const std::size_t voglio = static_cast<std::size_t>(
       std::min<std::uint64_t>(testa + 2 * (4 + limite_nome), dimensione - inizio));
   std::string p;
-  if (!leggi_esatti(f, inizio, voglio, p) || p.size() < testa || p.substr(0, magico_inizio.size()) != magico_inizio)
+  if (!leggi_esatti(f, inizio, voglio, p) || p.size() < testa ||
+      p.substr(0, magico_inizio.size()) != magico_inizio)
     return;
   std::string nomi[2];
   std::size_t at = testa;
@@ -123,14 +132,18 @@ std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
   if (!a64 && h[4] != 1) return std::nullopt;
   const std::uint64_t phoff = a64 ? prendi(h, 0x20, 8) : prendi(h, 0x1C, 4);
   const std::uint64_t shoff = a64 ? prendi(h, 0x28, 8) : prendi(h, 0x20, 4);
-  const std::uint64_t phentsize = prendi(h, a64 ? 0x36 : 0x2A, 2), phnum = prendi(h, a64 ? 0x38 : 0x2C, 2);
-  const std::uint64_t shentsize = prendi(h, a64 ? 0x3A : 0x2E, 2), shnum = prendi(h, a64 ? 0x3C : 0x30, 2);
+  const std::uint64_t phentsize = prendi(h, a64 ? 0x36 : 0x2A, 2),
+                      phnum = prendi(h, a64 ? 0x38 : 0x2C, 2);
+  const std::uint64_t shentsize = prendi(h, a64 ? 0x3A : 0x2E, 2),
+                      shnum = prendi(h, a64 ? 0x3C : 0x30, 2);
   std::uint64_t fine = a64 ? 64 : 52;
   if (phnum) fine = massimo(fine, phoff + phentsize * phnum);
   if (shnum) fine = massimo(fine, shoff + shentsize * shnum);
   // Every section with bytes in the file (not SHT_NOBITS) and every segment.
   // Tables are read only when they lie inside the file.
-  auto dentro = [&f](std::uint64_t off, std::uint64_t n) { return off <= f.dimensione() && n <= f.dimensione() - off; };
+  auto dentro = [&f](std::uint64_t off, std::uint64_t n) {
+    return off <= f.dimensione() && n <= f.dimensione() - off;
+  };
   std::string t;
   if (shnum && shentsize >= (a64 ? 40u : 28u) && dentro(shoff, shentsize * shnum) &&
       leggi_esatti(f, shoff, static_cast<std::size_t>(shentsize * shnum), t)) {
@@ -159,12 +172,15 @@ std::optional<std::uint64_t> fine_pe(platform::FileInLettura& f) {
   if (!leggi_esatti(f, 0, 64, h)) return std::nullopt;
   const std::uint64_t pe = prendi(h, 0x3C, 4);
   std::string c;
-  if (pe > f.dimensione() || !leggi_esatti(f, pe, 24, c) || c.substr(0, 4) != std::string_view("PE\0\0", 4))
+  if (pe > f.dimensione() || !leggi_esatti(f, pe, 24, c) ||
+      c.substr(0, 4) != std::string_view("PE\0\0", 4))
     return std::nullopt;
-  const std::uint64_t sezioni = prendi(c, 6, 2), simboli = prendi(c, 12, 4), n_simboli = prendi(c, 16, 4);
+  const std::uint64_t sezioni = prendi(c, 6, 2), simboli = prendi(c, 12, 4),
+                      n_simboli = prendi(c, 16, 4);
   const std::uint64_t opzionale = prendi(c, 20, 2);
   std::string o;
-  if (!leggi_esatti(f, pe + 24, static_cast<std::size_t>(opzionale), o) || opzionale < 64) return std::nullopt;
+  if (!leggi_esatti(f, pe + 24, static_cast<std::size_t>(opzionale), o) || opzionale < 64)
+    return std::nullopt;
   std::uint64_t fine = prendi(o, 60, 4);  // SizeOfHeaders
   // The certificate table (data directory 4) holds a file offset.
   const bool piu = prendi(o, 0, 2) == 0x20B;
@@ -174,7 +190,8 @@ std::optional<std::uint64_t> fine_pe(platform::FileInLettura& f) {
     if (size) fine = massimo(fine, off + size);
   }
   std::string s;
-  if (!leggi_esatti(f, pe + 24 + opzionale, static_cast<std::size_t>(40 * sezioni), s)) return std::nullopt;
+  if (!leggi_esatti(f, pe + 24 + opzionale, static_cast<std::size_t>(40 * sezioni), s))
+    return std::nullopt;
   for (std::uint64_t i = 0; i < sezioni; ++i) {
     const std::size_t k = static_cast<std::size_t>(40 * i);
     const std::uint64_t size = prendi(s, k + 16, 4), off = prendi(s, k + 20, 4);
@@ -193,19 +210,17 @@ std::optional<std::uint64_t> fine_pe(platform::FileInLettura& f) {
 
 scenario_portato scenario_incorporato() {
   auto testo = [](std::span<const std::string_view> righe) { return reader::componi_righe(righe); };
-  return {std::string(nome_predefinito),
-          std::string(codice_predefinito),
-          testo(scenario::tabella_linea()),
-          testo(scenario::tabella_treno()),
-          testo(scenario::tabella_note()),
-          testo(scenario::tabella_rallentamenti()),
+  return {std::string(nome_predefinito),    std::string(codice_predefinito),
+          testo(scenario::tabella_linea()), testo(scenario::tabella_treno()),
+          testo(scenario::tabella_note()),  testo(scenario::tabella_rallentamenti()),
           testo(scenario::tabella_scheda())};
 }
 
 std::string componi_pacco(const scenario_portato& sc) {
   std::string p(magico_inizio);
   metti(p, formato_pacco, 4);
-  for (const std::string* campo : {&sc.nome, &sc.codice, &sc.linea, &sc.treno, &sc.note, &sc.rallentamenti, &sc.scheda}) {
+  for (const std::string* campo :
+       {&sc.nome, &sc.codice, &sc.linea, &sc.treno, &sc.note, &sc.rallentamenti, &sc.scheda}) {
     metti(p, campo->size(), 4);
     p += *campo;
   }
@@ -221,16 +236,22 @@ std::string componi_pacco(const scenario_portato& sc) {
 formato_eseguibile formato_di(platform::FileInLettura& f) {
   std::string h;
   if (!leggi_esatti(f, 0, 4, h)) return formato_eseguibile::sconosciuto;
-  if (h == std::string_view("\x7F" "ELF", 4)) return formato_eseguibile::elf;
+  if (h == std::string_view("\x7F"
+                            "ELF",
+                            4))
+    return formato_eseguibile::elf;
   if (h.substr(0, 2) == "MZ") return formato_eseguibile::pe;
   return formato_eseguibile::sconosciuto;
 }
 
 std::optional<std::uint64_t> fine_immagine(platform::FileInLettura& f) {
   switch (formato_di(f)) {
-    case formato_eseguibile::elf: return fine_elf(f);
-    case formato_eseguibile::pe: return fine_pe(f);
-    case formato_eseguibile::sconosciuto: break;
+    case formato_eseguibile::elf:
+      return fine_elf(f);
+    case formato_eseguibile::pe:
+      return fine_pe(f);
+    case formato_eseguibile::sconosciuto:
+      break;
   }
   return std::nullopt;
 }
@@ -255,19 +276,24 @@ lettura_pacco leggi_pacco(platform::FileInLettura& f) {
     // executable's image ends (one whose end was cut off).
     const std::optional<std::uint64_t> fine = fine_immagine(f);
     std::string inizio;
-    if (fine && *fine < dimensione && leggi_esatti(f, *fine, magico_inizio.size(), inizio) && inizio == magico_inizio) {
+    if (fine && *fine < dimensione && leggi_esatti(f, *fine, magico_inizio.size(), inizio) &&
+        inizio == magico_inizio) {
       r.fine_eseguibile = *fine;
       return danneggiato("it is cut short: its end is missing");
     }
     return r;
   }
   const std::uint64_t n = prendi(coda, 0, 8);
-  if (prendi(coda, 12, 4) != formato_pacco) return danneggiato("it is of a format this builder does not know");
-  if (n > dimensione - dimensione_coda || n > limite_pacco) return danneggiato("it is cut short: its beginning is missing");
+  if (prendi(coda, 12, 4) != formato_pacco)
+    return danneggiato("it is of a format this builder does not know");
+  if (n > dimensione - dimensione_coda || n > limite_pacco)
+    return danneggiato("it is cut short: its beginning is missing");
   r.fine_eseguibile = dimensione - dimensione_coda - n;
   std::string p;
-  if (!leggi_esatti(f, r.fine_eseguibile, static_cast<std::size_t>(n), p)) return danneggiato("it cannot be read");
-  if (crc32(p) != prendi(coda, 8, 4)) return danneggiato("its bytes were altered (the checksum does not match)");
+  if (!leggi_esatti(f, r.fine_eseguibile, static_cast<std::size_t>(n), p))
+    return danneggiato("it cannot be read");
+  if (crc32(p) != prendi(coda, 8, 4))
+    return danneggiato("its bytes were altered (the checksum does not match)");
   if (auto perche = scomponi(p, r.scenario)) return danneggiato(*perche);
   r.stato = stato_pacco::presente;
   return r;

@@ -31,7 +31,7 @@ namespace build {
 
 // A scenario as a builder writes it out.
 struct scenario_portato {
-  std::string nome, codice;  // UTF-8, as they appear in the file names
+  std::string nome, codice;                               // UTF-8, as they appear in the file names
   std::string linea, treno, note, rallentamenti, scheda;  // the bytes of each file
 };
 

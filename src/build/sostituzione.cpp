@@ -43,7 +43,9 @@ struct voce {
   std::string file, prima;  // prima: empty when there was no earlier file
 };
 
-std::string nome_prima(std::size_t posto) { return std::string(prefisso_prima) + std::to_string(posto); }
+std::string nome_prima(std::size_t posto) {
+  return std::string(prefisso_prima) + std::to_string(posto);
+}
 
 std::string componi(const std::vector<voce>& voci) {
   std::string t(intestazione);
@@ -61,12 +63,14 @@ bool finisce_con(std::string_view n, std::string_view coda) {
 // Why the files named do not make one scenario's package, or nothing when
 // they do (invariant 1).
 std::optional<std::string> difetto_pacchetto(const std::vector<voce>& voci) {
-  if (voci.size() < 2 || voci.size() > voci_al_piu) return "it names " + std::to_string(voci.size()) + " files";
+  if (voci.size() < 2 || voci.size() > voci_al_piu)
+    return "it names " + std::to_string(voci.size()) + " files";
   const bool con_piano = voci.size() == 3;
   const std::string& record = voci[con_piano ? 1 : 0].file;
   const std::string& celle = voci[con_piano ? 2 : 1].file;
   if (!finisce_con(record, coda_record) || !finisce_con(celle, coda_celle) ||
-      record.substr(0, record.size() - coda_record.size()) != celle.substr(0, celle.size() - coda_celle.size()))
+      record.substr(0, record.size() - coda_record.size()) !=
+          celle.substr(0, celle.size() - coda_celle.size()))
     return std::string("its files are not a scenario's record and cell files");
   const std::string radice = record.substr(0, record.size() - coda_record.size());
   if (con_piano) {
@@ -117,19 +121,21 @@ std::optional<std::vector<voce>> analizza(std::string_view t, std::string& difet
 }
 
 // Reads the journal at `percorso`, never more than `giornale_al_piu` bytes.
-bool leggi_giornale(platform::FileSystem& fs, const std::string& percorso, std::string& testo, platform::Errore& err) {
+bool leggi_giornale(platform::FileSystem& fs, const std::string& percorso, std::string& testo,
+                    platform::Errore& err) {
   auto f = fs.apri(percorso, err);
   if (!f) return false;
   if (f->dimensione() > giornale_al_piu) {
-    err = {percorso, "too large for a journal (" + std::to_string(f->dimensione()) + " bytes, more than " +
-                         std::to_string(giornale_al_piu) + ")"};
+    err = {percorso, "too large for a journal (" + std::to_string(f->dimensione()) +
+                         " bytes, more than " + std::to_string(giornale_al_piu) + ")"};
     return false;
   }
   testo.assign(giornale_al_piu + 1, '\0');
   std::size_t letti = 0;
   if (!f->leggi_a(0, testo.data(), testo.size(), letti, err)) return false;
   if (letti > giornale_al_piu) {
-    err = {percorso, "too large for a journal (it grew past " + std::to_string(giornale_al_piu) + " bytes)"};
+    err = {percorso,
+           "too large for a journal (it grew past " + std::to_string(giornale_al_piu) + " bytes)"};
     return false;
   }
   testo.resize(letti);
@@ -156,7 +162,8 @@ bool annulla(platform::FileSystem& fs, const std::string& cartella, const std::v
 // The replace done and its journal gone: the earlier files kept aside are
 // removed (invariant 7). One that cannot be is a leftover the next run in
 // the folder removes.
-void completa(platform::FileSystem& fs, const std::string& cartella, const std::vector<voce>& voci) {
+void completa(platform::FileSystem& fs, const std::string& cartella,
+              const std::vector<voce>& voci) {
   for (const voce& v : voci) {
     if (v.prima.empty()) continue;
     const std::string prima = platform::unisci(cartella, v.prima);
@@ -166,13 +173,15 @@ void completa(platform::FileSystem& fs, const std::string& cartella, const std::
 }
 
 bool togli_giornale(platform::FileSystem& fs, const std::string& cartella, platform::Errore& err) {
-  return fs.cancella(platform::unisci(cartella, nome_giornale), err) && fs.sincronizza_cartella(cartella, err);
+  return fs.cancella(platform::unisci(cartella, nome_giornale), err) &&
+         fs.sincronizza_cartella(cartella, err);
 }
 
 }  // namespace
 
 esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
-                                         const std::vector<file_nuovo>& nuovi, platform::Errore& err) {
+                                         const std::vector<file_nuovo>& nuovi,
+                                         platform::Errore& err) {
   const std::string& cartella = presa.cartella();
   // From the journal to its removal, a request to end waits: the replace is
   // done whole (or undone) first.
@@ -201,7 +210,8 @@ esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartell
   // is in, one target at least is missing, which tells a later run to undo.
   bool ok = true;
   for (const voce& v : voci) {
-    if (!v.prima.empty() && !fs.sposta(platform::unisci(cartella, v.file), platform::unisci(cartella, v.prima), err)) {
+    if (!v.prima.empty() &&
+        !fs.sposta(platform::unisci(cartella, v.file), platform::unisci(cartella, v.prima), err)) {
       ok = false;
       break;
     }
@@ -221,20 +231,23 @@ esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartell
   return esito_sostituzione::annullata;
 }
 
-std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs, const std::string& cartella) {
+std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs,
+                                                   const std::string& cartella) {
   std::string giornale = platform::unisci(cartella, nome_giornale);
   if (!fs.esiste(giornale)) return std::nullopt;
   return giornale;
 }
 
-bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r, platform::Errore& err) {
+bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r,
+                       platform::Errore& err) {
   r = {};
   if (auto giornale = sostituzione_in_sospeso(fs, cartella)) {
     // Nothing is done on a journal this program did not write (invariant 8).
     const auto rifiuta = [&](const std::string& perche) {
-      err = {*giornale, "not acted on: " + perche +
-                            "; nothing in the folder was touched. Check the package's files, then remove the "
-                            "journal to write into the folder again"};
+      err = {*giornale,
+             "not acted on: " + perche +
+                 "; nothing in the folder was touched. Check the package's files, then remove the "
+                 "journal to write into the folder again"};
       return false;
     };
     if (fs.di_altro_utente(*giornale)) return rifiuta("the journal belongs to another user");
@@ -247,24 +260,28 @@ bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, ri
     }
     std::string difetto;
     const auto voci = analizza(testo, difetto);
-    if (!voci) return rifiuta("not the journal of a package replace this program wrote (" + difetto + ")");
+    if (!voci)
+      return rifiuta("not the journal of a package replace this program wrote (" + difetto + ")");
     bool tutti = true, messi_da_parte = false, con_prima = false;
     for (const voce& v : *voci) {
       tutti = tutti && fs.esiste(platform::unisci(cartella, v.file));
       con_prima = con_prima || !v.prima.empty();
-      messi_da_parte = messi_da_parte || (!v.prima.empty() && fs.esiste(platform::unisci(cartella, v.prima)));
+      messi_da_parte =
+          messi_da_parte || (!v.prima.empty() && fs.esiste(platform::unisci(cartella, v.prima)));
     }
     const auto trattenuta = fs.trattieni_fine();
     if (tutti) {
       // Invariant 5: with kept-aside files the new package is in; without
       // them, and an earlier package there was, it is the earlier one.
-      r.sostituzione = messi_da_parte || !con_prima ? riordino::stato_giornale::completato : riordino::stato_giornale::mantenuto;
+      r.sostituzione = messi_da_parte || !con_prima ? riordino::stato_giornale::completato
+                                                    : riordino::stato_giornale::mantenuto;
       if (!togli_giornale(fs, cartella, err)) return false;
       completa(fs, cartella, *voci);
     } else {
       if (!annulla(fs, cartella, *voci, err)) return false;
       if (!togli_giornale(fs, cartella, err)) return false;
-      r.sostituzione = con_prima ? riordino::stato_giornale::annullato : riordino::stato_giornale::svuotato;
+      r.sostituzione =
+          con_prima ? riordino::stato_giornale::annullato : riordino::stato_giornale::svuotato;
     }
   }
   // What killed runs left: temporary files whose writer is gone, and earlier
@@ -291,8 +308,9 @@ int togli_se(platform::FileSystem& fs, const std::string& cartella, Scelta&& da_
 }  // namespace
 
 void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r) {
-  r.temporanei_tolti +=
-      togli_se(fs, cartella, [&](const std::string& n) { return messo_da_parte(n) || fs.temporaneo_orfano(n); });
+  r.temporanei_tolti += togli_se(fs, cartella, [&](const std::string& n) {
+    return messo_da_parte(n) || fs.temporaneo_orfano(n);
+  });
 }
 
 int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella) {
@@ -302,20 +320,26 @@ int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartell
 std::vector<std::string> descrivi(const riordino& r) {
   std::vector<std::string> frasi;
   switch (r.sostituzione) {
-    case riordino::stato_giornale::nessuno: break;
+    case riordino::stato_giornale::nessuno:
+      break;
     case riordino::stato_giornale::completato:
       frasi.push_back("finished replacing the package an interrupted run had put in place");
       break;
     case riordino::stato_giornale::annullato:
-      frasi.push_back("undid the package replace an interrupted run left unfinished: the earlier package is back");
+      frasi.push_back(
+          "undid the package replace an interrupted run left unfinished: the earlier package is "
+          "back");
       break;
     case riordino::stato_giornale::mantenuto:
       frasi.push_back(
-          "found the package replace an interrupted run had begun with nothing moved: the earlier package is as it was");
+          "found the package replace an interrupted run had begun with nothing moved: the earlier "
+          "package is as it was");
       break;
     case riordino::stato_giornale::svuotato:
-      frasi.push_back("removed the new files an interrupted run had partly put in place: the folder has no package, "
-                      "as before that run");
+      frasi.push_back(
+          "removed the new files an interrupted run had partly put in place: the folder has no "
+          "package, "
+          "as before that run");
       break;
   }
   if (r.temporanei_tolti > 0)

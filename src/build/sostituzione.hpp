@@ -61,20 +61,21 @@ struct file_nuovo {
 
 // How a replace ended.
 enum class esito_sostituzione {
-  fatta,          // every new file in place
-  annullata,      // a step failed; the earlier package is back, whole
-  non_annullata,  // a step failed and so did putting the earlier package back:
-                  // the journal stays for the next run in the folder
-  non_confermata, // every new file in place, but the folder could not be put
-                  // on the disk or the journal not removed: the journal and
-                  // the earlier files kept aside stay for the next run
+  fatta,           // every new file in place
+  annullata,       // a step failed; the earlier package is back, whole
+  non_annullata,   // a step failed and so did putting the earlier package back:
+                   // the journal stays for the next run in the folder
+  non_confermata,  // every new file in place, but the folder could not be put
+                   // on the disk or the journal not removed: the journal and
+                   // the earlier files kept aside stay for the next run
 };
 
 // Replaces the package in the folder `presa` holds by `nuovi`, as one set.
 // The requests to end the program wait until it is done. On a failure, `err`
 // is the step that failed.
 esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
-                                         const std::vector<file_nuovo>& nuovi, platform::Errore& err);
+                                         const std::vector<file_nuovo>& nuovi,
+                                         platform::Errore& err);
 
 // What the start of a run that writes into a folder did there.
 struct riordino {
@@ -97,7 +98,8 @@ struct riordino {
 // folder is touched, and `err` says what is wrong and how to clear it), or a
 // step of finishing it fails: nothing else is to be done in the folder then.
 // For a run that holds the folder.
-bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r, platform::Errore& err);
+bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r,
+                       platform::Errore& err);
 
 // Removes from `cartella` the temporary files of runs that are gone and the
 // earlier files a finished replace kept aside, counting them in `r`: for
@@ -111,7 +113,8 @@ void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordin
 int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella);
 
 // The journal's full name when a replace is unfinished in `cartella`.
-std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs, const std::string& cartella);
+std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs,
+                                                   const std::string& cartella);
 
 // What a run says of `r`: one sentence for each thing done (none when nothing was).
 std::vector<std::string> descrivi(const riordino& r);

@@ -9,47 +9,70 @@ namespace {
 
 constexpr voce_uscita voci[] = {
     {uscita_ok,
-     "done: the package written with no code recorded; the texts written (`example`); the file decoded "
+     "done: the package written with no code recorded; the texts written (`example`); the file "
+     "decoded "
      "(`dump`); the picture written (`plot`); no error and no warning (`check`)"},
     {uscita_con_codice,
-     "the package written, and a code recorded (printed on stderr, or in the JSON); for `check`, any error "
-     "or warning; for `compile --deny-warnings`, any warning, and nothing written; for `pack`, an error, "
-     "or a warning with `--deny-warnings` (nothing written); for `lsp`, the editor ended the server without asking it to shut down first; for `import`, the texts "
-     "written but their check found an error; for `compare`, the largest distance passes `--tolerance`"},
+     "the package written, and a code recorded (printed on stderr, or in the JSON); for `check`, "
+     "any error "
+     "or warning; for `compile --deny-warnings`, any warning, and nothing written; for `pack`, an "
+     "error, "
+     "or a warning with `--deny-warnings` (nothing written); for `lsp`, the editor ended the "
+     "server without asking it to shut down first; for `import`, the texts "
+     "written but their check found an error; for `compare`, the largest distance passes "
+     "`--tolerance`"},
     {uscita_senza_uscite,
-     "no package written: codes 1250/1251, or the compilation ended before a route length row made the cell "
+     "no package written: codes 1250/1251, or the compilation ended before a route length row made "
+     "the cell "
      "table (codes 1, 101, 102, 104, or a read failure before that row)"},
     {uscita_errore_file,
-     "a file operation failed, or the `--out` folder cannot be made or locked (or another run holds it past "
-     "`--wait`), or a replace an interrupted run left there cannot be finished or its journal is not one the "
+     "a file operation failed, or the `--out` folder cannot be made or locked (or another run "
+     "holds it past "
+     "`--wait`), or a replace an interrupted run left there cannot be finished or its journal is "
+     "not one the "
      "tool wrote; the report names the file and the system's reason, and for a "
-     "failure in the middle of the package's replace where the package is (\"the earlier package is as it "
-     "was\"). `build` also refuses, writing nothing, a text or document in the folder that differs from the "
+     "failure in the middle of the package's replace where the package is (\"the earlier package "
+     "is as it "
+     "was\"). `build` also refuses, writing nothing, a text or document in the folder that differs "
+     "from the "
      "embedded one unless `--force`"},
     {uscita_pacco_danneggiato,
      "the scenario packed into the builder is damaged (cut short or altered): nothing written"},
     {uscita_uso,
      "bad command line: unknown verb or option, any argument of a builder but `--version` (nothing "
      "written), a missing option, a file name `dump` cannot tell the kind "
-     "of, a folder of several packages for `plot` without `--name` and `--code`, or a `--name`/`--code` "
-     "that is a path, holds a character Windows-1252 lacks, makes a file name longer than 255 bytes, or makes "
-     "a file name the tool keeps for its temporary files and journal (checked before any work: nothing "
+     "of, a folder of several packages for `plot` without `--name` and `--code`, or a "
+     "`--name`/`--code` "
+     "that is a path, holds a character Windows-1252 lacks, makes a file name longer than 255 "
+     "bytes, or makes "
+     "a file name the tool keeps for its temporary files and journal (checked before any work: "
+     "nothing "
      "written)"},
     {uscita_dati,
-     "a binary file does not have its layout; the message names the byte offset. A plan file larger than "
-     "the plan of the longest route (20139996 bytes), or (`plot`) of a size the record file's route length "
-     "does not allow, is refused by its size, which the message names; for `import`, `export` and `compare`, "
-     "a track or line description no line can be made of (the message names the file and the place)"},
+     "a binary file does not have its layout; the message names the byte offset. A plan file "
+     "larger than "
+     "the plan of the longest route (20139996 bytes), or (`plot`) of a size the record file's "
+     "route length "
+     "does not allow, is refused by its size, which the message names; for `import`, `export` and "
+     "`compare`, "
+     "a track or line description no line can be made of (the message names the file and the "
+     "place)"},
     {uscita_ingresso,
-     "an input cannot be read: a text that is missing, unreadable, not a regular file (a folder, a pipe, a "
-     "device) or larger than 64 MiB (nothing is written), or a binary file that cannot be opened or read "
-     "(a folder, a pipe, a device; the message gives the system's reason), or one in a folder where a "
-     "replace of the package is unfinished (the message names its journal) or that another run holds past "
+     "an input cannot be read: a text that is missing, unreadable, not a regular file (a folder, a "
+     "pipe, a "
+     "device) or larger than 64 MiB (nothing is written), or a binary file that cannot be opened "
+     "or read "
+     "(a folder, a pipe, a device; the message gives the system's reason), or one in a folder "
+     "where a "
+     "replace of the package is unfinished (the message names its journal) or that another run "
+     "holds past "
      "`--wait`; for `pack`, also a builder "
      "that is missing or not one for the target"},
-    {uscita_memoria, "the system gave no more memory; the run stopped and left no file half-written"},
+    {uscita_memoria,
+     "the system gave no more memory; the run stopped and left no file half-written"},
     {uscita_scrittura,
-     "the picture cannot be written, or something other than a file or a link is at `--out`; or standard "
+     "the picture cannot be written, or something other than a file or a link is at `--out`; or "
+     "standard "
      "output could not be written (a closed pipe, a full disk) by a run that otherwise succeeded"},
 };
 
@@ -69,7 +92,8 @@ constexpr uscita_di uscite[] = {
     {"packed builder", uscita_con_codice, "built with a code recorded"},
     {"packed builder", uscita_senza_uscite, "no outputs written"},
     {"packed builder", uscita_errore_file, "a file operation failed"},
-    {"packed builder", uscita_pacco_danneggiato, "the packed scenario is damaged (nothing written)"},
+    {"packed builder", uscita_pacco_danneggiato,
+     "the packed scenario is damaged (nothing written)"},
     {"packed builder", uscita_uso, "an argument other than --version (nothing written)"},
     {"packed builder", uscita_memoria, memoria},
 
@@ -77,7 +101,8 @@ constexpr uscita_di uscite[] = {
     {"build", uscita_con_codice, "built with a code recorded"},
     {"build", uscita_senza_uscite, "no outputs written"},
     {"build", uscita_errore_file,
-     "a file operation failed, or another run held DIR past --wait (or a text or document edited, without "
+     "a file operation failed, or another run held DIR past --wait (or a text or document edited, "
+     "without "
      "--force)"},
     {"build", uscita_uso, riga_uso},
     {"build", uscita_memoria, memoria},
@@ -114,14 +139,16 @@ constexpr uscita_di uscite[] = {
     {"dump", uscita_ok, "decoded"},
     {"dump", uscita_uso, riga_uso},
     {"dump", uscita_dati, "the file does not have its layout (the message names the byte offset)"},
-    {"dump", uscita_ingresso, "the file cannot be opened or read, or a run replacing the package held it past --wait"},
+    {"dump", uscita_ingresso,
+     "the file cannot be opened or read, or a run replacing the package held it past --wait"},
     {"dump", uscita_memoria, memoria},
     {"dump", uscita_scrittura, stdout_perso},
 
     {"plot", uscita_ok, "written"},
     {"plot", uscita_uso, "bad command line (or several packages to choose from)"},
     {"plot", uscita_dati, "a file does not have its layout"},
-    {"plot", uscita_ingresso, "a file cannot be opened or read, or a run replacing the package held it past --wait"},
+    {"plot", uscita_ingresso,
+     "a file cannot be opened or read, or a run replacing the package held it past --wait"},
     {"plot", uscita_memoria, memoria},
     {"plot", uscita_scrittura, "the picture cannot be written"},
 
@@ -131,10 +158,12 @@ constexpr uscita_di uscite[] = {
     {"lsp", uscita_memoria, memoria},
 
     {"pack", uscita_ok, "packed"},
-    {"pack", uscita_con_codice, "the check found errors, or warnings with --deny-warnings (nothing written)"},
+    {"pack", uscita_con_codice,
+     "the check found errors, or warnings with --deny-warnings (nothing written)"},
     {"pack", uscita_errore_file, "the executable cannot be written"},
     {"pack", uscita_uso, riga_uso},
-    {"pack", uscita_ingresso, "an input or the builder cannot be read or is not a builder for the target"},
+    {"pack", uscita_ingresso,
+     "an input or the builder cannot be read or is not a builder for the target"},
     {"pack", uscita_memoria, memoria},
     {"pack", uscita_scrittura, stdout_perso},
 
@@ -169,9 +198,9 @@ constexpr uscita_di uscite[] = {
 };
 
 // The verbs of scenario-tool, as the README's table counts "every verb".
-constexpr std::array<std::string_view, 13> verbi = {"build", "example", "compile", "check",  "explain",
-                                                    "dump",  "plot",    "lsp",     "pack",   "import",
-                                                    "export", "compare", "version"};
+constexpr std::array<std::string_view, 13> verbi = {
+    "build", "example", "compile", "check",  "explain", "dump",   "plot",
+    "lsp",   "pack",    "import",  "export", "compare", "version"};
 
 bool da(std::string_view chi, int stato) {
   return std::any_of(std::begin(uscite), std::end(uscite),
@@ -230,7 +259,8 @@ std::string righe_uscita(std::string_view chi) {
 std::string tabella_uscite_markdown() {
   std::string s = "| Status | Meaning | Given by |\n|---|---|---|\n";
   for (const voce_uscita& v : voci) {
-    s += "| " + std::to_string(v.stato) + " | " + std::string(v.significato) + " | " + chi_da(v.stato) + " |\n";
+    s += "| " + std::to_string(v.stato) + " | " + std::string(v.significato) + " | " +
+         chi_da(v.stato) + " |\n";
   }
   return s;
 }

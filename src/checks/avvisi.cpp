@@ -19,11 +19,13 @@ namespace {
 // after it. `fine` is the end of the row's line; `attesi`, the items of the
 // row's kind. The record's tables are looked at directly: this is asked of
 // every row of both texts.
-bool scritta(std::string_view byte, const model::lettura_registrata& r, std::size_t i, std::size_t fine,
-             std::size_t attesi) {
+bool scritta(std::string_view byte, const model::lettura_registrata& r, std::size_t i,
+             std::size_t fine, std::size_t attesi) {
   const model::riga_registrata& x = r.righe[i];
   const std::size_t primo = x.primo, dopo_ultimo = r.fine_item(i);
-  if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() || dopo_ultimo - primo != attesi) return false;
+  if (x.tronca || dopo_ultimo < primo || dopo_ultimo > r.item.size() ||
+      dopo_ultimo - primo != attesi)
+    return false;
   const bool bordo = static_cast<genere>(x.genere) == genere::indicatori;
   const model::item_registrato* it = r.item.data() + primo;
   // The items stand in text order: the last on the row's line, all are.
@@ -52,7 +54,8 @@ bool scritta(std::string_view byte, const model::lettura_registrata& r, std::siz
 
 }  // namespace
 
-lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r)
+lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l,
+                 const model::lettura_registrata& r)
     : testo(t),
       byte(b),
       linee(l),
@@ -65,7 +68,8 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
       usuali(r.righe.size()) {
   // The items of each kind of row, found once.
   std::array<std::size_t, 256> attesi{};
-  for (const descrizione_genere& d : reader::generi()) attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
+  for (const descrizione_genere& d : reader::generi())
+    attesi[static_cast<std::size_t>(d.g)] = d.letture.size();
   std::size_t ln = 0;
   // Row i: 0; 1, read as written; 3, the usual row too.
   auto segni_riga = [&](std::size_t i) -> unsigned {
@@ -75,7 +79,8 @@ lettura::lettura(model::testo_sorgente t, std::string_view b, const linee_testo&
     linee.di_da(inizio, ln);
     const std::size_t fine = linee.fine[ln];
     if (!scritta(byte, r, i, fine, attesi[x.genere])) return 0;
-    if (e.righe != 1 || e.prima != i || static_cast<sezione>(e.sezione) == sezione::generale) return 1;
+    if (e.righe != 1 || e.prima != i || static_cast<sezione>(e.sezione) == sezione::generale)
+      return 1;
     std::size_t a = linee.inizio[ln];
     while (a < fine && byte[a] == ' ') ++a;
     return a == inizio ? 3 : 1;
@@ -119,8 +124,8 @@ std::size_t lettura::esaminato_da(std::size_t offset) const {
   return a;
 }
 
-model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
-                          std::string messaggio) {
+model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga,
+                          model::intervallo item, std::string messaggio) {
   model::diagnostica d;
   d.codice = codice;
   d.grav = model::gravita::avviso;
@@ -131,13 +136,17 @@ model::diagnostica avviso(model::codice codice, const lettura& l, model::interva
   return d;
 }
 
-void aiuto(model::diagnostica& d, std::string_view testo) { d.note.push_back({true, testo, {}, {}}); }
+void aiuto(model::diagnostica& d, std::string_view testo) {
+  d.note.push_back({true, testo, {}, {}});
+}
 
 void nota(model::diagnostica& d, std::string_view testo, const lettura* l, model::intervallo item) {
   d.note.push_back({false, testo, l ? l->testo : model::testo_sorgente::nessuno, item});
 }
 
-model::intervallo riga_da(const lettura& l, std::size_t offset) { return riga_da(l, offset, l.linee.di(offset)); }
+model::intervallo riga_da(const lettura& l, std::size_t offset) {
+  return riga_da(l, offset, l.linee.di(offset));
+}
 
 model::intervallo riga_da(const lettura& l, std::size_t offset, std::size_t ln) {
   std::size_t fine = l.linee.fine.at(ln);
@@ -218,7 +227,8 @@ std::size_t distanza(std::string_view a, std::string_view b) {
     for (std::size_t j = 1; j <= m; ++j) {
       const std::size_t costo = a[i - 1] == b[j - 1] ? 0 : 1;
       r0[j] = std::min({r1[j] + 1, r0[j - 1] + 1, r1[j - 1] + costo});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) r0[j] = std::min(r0[j], r2[j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        r0[j] = std::min(r0[j], r2[j - 2] + 1);
     }
     std::swap(r2, r1);
     std::swap(r1, r0);
@@ -228,14 +238,15 @@ std::size_t distanza(std::string_view a, std::string_view b) {
 
 }  // namespace avvisi
 
-void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
-                     std::vector<model::diagnostica>& out) {
-  aggiungi_avvisi(linea, reader::linee_testo(linea), treno, reader::linee_testo(treno), compilato, out);
+void aggiungi_avvisi(std::string_view linea, std::string_view treno,
+                     const model::stato_build& compilato, std::vector<model::diagnostica>& out) {
+  aggiungi_avvisi(linea, reader::linee_testo(linea), treno, reader::linee_testo(treno), compilato,
+                  out);
 }
 
-void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea, std::string_view treno,
-                     const reader::linee_testo& linee_treno, const model::stato_build& compilato,
-                     std::vector<model::diagnostica>& out) {
+void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea,
+                     std::string_view treno, const reader::linee_testo& linee_treno,
+                     const model::stato_build& compilato, std::vector<model::diagnostica>& out) {
   using namespace avvisi;
   const bool piano = compilato.flag_tracciato != 0;
   const auto& registro = compilato.registro;
@@ -243,8 +254,9 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   // moves its diagnostics at each doubling and takes their pages anew, and
   // the room that no warning fills takes no page.
   std::vector<model::diagnostica> v;
-  v.reserve(std::min<std::size_t>(2 * (registro.lettura_linea.righe.size() + registro.lettura_treno.righe.size()) + 64,
-                                  std::size_t{1} << 16));
+  v.reserve(std::min<std::size_t>(
+      2 * (registro.lettura_linea.righe.size() + registro.lettura_treno.righe.size()) + 64,
+      std::size_t{1} << 16));
 
   avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
@@ -252,7 +264,8 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
   lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
   for (const model::diagnostica& d : out) {
-    if (d.grav == model::gravita::errore && d.testo == model::testo_sorgente::treno) t.errate.push_back(d.riga.inizio);
+    if (d.grav == model::gravita::errore && d.testo == model::testo_sorgente::treno)
+      t.errate.push_back(d.riga.inizio);
   }
   std::sort(t.errate.begin(), t.errate.end());
   if (l.registro.letta) avvisi_ordine(l, avvisi_forma(l, piano, v), v);
@@ -281,9 +294,13 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
     out = std::move(v);
     return;
   }
-  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) { return d.codice != model::w_separatore; });
+  const auto separatori = std::find_if(v.begin(), v.end(), [](const model::diagnostica& d) {
+    return d.codice != model::w_separatore;
+  });
   out.reserve(out.size() + v.size());
-  if (separatori != v.begin()) out.insert(out.begin(), std::make_move_iterator(v.begin()), std::make_move_iterator(separatori));
+  if (separatori != v.begin())
+    out.insert(out.begin(), std::make_move_iterator(v.begin()),
+               std::make_move_iterator(separatori));
   out.insert(out.end(), std::make_move_iterator(separatori), std::make_move_iterator(v.end()));
 }
 

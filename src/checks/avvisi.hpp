@@ -17,12 +17,12 @@ namespace checks {
 
 // Appends the warnings for the two texts (Windows-1252 bytes, either may be
 // empty) and for the tables the faithful build compiled from them.
-void aggiungi_avvisi(std::string_view linea, std::string_view treno, const model::stato_build& compilato,
-                     std::vector<model::diagnostica>& out);
+void aggiungi_avvisi(std::string_view linea, std::string_view treno,
+                     const model::stato_build& compilato, std::vector<model::diagnostica>& out);
 // The same, with each text's lines already found.
-void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea, std::string_view treno,
-                     const reader::linee_testo& linee_treno, const model::stato_build& compilato,
-                     std::vector<model::diagnostica>& out);
+void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_linea,
+                     std::string_view treno, const reader::linee_testo& linee_treno,
+                     const model::stato_build& compilato, std::vector<model::diagnostica>& out);
 
 // Puts diagnostics in the order of `chiave(d)`, keeping the order of equal
 // keys. Diagnostics already in order are left as they are. Otherwise their
@@ -52,7 +52,8 @@ void ordina_per(std::vector<model::diagnostica>& v, Chiave chiave) {
     for (std::size_t k = 0; k < fini.size(); k += 2) {
       if (k + 1 < fini.size()) {
         const auto a = posti.begin();
-        std::inplace_merge(a + static_cast<std::ptrdiff_t>(inizio), a + static_cast<std::ptrdiff_t>(fini[k]),
+        std::inplace_merge(a + static_cast<std::ptrdiff_t>(inizio),
+                           a + static_cast<std::ptrdiff_t>(fini[k]),
                            a + static_cast<std::ptrdiff_t>(fini[k + 1]), prima);
         inizio = fini[k + 1];
       } else {
@@ -83,10 +84,11 @@ void ordina_per(std::vector<model::diagnostica>& v, Chiave chiave) {
 // station rows as the check read them (`letta`, the record of the train
 // run); the warnings point into the card. Where the check did not read the
 // train run, it is read on its own.
-void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno, std::string_view scheda,
-                   std::vector<model::diagnostica>& out);
+void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno,
+                   std::string_view scheda, std::vector<model::diagnostica>& out);
 // The same, the train run read on its own.
-void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out);
+void avvisi_scheda(std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out);
 
 // A place the timetable card's table names (a row with its times): where the
 // name stands in the card, blanks around it left out, and the name as the

@@ -60,20 +60,26 @@ void avviso_codifica(model::testo_sorgente testo, std::string_view t, const line
     const model::intervallo riga{l.linee.inizio[ln], l.linee.fine[ln]};
     if (n > 0) {
       d = avviso(model::w_codifica, l, riga, {i, i + n},
-                 "'" + std::string(t.substr(i, n)) + "' is written in UTF-8, as " + std::to_string(n) +
-                     " bytes: the build reads texts as Windows-1252 and takes them as " + std::to_string(n) +
-                     " characters");
-      aiuto(d, "save the file in Windows-1252, for instance: iconv -f UTF-8 -t WINDOWS-1252 in.txt > out.txt");
+                 "'" + std::string(t.substr(i, n)) + "' is written in UTF-8, as " +
+                     std::to_string(n) +
+                     " bytes: the build reads texts as Windows-1252 and takes them as " +
+                     std::to_string(n) + " characters");
+      aiuto(d,
+            "save the file in Windows-1252, for instance: iconv -f UTF-8 -t WINDOWS-1252 in.txt > "
+            "out.txt");
       i += n - 1;
     } else {
       static constexpr char hex[] = "0123456789ABCDEF";
-      d = avviso(model::w_codifica, l, riga, {i, i + 1},
-                 std::string("byte 0x") + hex[b >> 4] + hex[b & 15] + " has no character in Windows-1252");
+      d = avviso(
+          model::w_codifica, l, riga, {i, i + 1},
+          std::string("byte 0x") + hex[b >> 4] + hex[b & 15] + " has no character in Windows-1252");
       aiuto(d, "save the file in Windows-1252, or remove the byte");
     }
   }
   if (!trovato) return;
-  if (altre > 0) nota(d, std::to_string(altre) + " more line" + (altre > 1 ? "s hold" : " holds") + " such bytes");
+  if (altre > 0)
+    nota(d,
+         std::to_string(altre) + " more line" + (altre > 1 ? "s hold" : " holds") + " such bytes");
   out.push_back(std::move(d));
 }
 

@@ -11,7 +11,8 @@ void avvisi_fermate(const lettura& l, std::vector<model::diagnostica>& out) {
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
     if (genere_di(l, ri) != genere::stazione || !come_scritta(l, ri) || l.errata(ri)) continue;
     const valori_riga v = valori_di(l, ri);
-    const std::int64_t fermo = v[item_fermo], h = v[item_ore], m = v[item_ore + 1], s = v[item_ore + 2];
+    const std::int64_t fermo = v[item_fermo], h = v[item_ore], m = v[item_ore + 1],
+                       s = v[item_ore + 2];
     const std::int64_t t = (h * 60 + m) * 60 + s;
     if ((fermo != 0) == (t != 0)) continue;
     const riga_letta r = l.righe[ri];
@@ -24,10 +25,13 @@ void avvisi_fermate(const lettura& l, std::vector<model::diagnostica>& out) {
     auto d = avviso(model::w_fermata_e_orario, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
                     r.item[fermo != 0 ? item_ore : item_fermo].dove, std::move(msg));
     d.posizione = v[0];
-    nota(d, "a stop has a stop value and a time (the departure, or the arrival at the last station); a station passed "
-            "has stop value 0 and 0:00:00");
+    nota(d,
+         "a stop has a stop value and a time (the departure, or the arrival at the last station); "
+         "a station passed "
+         "has stop value 0 and 0:00:00");
     aiuto(d, fermo != 0 ? "give the stop its time, or write stop value 0 if the train passes"
-                        : "give the stop a stop value (60 at the stops of the embedded run), or write 0, 0, 0 if the "
+                        : "give the stop a stop value (60 at the stops of the embedded run), or "
+                          "write 0, 0, 0 if the "
                           "train passes");
     out.push_back(std::move(d));
   }

@@ -18,12 +18,13 @@ std::string metri(std::int64_t m) { return std::to_string(m) + " m"; }
 // what to call it.
 struct estensione {
   std::int64_t da = 0, a = 0;
-  std::string_view cosa;  // a literal
+  std::string_view cosa;    // a literal
   bool attraversa = false;  // past the end only when it begins before it
 };
 
 // A station's area as the build works it out from its type and length.
-estensione area_di_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l, std::int64_t estesa) {
+estensione area_di_stazione(std::int64_t p, std::int64_t tipo, std::int64_t l,
+                            std::int64_t estesa) {
   const area a = area_stazione(p, tipo, l, estesa);
   return {a.da, a.a, "station"};
 }
@@ -32,27 +33,40 @@ std::optional<estensione> estensione_di(const valori_riga& r) {
   auto v = [&](std::size_t k) { return r[k]; };
   const std::int64_t p = v(0);
   switch (r.g) {
-    case genere::pendenza: return estensione{p, p, "gradient"};
+    case genere::pendenza:
+      return estensione{p, p, "gradient"};
     // Curves and sections wholly past the end are the line's run-out (the
     // embedded line has both); one that crosses the end is a slip in one of
     // its numbers.
-    case genere::curva: return estensione{p, p + v(1), "curve", true};
-    case genere::montagna: return estensione{p, v(1), "mountain section", true};
-    case genere::indicatori: return estensione{p, p, "speed indicator board"};
-    case genere::cartello: return estensione{p, p, "indicator sign"};
-    case genere::velocita: return estensione{p, p, "speed limit"};
-    case genere::aderenza: return estensione{p, p, "adhesion value"};
-    case genere::segnale: return estensione{p, p, "signal"};
-    case genere::rallentamento: return estensione{p, p + v(2), "slowdown"};
-    case genere::abbattimento: return estensione{p, p, "code reduction"};
-    case genere::stazione: return area_di_stazione(p, v(1), v(2), v(5));
-    default: return std::nullopt;
+    case genere::curva:
+      return estensione{p, p + v(1), "curve", true};
+    case genere::montagna:
+      return estensione{p, v(1), "mountain section", true};
+    case genere::indicatori:
+      return estensione{p, p, "speed indicator board"};
+    case genere::cartello:
+      return estensione{p, p, "indicator sign"};
+    case genere::velocita:
+      return estensione{p, p, "speed limit"};
+    case genere::aderenza:
+      return estensione{p, p, "adhesion value"};
+    case genere::segnale:
+      return estensione{p, p, "signal"};
+    case genere::rallentamento:
+      return estensione{p, p + v(2), "slowdown"};
+    case genere::abbattimento:
+      return estensione{p, p, "code reduction"};
+    case genere::stazione:
+      return area_di_stazione(p, v(1), v(2), v(5));
+    default:
+      return std::nullopt;
   }
 }
 
 }  // namespace
 
-void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
+void avvisi_fine(const lettura& l, const model::stato_build& s,
+                 std::vector<model::diagnostica>& out) {
   if (!s.celle.esiste()) return;
   const std::int64_t lunghezza = s.tabella[model::voce_treno].valore2;
   const std::int64_t D = s.celle.D();
@@ -74,15 +88,19 @@ void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<mode
     if (e->da == e->a) {
       m = std::string(e->cosa) + " at " + metri(e->da) + " is";
     } else if (r.g == genere::stazione) {
-      m = "station at " + metri(r.item[0].valore) + ": its area reaches " + metri(fine) + ", which is";
+      m = "station at " + metri(r.item[0].valore) + ": its area reaches " + metri(fine) +
+          ", which is";
     } else {
-      m = std::string(e->cosa) + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " + metri(fine) + ", which is";
+      m = std::string(e->cosa) + " from " + metri(e->da) + " to " + metri(e->a) + ": it ends at " +
+          metri(fine) + ", which is";
     }
-    auto d = avviso(model::w_oltre_la_fine, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
-                    m + " past the route's end at " + metri(lunghezza) + ": the build places it in the cells beyond the end");
+    auto d = avviso(model::w_oltre_la_fine, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
+                    r.item[0].dove,
+                    m + " past the route's end at " + metri(lunghezza) +
+                        ": the build places it in the cells beyond the end");
     d.posizione = r.item[0].valore;
-    nota(d, "the route is " + metri(lunghezza) + " long; its cells run on to " + metri(ultimo_metro + 1) +
-                ", and only a row beyond them is refused (code 15)");
+    nota(d, "the route is " + metri(lunghezza) + " long; its cells run on to " +
+                metri(ultimo_metro + 1) + ", and only a row beyond them is refused (code 15)");
     aiuto(d, "move the row within the route, or lengthen the route ('lunghezza percorso')");
     out.push_back(std::move(d));
   }

@@ -53,7 +53,8 @@ std::optional<std::int64_t> arrotondato(std::string_view intero, std::string_vie
   const bool meno = !intero.empty() && intero[0] == '-';
   if (meno) intero.remove_prefix(1);
   const auto cifre = [](std::string_view x) { return std::all_of(x.begin(), x.end(), cifra); };
-  if (frazione.empty() || !cifre(intero) || !cifre(frazione) || intero.size() > 15) return std::nullopt;
+  if (frazione.empty() || !cifre(intero) || !cifre(frazione) || intero.size() > 15)
+    return std::nullopt;
   std::int64_t v = 0;
   for (char c : intero) v = v * 10 + (c - '0');
   if (frazione[0] >= '5') ++v;
@@ -115,7 +116,8 @@ bool in_metri(std::string_view campo) {
 }
 
 // "WHY: did you mean V (T HOW)?", appended to `s`.
-void proponi(std::string& s, std::string_view perche, std::int64_t v, std::string_view t, std::string_view come) {
+void proponi(std::string& s, std::string_view perche, std::int64_t v, std::string_view t,
+             std::string_view come) {
   s += perche;
   s += ": did you mean "sv;
   s += model::cifre(v).testo();
@@ -150,7 +152,8 @@ void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
   }
   if (const std::size_t p = n.punto; p != numero_scritto::nessuno) {
     const std::string_view intero = t.substr(0, p), frazione = t.substr(p + 1);
-    if (metri && !intero.empty() && intero.size() <= 2 && std::stoi(std::string(intero)) < 50 && !frazione.empty()) {
+    if (metri && !intero.empty() && intero.size() <= 2 && std::stoi(std::string(intero)) < 50 &&
+        !frazione.empty()) {
       // The metres: the integer part and three digits of the fraction, the rest rounded.
       const std::string mille = std::string(intero) + std::string(frazione.substr(0, 3)) +
                                 std::string(frazione.size() < 3 ? 3 - frazione.size() : 0, '0');
@@ -158,7 +161,8 @@ void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
       if (const auto m = arrotondato(mille, resto))
         return proponi(s, "positions and lengths are whole metres", *m, t, " km in metres");
     }
-    if (const auto r = arrotondato(intero, frazione)) return proponi(s, "values are whole numbers", *r, t, " rounded");
+    if (const auto r = arrotondato(intero, frazione))
+      return proponi(s, "values are whole numbers", *r, t, " rounded");
   }
   std::string m;
   for (char c : t) {
@@ -181,8 +185,8 @@ struct forma {
   const lettura& l;
   bool piano;
   std::vector<model::diagnostica>& out;
-  segni cascata;    // per line: its first item went into a row begun on an earlier line
-  segni segnalata;  // per line: a warning already points here
+  segni cascata;     // per line: its first item went into a row begun on an earlier line
+  segni segnalata;   // per line: a warning already points here
   segni separatore;  // per line: a row separated by ";" or tabs, told
   // The text of a frequent message as it is written, its room kept from one
   // to the next: each is then kept in a string of its own size.
@@ -206,7 +210,9 @@ struct forma {
     esito.pulita = l.usuali;
   }
 
-  std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
+  std::string_view testo(model::intervallo i) const {
+    return l.byte.substr(i.inizio, i.fine - i.inizio);
+  }
   std::size_t fine_linea(std::size_t ln) const { return l.linee.fine[ln]; }
   std::size_t primo_item(std::size_t ln) const {
     std::size_t a = l.linee.inizio[ln];
@@ -217,7 +223,9 @@ struct forma {
     segnalata.metti(ln);
     out.push_back(std::move(d));
   }
-  std::string linea_di(std::size_t offset) const { return "line " + std::to_string(linea_num(l, offset)); }
+  std::string linea_di(std::size_t offset) const {
+    return "line " + std::to_string(linea_num(l, offset));
+  }
 
   // An empty item is shown at the comma or line end that closes it (an empty
   // range would stand for the row's first item).
@@ -233,7 +241,8 @@ struct forma {
     // line took none from the lines after it.
     if (r.item.empty() || r.item.back().dove.inizio <= fine_linea(ln)) return;
     for (const item_letto& it : r.item) {
-      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q) cascata.metti(q);
+      for (std::size_t q = ln + 1; q <= l.linee.di(it.dove.inizio) && q < cascata.size(); ++q)
+        cascata.metti(q);
     }
   }
 
@@ -288,7 +297,9 @@ struct forma {
     if (basso.size() > 4 * al_piu) return {};
     for (const std::string& p : parole) {
       // Only keywords within two edits are offered: lengths tell most apart.
-      auto vicino = [&](std::string_view w) { return w.size() + 2 >= p.size() && w.size() <= p.size() + 2; };
+      auto vicino = [&](std::string_view w) {
+        return w.size() + 2 >= p.size() && w.size() <= p.size() + 2;
+      };
       std::size_t d = basso.size() <= al_piu && vicino(basso) ? distanza(basso, p) : al_piu;
       if (p.find(' ') == std::string::npos) {
         // A one-word keyword is also looked for among the item's words.
@@ -324,7 +335,8 @@ struct forma {
 
   // A body row in the general section: told once for the whole run of them,
   // at the header that failed to end the section when there is one.
-  void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove, std::size_t ln) {
+  void corpo_in_generale(std::string_view item, model::intervallo riga, model::intervallo dove,
+                         std::size_t ln) {
     segnalata.metti(ln);
     ultima_gruppo = ln;
     ++righe_gruppo;
@@ -334,15 +346,21 @@ struct forma {
     if (intestazione_rotta) {
       const std::string_view h = testo(*intestazione_rotta);
       const bool apre = h.find('[') != std::string_view::npos;
-      auto d = avviso(model::w_riga_sconosciuta, l, riga_da(l, intestazione_rotta->inizio), *intestazione_rotta,
+      auto d = avviso(model::w_riga_sconosciuta, l, riga_da(l, intestazione_rotta->inizio),
+                      *intestazione_rotta,
                       "header " + cita(h) + " lacks its \"" + (apre ? "]" : "[") +
-                          "\": the general section goes on past it, and the body rows after it are passed over");
+                          "\": the general section goes on past it, and the body rows after it are "
+                          "passed over");
       aiuto(d, "write " + cita(apre ? std::string(h) + "]" : "[" + std::string(h)));
       out.push_back(std::move(d));
       return;
     }
-    auto d = avviso(model::w_riga_sconosciuta, l, riga, dove, "row " + cita(item) + " belongs after the general section: here the build passes over it");
-    aiuto(d, "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", before this row");
+    auto d = avviso(
+        model::w_riga_sconosciuta, l, riga, dove,
+        "row " + cita(item) + " belongs after the general section: here the build passes over it");
+    aiuto(d,
+          "the general section ends at the first \"[...]\" header: put one, such as \"[curve]\", "
+          "before this row");
     out.push_back(std::move(d));
   }
 
@@ -352,14 +370,17 @@ struct forma {
     // item is searched through.
     const std::size_t virgola = virgola_dopo(e, ln);
     if (virgola == std::string_view::npos) return;
-    if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos) return;
+    if (item.find('[') != std::string_view::npos || item.find(']') != std::string_view::npos)
+      return;
     if (!numeri_dopo(virgola, ln)) return;
     const model::intervallo riga = riga_da(l, e.dove.inizio);
     if (e.trattino) {
       // A "-" at the front is a way to put a row aside; one inside a word is a slip.
       std::size_t k = item.find('-');
       if (k == 0 || k == std::string_view::npos || !lettera(item[k - 1])) return;
-      auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove, "first item " + cita(item) + " holds \"-\": the build passes over it and reads no row here");
+      auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove,
+                      "first item " + cita(item) +
+                          " holds \"-\": the build passes over it and reads no row here");
       aiuto(d, "write the keyword without \"-\"");
       return emetti(std::move(d), ln);
     }
@@ -367,8 +388,9 @@ struct forma {
       for (genere g : generi_di(sezione::generale)) {
         if (!descrivi(g).prova(minuscolo(item))) continue;
         auto d = avviso(model::w_maiuscole, l, riga, e.dove,
-                        "keyword " + cita(item) + " is not read: the general section matches it in lower case only");
-        nota(d, g == genere::ripetizione ? "the signal repetition stays 0, 0, 0"
+                        "keyword " + cita(item) +
+                            " is not read: the general section matches it in lower case only");
+        nota(d, g == genere::ripetizione       ? "the signal repetition stays 0, 0, 0"
                 : g <= genere::progressiva_uno ? "this kilometric reference stays 0, 0, 0"
                                                : "this background value stays 0");
         aiuto(d, "write " + cita(minuscolo(item)));
@@ -378,14 +400,19 @@ struct forma {
     if (e.sez == sezione::corpo && !piano && reader::contiene_nc(item, "curva"))
       return;  // without a plan, curve rows are not read on purpose
     const descrizione_genere* g = altrove(item, e.sez);
-    if (g && g->sez == sezione::corpo && e.sez == sezione::generale) return corpo_in_generale(item, riga, e.dove, ln);
+    if (g && g->sez == sezione::corpo && e.sez == sezione::generale)
+      return corpo_in_generale(item, riga, e.dove, ln);
     if (g) {
-      const std::string dove = g->sez == sezione::generale ? "belongs in the line description's general section"
-                               : g->sez == sezione::corpo  ? "belongs in the line description"
-                                                           : "belongs in the train run";
-      return emetti(avviso(model::w_riga_sconosciuta, l, riga, e.dove, "row " + cita(item) + " " + dove + ": here the build passes over it"), ln);
+      const std::string dove = g->sez == sezione::generale
+                                   ? "belongs in the line description's general section"
+                               : g->sez == sezione::corpo ? "belongs in the line description"
+                                                          : "belongs in the train run";
+      return emetti(avviso(model::w_riga_sconosciuta, l, riga, e.dove,
+                           "row " + cita(item) + " " + dove + ": here the build passes over it"),
+                    ln);
     }
-    auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove, "unknown row " + cita(item) + ": the build passes over it and its items");
+    auto d = avviso(model::w_riga_sconosciuta, l, riga, e.dove,
+                    "unknown row " + cita(item) + ": the build passes over it and its items");
     const std::string p = vicina(item, e.sez);
     if (!p.empty()) aiuto(d, "did you mean '" + p + "'?");
     emetti(std::move(d), ln);
@@ -398,7 +425,8 @@ struct forma {
     return g == genere::indicatori && k >= 5 && k <= 7;
   }
 
-  void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri, bool oltre = false) {
+  void non_numero(const riga_letta& r, std::size_t k, std::size_t ln, std::size_t altri,
+                  bool oltre = false) {
     const std::string_view t = testo(r.item[k].dove);
     const model::intervallo chiave = l.esaminati[r.esame].dove;
     const numero_scritto n(t);
@@ -413,8 +441,11 @@ struct forma {
     bozza += " row "sv;
     bozza += perche(n);
     bozza += ": the build reads it as 0"sv;
-    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove), bozza);
-    if (altri > 0) nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") + " of this row read as 0 too");
+    auto d = avviso(model::w_non_numero, l, riga_da(l, chiave.inizio, ln), visibile(r.item[k].dove),
+                    bozza);
+    if (altri > 0)
+      nota(d, std::to_string(altri) + " more item" + (altri > 1 ? "s" : "") +
+                  " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();
     aiuto_numero(bozza, n, in_metri(campo(r.g, k)));
@@ -427,7 +458,8 @@ struct forma {
     std::size_t b = t.find_first_of(" \t");
     std::size_t c = t.find_first_not_of(" \t", b);
     auto d = avviso(model::w_non_numero, l, riga_da(l, l.esaminati[r.esame].dove.inizio), a,
-                    std::string(campo(r.g, k)) + " " + cita(t) + " has a blank inside: the build reads it as two numbers");
+                    std::string(campo(r.g, k)) + " " + cita(t) +
+                        " has a blank inside: the build reads it as two numbers");
     aiuto(d, "the build read " + cita(t.substr(0, b)) + " here and " + cita(t.substr(c)) +
                  " as the next item; remove the blank");
     emetti(std::move(d), ln);
@@ -435,7 +467,8 @@ struct forma {
 
   std::string elenco_campi(genere g) const {
     std::string s;
-    for (std::size_t k = 0; k < descrivi(g).letture.size(); ++k) s += (k ? ", " : "") + std::string(campo(g, k));
+    for (std::size_t k = 0; k < descrivi(g).letture.size(); ++k)
+      s += (k ? ", " : "") + std::string(campo(g, k));
     return s;
   }
 
@@ -444,18 +477,21 @@ struct forma {
     const std::size_t n = g.letture.size();
     const model::intervallo riga = riga_da(l, l.esaminati[r.esame].dove.inizio);
     // The last item the row found on its line: the missing ones belong after it.
-    const model::intervallo punto = dati > 0 ? visibile(r.item[dati - 1].dove) : l.esaminati[r.esame].dove;
-    auto d = avviso(model::w_item_e_righe, l, riga, punto,
-                    "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
-                        std::to_string(n) + " items it takes: the build reads on into the next line");
+    const model::intervallo punto =
+        dati > 0 ? visibile(r.item[dati - 1].dove) : l.esaminati[r.esame].dove;
+    auto d =
+        avviso(model::w_item_e_righe, l, riga, punto,
+               "this " + nome_riga(l, r) + " row gives " + std::to_string(dati) + " of the " +
+                   std::to_string(n) + " items it takes: the build reads on into the next line");
     if (dati < r.item.size()) {
       const item_letto& it = r.item[dati];
-      std::string s = "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
-                      std::string(campo(r.g, dati));
+      std::string s = "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) +
+                      " as the " + std::string(campo(r.g, dati));
       const std::size_t q = l.linee.di(it.dove.inizio);
       const std::string_view preso = testo(it.dove);
       const auto generi = generi_di(l.esaminati[r.esame].sez);
-      const bool chiave = std::any_of(generi.begin(), generi.end(), [&](genere x) { return descrivi(x).prova(preso); });
+      const bool chiave = std::any_of(generi.begin(), generi.end(),
+                                      [&](genere x) { return descrivi(x).prova(preso); });
       if (it.dove.inizio == primo_item(q) && chiave) s += ", so the row written there is not read";
       nota(d, s, &l, it.dove);
     } else {
@@ -464,9 +500,11 @@ struct forma {
     const std::string_view chiave = testo(l.esaminati[r.esame].dove);
     const std::size_t spazio = chiave.find_last_of(' ');
     if (spazio != std::string_view::npos && intero_semplice(chiave.substr(spazio + 1)))
-      aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) + " as the keyword");
+      aiuto(d, "a comma is missing after the keyword: the build takes " + cita(chiave) +
+                   " as the keyword");
     else
-      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+      aiuto(d, "the row takes " + std::to_string(n) +
+                   " items after its keyword: " + elenco_campi(r.g));
     d.seguito = inghiottite(ln, r.dopo);
     emetti(std::move(d), ln);
   }
@@ -482,33 +520,38 @@ struct forma {
 
   // A comma between digits with no blank beside it, in a row with one item
   // too many: "3,5" written for three and a half. The item before it.
-  std::optional<std::size_t> virgola_decimale(const riga_letta& r, const std::vector<model::intervallo>& a) const {
-    if (descrivi(r.g).letture.back() == 'T' || a.size() != descrivi(r.g).letture.size() + 1) return std::nullopt;
+  std::optional<std::size_t> virgola_decimale(const riga_letta& r,
+                                              const std::vector<model::intervallo>& a) const {
+    if (descrivi(r.g).letture.back() == 'T' || a.size() != descrivi(r.g).letture.size() + 1)
+      return std::nullopt;
     std::optional<std::size_t> k;
     for (std::size_t j = 0; j + 1 < a.size(); ++j) {
-      if (a[j].fine + 1 == a[j + 1].inizio && intero_semplice(testo(a[j])) && !testo(a[j + 1]).empty() &&
+      if (a[j].fine + 1 == a[j + 1].inizio && intero_semplice(testo(a[j])) &&
+          !testo(a[j + 1]).empty() &&
           std::all_of(testo(a[j + 1]).begin(), testo(a[j + 1]).end(), cifra))
         k = j;
     }
     return k;
   }
 
-  void decimale(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a, std::size_t k) {
+  void decimale(const riga_letta& r, std::size_t ln, const std::vector<model::intervallo>& a,
+                std::size_t k) {
     const std::string_view t = l.byte.substr(a[k].inizio, a[k + 1].fine - a[k].inizio);
-    auto d = avviso(model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio), {a[k].inizio, a[k + 1].fine},
+    auto d = avviso(model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
+                    {a[k].inizio, a[k + 1].fine},
                     "this " + nome_riga(l, r) + " row has a decimal comma in " + cita(t) +
-                        ": values are whole numbers, and the build takes " + cita(testo(a[k])) + " and " +
-                        cita(testo(a[k + 1])) + " as two items");
+                        ": values are whole numbers, and the build takes " + cita(testo(a[k])) +
+                        " and " + cita(testo(a[k + 1])) + " as two items");
     const std::size_t n = descrivi(r.g).letture.size();
     if (k + 1 < n)
-      nota(d, "so " + cita(testo(a[k + 1])) + " becomes the " + std::string(campo(r.g, k + 1)) + " and " +
-                  cita(testo(a.back())) + " is passed over");
+      nota(d, "so " + cita(testo(a[k + 1])) + " becomes the " + std::string(campo(r.g, k + 1)) +
+                  " and " + cita(testo(a.back())) + " is passed over");
     else
-      nota(d, "so the " + std::string(campo(r.g, k)) + " is " + cita(testo(a[k])) + " and " + cita(testo(a[k + 1])) +
-                  " is passed over");
+      nota(d, "so the " + std::string(campo(r.g, k)) + " is " + cita(testo(a[k])) + " and " +
+                  cita(testo(a[k + 1])) + " is passed over");
     if (const auto v = arrotondato(testo(a[k]), testo(a[k + 1])))
-      aiuto(d, "write the whole number: " + std::to_string(*v) + " (" + std::string(testo(a[k])) + "." + std::string(testo(a[k + 1])) +
-                   " rounded)");
+      aiuto(d, "write the whole number: " + std::to_string(*v) + " (" + std::string(testo(a[k])) +
+                   "." + std::string(testo(a[k + 1])) + " rounded)");
     emetti(std::move(d), ln);
   }
 
@@ -521,16 +564,19 @@ struct forma {
     if (i < l.esaminati.size()) {
       const item_esaminato e = l.esaminati[i];
       if (e.dove.inizio == extra[0].inizio && !e.righe.empty())
-        cosa = "reads " + cita(testo(extra[0])) + " as a '" + std::string(descrivi(l.righe[e.righe[0]].g).parola) +
-               "' row of its own";
+        cosa = "reads " + cita(testo(extra[0])) + " as a '" +
+               std::string(descrivi(l.righe[e.righe[0]].g).parola) + "' row of its own";
     }
-    auto d = avviso(model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
-                    "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
-                        " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
+    auto d = avviso(
+        model::w_item_e_righe, l, riga_da(l, l.esaminati[r.esame].dove.inizio), extra[0],
+        "this " + nome_riga(l, r) + " row has " + std::to_string(n + extra.size()) +
+            " items after its keyword, but takes " + std::to_string(n) + ": the build " + cosa);
     if (g.letture.back() == 'T')
-      aiuto(d, "the " + std::string(campo(r.g, n - 1)) + " ends at the first comma: write it without commas");
+      aiuto(d, "the " + std::string(campo(r.g, n - 1)) +
+                   " ends at the first comma: write it without commas");
     else
-      aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+      aiuto(d, "the row takes " + std::to_string(n) +
+                   " items after its keyword: " + elenco_campi(r.g));
     emetti(std::move(d), ln);
   }
 
@@ -549,7 +595,8 @@ struct forma {
       const item_letto& it = r.item[k];
       st.fuori = st.fuori || it.fuori;
       const std::string_view t = testo(it.dove);
-      if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k))) continue;
+      if (!it.numero || it.fuori || intero_semplice(t) || (t.empty() && vuoto_ammesso(r.g, k)))
+        continue;
       if (st.quanti++ == 0) st.primo = k;
       st.ultimo = k;
       if (!st.con_tab && t.find('\t') != std::string_view::npos) st.con_tab = k;
@@ -570,7 +617,8 @@ struct forma {
     if (a.size() == n) {
       for (std::size_t k = 0; k < n; ++k) {
         const std::string_view t = testo(a[k]);
-        if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos && solo_numeri(t))
+        if (g.letture[k] != 'T' && t.find_first_of(" \t") != std::string_view::npos &&
+            solo_numeri(t))
           return spazio_dentro(r, k, a[k], ln);
       }
     }
@@ -582,14 +630,16 @@ struct forma {
 
   // A name of several words where an item is missing: its first word, item
   // k, is read as the last number.
-  void nome_spezzato(const item_esaminato& e, const riga_letta& r, std::size_t ln, std::size_t scritti,
-                     std::size_t k) {
+  void nome_spezzato(const item_esaminato& e, const riga_letta& r, std::size_t ln,
+                     std::size_t scritti, std::size_t k) {
     const std::size_t n = descrivi(r.g).letture.size();
     auto d = avviso(model::w_item_e_righe, l, riga_da(l, e.dove.inizio), r.item[k].dove,
                     "this " + nome_riga(l, r) + " row has " + std::to_string(scritti) +
-                        " items after its keyword, but takes " + std::to_string(n) + ": the build reads " +
-                        cita(testo(r.item[k].dove)) + " as the " + std::string(campo(r.g, k)) + " (0)");
-    aiuto(d, "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
+                        " items after its keyword, but takes " + std::to_string(n) +
+                        ": the build reads " + cita(testo(r.item[k].dove)) + " as the " +
+                        std::string(campo(r.g, k)) + " (0)");
+    aiuto(d,
+          "the row takes " + std::to_string(n) + " items after its keyword: " + elenco_campi(r.g));
     emetti(std::move(d), ln);
   }
 
@@ -610,14 +660,16 @@ struct forma {
     // Items left over after the row: only where more than blanks and
     // commas follow it on its line.
     std::vector<model::intervallo> extra;
-    if (!manca && r.dopo <= fl && testo({r.dopo, fl}).find_first_not_of(" \t,") != std::string_view::npos) {
+    if (!manca && r.dopo <= fl &&
+        testo({r.dopo, fl}).find_first_not_of(" \t,") != std::string_view::npos) {
       for (model::intervallo i : tra_virgole(l.byte, r.dopo, fl)) {
         if (!i.vuoto()) extra.push_back(i);
       }
     }
     const item_storti st = storti_di(r, sulla_linea);
     if (st.fuori) return;  // the build stops there with a code of its own
-    if (manca || !extra.empty()) return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
+    if (manca || !extra.empty())
+      return conteggio_sbagliato(e, r, ln, extra, st, sulla_linea, manca);
     esito.pulita.metti(ri);
     if (st.quanti == 0) return;
     if (g.letture.back() == 'T') {
@@ -656,8 +708,10 @@ struct forma {
     if (dopo_generale >= l.linee.numero()) return;
     // Most texts hold no ';' and no tab past the general section at all:
     // then no line has one in its first item either.
-    const std::string_view resto = l.byte.substr(std::min(l.linee.inizio[dopo_generale], l.byte.size()));
-    if (resto.find(';') == std::string_view::npos && resto.find('\t') == std::string_view::npos) return;
+    const std::string_view resto =
+        l.byte.substr(std::min(l.linee.inizio[dopo_generale], l.byte.size()));
+    if (resto.find(';') == std::string_view::npos && resto.find('\t') == std::string_view::npos)
+      return;
     std::size_t e = 0;  // the items examined, in text order
     for (std::size_t ln = dopo_generale; ln < l.linee.numero(); ++ln) {
       // Lines past where the build stopped reading are not read.
@@ -682,7 +736,8 @@ struct forma {
     const std::string_view item = testo(dove);
     const std::size_t pv = item.find(';'), tab = item.find('\t');
     if (pv == std::string_view::npos && tab == std::string_view::npos) return;
-    const char sep = tab == std::string_view::npos || (pv != std::string_view::npos && pv < tab) ? ';' : '\t';
+    const char sep =
+        tab == std::string_view::npos || (pv != std::string_view::npos && pv < tab) ? ';' : '\t';
     std::vector<std::string_view> pezzi;
     for (std::size_t i = 0;;) {
       const std::size_t j = std::min(item.find(sep, i), item.size());
@@ -691,7 +746,8 @@ struct forma {
       if (j >= item.size()) break;
       i = j + 1;
     }
-    if (pezzi.size() < 2 || !std::any_of(pezzi.begin() + 1, pezzi.end(), [](std::string_view x) { return numerico(x); }))
+    if (pezzi.size() < 2 || !std::any_of(pezzi.begin() + 1, pezzi.end(),
+                                         [](std::string_view x) { return numerico(x); }))
       return;
     bool chiave = false;
     for (sezione sz : {sezione::generale, sezione::corpo, sezione::treno}) {
@@ -703,25 +759,26 @@ struct forma {
     if (e && !e->righe.empty()) propria = l.righe[e->righe[0]];
     if (propria) {
       const std::size_t n = descrivi(propria->g).letture.size();
-      effetto = "so it takes the whole line as the row's first item and reads its " + std::to_string(n) +
-                (n == 1 ? " item" : " items") + " from the lines after it";
+      effetto = "so it takes the whole line as the row's first item and reads its " +
+                std::to_string(n) + (n == 1 ? " item" : " items") + " from the lines after it";
     } else if (e && e->trattino) {
       effetto += ", which holds \"-\": the build passes over it";
     } else if (preso.first != SIZE_MAX) {
       const riga_letta& r = l.righe[preso.first];
-      effetto += ", which the row on " + linea_di(l.esaminati[r.esame].dove.inizio) + " takes as its " +
-                 std::string(campo(r.g, preso.second));
+      effetto += ", which the row on " + linea_di(l.esaminati[r.esame].dove.inizio) +
+                 " takes as its " + std::string(campo(r.g, preso.second));
     } else {
       effetto += ", which the build passes over";
     }
     const std::string nome = sep == ';' ? "semicolons (';')" : "tabs";
     auto d = avviso(model::w_separatore, l, riga_da(l, dove.inizio), dove,
-                    "the items of this row are separated by " + nome + ": the build separates items with commas only, " +
-                        effetto);
+                    "the items of this row are separated by " + nome +
+                        ": the build separates items with commas only, " + effetto);
     if (propria && !propria->item.empty()) {
       const item_letto& it = propria->item[0];
-      nota(d, "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
-                  std::string(campo(propria->g, 0)),
+      nota(d,
+           "on " + linea_di(it.dove.inizio) + " it takes " + cita(testo(it.dove)) + " as the " +
+               std::string(campo(propria->g, 0)),
            &l, it.dove);
     }
     std::string riscritta;
@@ -737,7 +794,8 @@ struct forma {
   // first item, this one. (A row is read as written only where it is in the
   // table of rows: the look-up after that test is within it.)
   bool sola_scritta(const item_esaminato& e, std::size_t indice) const {
-    return e.righe.size() == 1 && come_scritta(l, e.righe[0]) && l.registro.righe[e.righe[0]].esame == indice;
+    return e.righe.size() == 1 && come_scritta(l, e.righe[0]) &&
+           l.registro.righe[e.righe[0]].esame == indice;
   }
   // The lines past its own that the rows an item began took items from.
   void segna_cascate(const item_esaminato& e, std::size_t ln) {
@@ -765,7 +823,8 @@ struct forma {
     }
     if (e.sez == sezione::generale && primo && !e.trattino) {
       const std::string_view t = testo(e.dove);
-      const bool apre = t.find('[') != std::string_view::npos, chiude = t.find(']') != std::string_view::npos;
+      const bool apre = t.find('[') != std::string_view::npos,
+                 chiude = t.find(']') != std::string_view::npos;
       if (apre != chiude && (t.front() == '[' || t.back() == ']')) intestazione_rotta = e.dove;
     }
     if (e.righe.empty()) {
@@ -779,8 +838,9 @@ struct forma {
       if (cascata[ln] || segnalata[ln]) return;
       const std::string_view parola = descrivi(l.righe[e.righe[0]].g).parola;
       auto d = avviso(model::w_item_e_righe, l, riga(), e.dove,
-                      cita(item) + " is not the first item of its line, but holds '" + std::string(parola) +
-                          "': the build reads a '" + std::string(parola) + "' row from here");
+                      cita(item) + " is not the first item of its line, but holds '" +
+                          std::string(parola) + "': the build reads a '" + std::string(parola) +
+                          "' row from here");
       aiuto(d, "give each row a line of its own, with its keyword first");
       return emetti(std::move(d), ln);
     }
@@ -791,9 +851,10 @@ struct forma {
         nomi += std::string(nomi.empty() ? "'" : " and '") + std::string(g.parola) + "'";
         conti += (conti.empty() ? "" : " + ") + std::to_string(g.letture.size());
       }
-      auto d = avviso(model::w_due_righe, l, riga(), e.dove,
-                      "first item " + cita(item) + " holds the keywords of " + nomi + ": the build reads one row after the other from here (" +
-                          conti + " items)");
+      auto d =
+          avviso(model::w_due_righe, l, riga(), e.dove,
+                 "first item " + cita(item) + " holds the keywords of " + nomi +
+                     ": the build reads one row after the other from here (" + conti + " items)");
       aiuto(d, "keep one keyword in the first item");
       return emetti(std::move(d), ln);
     }
@@ -802,7 +863,8 @@ struct forma {
 
   void chiudi() {
     if (!gruppo || righe_gruppo < 2) return;
-    nota(out[*gruppo], std::to_string(righe_gruppo) + " body rows, lines " + std::to_string(prima_gruppo + 1) + " to " +
+    nota(out[*gruppo], std::to_string(righe_gruppo) + " body rows, lines " +
+                           std::to_string(prima_gruppo + 1) + " to " +
                            std::to_string(ultima_gruppo + 1) + ", are passed over");
   }
 };

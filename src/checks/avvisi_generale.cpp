@@ -37,7 +37,8 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
     for (genere g : generi_di(sezione::treno)) {
       if (!descrivi(g).prova(item)) continue;
       auto d = avviso(model::w_treno_senza_generale, l, riga_da(l, i.inizio), i,
-                      "no \"[generale]\" line in the train run: the build reads none of its rows, from this first one on");
+                      "no \"[generale]\" line in the train run: the build reads none of its rows, "
+                      "from this first one on");
       aiuto(d, "add a line \"[generale]\" before the first row");
       out.push_back(std::move(d));
       return;

@@ -20,12 +20,12 @@
 
 namespace checks::avvisi {
 
+using reader::campo;
 using reader::descrivi;
 using reader::descrizione_genere;
 using reader::genere;
 using reader::generi_di;
 using reader::sezione;
-using reader::campo;
 
 // One item a row read, as the build took it.
 struct item_letto {
@@ -41,7 +41,8 @@ template <class T, T (*F)(const model::lettura_registrata&, std::size_t)>
 class vista {
  public:
   vista() = default;
-  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n) : r_(&r), da_(da), n_(n) {}
+  vista(const model::lettura_registrata& r, std::size_t da, std::size_t n)
+      : r_(&r), da_(da), n_(n) {}
   std::size_t size() const { return n_; }
   bool empty() const { return n_ == 0; }
   T operator[](std::size_t i) const { return F(*r_, da_ + i); }
@@ -81,8 +82,8 @@ struct riga_letta {
   genere g;
   std::size_t esame = 0;  // the item that began it (index into `esaminati`)
   items_riga item;
-  bool tronca = false;    // the text ended inside the row
-  std::size_t dopo = 0;   // the read position after the row
+  bool tronca = false;   // the text ended inside the row
+  std::size_t dopo = 0;  // the read position after the row
 };
 
 // A row's kind and the values of its items, straight from the record, for
@@ -128,14 +129,15 @@ struct item_esaminato {
   model::intervallo dove;
   sezione sez;
   bool trattino = false;  // passed over by the dash rule, never tested
-  indici righe;  // the rows it began (indices into `righe`)
+  indici righe;           // the rows it began (indices into `righe`)
 };
 
 inline riga_letta riga_di(const model::lettura_registrata& r, std::size_t i) {
   const model::riga_registrata& x = r.righe.at(i);
   const std::size_t fine = r.fine_item(i);
-  return {i, static_cast<genere>(x.genere), x.esame, items_riga(r, x.primo, fine - x.primo), x.tronca,
-          static_cast<std::size_t>(x.dopo)};
+  return {i,        static_cast<genere>(x.genere),
+          x.esame,  items_riga(r, x.primo, fine - x.primo),
+          x.tronca, static_cast<std::size_t>(x.dopo)};
 }
 
 inline item_esaminato esame_di(const model::lettura_registrata& r, std::size_t i) {
@@ -202,7 +204,8 @@ struct lettura {
   // check undoes such a row and reads on, and the passes that judge what was
   // built leave it out.
   std::vector<std::size_t> errate;
-  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l, const model::lettura_registrata& r);
+  lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l,
+          const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l);
   // Row `i` (an index into `righe`) was refused with an error.
@@ -232,23 +235,29 @@ void avviso_senza_generale(const lettura& l, std::vector<model::diagnostica>& ou
 // W7 and W10: rows out of order, values cut to their field.
 void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::diagnostica>& out);
 // W8: stretches of the compiled cells with speed limit 0 or adhesion 0.
-void avvisi_tabelle(const lettura& treno, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_tabelle(const lettura& treno, const model::stato_build& s,
+                    std::vector<model::diagnostica>& out);
 // W9: bytes that are not Windows-1252 as written.
 void avviso_codifica(model::testo_sorgente testo, std::string_view byte, const linee_testo& linee,
                      std::vector<model::diagnostica>& out);
 // W11: rows that place something past the route's end, within the cells.
-void avvisi_fine(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_fine(const lettura& l, const model::stato_build& s,
+                 std::vector<model::diagnostica>& out);
 // W12 and W13: times with minutes or seconds out of range, stops out of time order.
-void avvisi_orari(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_orari(const lettura& l, const model::stato_build& s,
+                  std::vector<model::diagnostica>& out);
 // W18: slowdowns whose end does not lie past their start.
-void avvisi_rallentamenti(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_rallentamenti(const lettura& l, const model::stato_build& s,
+                          std::vector<model::diagnostica>& out);
 // W19: stations whose stop value and time disagree.
 void avvisi_fermate(const lettura& l, std::vector<model::diagnostica>& out);
 // W20: stops whose time leaves less than the least running time from the stop before.
-void avvisi_percorrenza(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_percorrenza(const lettura& l, const model::stato_build& s,
+                        std::vector<model::diagnostica>& out);
 // W14 and W15: values outside the ranges the author's guide gives, sign texts
 // whose groups differ in width.
-void avvisi_intervalli(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out);
+void avvisi_intervalli(const lettura& l, const model::stato_build& s,
+                       std::vector<model::diagnostica>& out);
 
 // --- helpers shared by the passes ----------------------------------------
 
@@ -275,10 +284,11 @@ std::string orario(std::int64_t secondi);
 std::string nome_stazione(const lettura& l, const riga_letta& r);
 
 // A warning at a row and an item of a text.
-model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga, model::intervallo item,
-                          std::string messaggio);
+model::diagnostica avviso(model::codice codice, const lettura& l, model::intervallo riga,
+                          model::intervallo item, std::string messaggio);
 void aiuto(model::diagnostica& d, std::string_view testo);
-void nota(model::diagnostica& d, std::string_view testo, const lettura* l = nullptr, model::intervallo item = {});
+void nota(model::diagnostica& d, std::string_view testo, const lettura* l = nullptr,
+          model::intervallo item = {});
 // The row that starts at `offset`: from there to the end of its line, without
 // trailing blanks.
 model::intervallo riga_da(const lettura& l, std::size_t offset);
@@ -300,13 +310,17 @@ std::string nome_riga(const lettura& l, const riga_letta& r);
 // left over after it. Rows that are not get a warning of their own (W4, W5),
 // and their values are not what the author wrote.
 inline bool come_scritta(const lettura& l, std::size_t riga) { return l.scritte[riga]; }
-inline bool come_scritta(const lettura& l, const riga_letta& r) { return come_scritta(l, r.indice); }
+inline bool come_scritta(const lettura& l, const riga_letta& r) {
+  return come_scritta(l, r.indice);
+}
 // The kind of row `riga` (an index into `righe`), from the record itself.
 inline genere genere_di(const lettura& l, std::size_t riga) {
   return static_cast<genere>(l.registro.righe.at(riga).genere);
 }
 // 1-based line of an offset.
-inline std::size_t linea_num(const lettura& l, std::size_t offset) { return l.linee.di(offset) + 1; }
+inline std::size_t linea_num(const lettura& l, std::size_t offset) {
+  return l.linee.di(offset) + 1;
+}
 // A letter of Windows-1252, accented ones included.
 bool lettera(char c);
 // An item without the blanks and tabs around it, as an author sees it.

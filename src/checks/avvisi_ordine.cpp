@@ -26,7 +26,9 @@ struct ordine {
   // The row before of each kind, by kind.
   std::array<std::optional<precedente>, static_cast<std::size_t>(genere::stazione) + 1> prima;
 
-  std::string_view testo(model::intervallo i) const { return l.byte.substr(i.inizio, i.fine - i.inizio); }
+  std::string_view testo(model::intervallo i) const {
+    return l.byte.substr(i.inizio, i.fine - i.inizio);
+  }
   // Item k of row r, when the build read it as the author wrote it.
   bool intero(const valori_riga& r, std::size_t k) const {
     if (k >= r.n) return false;
@@ -37,17 +39,25 @@ struct ordine {
     if (r.scritta) return it.lunghezza != 0;
     return intero_semplice(testo(it.dove()));
   }
-  model::intervallo riga(const riga_letta& r) const { return riga_da(l, l.esaminati[r.esame].dove.inizio); }
+  model::intervallo riga(const riga_letta& r) const {
+    return riga_da(l, l.esaminati[r.esame].dove.inizio);
+  }
 
-  void fuori_ordine(const valori_riga& v, const precedente& p, std::string cosa, std::string effetto) {
+  void fuori_ordine(const valori_riga& v, const precedente& p, std::string cosa,
+                    std::string effetto) {
     const riga_letta r = l.righe[v.indice];
-    auto d = avviso(model::w_fuori_ordine, l, riga(r), r.item[0].dove, "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
+    auto d = avviso(model::w_fuori_ordine, l, riga(r), r.item[0].dove,
+                    "this " + nome_riga(l, r) + " row " + cosa + ": " + effetto);
     d.posizione = r.item[0].valore;
     const riga_letta& q = l.righe[p.riga];
-    nota(d, "the row before, at " + metri(p.posizione) + ", is on line " + std::to_string(linea_num(l, q.item[0].dove.inizio)),
+    nota(d,
+         "the row before, at " + metri(p.posizione) + ", is on line " +
+             std::to_string(linea_num(l, q.item[0].dove.inizio)),
          &l, q.item[0].dove);
-    aiuto(d, r.g == genere::curva ? "put the curve rows in ascending order, each beginning where the one before ends or later"
-                                  : "put the '" + std::string(descrivi(r.g).parola) + "' rows in ascending order of position");
+    aiuto(d, r.g == genere::curva ? "put the curve rows in ascending order, each beginning where "
+                                    "the one before ends or later"
+                                  : "put the '" + std::string(descrivi(r.g).parola) +
+                                        "' rows in ascending order of position");
     out.push_back(std::move(d));
   }
 
@@ -57,11 +67,15 @@ struct ordine {
       case genere::velocita:
       case genere::aderenza:
       case genere::pendenza:
-      case genere::stazione: return p <= q.posizione;
+      case genere::stazione:
+        return p <= q.posizione;
       case genere::cartello:
-      case genere::montagna: return p < q.posizione;
-      case genere::curva: return p < q.fine;
-      default: return false;
+      case genere::montagna:
+        return p < q.posizione;
+      case genere::curva:
+        return p < q.fine;
+      default:
+        return false;
     }
   }
 
@@ -69,30 +83,44 @@ struct ordine {
   // apart from the walk, which most rows pass without one.
   [[gnu::noinline]] void fuori_posto_detto(const valori_riga& r, std::int64_t p, std::int64_t fine,
                                            const precedente& q) {
-    const auto dopo = [&] { return "at " + metri(p) + " comes after the row at " + metri(q.posizione); };
+    const auto dopo = [&] {
+      return "at " + metri(p) + " comes after the row at " + metri(q.posizione);
+    };
     switch (r.g) {
       case genere::velocita:
       case genere::aderenza:
       case genere::pendenza: {
-        const char* valore = r.g == genere::velocita ? "speed limit" : r.g == genere::aderenza ? "adhesion" : "gradient";
+        const char* valore = r.g == genere::velocita   ? "speed limit"
+                             : r.g == genere::aderenza ? "adhesion"
+                                                       : "gradient";
         if (p < q.posizione)
-          fuori_ordine(r, q, dopo(), "the build spreads each " + std::string(valore) + " in row order, so this one holds only from where the row before ends");
+          fuori_ordine(r, q, dopo(),
+                       "the build spreads each " + std::string(valore) +
+                           " in row order, so this one holds only from where the row before ends");
         else
-          fuori_ordine(r, q, "repeats the position " + metri(p), "the " + std::string(valore) + " of the row before is lost");
+          fuori_ordine(r, q, "repeats the position " + metri(p),
+                       "the " + std::string(valore) + " of the row before is lost");
         break;
       }
       case genere::stazione:
-        fuori_ordine(r, q, dopo(), "stations are numbered in row order and must ascend; the build stops at this row");
+        fuori_ordine(
+            r, q, dopo(),
+            "stations are numbered in row order and must ascend; the build stops at this row");
         break;
       case genere::cartello:
-        fuori_ordine(r, q, dopo(), "indicator signs take their text slots in row order, from slot 80 down, so this one comes after a sign farther along");
+        fuori_ordine(r, q, dopo(),
+                     "indicator signs take their text slots in row order, from slot 80 down, so "
+                     "this one comes after a sign farther along");
         break;
       case genere::montagna:
-        fuori_ordine(r, q, dopo(), "each section is set against the one before it, so this one becomes type 3");
+        fuori_ordine(r, q, dopo(),
+                     "each section is set against the one before it, so this one becomes type 3");
         break;
       case genere::curva:
-        fuori_ordine(r, q, "at " + metri(p) + " begins before the curve before it ends, at " + metri(q.fine),
-                     fine <= q.fine ? "the build bends nothing for it" : "the build bends it only from " + metri(q.fine));
+        fuori_ordine(
+            r, q, "at " + metri(p) + " begins before the curve before it ends, at " + metri(q.fine),
+            fine <= q.fine ? "the build bends nothing for it"
+                           : "the build bends it only from " + metri(q.fine));
         break;
       default:
         break;
@@ -156,18 +184,23 @@ struct ordine {
     switch (r.g) {
       case genere::pendenza:
         tagliato(r, k,
-                 "gradient " + std::to_string(v) + " does not fit its byte: the package holds the gradient " +
+                 "gradient " + std::to_string(v) +
+                     " does not fit its byte: the package holds the gradient " +
                      std::to_string(((v + 100) & 255) - 100),
                  "gradients from -100 to 155 are stored as written");
         break;
       case genere::aderenza:
-        tagliato(r, k, "adhesion " + std::to_string(v) + " is cut to its low 8 bits: the package holds " + std::to_string(v & 255),
+        tagliato(r, k,
+                 "adhesion " + std::to_string(v) + " is cut to its low 8 bits: the package holds " +
+                     std::to_string(v & 255),
                  "adhesion values from 0 to 255 are stored as written");
         break;
       case genere::velocita:
         tagliato(r, k,
-                 "speed limit " + std::to_string(v) + " km/h is " + std::to_string(model::R(static_cast<double>(v) / 5.0)) +
-                     " in steps of 5 km/h, outside its byte: the build stops with code 25 where it stores it",
+                 "speed limit " + std::to_string(v) + " km/h is " +
+                     std::to_string(model::R(static_cast<double>(v) / 5.0)) +
+                     " in steps of 5 km/h, outside its byte: the build stops with code 25 where it "
+                     "stores it",
                  "speed limits from 0 to 1277 km/h fit");
         break;
       case genere::abbattimento:
@@ -184,7 +217,8 @@ struct ordine {
         break;
       case genere::montagna:
         tagliato(r, k,
-                 "section type " + std::to_string(v) + " is cut to its low 8 bits: the package holds type " +
+                 "section type " + std::to_string(v) +
+                     " is cut to its low 8 bits: the package holds type " +
                      std::to_string((v > 10 ? v - 10 : v) & 255),
                  "types 0 to 10, and 11 to 265 with markers, are stored as written");
         break;
@@ -204,9 +238,10 @@ void avvisi_ordine(const lettura& l, const esito_forma& f, std::vector<model::di
   ordine o{l, f, out, {}};
   // The kinds whose order or values matter, a bit each; the rest are passed by.
   constexpr auto bit = [](genere g) { return std::uint32_t{1} << static_cast<unsigned>(g); };
-  constexpr std::uint32_t giudicati = bit(genere::velocita) | bit(genere::aderenza) | bit(genere::pendenza) |
-                                      bit(genere::stazione) | bit(genere::cartello) | bit(genere::montagna) |
-                                      bit(genere::curva) | bit(genere::abbattimento) | bit(genere::rallentamento);
+  constexpr std::uint32_t giudicati =
+      bit(genere::velocita) | bit(genere::aderenza) | bit(genere::pendenza) |
+      bit(genere::stazione) | bit(genere::cartello) | bit(genere::montagna) | bit(genere::curva) |
+      bit(genere::abbattimento) | bit(genere::rallentamento);
   const auto& righe = l.registro.righe;
   for (std::size_t ri = 0; ri < righe.size(); ++ri) {
     const unsigned g = righe[ri].genere;

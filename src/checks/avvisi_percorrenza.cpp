@@ -23,7 +23,9 @@ constexpr std::int64_t giorno = 24 * 3600;
 constexpr long double margine = 1e-6L;
 
 // Seconds to run one cell of 50 m at v km/h: 50 / (v / 3.6).
-long double secondi_cella(std::int64_t v) { return v > 0 ? 180.0L / static_cast<long double>(v) : 0.0L; }
+long double secondi_cella(std::int64_t v) {
+  return v > 0 ? 180.0L / static_cast<long double>(v) : 0.0L;
+}
 
 // The least time to run the cells before each cell: entry i is the time over
 // cells 0 to i − 1, each at its speed limit or, strictly inside a slowdown
@@ -37,8 +39,11 @@ std::vector<long double> tempi_minimi(const lettura& l, const model::stato_build
     if (genere_di(l, ri) != genere::rallentamento || !come_scritta(l, ri) || l.errata(ri)) continue;
     const valori_riga v = valori_di(l, ri);
     const std::int64_t inizio = model::R(static_cast<double>(v[0]) / 50.0 + 1.0);
-    const std::int64_t fine = model::R((static_cast<double>(v[0]) + static_cast<double>(v[2])) / 50.0 + 1.0);
-    if (v[1] <= 0 || fine <= inizio + 1 || s.celle.elemento(inizio) != model::el_inizio_rallentamento) continue;
+    const std::int64_t fine =
+        model::R((static_cast<double>(v[0]) + static_cast<double>(v[2])) / 50.0 + 1.0);
+    if (v[1] <= 0 || fine <= inizio + 1 ||
+        s.celle.elemento(inizio) != model::el_inizio_rallentamento)
+      continue;
     eventi.push_back({inizio + 1, v[1]});
     eventi.push_back({fine, -v[1]});
   }
@@ -64,12 +69,13 @@ std::vector<long double> tempi_minimi(const lettura& l, const model::stato_build
 
 }  // namespace
 
-void avvisi_percorrenza(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
+void avvisi_percorrenza(const lettura& l, const model::stato_build& s,
+                        std::vector<model::diagnostica>& out) {
   if (!s.celle.esiste()) return;
   struct fermata {
     std::size_t riga;
-    std::int64_t t;     // seconds, counted from the first stop's day
-    std::int64_t cella; // its stop cell
+    std::int64_t t;      // seconds, counted from the first stop's day
+    std::int64_t cella;  // its stop cell
   };
   std::optional<fermata> prima;
   std::vector<long double> somma;
@@ -98,23 +104,30 @@ void avvisi_percorrenza(const lettura& l, const model::stato_build& s, std::vect
     prima = questa;
     if (q.cella < 0 || cella > D || cella <= q.cella + 1) continue;
     if (somma.empty()) somma = tempi_minimi(l, s);
-    const long double minimo = somma[static_cast<std::size_t>(cella)] - somma[static_cast<std::size_t>(q.cella) + 1];
+    const long double minimo =
+        somma[static_cast<std::size_t>(cella)] - somma[static_cast<std::size_t>(q.cella) + 1];
     const std::int64_t previsto = adesso - q.t;
     if (static_cast<long double>(previsto) >= minimo - margine) continue;
     const auto almeno = static_cast<std::int64_t>(std::ceil(minimo - margine));
     const riga_letta r = l.righe[ri], rq = l.righe[q.riga];
-    auto d = avviso(model::w_orario_stretto, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[item_ore].dove,
-                    "stop " + nome_stazione(l, r) + " at " + orario(t) + " leaves " + orario(previsto) + " from " +
-                        nome_stazione(l, rq) + " at " + orario(q.t % giorno) + ", but the train needs at least " +
-                        orario(almeno) + " between them");
+    auto d =
+        avviso(model::w_orario_stretto, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
+               r.item[item_ore].dove,
+               "stop " + nome_stazione(l, r) + " at " + orario(t) + " leaves " + orario(previsto) +
+                   " from " + nome_stazione(l, rq) + " at " + orario(q.t % giorno) +
+                   ", but the train needs at least " + orario(almeno) + " between them");
     d.posizione = v[0];
-    nota(d, "the stop before is on line " + std::to_string(linea_num(l, rq.item[item_ore].dove.inizio)), &l,
-         rq.item[item_ore].dove);
+    nota(
+        d,
+        "the stop before is on line " + std::to_string(linea_num(l, rq.item[item_ore].dove.inizio)),
+        &l, rq.item[item_ore].dove);
     nota(d, "the least running time: the " + std::to_string((cella - q.cella - 1) * 50) +
-                " m between the two stop cells, each cell at its speed limit (at a slowdown's speed within one), with "
+                " m between the two stop cells, each cell at its speed limit (at a slowdown's "
+                "speed within one), with "
                 "no time to speed up, brake or stand");
-    aiuto(d, "give the stop a time at least " + orario(almeno) + " after the stop before, or check the stations' "
-             "positions and the speed limits");
+    aiuto(d, "give the stop a time at least " + orario(almeno) +
+                 " after the stop before, or check the stations' "
+                 "positions and the speed limits");
     out.push_back(std::move(d));
   }
 }

@@ -17,7 +17,8 @@ constexpr std::int64_t lenta = 110;
 
 }  // namespace
 
-void avvisi_rallentamenti(const lettura& l, const model::stato_build& s, std::vector<model::diagnostica>& out) {
+void avvisi_rallentamenti(const lettura& l, const model::stato_build& s,
+                          std::vector<model::diagnostica>& out) {
   if (!s.celle.esiste()) return;
   // The cells holding a slowdown's end, in order: found at the first slowdown
   // that needs them, so that where each search stops is a binary search.
@@ -28,7 +29,8 @@ void avvisi_rallentamenti(const lettura& l, const model::stato_build& s, std::ve
     const valori_riga v = valori_di(l, ri);
     const std::int64_t x = v[0], velocita = v[1], lunghezza = v[2];
     const std::int64_t inizio = model::R(static_cast<double>(x) / 50.0 + 1.0);
-    const std::int64_t fine = model::R((static_cast<double>(x) + static_cast<double>(lunghezza)) / 50.0 + 1.0);
+    const std::int64_t fine =
+        model::R((static_cast<double>(x) + static_cast<double>(lunghezza)) / 50.0 + 1.0);
     if (fine > inizio) continue;
     // Only a slowdown the build placed: its start cell holds it.
     if (s.celle.elemento(inizio) != model::el_inizio_rallentamento) continue;
@@ -40,17 +42,23 @@ void avvisi_rallentamenti(const lettura& l, const model::stato_build& s, std::ve
     }
     const auto dopo = std::upper_bound(fini.begin(), fini.end(), inizio);
     const riga_letta r = l.righe[ri];
-    std::string m = "slowdown at " + std::to_string(x) + " m has length " + std::to_string(lunghezza) + ": ";
+    std::string m =
+        "slowdown at " + std::to_string(x) + " m has length " + std::to_string(lunghezza) + ": ";
     m += fine == inizio ? "its end falls in its start cell (cell " + std::to_string(inizio) + ")"
-                        : "its end cell " + std::to_string(fine) + " lies before its start cell " + std::to_string(inizio);
-    auto d = avviso(model::w_rallentamento_senza_fine, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[2].dove,
-                    std::move(m));
+                        : "its end cell " + std::to_string(fine) + " lies before its start cell " +
+                              std::to_string(inizio);
+    auto d = avviso(model::w_rallentamento_senza_fine, l,
+                    riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[2].dove, std::move(m));
     d.posizione = x;
-    std::string dove = dopo == fini.end() ? "the end of the cells (cell " + std::to_string(s.celle.D()) + ")"
-                                          : "cell " + std::to_string(*dopo) + ", a later slowdown's end";
-    nota(d, "the package holds a slowdown start with no end after it: the pass over the cells looks on for its end up to " +
-                dove +
-                (velocita < lenta ? ", placing a code reduction of 180 every 400 m on the way" : std::string()));
+    std::string dove = dopo == fini.end()
+                           ? "the end of the cells (cell " + std::to_string(s.celle.D()) + ")"
+                           : "cell " + std::to_string(*dopo) + ", a later slowdown's end";
+    nota(d,
+         "the package holds a slowdown start with no end after it: the pass over the cells looks "
+         "on for its end up to " +
+             dove +
+             (velocita < lenta ? ", placing a code reduction of 180 every 400 m on the way"
+                               : std::string()));
     aiuto(d, "give the slowdown's length in metres, more than 25 (800 for 0.8 km)");
     out.push_back(std::move(d));
   }

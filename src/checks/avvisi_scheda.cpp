@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "build/build.hpp"
 #include "checks/avvisi.hpp"
 #include "checks/avvisi_interno.hpp"
-#include "build/build.hpp"
 #include "model/codepage.hpp"
 
 namespace checks {
@@ -71,8 +71,8 @@ std::vector<orario> orari_in(std::string_view cella, std::size_t da) {
     if (!cifra(cella[i]) || (i > 0 && cifra(cella[i - 1]))) continue;
     std::size_t k = i;
     while (k < cella.size() && cifra(cella[k])) ++k;
-    if (k - i > 2 || k + 2 >= cella.size() || cella[k] != ':' || !cifra(cella[k + 1]) || !cifra(cella[k + 2]) ||
-        (k + 3 < cella.size() && cifra(cella[k + 3])))
+    if (k - i > 2 || k + 2 >= cella.size() || cella[k] != ':' || !cifra(cella[k + 1]) ||
+        !cifra(cella[k + 2]) || (k + 3 < cella.size() && cifra(cella[k + 3])))
       continue;
     orario o;
     o.ore = std::stoi(std::string(cella.substr(i, k - i)));
@@ -105,8 +105,11 @@ std::vector<riga_scheda> righe_scheda(const lettura& l) {
     if (r.orari.size() >= 2) {
       r.f = forma::fermata;
     } else {
-      const std::size_t prima = r.orari[0].dove.inizio - tempi.inizio, dopo = tempi.fine - r.orari[0].dove.fine;
-      r.f = prima > dopo + 2 ? forma::partenza : dopo > prima + 2 ? forma::arrivo : forma::passaggio;
+      const std::size_t prima = r.orari[0].dove.inizio - tempi.inizio,
+                        dopo = tempi.fine - r.orari[0].dove.fine;
+      r.f = prima > dopo + 2   ? forma::partenza
+            : dopo > prima + 2 ? forma::arrivo
+                               : forma::passaggio;
     }
     v.push_back(std::move(r));
   }
@@ -145,7 +148,8 @@ std::vector<stazione_treno> stazioni_treno(const lettura& l) {
 
 // The run's station of a place on the card; none when the run has no station
 // of that name.
-const stazione_treno* stazione_di(const std::vector<stazione_treno>& stazioni, const std::string& nome) {
+const stazione_treno* stazione_di(const std::vector<stazione_treno>& stazioni,
+                                  const std::string& nome) {
   for (const stazione_treno& s : stazioni) {
     if (s.nome == nome) return &s;
   }
@@ -159,29 +163,36 @@ void nella_corsa(model::diagnostica& d, const lettura& corsa, const stazione_tre
 
 // The card's stops against the run: a place the run lacks, one it passes, or
 // a time that is not the station row's.
-void fermate_della_scheda(const lettura& carta, const lettura& corsa, const std::vector<riga_scheda>& righe,
-                          const std::vector<stazione_treno>& stazioni, std::vector<model::diagnostica>& trovati) {
+void fermate_della_scheda(const lettura& carta, const lettura& corsa,
+                          const std::vector<riga_scheda>& righe,
+                          const std::vector<stazione_treno>& stazioni,
+                          std::vector<model::diagnostica>& trovati) {
   for (const riga_scheda& r : righe) {
     if (r.f == forma::passaggio) continue;
-    const std::string posto = cita(carta.byte.substr(r.luogo.inizio, r.luogo.fine - r.luogo.inizio));
+    const std::string posto =
+        cita(carta.byte.substr(r.luogo.inizio, r.luogo.fine - r.luogo.inizio));
     const stazione_treno* s = stazione_di(stazioni, r.nome);
     if (!s) {
-      auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
-                      "the card shows a stop at " + posto + ", but the train run has no station of that name");
+      auto d = avviso(
+          model::w_scheda_diversa, carta, r.riga, r.luogo,
+          "the card shows a stop at " + posto + ", but the train run has no station of that name");
       aiuto(d, "name the place as its station row does, or add the station to the train run");
       trovati.push_back(std::move(d));
     } else if (!s->ora) {
       auto d = avviso(model::w_scheda_diversa, carta, r.riga, r.luogo,
-                      "the card shows a stop at " + posto + ", which the train run passes (its row has no time)");
+                      "the card shows a stop at " + posto +
+                          ", which the train run passes (its row has no time)");
       nella_corsa(d, corsa, *s);
       trovati.push_back(std::move(d));
     } else if (!(r.orari.back() == *s->ora)) {
       const orario& o = r.orari.back();
       auto d = avviso(model::w_scheda_diversa, carta, r.riga, o.dove,
-                      "the card gives " + posto + " " + mostra(o.ore, o.minuti) + ", the train run " +
-                          mostra(s->ora->ore, s->ora->minuti));
+                      "the card gives " + posto + " " + mostra(o.ore, o.minuti) +
+                          ", the train run " + mostra(s->ora->ore, s->ora->minuti));
       nella_corsa(d, corsa, *s);
-      aiuto(d, "the card's departure (the arrival at the last station) is the time of the station row");
+      aiuto(
+          d,
+          "the card's departure (the arrival at the last station) is the time of the station row");
       trovati.push_back(std::move(d));
     }
   }
@@ -190,8 +201,8 @@ void fermate_della_scheda(const lettura& carta, const lettura& corsa, const std:
 // The card's row of the first station after the k-th that the card shows,
 // where a missing stop belongs; the card's last row when it shows none of them.
 // `righe` is not empty.
-const riga_scheda* riga_seguente(const std::vector<riga_scheda>& righe, const std::vector<stazione_treno>& stazioni,
-                                 std::size_t k) {
+const riga_scheda* riga_seguente(const std::vector<riga_scheda>& righe,
+                                 const std::vector<stazione_treno>& stazioni, std::size_t k) {
   const riga_scheda* dopo = &righe.back();
   for (std::size_t j = k + 1; j < stazioni.size() && dopo == &righe.back(); ++j) {
     for (const riga_scheda& r : righe) {
@@ -205,8 +216,10 @@ const riga_scheda* riga_seguente(const std::vector<riga_scheda>& righe, const st
 }
 
 // The run's stops on the card: one the card shows passed, or does not show.
-void fermate_della_corsa(const lettura& carta, const lettura& corsa, const std::vector<riga_scheda>& righe,
-                         const std::vector<stazione_treno>& stazioni, std::vector<model::diagnostica>& trovati) {
+void fermate_della_corsa(const lettura& carta, const lettura& corsa,
+                         const std::vector<riga_scheda>& righe,
+                         const std::vector<stazione_treno>& stazioni,
+                         std::vector<model::diagnostica>& trovati) {
   for (std::size_t k = 0; k < stazioni.size(); ++k) {
     const stazione_treno& s = stazioni[k];
     if (!s.ora) continue;
@@ -226,7 +239,8 @@ void fermate_della_corsa(const lettura& carta, const lettura& corsa, const std::
       // missing one belongs.
       const riga_scheda* dopo = riga_seguente(righe, stazioni, k);
       auto d = avviso(model::w_scheda_diversa, carta, dopo->riga, dopo->luogo,
-                      "the train run stops at " + cita(s.scritto) + " (" + quando + "), but the card does not show it");
+                      "the train run stops at " + cita(s.scritto) + " (" + quando +
+                          "), but the card does not show it");
       nella_corsa(d, corsa, s);
       trovati.push_back(std::move(d));
     }
@@ -235,7 +249,8 @@ void fermate_della_corsa(const lettura& carta, const lettura& corsa, const std::
 
 }  // namespace
 
-void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<model::diagnostica>& out) {
+void avvisi_scheda(std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out) {
   // The train run compiled in the check's reading against a line description
   // of the longest route, so that every row of it is read and recorded.
   model::stato_build s;
@@ -247,8 +262,8 @@ void avvisi_scheda(std::string_view treno, std::string_view scheda, std::vector<
   avvisi_scheda(s.registro.lettura_treno, treno, scheda, out);
 }
 
-void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno, std::string_view scheda,
-                   std::vector<model::diagnostica>& out) {
+void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno,
+                   std::string_view scheda, std::vector<model::diagnostica>& out) {
   if (!letta.letta) return avvisi_scheda(treno, scheda, out);
   const linee_testo linee_treno(treno), linee_scheda(scheda);
   const lettura corsa(model::testo_sorgente::treno, treno, linee_treno, letta);
@@ -258,13 +273,18 @@ void avvisi_scheda(const model::lettura_registrata& letta, std::string_view tren
   std::vector<model::diagnostica> trovati;
   fermate_della_scheda(carta, corsa, righe, stazioni, trovati);
   fermate_della_corsa(carta, corsa, righe, stazioni, trovati);
-  if (righe.empty() && std::any_of(stazioni.begin(), stazioni.end(), [](const stazione_treno& s) { return s.ora.has_value(); })) {
-    auto d = avviso(model::w_scheda_diversa, carta, {}, {}, "the card shows no row with a time, but the train run stops at its stations");
-    aiuto(d, "a table row is cells between vertical bars: the fifth the place, the sixth its times");
+  if (righe.empty() && std::any_of(stazioni.begin(), stazioni.end(),
+                                   [](const stazione_treno& s) { return s.ora.has_value(); })) {
+    auto d = avviso(model::w_scheda_diversa, carta, {}, {},
+                    "the card shows no row with a time, but the train run stops at its stations");
+    aiuto(d,
+          "a table row is cells between vertical bars: the fifth the place, the sixth its times");
     trovati.push_back(std::move(d));
   }
   std::stable_sort(trovati.begin(), trovati.end(),
-                   [](const model::diagnostica& a, const model::diagnostica& b) { return a.riga.inizio < b.riga.inizio; });
+                   [](const model::diagnostica& a, const model::diagnostica& b) {
+                     return a.riga.inizio < b.riga.inizio;
+                   });
   for (auto& d : trovati) out.push_back(std::move(d));
 }
 

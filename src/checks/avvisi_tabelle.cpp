@@ -75,8 +75,8 @@ struct chi_riempie {
 // The warning for cells a to b at 0 in the speed limit (v) or adhesion fill:
 // at the row `chi` that gave them their value; without one, at the fill's
 // first row `primo` when the cells lie before it, else at the general section.
-model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std::int64_t primo, std::int64_t a,
-                                 std::int64_t b) {
+model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std::int64_t primo,
+                                 std::int64_t a, std::int64_t b) {
   const std::string_view parola = v ? "velocita" : "aderenza";
   const std::string_view cosa = v ? "speed limit" : "adhesion";
   std::string m;
@@ -109,7 +109,8 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
       m += ',';
     }
     m += v ? " is 0 in steps of 5 km/h" : " is 0 in its byte";
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio, ln), altrove || it.vuoto() ? chiave : it, std::move(m));
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, chiave.inizio, ln),
+               altrove || it.vuoto() ? chiave : it, std::move(m));
   } else if (primo >= 0) {
     const riga_letta& r = t.righe[static_cast<std::size_t>(primo)];
     m += ": the first '";
@@ -117,13 +118,15 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
     m += "' row is at ";
     m += model::cifre(r.item[0].valore).testo();
     m += " m, and the cells before it keep 0";
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio), r.item[0].dove, std::move(m));
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.esaminati[r.esame].dove.inizio),
+               r.item[0].dove, std::move(m));
     aiuto(d, "begin with a row at position 0: '" + std::string(parola) + ", 0, …'");
   } else {
     m += ": the train run has no '";
     m += parola;
     m += "' row";
-    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.item_generale.inizio), t.item_generale, std::move(m));
+    d = avviso(model::w_tratto_a_zero, t, riga_da(t, t.item_generale.inizio), t.item_generale,
+               std::move(m));
     aiuto(d, "add '" + std::string(parola) + "' rows, the first at position 0");
   }
   d.posizione = a * 50;
@@ -133,7 +136,8 @@ model::diagnostica avviso_tratto(const lettura& t, bool v, std::int64_t chi, std
 
 }  // namespace
 
-void avvisi_tabelle(const lettura& t, const model::stato_build& s, std::vector<model::diagnostica>& out) {
+void avvisi_tabelle(const lettura& t, const model::stato_build& s,
+                    std::vector<model::diagnostica>& out) {
   // Only a train run the build reads to its end step has its fills to the
   // end: not one it stops in, nor one it does not compile.
   const bool finito = s.registro.treno_finito;

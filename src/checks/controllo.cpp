@@ -4,8 +4,8 @@
 #include <optional>
 #include <tuple>
 
-#include "checks/avvisi.hpp"
 #include "build/build.hpp"
+#include "checks/avvisi.hpp"
 #include "checks/diagnostica.hpp"
 #include "checks/scambio.hpp"
 
@@ -15,7 +15,8 @@ linea_colonna posizione_in(std::string_view testo, std::size_t offset) {
   return posizione_in(testo, reader::linee_testo(testo), offset);
 }
 
-linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset) {
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee,
+                           std::size_t offset) {
   const std::size_t fino = std::min(offset, testo.size());
   linea_colonna lc;
   // Between the CR and the LF of one line end: the next line's start.
@@ -32,11 +33,14 @@ linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& li
 const reader::linee_testo& testi_autore::linee(model::testo_sorgente s) const {
   static const reader::linee_testo nessuna;
   if (s == model::testo_sorgente::nessuno) return nessuna;
-  auto& l = s == model::testo_sorgente::linea ? linee_linea : s == model::testo_sorgente::treno ? linee_treno : linee_scheda;
+  auto& l = s == model::testo_sorgente::linea   ? linee_linea
+            : s == model::testo_sorgente::treno ? linee_treno
+                                                : linee_scheda;
   if (!l) {
-    l = std::make_shared<const reader::linee_testo>(s == model::testo_sorgente::linea   ? std::string_view(linea.byte)
-                                                    : s == model::testo_sorgente::treno ? std::string_view(treno.byte)
-                                                                                        : std::string_view(scheda));
+    l = std::make_shared<const reader::linee_testo>(
+        s == model::testo_sorgente::linea   ? std::string_view(linea.byte)
+        : s == model::testo_sorgente::treno ? std::string_view(treno.byte)
+                                            : std::string_view(scheda));
   }
   return *l;
 }
@@ -79,21 +83,26 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
     } else if (d.testo == testo_sorgente::linea && codice_e(d, model::c_oltre_tabella)) {
       n = "the build reads no further rows of the line description";
       if (!d.oltre && s.registro.treno_fermato) {
-        n += "; the train run is then read up to its row at " + std::to_string(s.registro.posizione_fermato) +
-             " m (" + t.nome_treno + ":" +
-             std::to_string(posizione_in(t.treno.byte, t.linee(testo_sorgente::treno), *s.registro.treno_fermato).riga) +
+        n += "; the train run is then read up to its row at " +
+             std::to_string(s.registro.posizione_fermato) + " m (" + t.nome_treno + ":" +
+             std::to_string(posizione_in(t.treno.byte, t.linee(testo_sorgente::treno),
+                                         *s.registro.treno_fermato)
+                                .riga) +
              ") and stops there";
       }
     } else if (d.testo == testo_sorgente::linea) {
-      n = "the build reads no further rows of the line description and does not compile the train run";
+      n = "the build reads no further rows of the line description and does not compile the train "
+          "run";
     } else {
       n = "the build reads no further rows of the train run";
     }
     note.push_back({false, n, testo_sorgente::nessuno, {}});
   }
   if (d.oltre) {
-    note.push_back({false, "found past an earlier fault: the build itself stops before it",
-                    testo_sorgente::nessuno, {}});
+    note.push_back({false,
+                    "found past an earlier fault: the build itself stops before it",
+                    testo_sorgente::nessuno,
+                    {}});
   }
   if (d.posizione) {
     if (auto k = progressiva_km(s.tabella, *d.posizione)) {
@@ -111,14 +120,17 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
   for (const model::nota_diagnostica& x : note) d.note.push_back(x);
 }
 
-int ordine(testo_sorgente t) { return t == testo_sorgente::linea ? 0 : t == testo_sorgente::treno ? 1 : 2; }
+int ordine(testo_sorgente t) {
+  return t == testo_sorgente::linea ? 0 : t == testo_sorgente::treno ? 1 : 2;
+}
 
 }  // namespace
 
 namespace {
 
 // One pass that goes on past every row that stops a text.
-std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t, reader::testi_scenario& testi) {
+std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t,
+                                  reader::testi_scenario& testi) {
   s.nome_scenario = t.nome;
   s.codice_scenario = t.codice;
   s.registro.riprendi = true;
@@ -137,18 +149,23 @@ void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t) {
     if (v[i].codice == model::w_treno_senza_generale && !senza_generale) senza_generale = i;
   }
   if (cause.empty() && !senza_generale) return;
-  const auto chiave = [&v](std::size_t i) { return std::pair(ordine(v[i].testo), v[i].riga.inizio); };
+  const auto chiave = [&v](std::size_t i) {
+    return std::pair(ordine(v[i].testo), v[i].riga.inizio);
+  };
   const auto fine = [&v](std::size_t i) { return std::max(v[i].seguito.fine, v[i].riga.fine); };
-  std::sort(cause.begin(), cause.end(), [&](std::size_t a, std::size_t b) { return chiave(a) < chiave(b); });
+  std::sort(cause.begin(), cause.end(),
+            [&](std::size_t a, std::size_t b) { return chiave(a) < chiave(b); });
   const auto lega = [&](model::diagnostica& d, const model::diagnostica& c) {
     d.causa = model::diagnostica::causa_diagnostica{c.testo, c.item, c.codice, c.riga.inizio};
     const std::size_t riga = t.linee(c.testo).di(c.item.inizio) + 1;
     std::string dove = "line " + std::to_string(riga);
-    if (c.testo != d.testo) dove += " of " + (c.testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
+    if (c.testo != d.testo)
+      dove += " of " + (c.testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
     // Among the notes, before the help lines.
     model::note_diagnostica note;
     bool detta = false;
-    const std::string frase = "follows from " + dove + " (" + std::string(model::chiave(c.codice)) + ")";
+    const std::string frase =
+        "follows from " + dove + " (" + std::string(model::chiave(c.codice)) + ")";
     for (const model::nota_diagnostica& n : d.note) {
       if (n.aiuto && !detta) note.push_back({false, frase, {}, {}}), detta = true;
       note.push_back(n);
@@ -166,11 +183,14 @@ void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t) {
     if (cause.empty() || d.testo == testo_sorgente::nessuno) continue;
     // The last cause in this text whose row begins at or before the item.
     const std::size_t at = d.item.vuoto() && d.item.inizio == 0 ? d.riga.inizio : d.item.inizio;
-    const auto dopo = std::upper_bound(cause.begin(), cause.end(), std::pair(ordine(d.testo), at),
-                                       [&](const std::pair<int, std::size_t>& k, std::size_t c) { return k < chiave(c); });
+    const auto dopo = std::upper_bound(
+        cause.begin(), cause.end(), std::pair(ordine(d.testo), at),
+        [&](const std::pair<int, std::size_t>& k, std::size_t c) { return k < chiave(c); });
     if (dopo == cause.begin()) continue;
     const model::diagnostica& c = v[*(dopo - 1)];
-    if (c.testo != d.testo || at >= fine(*(dopo - 1)) || &c == &d || d.codice == model::w_separatore) continue;
+    if (c.testo != d.testo || at >= fine(*(dopo - 1)) || &c == &d ||
+        d.codice == model::w_separatore)
+      continue;
     lega(d, c);
   }
   // The cause first, its follow-ons in its text right after it (one found
@@ -198,7 +218,8 @@ esito_controllo controlla(testi_autore& t) {
   return controlla_compilato(t, std::move(s), fermo);
 }
 
-esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato, std::int32_t fermo) {
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato,
+                                    std::int32_t fermo) {
   esito_controllo e;
   e.stato = std::move(compilato);
   e.fermo = fermo;
@@ -220,9 +241,10 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
   e.stato.registro.voci.clear();
   for (model::diagnostica& d : tutte) completa(d, e.stato, t);
 
-  aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte, t.linee(testo_sorgente::treno), e.stato,
-                  tutte);
-  ordina_per(tutte, [](const model::diagnostica& d) { return std::pair(ordine(d.testo), d.riga.inizio); });
+  aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte,
+                  t.linee(testo_sorgente::treno), e.stato, tutte);
+  ordina_per(tutte,
+             [](const model::diagnostica& d) { return std::pair(ordine(d.testo), d.riga.inizio); });
   collega_cause(tutte, t);
   e.diagnostiche = std::move(tutte);
   for (const auto& d : e.diagnostiche) {

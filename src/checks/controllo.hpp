@@ -24,7 +24,8 @@ namespace checks {
 struct testi_autore {
   std::string nome_linea, nome_treno;  // as given on the command line (UTF-8)
   reader::testo_scenario linea, treno;
-  std::string nome = std::string(build::nome_predefinito), codice = std::string(build::codice_predefinito);  // Windows-1252
+  std::string nome = std::string(build::nome_predefinito),
+              codice = std::string(build::codice_predefinito);  // Windows-1252
   std::int32_t flag_tracciato = 1;
   // The timetable card, when one is set against the train run.
   std::string nome_scheda = {}, scheda = {};
@@ -32,7 +33,8 @@ struct testi_autore {
   // The lines of a text, found the first time they are asked for (the texts
   // are not changed afterwards).
   const reader::linee_testo& linee(model::testo_sorgente s) const;
-  mutable std::shared_ptr<const reader::linee_testo> linee_linea = nullptr, linee_treno = nullptr, linee_scheda = nullptr;
+  mutable std::shared_ptr<const reader::linee_testo> linee_linea = nullptr, linee_treno = nullptr,
+                                                     linee_scheda = nullptr;
 };
 
 struct esito_controllo {
@@ -50,7 +52,8 @@ esito_controllo controlla(testi_autore& t);
 // The diagnostics a compilation of these texts recorded as it ran (`compilato`
 // and `fermo` as `compila` left them), completed, with the warnings: what
 // `compile` reports of the faithful build it wrote from, in the same pass.
-esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato, std::int32_t fermo);
+esito_controllo controlla_compilato(const testi_autore& t, model::stato_build compilato,
+                                    std::int32_t fermo);
 
 // Ties each diagnostic that follows from another to it (`causa`, and a note
 // "follows from line N (Wk)"): one found within the lines a row read on into
@@ -66,7 +69,8 @@ struct linea_colonna {
   int colonna = 1;
 };
 // Looked up in the text's lines, found once (`linee`, of `testo`).
-linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee, std::size_t offset);
+linea_colonna posizione_in(std::string_view testo, const reader::linee_testo& linee,
+                           std::size_t offset);
 // The same for a single offset: the lines are found for it alone.
 linea_colonna posizione_in(std::string_view testo, std::size_t offset);
 

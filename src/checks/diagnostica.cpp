@@ -12,10 +12,12 @@ std::string_view forma_messaggio(std::int32_t codice) {
   return v ? v->messaggio : "unknown code";
 }
 
-std::optional<std::string> progressiva_km(const model::tabella_stazioni& t, std::int64_t posizione) {
+std::optional<std::string> progressiva_km(const model::tabella_stazioni& t,
+                                          std::int64_t posizione) {
   // The reference at the greatest position not beyond this one, in slot order.
   const model::voce_stazione* scelta = nullptr;
-  for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
+  for (int slot :
+       {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
     const model::voce_stazione& v = t[slot];
     if (v.valore1 == 0 && v.valore2 == 0 && v.valore3 == 0) continue;
     if (v.valore1 <= posizione && (!scelta || v.valore1 > scelta->valore1)) scelta = &v;

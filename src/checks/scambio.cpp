@@ -68,12 +68,14 @@ conta_righe conta(std::string_view t, const avvisi::linee_testo& linee, bool di_
 // description standing first on its line, its comma after it and no tab at
 // its ends. Blanks aside it is then the very item counted for its line.
 // The count stops at `basta`: more tell nothing more.
-std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_registrata& r, std::size_t basta) {
+std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_registrata& r,
+                                 std::size_t basta) {
   std::size_t n = 0;
   for (const model::esame_registrato& e : r.esaminati) {
     if (n >= basta) break;
     // (The section it was read in is its rows' kinds' own.)
-    if (e.righe == 0 || e.lunghezza == 0 || static_cast<sezione>(e.sezione) == sezione::treno) continue;
+    if (e.righe == 0 || e.lunghezza == 0 || static_cast<sezione>(e.sezione) == sezione::treno)
+      continue;
     const std::size_t a = e.inizio, z = a + e.lunghezza;
     if (z >= t.size() || t[a] == '\t' || t[z - 1] == '\t') continue;
     std::size_t p = a, q = z;
@@ -86,7 +88,8 @@ std::size_t righe_lette_di_linea(std::string_view t, const model::lettura_regist
 
 // "21 train run rows, such as 'numero vetture'".
 std::string righe(int n, std::string_view di, std::string_view esempio) {
-  return std::to_string(n) + " " + std::string(di) + (n == 1 ? " row" : " rows") + ", such as " + avvisi::cita(esempio);
+  return std::to_string(n) + " " + std::string(di) + (n == 1 ? " row" : " rows") + ", such as " +
+         avvisi::cita(esempio);
 }
 
 }  // namespace
@@ -97,7 +100,8 @@ bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   // other lines cannot outnumber them.
   const reader::linee_testo& linee = t.linee(model::testo_sorgente::linea);
   const std::size_t meta = (linee.numero() + 1) / 2;
-  if (righe_lette_di_linea(t.linea.byte, e.stato.registro.lettura_linea, meta) >= meta) return false;
+  if (righe_lette_di_linea(t.linea.byte, e.stato.registro.lettura_linea, meta) >= meta)
+    return false;
   const conta_righe l = conta(t.linea.byte, linee, true);
   if (l.di_treno <= l.di_linea) return false;
   const conta_righe r = conta(t.treno.byte, t.linee(model::testo_sorgente::treno), false);
@@ -106,10 +110,12 @@ bool testi_scambiati(const testi_autore& t, esito_controllo& e) {
   d.codice = model::e_testi_scambiati;
   d.grav = model::gravita::errore;
   d.testo = model::testo_sorgente::linea;
-  d.messaggio = "the two texts look swapped: " + t.nome_linea + ", given as the line description, holds " +
-                righe(l.di_treno, "train run", l.esempio_treno) + ", and " + t.nome_treno +
-                ", given as the train run, holds " + righe(r.di_linea, "line description", r.esempio_linea);
-  d.note.push_back({false, "the build reads each as the other, and nothing else is reported", {}, {}});
+  d.messaggio =
+      "the two texts look swapped: " + t.nome_linea + ", given as the line description, holds " +
+      righe(l.di_treno, "train run", l.esempio_treno) + ", and " + t.nome_treno +
+      ", given as the train run, holds " + righe(r.di_linea, "line description", r.esempio_linea);
+  d.note.push_back(
+      {false, "the build reads each as the other, and nothing else is reported", {}, {}});
   d.note.push_back({true, "give --line " + t.nome_treno + " --run " + t.nome_linea, {}, {}});
   e.diagnostiche = {std::move(d)};
   e.errori = 1;

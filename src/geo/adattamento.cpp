@@ -12,7 +12,7 @@ namespace {
 
 // The allowed curvatures in order, with straight in the middle.
 constexpr std::array<double, 13> livelli = {-0.003, -0.002, -0.001, -0.0004, -0.0002, -0.0001, 0.0,
-                                            0.0001, 0.0002, 0.0004,  0.001,  0.002,  0.003};
+                                            0.0001, 0.0002, 0.0004, 0.001,   0.002,   0.003};
 constexpr int dritto = 6;
 
 // How firmly the plan is steered back: a second-order correction of the
@@ -37,7 +37,9 @@ constexpr double margine_stretto = 1.05;
 int piu_vicino(double k) {
   int m = 0;
   for (int i = 1; i < static_cast<int>(livelli.size()); ++i) {
-    if (std::fabs(livelli[static_cast<std::size_t>(i)] - k) < std::fabs(livelli[static_cast<std::size_t>(m)] - k)) m = i;
+    if (std::fabs(livelli[static_cast<std::size_t>(i)] - k) <
+        std::fabs(livelli[static_cast<std::size_t>(m)] - k))
+      m = i;
   }
   return m;
 }
@@ -48,8 +50,8 @@ piano_adattato adatta_piano(const linea_reale& l) {
   piano_adattato out;
   const std::size_t n = l.p.size();
   std::vector<int> scelte;  // the level chosen for each point from 2 on
-  out.campione = {0.0};  // the sample of each point, pushed as the next step finds it
-  model::coda_piano c;  // points 0 and 1: (0, 0) and (0, 1)
+  out.campione = {0.0};     // the sample of each point, pushed as the next step finds it
+  model::coda_piano c;      // points 0 and 1: (0, 0) and (0, 1)
   std::size_t i = 0;
   int livello = dritto;
   const bool liscia = l.finestra_piano > 0;
@@ -85,7 +87,8 @@ piano_adattato adatta_piano(const linea_reale& l) {
     }
     tangente(i, tx, ty, len);
     const double lungo = (px - l.p[i].x) * tx + (py - l.p[i].y) * ty;
-    const double u = std::clamp(static_cast<double>(i) + (len > 0 ? lungo / len : 0), 0.0, static_cast<double>(n - 1));
+    const double u = std::clamp(static_cast<double>(i) + (len > 0 ? lungo / len : 0), 0.0,
+                                static_cast<double>(n - 1));
     // The plan has reached the track's end: the route ends at the point
     // nearest it (this one, or the one before when this lies beyond by more
     // than half a step).
@@ -94,7 +97,8 @@ piano_adattato adatta_piano(const linea_reale& l) {
       break;
     }
     out.campione.push_back(u);  // point j − 1's
-    const double e = (px - l.p[i].x) * ty - (py - l.p[i].y) * tx;  // beside the track, + to the right
+    const double e =
+        (px - l.p[i].x) * ty - (py - l.p[i].y) * tx;  // beside the track, + to the right
     const double dir_piano = std::atan2(c.x1 - c.x2, c.y1 - c.y2);
     const double psi = angolo(dir_piano - l.direzione[i]);
     // The track's curvature here. The measured curvature ramps over the
@@ -104,8 +108,10 @@ piano_adattato adatta_piano(const linea_reale& l) {
     const std::size_t w = static_cast<std::size_t>(l.larghezza);
     const std::size_t qui = std::min(n - 1, i + anticipo);
     const double k_qui = l.curvatura[qui];
-    const double k_prima = l.curvatura[qui >= w ? qui - w : 0], k_dopo = l.curvatura[std::min(n - 1, qui + w)];
-    const double k_pista = (std::fabs(k_qui - k_prima) <= std::fabs(k_qui - k_dopo) ? k_prima : k_dopo);
+    const double k_prima = l.curvatura[qui >= w ? qui - w : 0],
+                 k_dopo = l.curvatura[std::min(n - 1, qui + w)];
+    const double k_pista =
+        (std::fabs(k_qui - k_prima) <= std::fabs(k_qui - k_dopo) ? k_prima : k_dopo);
     const double k_voluto = k_pista - w_ritorno * w_ritorno * e - 2 * w_ritorno * psi;
     const int vicino = piu_vicino(k_voluto);
     bool cambia = false;
@@ -143,7 +149,8 @@ piano_adattato adatta_piano(const linea_reale& l) {
   // The places tighter than the plan can follow, by route metre.
   std::size_t campione_j = 0;
   for (std::int32_t j = 0; j <= out.lunghezza; ++j) {
-    const auto s = static_cast<std::size_t>(std::llround(out.campione[static_cast<std::size_t>(j)]));
+    const auto s =
+        static_cast<std::size_t>(std::llround(out.campione[static_cast<std::size_t>(j)]));
     campione_j = std::min(n - 1, s);
     const double kr = std::fabs(l.curvatura[campione_j]);
     if (kr > curvature_ammesse[5] * margine_stretto) {

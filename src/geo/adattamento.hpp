@@ -34,9 +34,10 @@ struct tratto_stretto {
 };
 
 struct piano_adattato {
-  std::int32_t lunghezza = 0;          // the route length L: the plan point where the track ends
+  std::int32_t lunghezza = 0;  // the route length L: the plan point where the track ends
   std::vector<riga_curva> curve;
-  std::vector<double> campione;        // for route metres 0..L: the track sample (fractional) the plan passes
+  std::vector<double>
+      campione;  // for route metres 0..L: the track sample (fractional) the plan passes
   std::vector<tratto_stretto> stretti;
 };
 

@@ -24,7 +24,9 @@ namespace {
 // 256 MB as heights); cut a smaller one around the line.
 constexpr std::size_t posti_massimi = std::size_t{64} << 20;
 
-errore_traccia errore(int uscita, std::string messaggio) { return errore_traccia{uscita, std::move(messaggio)}; }
+errore_traccia errore(int uscita, std::string messaggio) {
+  return errore_traccia{uscita, std::move(messaggio)};
+}
 
 std::string minuscolo(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -33,45 +35,50 @@ std::string minuscolo(std::string s) {
 
 // An SRTM tile: big-endian 16-bit heights, -32768 where void, its corner in
 // its name.
-std::optional<errore_traccia> carica_hgt(const std::string& percorso, std::uintmax_t dimensione, dem& out) {
+std::optional<errore_traccia> carica_hgt(const std::string& percorso, std::uintmax_t dimensione,
+                                         dem& out) {
   const std::string nome = minuscolo(std::filesystem::path(percorso).filename().string());
   int lat = 0, lon = 0;
   char ns = 0, ew = 0;
   int letti = 0;
   if (std::sscanf(nome.c_str(), "%c%2d%c%3d.hgt%n", &ns, &lat, &ew, &lon, &letti) != 4 ||
-      static_cast<std::size_t>(letti) != nome.size() || (ns != 'n' && ns != 's') || (ew != 'e' && ew != 'w') ||
-      lat > 89 || lon > 179)
-    return errore(65, percorso + ": an SRTM tile's name gives its south-west corner, like N46E009.hgt");
+      static_cast<std::size_t>(letti) != nome.size() || (ns != 'n' && ns != 's') ||
+      (ew != 'e' && ew != 'w') || lat > 89 || lon > 179)
+    return errore(65,
+                  percorso + ": an SRTM tile's name gives its south-west corner, like N46E009.hgt");
   std::size_t lato = 0;
   if (dimensione == 1201u * 1201u * 2u)
     lato = 1201;
   else if (dimensione == 3601u * 3601u * 2u)
     lato = 3601;
   else
-    return errore(65, percorso + ": " + std::to_string(dimensione) +
-                          " bytes: an SRTM tile has 1201 x 1201 or 3601 x 3601 heights of two bytes");
+    return errore(65,
+                  percorso + ": " + std::to_string(dimensione) +
+                      " bytes: an SRTM tile has 1201 x 1201 or 3601 x 3601 heights of two bytes");
   std::ifstream f(std::filesystem::path(percorso), std::ios::binary);
   if (!f) return errore(66, percorso + ": cannot be opened");
   std::vector<unsigned char> grezzi(lato * lato * 2);
   f.read(reinterpret_cast<char*>(grezzi.data()), static_cast<std::streamsize>(grezzi.size()));
   if (static_cast<std::size_t>(f.gcount()) != grezzi.size())
-    return errore(66, percorso + ": byte " + std::to_string(f.gcount()) + ": cannot be read to its end");
+    return errore(
+        66, percorso + ": byte " + std::to_string(f.gcount()) + ": cannot be read to its end");
   out.righe = out.colonne = lato;
   out.passo_lat = out.passo_lon = 1.0 / static_cast<double>(lato - 1);
   out.nord = (ns == 'n' ? lat : -lat) + 1.0;
   out.ovest = ew == 'e' ? lon : -lon;
   out.quote.resize(lato * lato);
   for (std::size_t i = 0; i < out.quote.size(); ++i) {
-    const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(grezzi[2 * i] << 8 | grezzi[2 * i + 1]));
+    const auto v = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(grezzi[2 * i] << 8 | grezzi[2 * i + 1]));
     out.quote[i] = v == -32768 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(v);
   }
   return std::nullopt;
 }
 
 // GeoTIFF's own tags, which libtiff reads only once they are declared.
-constexpr ttag_t tag_scala = 33550;      // ModelPixelScale
-constexpr ttag_t tag_punti = 33922;      // ModelTiepoint
-constexpr ttag_t tag_chiavi = 34735;     // GeoKeyDirectory
+constexpr ttag_t tag_scala = 33550;        // ModelPixelScale
+constexpr ttag_t tag_punti = 33922;        // ModelTiepoint
+constexpr ttag_t tag_chiavi = 34735;       // GeoKeyDirectory
 constexpr ttag_t tag_nessun_dato = 42113;  // the void value, as text
 
 TIFFExtendProc estensore_precedente = nullptr;
@@ -102,7 +109,8 @@ struct chiudi_tiff {
 };
 
 // The value of one GeoKey, or nothing.
-std::optional<std::uint16_t> chiave_geo(const std::uint16_t* dir, std::uint32_t n, std::uint16_t chiave) {
+std::optional<std::uint16_t> chiave_geo(const std::uint16_t* dir, std::uint32_t n,
+                                        std::uint16_t chiave) {
   if (n < 4) return std::nullopt;
   const std::uint32_t chiavi = dir[3];
   for (std::uint32_t k = 0; k < chiavi && 4 + 4 * k + 3 < n; ++k) {
@@ -116,13 +124,15 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
   static std::once_flag una_volta;
   std::call_once(una_volta, [] { estensore_precedente = TIFFSetTagExtender(dichiara_tag); });
   std::string messaggio;
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opzioni(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opzioni(TIFFOpenOptionsAlloc(),
+                                                                       TIFFOpenOptionsFree);
   TIFFOpenOptionsSetErrorHandlerExtR(opzioni.get(), raccogli_errore, &messaggio);
   TIFFOpenOptionsSetWarningHandlerExtR(opzioni.get(), ignora, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(opzioni.get(), tmsize_t{256} << 20);
   std::unique_ptr<TIFF, chiudi_tiff> tif(TIFFOpenExt(percorso.c_str(), "r", opzioni.get()));
   auto fallita = [&](const std::string& dove, const std::string& cosa) {
-    return errore(65, percorso + ": " + dove + ": " + cosa + (messaggio.empty() ? "" : " (" + messaggio + ")"));
+    return errore(65, percorso + ": " + dove + ": " + cosa +
+                          (messaggio.empty() ? "" : " (" + messaggio + ")"));
   };
   if (!tif) return fallita("header", "not a readable TIFF");
 
@@ -136,13 +146,16 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &piani);
   if (larghezza < 2 || altezza < 2) return fallita("size", "fewer than 2 x 2 heights");
   if (static_cast<std::uint64_t>(larghezza) * altezza > posti_massimi)
-    return fallita("size", std::to_string(larghezza) + " x " + std::to_string(altezza) +
-                               " heights, more than a model may have (64 Mi): cut a smaller one around the line");
+    return fallita(
+        "size",
+        std::to_string(larghezza) + " x " + std::to_string(altezza) +
+            " heights, more than a model may have (64 Mi): cut a smaller one around the line");
   const bool intero16 = bit == 16 && (formato == SAMPLEFORMAT_INT || formato == SAMPLEFORMAT_UINT);
   const bool intero32 = bit == 32 && formato == SAMPLEFORMAT_INT;
   const bool reale32 = bit == 32 && formato == SAMPLEFORMAT_IEEEFP;
   if (!intero16 && !intero32 && !reale32)
-    return fallita("samples", std::to_string(bit) + "-bit samples of format " + std::to_string(formato) +
+    return fallita("samples", std::to_string(bit) + "-bit samples of format " +
+                                  std::to_string(formato) +
                                   ": heights are 16- or 32-bit integers or 32-bit floats");
   if (campioni != 1 && piani != PLANARCONFIG_CONTIG)
     return fallita("samples", "several bands in separate planes: give a single-band model");
@@ -157,30 +170,35 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
     return fallita("GeoKeyDirectory", "no GeoTIFF keys: not a GeoTIFF");
   const auto modello = chiave_geo(chiavi, n_chiavi, 1024);  // GTModelTypeGeoKey
   if (modello != std::uint16_t{2})
-    return fallita("GTModelTypeGeoKey", "not in geographic latitude and longitude (a projected model must be "
-                                        "reprojected to WGS 84 degrees first)");
+    return fallita("GTModelTypeGeoKey",
+                   "not in geographic latitude and longitude (a projected model must be "
+                   "reprojected to WGS 84 degrees first)");
   const bool punto = chiave_geo(chiavi, n_chiavi, 1025) == std::uint16_t{2};  // PixelIsPoint
   if (!TIFFGetField(tif.get(), tag_scala, &n_scala, &scala) || !scala || n_scala < 2 ||
       !TIFFGetField(tif.get(), tag_punti, &n_punti, &punti) || !punti || n_punti < 6)
     return fallita("ModelTiepoint", "no tie point and pixel scale (a rotated model is not read)");
   const double sx = scala[0], sy = scala[1];
-  if (!(sx > 0 && sy > 0 && sx < 10 && sy < 10) || !std::isfinite(punti[3]) || !std::isfinite(punti[4]))
+  if (!(sx > 0 && sy > 0 && sx < 10 && sy < 10) || !std::isfinite(punti[3]) ||
+      !std::isfinite(punti[4]))
     return fallita("ModelPixelScale", "a pixel size that is not a positive number of degrees");
   const double mezzo = punto ? 0.0 : 0.5;
   out.ovest = punti[3] + (mezzo - punti[0]) * sx;
   out.nord = punti[4] - (mezzo - punti[1]) * sy;
   out.passo_lon = sx;
   out.passo_lat = sy;
-  if (std::fabs(out.nord) > 90 || out.nord - sy * (altezza - 1) < -90 || out.ovest < -540 || out.ovest > 540)
+  if (std::fabs(out.nord) > 90 || out.nord - sy * (altezza - 1) < -90 || out.ovest < -540 ||
+      out.ovest > 540)
     return fallita("ModelTiepoint", "the grid lies off the globe");
 
   double vuoto = std::numeric_limits<double>::quiet_NaN();
   char* testo_vuoto = nullptr;
-  if (TIFFGetField(tif.get(), tag_nessun_dato, &testo_vuoto) && testo_vuoto) vuoto = std::strtod(testo_vuoto, nullptr);
+  if (TIFFGetField(tif.get(), tag_nessun_dato, &testo_vuoto) && testo_vuoto)
+    vuoto = std::strtod(testo_vuoto, nullptr);
 
   out.righe = altezza;
   out.colonne = larghezza;
-  out.quote.assign(static_cast<std::size_t>(larghezza) * altezza, std::numeric_limits<float>::quiet_NaN());
+  out.quote.assign(static_cast<std::size_t>(larghezza) * altezza,
+                   std::numeric_limits<float>::quiet_NaN());
   const std::size_t byte = bit / 8;
   auto leggi = [&](const unsigned char* p) -> float {
     double v = 0;
@@ -201,7 +219,8 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
       std::memcpy(&i, p, 2);
       v = i;
     }
-    if (!std::isfinite(v) || v == vuoto || std::fabs(v) > 20000) return std::numeric_limits<float>::quiet_NaN();
+    if (!std::isfinite(v) || v == vuoto || std::fabs(v) > 20000)
+      return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(v);
   };
   if (TIFFIsTiled(tif.get())) {
@@ -209,13 +228,15 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
     TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tl);
     TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &ta);
     const tmsize_t dim = TIFFTileSize(tif.get());
-    if (tl == 0 || ta == 0 || dim <= 0 || static_cast<std::uint64_t>(dim) < std::uint64_t{tl} * ta * campioni * byte)
+    if (tl == 0 || ta == 0 || dim <= 0 ||
+        static_cast<std::uint64_t>(dim) < std::uint64_t{tl} * ta * campioni * byte)
       return fallita("tiles", "a tile layout that does not fit its samples");
     std::vector<unsigned char> blocco(static_cast<std::size_t>(dim));
     for (std::uint32_t y0 = 0; y0 < altezza; y0 += ta)
       for (std::uint32_t x0 = 0; x0 < larghezza; x0 += tl) {
         if (TIFFReadTile(tif.get(), blocco.data(), x0, y0, 0, 0) < 0)
-          return fallita("tile at row " + std::to_string(y0) + ", column " + std::to_string(x0), "cannot be read");
+          return fallita("tile at row " + std::to_string(y0) + ", column " + std::to_string(x0),
+                         "cannot be read");
         for (std::uint32_t y = y0; y < std::min(altezza, y0 + ta); ++y)
           for (std::uint32_t x = x0; x < std::min(larghezza, x0 + tl); ++x)
             out.quote[std::size_t{y} * larghezza + x] =
@@ -230,7 +251,8 @@ std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& o
       if (TIFFReadScanline(tif.get(), riga.data(), y, 0) < 0)
         return fallita("row " + std::to_string(y), "cannot be read");
       for (std::uint32_t x = 0; x < larghezza; ++x)
-        out.quote[std::size_t{y} * larghezza + x] = leggi(riga.data() + std::size_t{x} * campioni * byte);
+        out.quote[std::size_t{y} * larghezza + x] =
+            leggi(riga.data() + std::size_t{x} * campioni * byte);
     }
   }
   return std::nullopt;
@@ -257,11 +279,12 @@ std::optional<errore_traccia> carica_dem(const std::string& percorso, dem& out) 
 }
 
 std::optional<double> quota_dem(const dem& d, double lat, double lon) {
-  if (d.righe < 2 || d.colonne < 2 || d.quote.size() != d.righe * d.colonne || !std::isfinite(lat) ||
-      !std::isfinite(lon))
+  if (d.righe < 2 || d.colonne < 2 || d.quote.size() != d.righe * d.colonne ||
+      !std::isfinite(lat) || !std::isfinite(lon))
     return std::nullopt;
   const double r = (d.nord - lat) / d.passo_lat, c = (lon - d.ovest) / d.passo_lon;
-  const double ultima_r = static_cast<double>(d.righe - 1), ultima_c = static_cast<double>(d.colonne - 1);
+  const double ultima_r = static_cast<double>(d.righe - 1),
+               ultima_c = static_cast<double>(d.colonne - 1);
   if (!(r >= 0 && r <= ultima_r && c >= 0 && c <= ultima_c)) return std::nullopt;
   // The cell's north-west post, kept one short of the last row and column
   // so that a point on the model's south or east edge still has a cell.
@@ -269,7 +292,8 @@ std::optional<double> quota_dem(const dem& d, double lat, double lon) {
   const auto c0 = static_cast<std::size_t>(std::min(std::floor(c), ultima_c - 1));
   const double fr = r - static_cast<double>(r0), fc = c - static_cast<double>(c0);
   const double q00 = d.quote[r0 * d.colonne + c0], q01 = d.quote[r0 * d.colonne + c0 + 1];
-  const double q10 = d.quote[(r0 + 1) * d.colonne + c0], q11 = d.quote[(r0 + 1) * d.colonne + c0 + 1];
+  const double q10 = d.quote[(r0 + 1) * d.colonne + c0],
+               q11 = d.quote[(r0 + 1) * d.colonne + c0 + 1];
   if (std::isnan(q00) || std::isnan(q01) || std::isnan(q10) || std::isnan(q11)) return std::nullopt;
   return (q00 * (1 - fc) + q01 * fc) * (1 - fr) + (q10 * (1 - fc) + q11 * fc) * fr;
 }

@@ -1,9 +1,8 @@
 #include "geo/esporta.hpp"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
-
-#include <cstdio>
 #include <sstream>
 
 namespace geo {
@@ -15,7 +14,8 @@ std::string gradi(double v) {
   return b;
 }
 
-std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& linea, const std::vector<segno_mappa>& segni) {
+std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& linea,
+                       const std::vector<segno_mappa>& segni) {
   nlohmann::json coord = nlohmann::json::array();
   for (const punto_mappa& p : linea) coord.push_back({p.lon, p.lat});
   nlohmann::json features = nlohmann::json::array();
@@ -25,9 +25,10 @@ std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& 
   for (const segno_mappa& s : segni) {
     nlohmann::json p = {{"name", s.nome}, {"kind", s.tipo}, {"route_metre", s.metro}};
     for (const auto& [k, v] : s.proprieta) p[k] = v;
-    features.push_back({{"type", "Feature"},
-                        {"properties", p},
-                        {"geometry", {{"type", "Point"}, {"coordinates", {s.dove.lon, s.dove.lat}}}}});
+    features.push_back(
+        {{"type", "Feature"},
+         {"properties", p},
+         {"geometry", {{"type", "Point"}, {"coordinates", {s.dove.lon, s.dove.lat}}}}});
   }
   return nlohmann::json{{"type", "FeatureCollection"}, {"features", features}}.dump(1) + "\n";
 }
@@ -52,7 +53,8 @@ std::string descrizione(const segno_mappa& s) {
   return t;
 }
 
-std::string in_gpx(const std::string& nome, const std::vector<punto_mappa>& linea, const std::vector<segno_mappa>& segni) {
+std::string in_gpx(const std::string& nome, const std::vector<punto_mappa>& linea,
+                   const std::vector<segno_mappa>& segni) {
   pugi::xml_document d;
   auto gpx = radice(d, "gpx");
   gpx.append_attribute("version") = "1.1";
@@ -77,7 +79,8 @@ std::string in_gpx(const std::string& nome, const std::vector<punto_mappa>& line
   return scrivi_xml(d);
 }
 
-std::string in_kml(const std::string& nome, const std::vector<punto_mappa>& linea, const std::vector<segno_mappa>& segni) {
+std::string in_kml(const std::string& nome, const std::vector<punto_mappa>& linea,
+                   const std::vector<segno_mappa>& segni) {
   pugi::xml_document d;
   auto kml = radice(d, "kml");
   kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
@@ -92,14 +95,16 @@ std::string in_kml(const std::string& nome, const std::vector<punto_mappa>& line
     auto p = doc.append_child("Placemark");
     p.append_child("name").text() = s.nome.c_str();
     p.append_child("description").text() = descrizione(s).c_str();
-    p.append_child("Point").append_child("coordinates").text() = (gradi(s.dove.lon) + "," + gradi(s.dove.lat)).c_str();
+    p.append_child("Point").append_child("coordinates").text() =
+        (gradi(s.dove.lon) + "," + gradi(s.dove.lat)).c_str();
   }
   return scrivi_xml(d);
 }
 
 }  // namespace
 
-std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a, std::size_t passo) {
+std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a,
+                                           std::size_t passo) {
   const proiezione pr(a);
   std::vector<punto_mappa> out;
   if (passo == 0) passo = 1;
@@ -115,12 +120,15 @@ std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano
   return out;
 }
 
-std::string esporta(formato_esportazione f, const std::string& nome, const std::vector<punto_mappa>& linea,
-                    const std::vector<segno_mappa>& segni) {
+std::string esporta(formato_esportazione f, const std::string& nome,
+                    const std::vector<punto_mappa>& linea, const std::vector<segno_mappa>& segni) {
   switch (f) {
-    case formato_esportazione::geojson: return in_geojson(nome, linea, segni);
-    case formato_esportazione::gpx: return in_gpx(nome, linea, segni);
-    case formato_esportazione::kml: return in_kml(nome, linea, segni);
+    case formato_esportazione::geojson:
+      return in_geojson(nome, linea, segni);
+    case formato_esportazione::gpx:
+      return in_gpx(nome, linea, segni);
+    case formato_esportazione::kml:
+      return in_kml(nome, linea, segni);
   }
   return {};
 }

@@ -28,9 +28,10 @@ struct segno_mappa {
 enum class formato_esportazione { geojson, gpx, kml };
 
 // The plan's points on the map (every `passo` metres, and the last).
-std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a, std::size_t passo);
+std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a,
+                                           std::size_t passo);
 
-std::string esporta(formato_esportazione f, const std::string& nome, const std::vector<punto_mappa>& linea,
-                    const std::vector<segno_mappa>& segni);
+std::string esporta(formato_esportazione f, const std::string& nome,
+                    const std::vector<punto_mappa>& linea, const std::vector<segno_mappa>& segni);
 
 }  // namespace geo

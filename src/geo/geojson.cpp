@@ -1,8 +1,7 @@
 #include "geo/geojson.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace geo {
 namespace {
@@ -25,7 +24,9 @@ struct lettore {
   bool posizione(const json& c, const std::string& dove, punto_traccia& p) {
     if (!c.is_array() || c.size() < 2 || c.size() > 3 || !c[0].is_number() || !c[1].is_number() ||
         (c.size() == 3 && !c[2].is_number()))
-      return sbaglio(dove, "a position is [longitude, latitude] or [longitude, latitude, elevation], in numbers");
+      return sbaglio(
+          dove,
+          "a position is [longitude, latitude] or [longitude, latitude, elevation], in numbers");
     p.lon = c[0].get<double>();
     p.lat = c[1].get<double>();
     if (c.size() == 3) p.quota = c[2].get<double>();
@@ -42,9 +43,11 @@ struct lettore {
     return true;
   }
 
-  bool geometria(const json& g, const json* proprieta, const std::string& dove, int profondita = 0) {
+  bool geometria(const json& g, const json* proprieta, const std::string& dove,
+                 int profondita = 0) {
     if (g.is_null()) return true;
-    if (profondita > profondita_massima) return sbaglio(dove, "geometries nested more than 16 deep");
+    if (profondita > profondita_massima)
+      return sbaglio(dove, "geometries nested more than 16 deep");
     if (!g.is_object() || !g.contains("type") || !g["type"].is_string())
       return sbaglio(dove, "a geometry is an object with a \"type\"");
     const std::string tipo = g["type"].get<std::string>();
@@ -52,7 +55,8 @@ struct lettore {
       if (!g.contains("geometries") || !g["geometries"].is_array())
         return sbaglio(dove, "a GeometryCollection has a \"geometries\" array");
       for (std::size_t i = 0; i < g["geometries"].size(); ++i)
-        if (!geometria(g["geometries"][i], proprieta, dove + ", geometry " + std::to_string(i + 1), profondita + 1))
+        if (!geometria(g["geometries"][i], proprieta, dove + ", geometry " + std::to_string(i + 1),
+                       profondita + 1))
           return false;
       return true;
     }
@@ -110,16 +114,19 @@ lettura_traccia leggi_geojson(const std::string& nome, std::string_view byte) {
   } catch (const json::parse_error& e) {
     std::size_t riga = 1, colonna = 1;
     for (std::size_t i = 0; i + 1 < e.byte && i < byte.size(); ++i) {
-      if (byte[i] == '\n') ++riga, colonna = 1;
-      else ++colonna;
+      if (byte[i] == '\n')
+        ++riga, colonna = 1;
+      else
+        ++colonna;
     }
-    l.out.errore = errore_traccia{65, nome + ":" + std::to_string(riga) + ":" + std::to_string(colonna) +
-                                          ": not well-formed JSON"};
+    l.out.errore = errore_traccia{65, nome + ":" + std::to_string(riga) + ":" +
+                                          std::to_string(colonna) + ": not well-formed JSON"};
     return l.out;
   }
   if (!l.oggetto(doc, "the document")) return l.out;
   if (l.out.t.punti.empty()) {
-    l.out.errore = errore_traccia{65, nome + ": the GeoJSON holds no LineString or MultiLineString"};
+    l.out.errore =
+        errore_traccia{65, nome + ": the GeoJSON holds no LineString or MultiLineString"};
     l.out.t = {};
   }
   return l.out;

@@ -1,10 +1,9 @@
 #include "geo/gpx.hpp"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace geo {
 namespace {
@@ -18,10 +17,13 @@ std::string_view locale(const pugi::xml_node& n) {
 
 std::string riga_di(std::string_view byte, std::ptrdiff_t offset) {
   std::size_t riga = 1, colonna = 1;
-  const auto fine = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(byte.size()))));
+  const auto fine = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+      0, std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(byte.size()))));
   for (std::size_t i = 0; i < fine; ++i) {
-    if (byte[i] == '\n') ++riga, colonna = 1;
-    else ++colonna;
+    if (byte[i] == '\n')
+      ++riga, colonna = 1;
+    else
+      ++colonna;
   }
   return std::to_string(riga) + ":" + std::to_string(colonna);
 }
@@ -57,9 +59,11 @@ struct lettore {
   bool posizione(const pugi::xml_node& n, double& lat, double& lon) {
     const std::string cosa(locale(n));
     if (!numero(n.attribute("lat").value(), lat))
-      return sbaglio(n, "<" + cosa + "> has no latitude (its lat attribute is missing or not a number)");
+      return sbaglio(
+          n, "<" + cosa + "> has no latitude (its lat attribute is missing or not a number)");
     if (!numero(n.attribute("lon").value(), lon))
-      return sbaglio(n, "<" + cosa + "> has no longitude (its lon attribute is missing or not a number)");
+      return sbaglio(
+          n, "<" + cosa + "> has no longitude (its lon attribute is missing or not a number)");
     return true;
   }
 
@@ -81,14 +85,17 @@ struct lettore {
 lettura_traccia leggi_gpx(const std::string& nome, std::string_view byte) {
   lettore l{nome, byte, {}};
   pugi::xml_document doc;
-  const pugi::xml_parse_result r = doc.load_buffer(byte.data(), byte.size(), pugi::parse_default, pugi::encoding_auto);
+  const pugi::xml_parse_result r =
+      doc.load_buffer(byte.data(), byte.size(), pugi::parse_default, pugi::encoding_auto);
   if (!r) {
-    l.out.errore = errore_traccia{65, nome + ":" + riga_di(byte, r.offset) + ": not well-formed XML: " + r.description()};
+    l.out.errore = errore_traccia{
+        65, nome + ":" + riga_di(byte, r.offset) + ": not well-formed XML: " + r.description()};
     return l.out;
   }
   pugi::xml_node gpx = doc.document_element();
   if (locale(gpx) != "gpx") {
-    l.out.errore = errore_traccia{65, nome + ":" + riga_di(byte, gpx.offset_debug()) + ": not a GPX file (its root element is <" +
+    l.out.errore = errore_traccia{65, nome + ":" + riga_di(byte, gpx.offset_debug()) +
+                                          ": not a GPX file (its root element is <" +
                                           std::string(locale(gpx)) + ">, not <gpx>)"};
     return l.out;
   }
@@ -118,7 +125,8 @@ lettura_traccia leggi_gpx(const std::string& nome, std::string_view byte) {
     l.out.t.stazioni.push_back(s);
   }
   if (l.out.t.punti.empty()) {
-    l.out.errore = errore_traccia{65, nome + ": the GPX file holds no track point (<trkpt>) or route point (<rtept>)"};
+    l.out.errore = errore_traccia{
+        65, nome + ": the GPX file holds no track point (<trkpt>) or route point (<rtept>)"};
     l.out.t = {};
   }
   return l.out;

@@ -25,7 +25,8 @@ std::string fmt(const char* f, double v) {
   return b;
 }
 
-std::vector<stazione_posta> posa_stazioni(const traccia& t, const linea_reale& l, const piano_adattato& p,
+std::vector<stazione_posta> posa_stazioni(const traccia& t, const linea_reale& l,
+                                          const piano_adattato& p,
                                           std::vector<std::string>& avvisi) {
   std::vector<stazione_posta> tutte;
   const proiezione pr(l.a);
@@ -41,21 +42,25 @@ std::vector<stazione_posta> posa_stazioni(const traccia& t, const linea_reale& l
     const double f = u - static_cast<double>(i);
     const double d = std::hypot(a.x + f * (b.x - a.x) - q.x, a.y + f * (b.y - a.y) - q.y);
     if (d > distanza_stazione) {
-      avvisi.push_back("station \"" + s.nome + "\" lies " + fmt("%.0f", d) + " m from the track: left out");
+      avvisi.push_back("station \"" + s.nome + "\" lies " + fmt("%.0f", d) +
+                       " m from the track: left out");
       continue;
     }
-    const auto j = static_cast<std::int32_t>(std::lower_bound(massimo.begin(), massimo.end(), u) - massimo.begin());
-    const std::int32_t pos = std::clamp<std::int32_t>(50 * static_cast<std::int32_t>(std::lround(j / 50.0)), 0,
-                                                      p.lunghezza / 50 * 50);
+    const auto j = static_cast<std::int32_t>(std::lower_bound(massimo.begin(), massimo.end(), u) -
+                                             massimo.begin());
+    const std::int32_t pos = std::clamp<std::int32_t>(
+        50 * static_cast<std::int32_t>(std::lround(j / 50.0)), 0, p.lunghezza / 50 * 50);
     tutte.push_back({s.nome, pos, d});
   }
-  std::stable_sort(tutte.begin(), tutte.end(),
-                   [](const stazione_posta& x, const stazione_posta& y) { return x.posizione < y.posizione; });
+  std::stable_sort(
+      tutte.begin(), tutte.end(),
+      [](const stazione_posta& x, const stazione_posta& y) { return x.posizione < y.posizione; });
   std::vector<stazione_posta> poste;
   for (const stazione_posta& s : tutte) {
     if (!poste.empty() && s.posizione - poste.back().posizione < spazio_stazioni) {
-      avvisi.push_back("station \"" + s.nome + "\" at route metre " + std::to_string(s.posizione) + " lies within " +
-                       std::to_string(spazio_stazioni) + " m of \"" + poste.back().nome + "\": left out");
+      avvisi.push_back("station \"" + s.nome + "\" at route metre " + std::to_string(s.posizione) +
+                       " lies within " + std::to_string(spazio_stazioni) + " m of \"" +
+                       poste.back().nome + "\": left out");
       continue;
     }
     if (poste.size() == stazioni_massime) {
@@ -77,7 +82,8 @@ std::vector<punto_piano> traccia_al_piano(const traccia& t, const ancora& a) {
   return out;
 }
 
-esito_importazione importa(const traccia& t, const std::string& nome, const richiesta_importazione& r) {
+esito_importazione importa(const traccia& t, const std::string& nome,
+                           const richiesta_importazione& r) {
   esito_importazione e;
   if (auto x = controlla_traccia(t, nome)) {
     e.errore = x;
@@ -85,8 +91,9 @@ esito_importazione importa(const traccia& t, const std::string& nome, const rich
   }
   e.linea = prepara_linea(t);
   if (e.linea.ascissa.back() > lunghezza_massima) {
-    e.errore = errore_traccia{65, nome + ": the track is " + fmt("%.1f", e.linea.ascissa.back() / 1000) +
-                                      " km long: a line description holds at most 990 km"};
+    e.errore =
+        errore_traccia{65, nome + ": the track is " + fmt("%.1f", e.linea.ascissa.back() / 1000) +
+                               " km long: a line description holds at most 990 km"};
     return e;
   }
   if (e.linea.ascissa.back() < 500) {
@@ -105,12 +112,14 @@ esito_importazione importa(const traccia& t, const std::string& nome, const rich
     bool cambiato = false;
     const std::string scritto = nome_cp1252(s.nome, cambiato);
     if (cambiato)
-      e.avvisi.push_back("station \"" + s.nome + "\" is written \"" + model::cp1252_a_utf8(scritto) + "\"");
+      e.avvisi.push_back("station \"" + s.nome + "\" is written \"" +
+                         model::cp1252_a_utf8(scritto) + "\"");
   }
   if (e.linea.quota.empty()) e.avvisi.push_back("the track has no elevation: the line is flat");
   for (const tratto_stretto& s : e.piano.stretti) {
-    e.avvisi.push_back("route metres " + std::to_string(s.da) + " to " + std::to_string(s.a) + ": the real track bends with radius " +
-                       fmt("%.0f", s.raggio) + " m, tighter than the plan's 333 m");
+    e.avvisi.push_back("route metres " + std::to_string(s.da) + " to " + std::to_string(s.a) +
+                       ": the real track bends with radius " + fmt("%.0f", s.raggio) +
+                       " m, tighter than the plan's 333 m");
   }
   e.testo_linea = testo_linea(e.dati);
   e.testo_treno = testo_treno(e.dati);

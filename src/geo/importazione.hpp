@@ -36,6 +36,7 @@ struct esito_importazione {
 std::vector<punto_piano> traccia_al_piano(const traccia& t, const ancora& a);
 
 // `nome` names the track's file in messages.
-esito_importazione importa(const traccia& t, const std::string& nome, const richiesta_importazione& r);
+esito_importazione importa(const traccia& t, const std::string& nome,
+                           const richiesta_importazione& r);
 
 }  // namespace geo

@@ -9,7 +9,7 @@
 namespace geo {
 namespace {
 
-constexpr double salto_massimo = 5000;   // metres between neighbouring points
+constexpr double salto_massimo = 5000;  // metres between neighbouring points
 constexpr double latitudine_massima = 84;
 
 std::string numero(double v) {
@@ -81,7 +81,8 @@ double quadratica(const std::vector<double>& v, std::size_t a, std::size_t b, st
   // The normal equations, 3 × 3, by Cramer's rule: only the constant term.
   const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
   auto det = [](const double x[3][3]) {
-    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) -
+           x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
            x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
   };
   const double d = det(m);
@@ -129,12 +130,17 @@ std::optional<errore_traccia> controlla_traccia(const traccia& t, const std::str
   if (t.punti.empty()) return errore_traccia{65, nome + ": the track holds no point"};
   for (std::size_t i = 0; i < t.punti.size(); ++i) {
     const punto_traccia& p = t.punti[i];
-    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || p.lat < -90 || p.lat > 90 || p.lon < -180 || p.lon > 180)
-      return errore(nome, i, "coordinates " + numero(p.lat) + ", " + numero(p.lon) + " are not on the globe");
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || p.lat < -90 || p.lat > 90 ||
+        p.lon < -180 || p.lon > 180)
+      return errore(
+          nome, i, "coordinates " + numero(p.lat) + ", " + numero(p.lon) + " are not on the globe");
     if (std::fabs(p.lat) > latitudine_massima)
-      return errore(nome, i, "latitude " + numero(p.lat) + " is too near a pole for the plan's flat map (beyond 84 degrees)");
+      return errore(nome, i,
+                    "latitude " + numero(p.lat) +
+                        " is too near a pole for the plan's flat map (beyond 84 degrees)");
     if (p.quota && (!std::isfinite(*p.quota) || std::fabs(*p.quota) > 10000))
-      return errore(nome, i, "elevation " + numero(*p.quota) + " m is not an elevation on the ground");
+      return errore(nome, i,
+                    "elevation " + numero(*p.quota) + " m is not an elevation on the ground");
   }
   const proiezione pr(ancora{t.punti[0].lat, t.punti[0].lon, 0});
   std::vector<punto_piano> q;
@@ -145,14 +151,16 @@ std::optional<errore_traccia> controlla_traccia(const traccia& t, const std::str
     if (!q.empty()) {
       const double d = std::hypot(p.x - q.back().x, p.y - q.back().y);
       if (d > salto_massimo)
-        return errore(nome, i, "it lies " + numero(std::round(d / 100) / 10) +
-                                   " km from the point before it: a gap in the track (at most 5 km)");
+        return errore(nome, i,
+                      "it lies " + numero(std::round(d / 100) / 10) +
+                          " km from the point before it: a gap in the track (at most 5 km)");
       if (d < 0.01) continue;  // the same place again
     }
     q.push_back(p);
     origine.push_back(i);
   }
-  if (q.size() < 2) return errore_traccia{65, nome + ": the track has a single place: a line needs at least two"};
+  if (q.size() < 2)
+    return errore_traccia{65, nome + ": the track has a single place: a line needs at least two"};
   if (auto i = incrocio(q)) return errore(nome, origine[*i], "the track crosses itself here");
   return std::nullopt;
 }
@@ -180,7 +188,8 @@ linea_reale prepara_linea(const traccia& t) {
   // The points on a provisional map whose origin is the first point, with
   // their elevation (where every point has one).
   const proiezione pr(ancora{t.punti[0].lat, t.punti[0].lon, 0});
-  const bool con_quota = std::all_of(t.punti.begin(), t.punti.end(), [](const punto_traccia& p) { return p.quota.has_value(); });
+  const bool con_quota = std::all_of(t.punti.begin(), t.punti.end(),
+                                     [](const punto_traccia& p) { return p.quota.has_value(); });
   std::vector<punto_piano> q;
   std::vector<double> z;
   for (const punto_traccia& p : t.punti) {
@@ -200,7 +209,8 @@ linea_reale prepara_linea(const traccia& t) {
     if (len > 0) scarti.push_back(std::fabs(cross(c, meno(q[i], q[i - 1]))) / len);
     scarti_z.push_back(std::fabs(z[i] - 0.5 * (z[i - 1] + z[i + 1])));
   }
-  for (std::size_t i = 1; i < q.size(); ++i) passi.push_back(std::hypot(q[i].x - q[i - 1].x, q[i].y - q[i - 1].y));
+  for (std::size_t i = 1; i < q.size(); ++i)
+    passi.push_back(std::hypot(q[i].x - q[i - 1].x, q[i].y - q[i - 1].y));
   l.rumore_piano = mediana(scarti) / 0.826;
   l.rumore_quota = con_quota ? mediana(scarti_z) / 0.826 : 0;
   const double passo_tipico = std::max(1.0, mediana(passi));
@@ -234,7 +244,8 @@ linea_reale prepara_linea(const traccia& t) {
   // A noisy elevation is not smoothed here: the gradient of each cell is
   // fitted over a window of route metres that grows with the scatter
   // (profilo.cpp).
-  if (con_quota && l.rumore_quota > 0.2) l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
+  if (con_quota && l.rumore_quota > 0.2)
+    l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
   const std::size_t n = xs.size();
   // The anchor: the first sample, heading along the first metres.
   const std::size_t avanti = std::min<std::size_t>(n - 1, 1);
@@ -250,7 +261,9 @@ linea_reale prepara_linea(const traccia& t) {
   for (std::size_t i = 0; i < n; ++i) {
     const double e = xs[i] - xs[0], nn = ys[i] - ys[0];
     l.p[i] = {e * co - nn * se, e * se + nn * co};
-    l.ascissa[i] = i == 0 ? 0 : l.ascissa[i - 1] + std::hypot(l.p[i].x - l.p[i - 1].x, l.p[i].y - l.p[i - 1].y);
+    l.ascissa[i] =
+        i == 0 ? 0
+               : l.ascissa[i - 1] + std::hypot(l.p[i].x - l.p[i - 1].x, l.p[i].y - l.p[i - 1].y);
   }
   if (con_quota) l.quota = std::move(zs);
   // Heading at each sample, unwrapped: the chord from w samples before to w

@@ -14,17 +14,18 @@
 namespace geo {
 
 struct linea_reale {
-  ancora a;                          // plan point 0 on the map, the plan's first heading
-  std::vector<punto_piano> p;        // the samples, in the plan's frame
-  std::vector<double> ascissa;       // metres along the (smoothed) track to each sample
-  std::vector<double> direzione;     // heading, radians clockwise from the plan's +y
-  std::vector<double> curvatura;     // per metre, positive bending right
-  std::vector<double> quota;         // elevation at each sample (as measured); empty: none
-  double rumore_piano = 0;           // the points' estimated scatter across the track (m)
-  double rumore_quota = 0;           // the elevation's estimated scatter (m)
-  double finestra_piano = 0;         // half-width of the plan smoothing (m); 0: none
+  ancora a;                       // plan point 0 on the map, the plan's first heading
+  std::vector<punto_piano> p;     // the samples, in the plan's frame
+  std::vector<double> ascissa;    // metres along the (smoothed) track to each sample
+  std::vector<double> direzione;  // heading, radians clockwise from the plan's +y
+  std::vector<double> curvatura;  // per metre, positive bending right
+  std::vector<double> quota;      // elevation at each sample (as measured); empty: none
+  double rumore_piano = 0;        // the points' estimated scatter across the track (m)
+  double rumore_quota = 0;        // the elevation's estimated scatter (m)
+  double finestra_piano = 0;      // half-width of the plan smoothing (m); 0: none
   double finestra_quota = 0;
-  double larghezza = 1;                // half-span of the heading's chord (samples)         // half-width of the elevation smoothing (m); 0: none
+  double larghezza = 1;  // half-span of the heading's chord (samples)         // half-width of the
+                         // elevation smoothing (m); 0: none
 };
 
 // Checks the points of a track read from `nome`: at least two distinct ones,

@@ -10,19 +10,18 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/osm/location.hpp>
+#include <osmium/visitor.hpp>
 #include <queue>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <variant>
-#include <optional>
 #include <vector>
-
-#include <osmium/handler.hpp>
-#include <osmium/io/any_input.hpp>
-#include <osmium/osm/location.hpp>
-#include <osmium/visitor.hpp>
 
 namespace geo {
 namespace {
@@ -78,8 +77,8 @@ bool tipo_binario(const char* v) {
 // Tracks that are not the line itself: sidings, yard tracks, spurs and the
 // short tracks of a crossover between two running tracks.
 bool binario_di_servizio(const char* v) {
-  return v && (std::strcmp(v, "siding") == 0 || std::strcmp(v, "yard") == 0 || std::strcmp(v, "spur") == 0 ||
-               std::strcmp(v, "crossover") == 0);
+  return v && (std::strcmp(v, "siding") == 0 || std::strcmp(v, "yard") == 0 ||
+               std::strcmp(v, "spur") == 0 || std::strcmp(v, "crossover") == 0);
 }
 
 std::string testo_tag(const char* v) { return v ? std::string(v) : std::string(); }
@@ -121,8 +120,8 @@ struct lettore_vie : osmium::handler::Handler {
     const char* tipo = tag["type"];
     const char* rotta = tag["route"];
     if (!tipo || std::strcmp(tipo, "route") != 0 || !rotta) return;
-    if (std::strcmp(rotta, "train") != 0 && std::strcmp(rotta, "railway") != 0 && std::strcmp(rotta, "tracks") != 0 &&
-        std::strcmp(rotta, "light_rail") != 0)
+    if (std::strcmp(rotta, "train") != 0 && std::strcmp(rotta, "railway") != 0 &&
+        std::strcmp(rotta, "tracks") != 0 && std::strcmp(rotta, "light_rail") != 0)
       return;
     if (testo_tag(tag["name"]) != scelta && testo_tag(tag["ref"]) != scelta) return;
     relazione_trovata = true;
@@ -130,7 +129,9 @@ struct lettore_vie : osmium::handler::Handler {
       if (m.type() != osmium::item_type::way) continue;
       // The stops and platforms of a route are not its track.
       std::string_view ruolo = m.role();
-      if (ruolo.find("platform") != std::string_view::npos || ruolo.find("stop") != std::string_view::npos) continue;
+      if (ruolo.find("platform") != std::string_view::npos ||
+          ruolo.find("stop") != std::string_view::npos)
+        continue;
       vie_di_relazioni.push_back(m.ref());
     }
   }
@@ -157,7 +158,8 @@ std::optional<double> km_da_posizione(std::string_view v) {
   double x = 0;
   const char* fine = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), fine, x);
-  if (ec != std::errc() || p != fine || !std::isfinite(x) || std::fabs(x) > 100000) return std::nullopt;
+  if (ec != std::errc() || p != fine || !std::isfinite(x) || std::fabs(x) > 100000)
+    return std::nullopt;
   return x * fattore;
 }
 
@@ -173,7 +175,8 @@ struct lettore_nodi : osmium::handler::Handler {
   std::size_t trovati = 0;
   bool vie_iniziate = false;
 
-  explicit lettore_nodi(const std::vector<id_osm>& s) : servono(s), posizioni(s.size()), visti(s.size()) {}
+  explicit lettore_nodi(const std::vector<id_osm>& s)
+      : servono(s), posizioni(s.size()), visti(s.size()) {}
 
   // An extract lists its nodes before its ways: once the ways begin and
   // every node needed has its place, the rest of the file is not read.
@@ -198,7 +201,8 @@ struct lettore_nodi : osmium::handler::Handler {
     const char* posizione = tag["railway:position:exact"];
     if (!posizione) posizione = tag["railway:position"];
     if (posizione) {
-      if (auto km = km_da_posizione(posizione)) progressive.push_back(nodo_segnato{{}, *km, n.location()});
+      if (auto km = km_da_posizione(posizione))
+        progressive.push_back(nodo_segnato{{}, *km, n.location()});
     }
   }
 };
@@ -213,7 +217,8 @@ double delta_lon(double a, double b) {
 double distanza(const osmium::Location& a, const osmium::Location& b) {
   const double f1 = a.lat() * gradi, f2 = b.lat() * gradi;
   const double df = f2 - f1, dl = delta_lon(b.lon(), a.lon()) * gradi;
-  const double h = std::sin(df / 2) * std::sin(df / 2) + std::cos(f1) * std::cos(f2) * std::sin(dl / 2) * std::sin(dl / 2);
+  const double h = std::sin(df / 2) * std::sin(df / 2) +
+                   std::cos(f1) * std::cos(f2) * std::sin(dl / 2) * std::sin(dl / 2);
   return 2 * raggio_terra * std::asin(std::sqrt(std::min(1.0, h)));
 }
 
@@ -240,7 +245,8 @@ std::optional<osmium::Location> leggi_lat_lon(const std::string& s) {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double x = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size() || !std::isfinite(x)) return std::nullopt;
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size() || !std::isfinite(x))
+      return std::nullopt;
     return x;
   };
   std::string_view v(s);
@@ -261,14 +267,17 @@ std::optional<std::string> formato(const std::string& percorso, std::string& per
   f.read(testa, sizeof testa);
   const auto letti = static_cast<std::size_t>(f.gcount());
   std::string_view t(testa, letti);
-  if (letti >= 2 && static_cast<unsigned char>(t[0]) == 0x1f && static_cast<unsigned char>(t[1]) == 0x8b) return "osm.gz";
+  if (letti >= 2 && static_cast<unsigned char>(t[0]) == 0x1f &&
+      static_cast<unsigned char>(t[1]) == 0x8b)
+    return "osm.gz";
   if (t.substr(0, 3) == "BZh") return "osm.bz2";
   if (t.find("OSMHeader") != std::string_view::npos) return "pbf";
   std::size_t i = 0;
   if (t.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (i < letti && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
   if (i < letti && t[i] == '<') return "osm";
-  perche = "is neither OpenStreetMap XML nor PBF (its first bytes are not an XML tag or a PBF header)";
+  perche =
+      "is neither OpenStreetMap XML nor PBF (its first bytes are not an XML tag or a PBF header)";
   return std::nullopt;
 }
 
@@ -301,18 +310,19 @@ std::optional<errore_traccia> leggi_con(const std::string& percorso, const std::
     lettore->close();
     return std::nullopt;
   } catch (const osmium::xml_error& e) {
-    return errore(65, percorso + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
-                          ": not OpenStreetMap XML: " + e.error_string);
+    return errore(65, percorso + ": line " + std::to_string(e.line) + ", column " +
+                          std::to_string(e.column) + ": not OpenStreetMap XML: " + e.error_string);
   } catch (const osmium::format_version_error& e) {
     return errore(65, percorso + ": line 1: not OpenStreetMap XML version 0.6: " + e.what());
   } catch (const osmium::invalid_location& e) {
     if (lettore) offset = lettore->offset();
-    return errore(65, percorso + ": near byte " + std::to_string(offset) + ": a node's coordinates cannot be read (" +
-                          e.what() + ")");
+    return errore(65, percorso + ": near byte " + std::to_string(offset) +
+                          ": a node's coordinates cannot be read (" + e.what() + ")");
   } catch (const std::system_error& e) {
     return errore(66, percorso + ": cannot be read: " + e.what());
   } catch (const std::bad_alloc&) {
-    return errore(65, percorso + ": near byte " + std::to_string(offset) + ": a block too large to read");
+    return errore(
+        65, percorso + ": near byte " + std::to_string(offset) + ": a block too large to read");
   } catch (const std::exception& e) {
     if (lettore) offset = lettore->offset();
     // The library's other failures (a broken PBF block, bad compression,
@@ -359,11 +369,11 @@ constexpr std::size_t nessuno = std::numeric_limits<std::size_t>::max();
 // sharply, and pays for every switch it leaves by a branch that is not the
 // straightest one.
 struct cammini {
-  std::vector<double> costo;     // per state
-  std::vector<std::size_t> da;   // the state before, or nessuno
-  std::vector<std::uint32_t> deviate;  // switches left by a branch on the way
+  std::vector<double> costo;              // per state
+  std::vector<std::size_t> da;            // the state before, or nessuno
+  std::vector<std::uint32_t> deviate;     // switches left by a branch on the way
   std::vector<std::size_t> proprietario;  // the vertex a state leaves
-  std::vector<double> arrivo;    // per vertex: the cheapest arrival
+  std::vector<double> arrivo;             // per vertex: the cheapest arrival
   std::vector<std::size_t> stato_arrivo;  // per vertex: its state
 };
 
@@ -476,7 +486,8 @@ class indice_linea {
 
  private:
   std::pair<double, double> piano(const osmium::Location& p) const {
-    return {delta_lon(p.lon(), lon0_) * gradi * raggio_terra * coslat_, (p.lat() - lat0_) * gradi * raggio_terra};
+    return {delta_lon(p.lon(), lon0_) * gradi * raggio_terra * coslat_,
+            (p.lat() - lat0_) * gradi * raggio_terra};
   }
   static std::int64_t cella(double v) { return static_cast<std::int64_t>(std::floor(v / lato)); }
   static std::int64_t chiave(std::int64_t x, std::int64_t y) { return x * 4000003 + y; }
@@ -497,18 +508,23 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
   if (ec) return fallita(66, percorso + ": cannot be opened: " + ec.message());
   if (dimensione == 0) return fallita(65, percorso + ": the file is empty");
   if (dimensione > dimensione_massima)
-    return fallita(65, percorso + ": " + std::to_string(dimensione) +
-                           " bytes, more than an extract may have (1 GiB): cut a smaller extract around the line");
+    return fallita(
+        65,
+        percorso + ": " + std::to_string(dimensione) +
+            " bytes, more than an extract may have (1 GiB): cut a smaller extract around the line");
   std::string perche;
   const auto fmt = formato(percorso, perche);
   if (!fmt) return fallita(perche == "cannot be opened" ? 66 : 65, percorso + ": " + perche);
 
   // Pass one: the ways and relations.
   lettore_vie vie(scelta.select);
-  if (auto e = leggi_con(percorso, *fmt, osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation, vie))
+  if (auto e = leggi_con(percorso, *fmt,
+                         osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation, vie))
     return fallita(e->uscita, e->messaggio);
   if (vie.vie.empty())
-    return fallita(65, percorso + ": no railway track (a way tagged railway=rail, narrow_gauge or light_rail)");
+    return fallita(
+        65,
+        percorso + ": no railway track (a way tagged railway=rail, narrow_gauge or light_rail)");
 
   // The ways of the line: those of the named route, or named so themselves,
   // or every track; never the sidings, yards, spurs and crossovers.
@@ -518,7 +534,8 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
     std::sort(di_relazioni.begin(), di_relazioni.end());
     for (const auto& v : vie.vie) {
       if (v.servizio) continue;
-      const bool presa = scelta.select.empty() || v.nome == scelta.select || v.ref == scelta.select ||
+      const bool presa = scelta.select.empty() || v.nome == scelta.select ||
+                         v.ref == scelta.select ||
                          std::binary_search(di_relazioni.begin(), di_relazioni.end(), v.id);
       if (presa) scelte.push_back(&v);
     }
@@ -533,7 +550,8 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
 
   // Pass two: where those nodes stand, and the stations and posts.
   lettore_nodi nodi(servono);
-  if (auto e = leggi_con(percorso, *fmt, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, nodi))
+  if (auto e = leggi_con(percorso, *fmt,
+                         osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, nodi))
     return fallita(e->uscita, e->messaggio);
 
   for (std::size_t i = 0; i < servono.size(); ++i) {
@@ -541,16 +559,19 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
     // A node the extract cut off has no position and breaks its way there;
     // a position off the globe is a broken file.
     if (p.is_defined() && !p.valid())
-      return fallita(65, percorso + ": " + testo_nodo(servono[i]) + ": coordinates off the globe (lat " +
-                             std::to_string(p.y() / 1e7) + ", lon " + std::to_string(p.x() / 1e7) + ")");
+      return fallita(65, percorso + ": " + testo_nodo(servono[i]) +
+                             ": coordinates off the globe (lat " + std::to_string(p.y() / 1e7) +
+                             ", lon " + std::to_string(p.x() / 1e7) + ")");
     if (p.valid() && std::fabs(p.lat()) > 85)
-      return fallita(65, percorso + ": " + testo_nodo(servono[i]) + ": a track node within 5 degrees of a pole (lat " +
+      return fallita(65, percorso + ": " + testo_nodo(servono[i]) +
+                             ": a track node within 5 degrees of a pole (lat " +
                              std::to_string(p.lat()) + ")");
   }
 
   std::vector<std::pair<std::size_t, std::size_t>> archi;
   auto indice = [&](id_osm id) {
-    return static_cast<std::size_t>(std::lower_bound(servono.begin(), servono.end(), id) - servono.begin());
+    return static_cast<std::size_t>(std::lower_bound(servono.begin(), servono.end(), id) -
+                                    servono.begin());
   };
   for (const auto* v : scelte)
     for (std::size_t k = 0; k + 1 < v->nodi.size(); ++k) {
@@ -559,12 +580,14 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
       archi.emplace_back(a, b);
     }
   if (archi.empty())
-    return fallita(65, percorso + ": the railway tracks have no two nodes with positions in the file");
+    return fallita(65,
+                   percorso + ": the railway tracks have no two nodes with positions in the file");
   const auto& pos = nodi.posizioni;
   const grafo g = costruisci(archi, servono.size(), pos);
 
   // The ends asked for: a station by name, or a point.
-  auto punto_scelto = [&](const std::string& s, const char* quale) -> std::variant<osmium::Location, errore_traccia> {
+  auto punto_scelto = [&](const std::string& s,
+                          const char* quale) -> std::variant<osmium::Location, errore_traccia> {
     if (auto p = leggi_lat_lon(s)) return *p;
     for (const auto& st : nodi.stazioni)
       if (st.nome == s && st.pos.valid()) return st.pos;
@@ -583,7 +606,8 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
       double d = distanza(p, pos[v]);
       if (raggiunti) {
         if (!std::isfinite(raggiunti->arrivo[v])) continue;
-        if (raggiunti->stato_arrivo[v] != nessuno) d += raggiunti->deviate[raggiunti->stato_arrivo[v]] * peso_deviata_estremo;
+        if (raggiunti->stato_arrivo[v] != nessuno)
+          d += raggiunti->deviate[raggiunti->stato_arrivo[v]] * peso_deviata_estremo;
       }
       if (meglio == nessuno || d < d_meglio) {
         meglio = v;
@@ -647,11 +671,14 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
     }
   }
   if (arrivo == nessuno || arrivo == partenza)
-    return fallita(65, percorso + (a.empty() ? ": the chosen railway has no track between its ends (one node only)"
-                                             : ": --from and --to fall on the same track node"));
+    return fallita(
+        65,
+        percorso + (a.empty() ? ": the chosen railway has no track between its ends (one node only)"
+                              : ": --from and --to fall on the same track node"));
 
   std::vector<std::size_t> sequenza;
-  for (std::size_t e = c.stato_arrivo[arrivo]; e != nessuno; e = c.da[e]) sequenza.push_back(g.vicini[e]);
+  for (std::size_t e = c.stato_arrivo[arrivo]; e != nessuno; e = c.da[e])
+    sequenza.push_back(g.vicini[e]);
   sequenza.push_back(partenza);
   if (!rovescia) std::reverse(sequenza.begin(), sequenza.end());
 
@@ -683,11 +710,12 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
       else if (pr->first < presi[it->second].distanza)
         presi[it->second] = trovato{pr->second, pr->first, &n};
     }
-    std::stable_sort(presi.begin(), presi.end(), [](const trovato& x, const trovato& y) { return x.metro < y.metro; });
+    std::stable_sort(presi.begin(), presi.end(),
+                     [](const trovato& x, const trovato& y) { return x.metro < y.metro; });
     return presi;
   };
-  for (const auto& s : vicini(nodi.stazioni, vicino_stazione,
-                              [](const nodo_segnato& x) { return x.nome; }))
+  for (const auto& s :
+       vicini(nodi.stazioni, vicino_stazione, [](const nodo_segnato& x) { return x.nome; }))
     out.t.stazioni.push_back(stazione_traccia{s.n->nome, s.n->pos.lat(), s.n->pos.lon()});
   for (const auto& s : vicini(nodi.progressive, vicino_progressiva,
                               [](const nodo_segnato& x) { return std::to_string(x.km); }))

@@ -15,7 +15,8 @@ constexpr double isteresi_rumore = 0.3;
 double quota_al_metro(const linea_reale& l, const piano_adattato& p, std::int32_t m) {
   if (l.quota.empty() || p.campione.empty()) return 0;
   const auto j = static_cast<std::size_t>(std::clamp<std::int32_t>(m, 0, p.lunghezza));
-  const double u = std::clamp(p.campione[std::min(j, p.campione.size() - 1)], 0.0, static_cast<double>(l.quota.size() - 1));
+  const double u = std::clamp(p.campione[std::min(j, p.campione.size() - 1)], 0.0,
+                              static_cast<double>(l.quota.size() - 1));
   const auto i = static_cast<std::size_t>(u);
   if (i + 1 >= l.quota.size()) return l.quota.back();
   const double f = u - static_cast<double>(i);
@@ -40,7 +41,8 @@ std::vector<riga_pendenza> pendenze(const linea_reale& l, const piano_adattato& 
     somme_z.assign(n + 1, 0);
     somme_rz.assign(n + 1, 0);
     for (std::size_t m = 0; m < n; ++m) {
-      const double r = static_cast<double>(m), z = quota_al_metro(l, p, static_cast<std::int32_t>(m));
+      const double r = static_cast<double>(m),
+                   z = quota_al_metro(l, p, static_cast<std::int32_t>(m));
       somme_r[m + 1] = somme_r[m] + r;
       somme_rr[m + 1] = somme_rr[m] + r * r;
       somme_z[m + 1] = somme_z[m] + z;

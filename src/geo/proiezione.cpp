@@ -10,7 +10,7 @@ namespace {
 
 const GeographicLib::TransverseMercator& mercatore() {
   static const GeographicLib::TransverseMercator tm(GeographicLib::Constants::WGS84_a(),
-                                                     GeographicLib::Constants::WGS84_f(), 1.0);
+                                                    GeographicLib::Constants::WGS84_f(), 1.0);
   return tm;
 }
 

@@ -17,13 +17,15 @@ constexpr std::size_t finestra = 400;
 double al_segmento(punto_piano q, punto_piano a, punto_piano b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double t =
+      len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
   return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
 }
 
 }  // namespace
 
-std::optional<std::vector<punto_piano>> piano_compilato(const std::string& testo, std::int32_t& codice) {
+std::optional<std::vector<punto_piano>> piano_compilato(const std::string& testo,
+                                                        std::int32_t& codice) {
   model::stato_build s;
   s.nome_scenario = "IMPORT";
   s.codice_scenario = "R00001";
@@ -53,16 +55,20 @@ std::optional<std::vector<punto_piano>> piano_compilato(const std::string& testo
   };
   if (m.byte.size() < inizio_y + model::offset_punto(l + 1)) return std::nullopt;
   std::vector<punto_piano> p(static_cast<std::size_t>(l + 1));
-  for (std::int64_t j = 0; j <= l; ++j) p[static_cast<std::size_t>(j)] = {valore(0, j), valore(inizio_y, j)};
+  for (std::int64_t j = 0; j <= l; ++j)
+    p[static_cast<std::size_t>(j)] = {valore(0, j), valore(inizio_y, j)};
   return p;
 }
 
-scarto misura_scarto(const std::vector<punto_piano>& piano, const std::vector<punto_piano>& traccia) {
+scarto misura_scarto(const std::vector<punto_piano>& piano,
+                     const std::vector<punto_piano>& traccia) {
   scarto out;
   for (std::size_t i = 1; i < traccia.size(); ++i)
-    out.lunghezza_reale += std::hypot(traccia[i].x - traccia[i - 1].x, traccia[i].y - traccia[i - 1].y);
+    out.lunghezza_reale +=
+        std::hypot(traccia[i].x - traccia[i - 1].x, traccia[i].y - traccia[i - 1].y);
   if (piano.empty() || traccia.size() < 2) return out;
-  out.rapporto = out.lunghezza_reale > 0 ? static_cast<double>(piano.size() - 1) / out.lunghezza_reale : 0;
+  out.rapporto =
+      out.lunghezza_reale > 0 ? static_cast<double>(piano.size() - 1) / out.lunghezza_reale : 0;
   std::vector<double> d(piano.size());
   std::size_t s = 0;  // the segment nearest the last point
   double somma = 0;
@@ -83,7 +89,8 @@ scarto misura_scarto(const std::vector<punto_piano>& piano, const std::vector<pu
     if (migliore > out.max) out.max = migliore, out.metro_max = static_cast<std::int32_t>(j);
   }
   for (scarto_km& k : out.per_km) {
-    const std::size_t n = std::min<std::size_t>(1000, piano.size() - static_cast<std::size_t>(k.km) * 1000);
+    const std::size_t n =
+        std::min<std::size_t>(1000, piano.size() - static_cast<std::size_t>(k.km) * 1000);
     k.rms = std::sqrt(k.rms / static_cast<double>(n));
   }
   out.rms = std::sqrt(somma / static_cast<double>(d.size()));

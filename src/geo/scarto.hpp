@@ -15,7 +15,8 @@ namespace geo {
 // The plan points 0 to L the compiler makes of a line description (its
 // bytes, Windows-1252); nothing, with the code in `codice`, when the
 // compilation records one.
-std::optional<std::vector<punto_piano>> piano_compilato(const std::string& testo, std::int32_t& codice);
+std::optional<std::vector<punto_piano>> piano_compilato(const std::string& testo,
+                                                        std::int32_t& codice);
 
 struct scarto_km {
   std::int32_t km = 0;  // route metres 1000·km to 1000·km + 999
@@ -34,6 +35,7 @@ struct scarto {
 // Distances of the plan points to the track (both in the plan's frame). The
 // nearest place is followed along the track as the plan goes on, looking
 // ahead and back a bounded stretch.
-scarto misura_scarto(const std::vector<punto_piano>& piano, const std::vector<punto_piano>& traccia);
+scarto misura_scarto(const std::vector<punto_piano>& piano,
+                     const std::vector<punto_piano>& traccia);
 
 }  // namespace geo

@@ -11,7 +11,8 @@ namespace {
 // The base letters of U+0100 to U+017F (Latin Extended-A), "?" where there
 // is none.
 constexpr std::string_view latino_esteso =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(latino_esteso.size() == 0x80);
 
 void riga(std::string& t, const std::string& s) {
@@ -73,11 +74,12 @@ std::string testo_linea(const dati_testi& d) {
   riga(t, "ripetizione segnali 4 codici,    0,    0");
   riga(t, "[curve]");
   for (const riga_curva& c : d.curve) {
-    riga(t, std::string(c.destra ? "curvad" : "curvas") + std::to_string(c.cifra) + "," + numero(c.inizio, 8) + "," +
-                numero(c.lunghezza, 6));
+    riga(t, std::string(c.destra ? "curvad" : "curvas") + std::to_string(c.cifra) + "," +
+                numero(c.inizio, 8) + "," + numero(c.lunghezza, 6));
   }
   riga(t, "[pendenze]");
-  for (const riga_pendenza& p : d.pendenze) riga(t, "pendenza," + numero(p.posizione, 8) + "," + numero(p.valore, 5));
+  for (const riga_pendenza& p : d.pendenze)
+    riga(t, "pendenza," + numero(p.posizione, 8) + "," + numero(p.valore, 5));
   riga(t, "[montagne]");
   riga(t, "[cartelli]");
   riga(t, "[indicazioni]");
@@ -112,11 +114,11 @@ std::string testo_treno(const dati_testi& d) {
     const std::int32_t ore = (minuti / 60) % 24, min = minuti % 60;
     const std::string nome = nome_cp1252(s.nome, cambiato);
     if (i == 0) {
-      riga(t, "stazione," + numero(s.posizione, 8) + ",  8,  400,  1, 0, 0,  3,1,2,  2,1,1,    1," + numero(ore, 4) + "," +
-                  numero(min, 2) + ", 0, " + nome);
+      riga(t, "stazione," + numero(s.posizione, 8) + ",  8,  400,  1, 0, 0,  3,1,2,  2,1,1,    1," +
+                  numero(ore, 4) + "," + numero(min, 2) + ", 0, " + nome);
     } else {
-      riga(t, "stazione," + numero(s.posizione, 8) + ", 12,  400,  0, 0, 0,  1,1,0,  4,1,1,   60," + numero(ore, 4) +
-                  "," + numero(min, 2) + ", 0, " + nome);
+      riga(t, "stazione," + numero(s.posizione, 8) + ", 12,  400,  0, 0, 0,  1,1,0,  4,1,1,   60," +
+                  numero(ore, 4) + "," + numero(min, 2) + ", 0, " + nome);
     }
   }
   riga(t, "[rallentamenti]");

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "checks/diagnostica.hpp"
-#include "model/percorso.hpp"
 #include "model/codepage.hpp"
+#include "model/percorso.hpp"
 #include "reader/testo.hpp"
 #include "tool/codici_md.hpp"
 #include "tool/decodifica.hpp"
@@ -30,7 +30,8 @@ model::intervallo primo_item(std::string_view testo, model::intervallo riga) {
   return {a, b};
 }
 
-model::intervallo intervallo_di(const testo_documento& d, model::intervallo riga, model::intervallo item) {
+model::intervallo intervallo_di(const testo_documento& d, model::intervallo riga,
+                                model::intervallo item) {
   if (!item.vuoto()) return item;
   if (!riga.vuoto()) return primo_item(d.byte(), riga);
   // No place at all: the first line.
@@ -40,8 +41,8 @@ model::intervallo intervallo_di(const testo_documento& d, model::intervallo riga
 std::string descrivi_cella(const model::stato_build& s, std::int64_t i) {
   const model::cella* c = s.celle.at(i);
   if (c == nullptr) {
-    return "cell " + std::to_string(i) + " lies outside the cell table (cells 0 to " + std::to_string(s.celle.D()) +
-           ")";
+    return "cell " + std::to_string(i) + " lies outside the cell table (cells 0 to " +
+           std::to_string(s.celle.D()) + ")";
   }
   std::string t = "cell " + std::to_string(i) + " holds ";
   if (c->elemento == model::el_nessuno) {
@@ -50,10 +51,12 @@ std::string descrivi_cella(const model::stato_build& s, std::int64_t i) {
     const std::string nome = nome_elemento(c->elemento);
     t += nome.empty() ? "item " + std::to_string(c->elemento) : nome;
     t += " (kind " + std::to_string(c->elemento) + "; values " + std::to_string(c->dato1) + ", " +
-         std::to_string(c->dato2) + ", " + std::to_string(c->dato3) + ", " + std::to_string(c->dato4) + ")";
+         std::to_string(c->dato2) + ", " + std::to_string(c->dato3) + ", " +
+         std::to_string(c->dato4) + ")";
   }
   t += "\n\nin force there: speed limit " + std::to_string(c->velocita * 5) + " km/h, gradient " +
-       std::to_string(static_cast<int>(c->pendenza) - 100) + ", adhesion " + std::to_string(c->aderenza);
+       std::to_string(static_cast<int>(c->pendenza) - 100) + ", adhesion " +
+       std::to_string(c->aderenza);
   if (c->montagna != 0) t += ", mountain section of type " + std::to_string(c->montagna);
   if (c->preavviso != 0) t += ", approach mark " + std::to_string(c->preavviso);
   return t;
@@ -61,10 +64,13 @@ std::string descrivi_cella(const model::stato_build& s, std::int64_t i) {
 
 }  // namespace
 
-std::string utf8_sicuro(std::string_view s) { return model::utf8_valido(s) ? std::string(s) : model::cp1252_a_utf8(s); }
+std::string utf8_sicuro(std::string_view s) {
+  return model::utf8_valido(s) ? std::string(s) : model::cp1252_a_utf8(s);
+}
 
 json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fine) {
-  return {{"start", posizione_lsp(d.a_posizione(inizio))}, {"end", posizione_lsp(d.a_posizione(fine))}};
+  return {{"start", posizione_lsp(d.a_posizione(inizio))},
+          {"end", posizione_lsp(d.a_posizione(fine))}};
 }
 
 namespace {
@@ -84,8 +90,10 @@ std::string linea_sostitutiva(const testo_documento& treno) {
     }
     massimo = std::max(massimo, fine);
   }
-  const std::int64_t lunghezza = std::clamp<std::int64_t>((massimo + 2000) / 50 * 50, 1000, 1000000);
-  return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n[curve]\r\n[fine]\r\n";
+  const std::int64_t lunghezza =
+      std::clamp<std::int64_t>((massimo + 2000) / 50 * 50, 1000, 1000000);
+  return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) +
+         "\r\n[curve]\r\n[fine]\r\n";
 }
 
 std::string_view dentro(std::string_view t, std::size_t a, std::size_t b) {
@@ -135,7 +143,8 @@ std::optional<checks::esito_controllo> controlla_coppia(const coppia& c) {
   t.nome_linea = nome_in(c.uri_linea);
   t.nome_treno = nome_in(c.uri_treno);
   t.linea.presente = true;
-  t.linea.byte = c.proprio == tipo_testo::treno && c.mancante ? linea_sostitutiva(c.treno) : c.linea.byte();
+  t.linea.byte =
+      c.proprio == tipo_testo::treno && c.mancante ? linea_sostitutiva(c.treno) : c.linea.byte();
   t.treno.presente = true;
   t.treno.byte = c.treno.byte();
   return checks::controlla(t);
@@ -152,19 +161,23 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
       if (!proposta.empty() && proposta.back() == '?') proposta.pop_back();
       // "did you mean 13 (12.5 rounded)?": the value is the proposal, the
       // parenthesis says where it comes from.
-      if (std::size_t q = proposta.find(" ("); q != std::string::npos && proposta.back() == ')') proposta.resize(q);
+      if (std::size_t q = proposta.find(" ("); q != std::string::npos && proposta.back() == ')')
+        proposta.resize(q);
       if (proposta.size() >= 2 && proposta.front() == '\'' && proposta.back() == '\'')
         proposta = proposta.substr(1, proposta.size() - 2);
-      if (proposta.empty() || proposta == item || proposta.find_first_of("\r\n,") != std::string::npos) continue;
-      return correzione{"Replace with '" + utf8_sicuro(proposta) + "'", d.item.inizio, d.item.fine, proposta, 0};
+      if (proposta.empty() || proposta == item ||
+          proposta.find_first_of("\r\n,") != std::string::npos)
+        continue;
+      return correzione{"Replace with '" + utf8_sicuro(proposta) + "'", d.item.inizio, d.item.fine,
+                        proposta, 0};
     }
     // A train run without "[generale]": the line goes before the first row.
     if (h.find("add a line \"[generale]\" before") != std::string::npos) {
       std::size_t a = std::min(d.item.vuoto() ? d.riga.inizio : d.item.inizio, testo.size());
       while (a > 0 && testo[a - 1] != '\n' && testo[a - 1] != '\r') --a;
       const std::string fine_riga = testo.find("\r\n") != std::string_view::npos ? "\r\n"
-                                    : testo.find('\n') != std::string_view::npos  ? "\n"
-                                                                                  : "\r\n";
+                                    : testo.find('\n') != std::string_view::npos ? "\n"
+                                                                                 : "\r\n";
       return correzione{"Add \"[generale]\" before this row", a, a, "[generale]" + fine_riga, 0};
     }
     // A value cut to its field: "... from A to B are stored ...", "... up to B are stored ...".
@@ -181,11 +194,13 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
       }
       if (alto && *v > *alto) {
         const std::string t = std::to_string(*alto);
-        return correzione{"Set to " + t + ", the largest value the field holds", d.item.inizio, d.item.fine, t, 0};
+        return correzione{"Set to " + t + ", the largest value the field holds", d.item.inizio,
+                          d.item.fine, t, 0};
       }
       if (basso && *v < *basso) {
         const std::string t = std::to_string(*basso);
-        return correzione{"Set to " + t + ", the smallest value the field holds", d.item.inizio, d.item.fine, t, 0};
+        return correzione{"Set to " + t + ", the smallest value the field holds", d.item.inizio,
+                          d.item.fine, t, 0};
       }
     }
   }
@@ -195,7 +210,8 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
 namespace {
 
 // One diagnostic as the editor's protocol has it.
-json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, int severita, std::string messaggio) {
+json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, int severita,
+              std::string messaggio) {
   return {{"range", intervallo_lsp(t, a, b)},
           {"severity", severita},
           {"source", "scenario-tool"},
@@ -240,7 +256,8 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
   json j = voce_lsp(proprio, r.inizio, r.fine, severita, std::move(messaggio));
   if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
     j["code"] = k;
-    if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
+    if (!url_codici.empty())
+      j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
   }
   if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
   return j;
@@ -248,8 +265,8 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
 
 }  // namespace
 
-json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const std::string& url_codici,
-                      std::vector<correzione>* correzioni) {
+json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
+                      const std::string& url_codici, std::vector<correzione>* correzioni) {
   json out = json::array();
   const testo_documento& proprio = c.testo();
   std::size_t oltre = 0;  // diagnostics past the cap
@@ -259,12 +276,13 @@ json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const s
     return true;
   };
   if (c.mancante && c.proprio == tipo_testo::treno) {
-    aggiungi(voce_lsp(proprio, 0, proprio.riga(0).size(), 2,
-                      *c.mancante + "; the rows are checked without it, with no check that needs the line"));
+    aggiungi(voce_lsp(
+        proprio, 0, proprio.riga(0).size(), 2,
+        *c.mancante + "; the rows are checked without it, with no check that needs the line"));
   }
   if (e) {
-    const model::testo_sorgente mio =
-        c.proprio == tipo_testo::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+    const model::testo_sorgente mio = c.proprio == tipo_testo::linea ? model::testo_sorgente::linea
+                                                                     : model::testo_sorgente::treno;
     for (const model::diagnostica& d : e->diagnostiche) {
       // A problem of the other text is shown where that text is edited; one
       // of no text (a stop of the whole build) in both.
@@ -287,7 +305,8 @@ json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const s
   for (const carattere_perso& p : proprio.persi()) {
     aggiungi(voce_lsp(proprio, p.offset, p.offset + 1, 2,
                       "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
-                          ") is not a Windows-1252 character: the file will not hold it, and saved it becomes \"?\""));
+                          ") is not a Windows-1252 character: the file will not hold it, and saved "
+                          "it becomes \"?\""));
   }
   if (oltre > 0) {
     out.push_back(voce_lsp(proprio, 0, proprio.riga(0).size(), 3,
@@ -329,7 +348,8 @@ json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const anali
   if (a && a->esito && !a->c.mancante) {
     const model::stato_build& s = a->esito->stato;
     if (r.tipo->g == reader::genere::lunghezza) {
-      if (s.celle.esiste()) md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
+      if (s.celle.esiste())
+        md += "\n\ncells 0 to " + std::to_string(s.celle.D()) + ", one for every 50 m";
     } else if (r.posizione) {
       const std::int64_t pos = *r.posizione;
       md += "\n\nat " + std::to_string(pos) + " m";
@@ -372,10 +392,11 @@ json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet)
                      {"insertTextFormat", snippet ? 2 : 1},
                      {"textEdit", {{"range", campo}, {"newText", testo}}}});
   }
-  static constexpr std::string_view sezioni_linea[] = {"[generale]", "[curve]",      "[pendenze]", "[montagne]",
-                                                       "[cartelli]", "[indicazioni]", "[fine]"};
-  static constexpr std::string_view sezioni_treno[] = {"[generale]",      "[aderenze]", "[vel_limite]", "[stazioni]",
-                                                       "[rallentamenti]", "[segnali]",  "[codici]",     "[fine]"};
+  static constexpr std::string_view sezioni_linea[] = {
+      "[generale]", "[curve]", "[pendenze]", "[montagne]", "[cartelli]", "[indicazioni]", "[fine]"};
+  static constexpr std::string_view sezioni_treno[] = {
+      "[generale]",      "[aderenze]", "[vel_limite]", "[stazioni]",
+      "[rallentamenti]", "[segnali]",  "[codici]",     "[fine]"};
   auto sezioni = t == tipo_testo::linea ? std::span<const std::string_view>(sezioni_linea)
                                         : std::span<const std::string_view>(sezioni_treno);
   for (std::string_view s : sezioni) {
@@ -393,7 +414,7 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
   json piatti = json::array();
   std::optional<std::size_t> sezione;  // index in `radice` of the open section
   std::string nome_sezione;
-  std::size_t fine_contenuto = 0;      // end of the last line with content
+  std::size_t fine_contenuto = 0;  // end of the last line with content
   auto chiudi = [&] {
     if (sezione) radice[*sezione]["range"]["end"] = posizione_lsp(d.a_posizione(fine_contenuto));
   };
@@ -411,7 +432,8 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
                  {"range", intervallo_lsp(d, base, base + testo.size())},
                  {"selectionRange", intervallo_lsp(d, base + k.inizio, base + k.fine)},
                  {"children", json::array()}};
-    } else if (const std::size_t testo_k = r.tipo ? reader::descrivi(r.tipo->g).letture.find('T') : std::string_view::npos;
+    } else if (const std::size_t testo_k =
+                   r.tipo ? reader::descrivi(r.tipo->g).letture.find('T') : std::string_view::npos;
                testo_k != std::string_view::npos) {
       // The item the build stores as the name, the row's text item: the
       // 17th after the keyword of a station, the second of a sign; a row too
@@ -421,14 +443,16 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
       std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
       if (nome.empty()) nome = std::string(r.tipo->nome);
       simbolo = {{"name", nome},
-                 {"detail", std::string(r.tipo->nome) +
-                                (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
+                 {"detail",
+                  std::string(r.tipo->nome) +
+                      (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
                  {"kind", r.tipo->g == reader::genere::stazione ? 19 : 15},
                  {"range", intervallo_lsp(d, base + k.inizio, base + ultimo.fine)},
                  {"selectionRange", intervallo_lsp(d, base + ultimo.inizio, base + ultimo.fine)},
                  {"children", json::array()}};
     }
-    if (testo.find_first_not_of(' ') != std::string_view::npos) fine_contenuto = base + testo.size();
+    if (testo.find_first_not_of(' ') != std::string_view::npos)
+      fine_contenuto = base + testo.size();
     if (simbolo.is_null()) continue;
     json info = {{"name", simbolo["name"]},
                  {"kind", simbolo["kind"]},
@@ -464,26 +488,34 @@ json firma_riga(tipo_testo t, const testo_documento& d, posizione p) {
     const std::size_t a = etichetta.size();
     etichetta += reader::campo(r.tipo->g, k);
     parametri.push_back({{"label", json::array({a, etichetta.size()})},
-                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " + letto_come(g.letture[k])}});
+                         {"documentation", std::string(reader::campo(r.tipo->g, k)) + ": " +
+                                               letto_come(g.letture[k])}});
   }
   // On the keyword nothing is active yet; past the last item, the extra items
   // are read by nothing.
   const std::size_t attivo = virgole == 0 ? 0 : virgole - 1;
-  std::string doc = std::string(r.tipo->nome) + ": " + std::to_string(g.letture.size()) + " items after the keyword";
-  if (virgole > g.letture.size()) doc += "; item " + std::to_string(virgole) + " is one too many: the build does not read it as this row's";
-  return {{"signatures", json::array({{{"label", etichetta}, {"documentation", doc}, {"parameters", parametri},
+  std::string doc = std::string(r.tipo->nome) + ": " + std::to_string(g.letture.size()) +
+                    " items after the keyword";
+  if (virgole > g.letture.size())
+    doc += "; item " + std::to_string(virgole) +
+           " is one too many: the build does not read it as this row's";
+  return {{"signatures", json::array({{{"label", etichetta},
+                                       {"documentation", doc},
+                                       {"parameters", parametri},
                                        {"activeParameter", attivo}}})},
           {"activeSignature", 0},
           {"activeParameter", attivo}};
 }
 
-json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da, std::size_t a_riga) {
+json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da,
+                     std::size_t a_riga) {
   json out = json::array();
   if (!a.esito || a.c.mancante) return out;
   const tipo_testo t = a.c.proprio;
   for (std::size_t n = da; n < std::min(a_riga, d.righe()); ++n) {
     riga_analizzata r = analizza_riga(d.riga(n), t);
-    if (!r.tipo || !r.posizione || r.tipo->cella == regola_cella::nessuna || r.item.size() < 2) continue;
+    if (!r.tipo || !r.posizione || r.tipo->cella == regola_cella::nessuna || r.item.size() < 2)
+      continue;
     auto km = checks::progressiva_km(a.esito->stato.tabella, *r.posizione);
     if (!km) continue;
     const std::size_t fine = d.inizio_riga(n) + r.item[1].fine;
@@ -500,7 +532,8 @@ json pieghe(tipo_testo t, const testo_documento& d) {
   std::optional<std::size_t> inizio;
   std::size_t ultima = 0;
   auto chiudi = [&] {
-    if (inizio && ultima > *inizio) out.push_back({{"startLine", *inizio}, {"endLine", ultima}, {"kind", "region"}});
+    if (inizio && ultima > *inizio)
+      out.push_back({{"startLine", *inizio}, {"endLine", ultima}, {"kind", "region"}});
   };
   for (std::size_t n = 0; n < d.righe(); ++n) {
     const std::string_view testo = d.riga(n);

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "checks/controllo.hpp"
 #include "lsp/righe.hpp"
@@ -38,7 +37,7 @@ struct correzione {
   std::string titolo;
   std::size_t inizio = 0, fine = 0;  // the bytes replaced
   std::string testo;
-  std::size_t diagnostica = 0;       // its index among the published ones
+  std::size_t diagnostica = 0;  // its index among the published ones
 };
 
 // The edit that surely answers a diagnostic, where there is one: the
@@ -54,7 +53,8 @@ constexpr std::size_t diagnostiche_massime = 2000;
 // textDocument/publishDiagnostics. `url_codici`, when not empty, is the
 // address of the codes' explanations (an anchor per code is appended).
 // The quick fixes go to `correzioni` when given.
-nlohmann::json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e, const std::string& url_codici = {},
+nlohmann::json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
+                                const std::string& url_codici = {},
                                 std::vector<correzione>* correzioni = nullptr);
 
 // Whether two pairs hold the same texts under the same names: one check
@@ -97,7 +97,8 @@ nlohmann::json hover_riga(tipo_testo t, const testo_documento& d, posizione p, c
 nlohmann::json firma_riga(tipo_testo t, const testo_documento& d, posizione p);
 
 // The kilometre post of each positioned row in lines [da, a), as inlay hints.
-nlohmann::json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da, std::size_t a_riga);
+nlohmann::json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da,
+                               std::size_t a_riga);
 
 // One folding range per section, from its header to its last line with content.
 nlohmann::json pieghe(tipo_testo t, const testo_documento& d);
@@ -107,7 +108,8 @@ nlohmann::json completa(tipo_testo t, const testo_documento& d, posizione p, boo
 
 // Sections, stations and signs as an outline: DocumentSymbol[] when
 // `gerarchia`, otherwise SymbolInformation[].
-nlohmann::json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, bool gerarchia);
+nlohmann::json simboli(tipo_testo t, const testo_documento& d, const std::string& uri,
+                       bool gerarchia);
 
 // Text from the build that may carry Windows-1252 bytes, as valid UTF-8.
 std::string utf8_sicuro(std::string_view s);

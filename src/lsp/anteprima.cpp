@@ -22,15 +22,20 @@ json anteprima_di(const analisi& x) {
     s.metri = *r.posizione;
     s.riga = riga;
     s.gravita = diag["severity"].get<int>();
-    s.testo = diag.value("code", std::string()) + (diag.contains("code") ? ": " : "") +
-              diag["message"].get<std::string>().substr(0, diag["message"].get<std::string>().find('\n'));
-    marks.push_back({{"line", riga}, {"character", diag["range"]["start"]["character"]}, {"position", s.metri},
-                     {"severity", s.gravita}, {"message", s.testo}});
+    s.testo =
+        diag.value("code", std::string()) + (diag.contains("code") ? ": " : "") +
+        diag["message"].get<std::string>().substr(0, diag["message"].get<std::string>().find('\n'));
+    marks.push_back({{"line", riga},
+                     {"character", diag["range"]["start"]["character"]},
+                     {"position", s.metri},
+                     {"severity", s.gravita},
+                     {"message", s.testo}});
     segni.push_back(std::move(s));
   }
   std::string svg = disegna_anteprima(x.esito->stato, segni);
   // No cell table, no picture.
-  json risultato = {{"svg", svg.empty() ? json(nullptr) : json(std::move(svg))}, {"marks", std::move(marks)}};
+  json risultato = {{"svg", svg.empty() ? json(nullptr) : json(std::move(svg))},
+                    {"marks", std::move(marks)}};
   if (x.versione) risultato["version"] = *x.versione;
   return risultato;
 }

@@ -30,7 +30,8 @@ esito_riga leggi_riga(std::istream& in, std::string& riga) {
 bool uguale_nc(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
@@ -57,7 +58,8 @@ esito_cornice leggi_messaggio(std::istream& in, std::string& corpo, std::string&
     righe = true;
     std::size_t due_punti = riga.find(':');
     if (due_punti == std::string::npos) continue;
-    if (!uguale_nc(senza_blank(std::string_view(riga).substr(0, due_punti)), "Content-Length")) continue;
+    if (!uguale_nc(senza_blank(std::string_view(riga).substr(0, due_punti)), "Content-Length"))
+      continue;
     std::string_view v = senza_blank(std::string_view(riga).substr(due_punti + 1));
     std::size_t n = 0;
     auto [fine, ec] = std::from_chars(v.data(), v.data() + v.size(), n);

@@ -41,7 +41,8 @@ std::string testo_di(const lsp::analisi& a, lsp::tipo_testo t, bool struttura) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool scrivi_file(platform::FileSystem& fs, const std::string& percorso, std::string_view byte, platform::Errore& e) {
+bool scrivi_file(platform::FileSystem& fs, const std::string& percorso, std::string_view byte,
+                 platform::Errore& e) {
   auto f = fs.crea(percorso, e);
   return f && f->scrivi(byte.data(), byte.size(), e) && f->conferma(e);
 }
@@ -54,7 +55,8 @@ std::string nome_file(const std::string& percorso) {
 // `compile` of the texts into `cartella`/pacchetto: its exit status, its
 // JSON document and the files it wrote, which are then removed with the
 // texts.
-std::string compila(const richiesta_analisi& r, platform::FileSystem& fs, const std::string& cartella) {
+std::string compila(const richiesta_analisi& r, platform::FileSystem& fs,
+                    const std::string& cartella) {
   platform::Errore e;
   fs.crea_cartella(cartella, e);
   richiesta_compilazione c;
@@ -101,12 +103,14 @@ std::string compila(const richiesta_analisi& r, platform::FileSystem& fs, const 
 }  // namespace
 
 std::string base64(std::string_view byte) {
-  static constexpr char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char alfabeto[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((byte.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= byte.size(); i += 3) {
-    const std::uint32_t v = static_cast<std::uint8_t>(byte[i]) << 16 | static_cast<std::uint8_t>(byte[i + 1]) << 8 |
+    const std::uint32_t v = static_cast<std::uint8_t>(byte[i]) << 16 |
+                            static_cast<std::uint8_t>(byte[i + 1]) << 8 |
                             static_cast<std::uint8_t>(byte[i + 2]);
     for (int k = 18; k >= 0; k -= 6) out += alfabeto[(v >> k) & 63];
   }
@@ -121,7 +125,8 @@ std::string base64(std::string_view byte) {
   return out;
 }
 
-analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs, const std::string& cartella) {
+analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs,
+                               const std::string& cartella) {
   analisi_pagina a;
   // The one check of the pair, exactly as `check` makes it.
   checks::testi_autore t;
@@ -140,7 +145,8 @@ analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem&
   a.treno = analisi_di(lsp::tipo_testo::treno, r, esito);
 
   std::string d = "{\"check\": ";
-  d += testo_json(documento_check(json_diagnostiche(esito->diagnostiche, t), esito->errori, esito->avvisi, nullptr));
+  d += testo_json(documento_check(json_diagnostiche(esito->diagnostiche, t), esito->errori,
+                                  esito->avvisi, nullptr));
   d += ", \"line\": " + testo_di(a.linea, lsp::tipo_testo::linea, r.struttura);
   d += ", \"run\": " + testo_di(a.treno, lsp::tipo_testo::treno, r.struttura);
   d += ", \"preview\": ";
@@ -156,9 +162,11 @@ analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem&
   return a;
 }
 
-nlohmann::json hover_pagina(const analisi_pagina& a, bool linea, std::size_t riga, std::size_t carattere) {
+nlohmann::json hover_pagina(const analisi_pagina& a, bool linea, std::size_t riga,
+                            std::size_t carattere) {
   const lsp::analisi& x = linea ? a.linea : a.treno;
-  return lsp::hover_riga(linea ? lsp::tipo_testo::linea : lsp::tipo_testo::treno, x.c.testo(), {riga, carattere}, &x);
+  return lsp::hover_riga(linea ? lsp::tipo_testo::linea : lsp::tipo_testo::treno, x.c.testo(),
+                         {riga, carattere}, &x);
 }
 
 }  // namespace tool

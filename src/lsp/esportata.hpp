@@ -8,13 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "build/build.hpp"
-#include "platform/platform.hpp"
 #include "lsp/analisi.hpp"
+#include "platform/platform.hpp"
 
 namespace tool {
 
@@ -30,7 +29,8 @@ struct richiesta_analisi {
   bool struttura = false;
   // The package compiled too, with this scenario name and code (UTF-8).
   bool pacchetto = false;
-  std::string nome = std::string(build::nome_predefinito), codice = std::string(build::codice_predefinito);
+  std::string nome = std::string(build::nome_predefinito),
+              codice = std::string(build::codice_predefinito);
 };
 
 // The analysis kept: both texts' as the language server keeps them, for the
@@ -48,11 +48,13 @@ struct analisi_pagina {
 // The analysis of `r`. The package is compiled by `compile` itself, through
 // `fs`, in `cartella` (made when missing; the texts and the package written
 // there are removed again once read).
-analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs, const std::string& cartella);
+analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs,
+                               const std::string& cartella);
 
 // The hover for line `riga`, column `carattere` (UTF-16 units) of the line
 // description (`linea`) or the train run of an analysis; null off a row.
-nlohmann::json hover_pagina(const analisi_pagina& a, bool linea, std::size_t riga, std::size_t carattere);
+nlohmann::json hover_pagina(const analisi_pagina& a, bool linea, std::size_t riga,
+                            std::size_t carattere);
 
 // Bytes as base64 (RFC 4648, with padding).
 std::string base64(std::string_view byte);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "build/nomi_file.hpp"
-#include "reader/testo.hpp"
 #include "lsp/testo.hpp"
+#include "reader/testo.hpp"
 
 namespace tool::lsp {
 namespace {
@@ -29,7 +29,8 @@ std::span<const tipo_riga> tabella() {
       }
       for (std::size_t k = 0; k < generi.size(); ++k) {
         const reader::descrizione_genere& d = generi[k];
-        const tipo_testo t = d.sez == reader::sezione::treno ? tipo_testo::treno : tipo_testo::linea;
+        const tipo_testo t =
+            d.sez == reader::sezione::treno ? tipo_testo::treno : tipo_testo::linea;
         if (d.g == reader::genere::curva) {
           tipi.push_back({"curvas", t, "curve to the left", campi[k], d.modello, d.cella, d.g});
           tipi.push_back({"curvad", t, "curve to the right", campi[k], d.modello, d.cella, d.g});

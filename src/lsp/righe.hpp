@@ -26,13 +26,13 @@ using reader::regola_cella;
 // A row kind as the editor offers it, from the table of row kinds (a curve
 // is offered as its two sides).
 struct tipo_riga {
-  std::string_view parola;       // the keyword as the embedded texts write it
+  std::string_view parola;  // the keyword as the embedded texts write it
   tipo_testo testo;
-  std::string_view nome;         // what the row is, for authors
-  std::string_view campi;        // the names of the items after the keyword
-  std::string_view modello;      // snippet of the items after the keyword
+  std::string_view nome;     // what the row is, for authors
+  std::string_view campi;    // the names of the items after the keyword
+  std::string_view modello;  // snippet of the items after the keyword
   regola_cella cella;
-  reader::genere g;              // its kind, and so the compilers' keyword test
+  reader::genere g;  // its kind, and so the compilers' keyword test
 };
 
 std::span<const tipo_riga> tipi_riga();
@@ -45,9 +45,9 @@ struct item_riga {
 };
 
 struct riga_analizzata {
-  std::vector<item_riga> item;      // split at commas
-  const tipo_riga* tipo = nullptr;  // the first kind whose test the keyword passes
-  bool sezione = false;             // a header such as "[stazioni]"
+  std::vector<item_riga> item;            // split at commas
+  const tipo_riga* tipo = nullptr;        // the first kind whose test the keyword passes
+  bool sezione = false;                   // a header such as "[stazioni]"
   std::optional<std::int64_t> posizione;  // the first number, for positioned rows (32-bit)
 };
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "checks/avvisi.hpp"
 #include "build/nomi_file.hpp"
-#include "model/codici.hpp"
+#include "checks/avvisi.hpp"
 #include "lsp/analisi.hpp"
 #include "lsp/righe.hpp"
+#include "model/codici.hpp"
 
 namespace tool::lsp {
 
@@ -33,16 +33,18 @@ bool e_scheda(std::string_view nome) { return finisce_con(nome, build::coda_sche
 
 std::string scheda_della_corsa(std::string_view nome) {
   if (!finisce_con(nome, build::coda_treno_txt)) return {};
-  return std::string(nome.substr(0, nome.size() - build::coda_treno_txt.size())) + std::string(build::coda_scheda);
+  return std::string(nome.substr(0, nome.size() - build::coda_treno_txt.size())) +
+         std::string(build::coda_scheda);
 }
 
 std::string corsa_della_scheda(std::string_view nome) {
   if (!e_scheda(nome)) return {};
-  return std::string(nome.substr(0, nome.size() - build::coda_scheda.size())) + std::string(build::coda_treno_txt);
+  return std::string(nome.substr(0, nome.size() - build::coda_scheda.size())) +
+         std::string(build::coda_treno_txt);
 }
 
-json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* treno, const std::string& uri_treno,
-                         const std::string& url_codici) {
+json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* treno,
+                         const std::string& uri_treno, const std::string& url_codici) {
   json out = json::array();
   if (!treno) {
     out.push_back({{"range", intervallo_lsp(scheda, 0, scheda.riga(0).size())},
@@ -61,19 +63,24 @@ json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* t
     json correlate = json::array();
     for (const model::nota_diagnostica& n : d.note) {
       if (n.dove == model::testo_sorgente::treno) {
-        correlate.push_back({{"location", {{"uri", uri_treno}, {"range", intervallo_lsp(*treno, n.item.inizio, n.item.fine)}}},
-                             {"message", utf8_sicuro(n.testo)}});
+        correlate.push_back(
+            {{"location",
+              {{"uri", uri_treno}, {"range", intervallo_lsp(*treno, n.item.inizio, n.item.fine)}}},
+             {"message", utf8_sicuro(n.testo)}});
       } else {
         messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
       }
     }
     json j = {{"range", intervallo_lsp(scheda, r.inizio, r.fine)},
-              {"severity", d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3},
+              {"severity", d.grav == model::gravita::errore   ? 1
+                           : d.grav == model::gravita::avviso ? 2
+                                                              : 3},
               {"source", "scenario-tool"},
               {"message", std::move(messaggio)}};
     if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
       j["code"] = k;
-      if (!url_codici.empty()) j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
+      if (!url_codici.empty())
+        j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
     }
     if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
     out.push_back(std::move(j));
@@ -81,21 +88,24 @@ json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* t
   return out;
 }
 
-std::optional<json> rinomina_stazione(const testo_documento& treno, const std::string& uri_treno, posizione p,
-                                      std::string_view nuovo, const testo_documento* scheda,
+std::optional<json> rinomina_stazione(const testo_documento& treno, const std::string& uri_treno,
+                                      posizione p, std::string_view nuovo,
+                                      const testo_documento* scheda,
                                       const std::string& uri_scheda) {
   if (p.riga >= treno.righe()) return std::nullopt;
   const std::string_view linea = treno.riga(p.riga);
   const riga_analizzata r = analizza_riga(linea, tipo_testo::treno);
   constexpr std::size_t item_nome = 17;  // after the keyword and sixteen numbers
-  if (!r.tipo || r.tipo->g != reader::genere::stazione || r.item.size() <= item_nome) return std::nullopt;
+  if (!r.tipo || r.tipo->g != reader::genere::stazione || r.item.size() <= item_nome)
+    return std::nullopt;
   const item_riga& nome = r.item[item_nome];
   const std::size_t a = treno.inizio_riga(p.riga), colonna = treno.a_offset(p) - a;
   if (colonna < nome.inizio || colonna > nome.fine || nome.testo.empty()) return std::nullopt;
 
   json modifiche = json::object();
-  modifiche[uri_treno] = json::array(
-      {{{"range", intervallo_lsp(treno, a + nome.inizio, a + nome.fine)}, {"newText", std::string(nuovo)}}});
+  modifiche[uri_treno] =
+      json::array({{{"range", intervallo_lsp(treno, a + nome.inizio, a + nome.fine)},
+                    {"newText", std::string(nuovo)}}});
   if (scheda) {
     const std::string cercato = checks::nome_confrontato(nome.testo);
     const std::string_view b = scheda->byte();
@@ -109,8 +119,11 @@ std::optional<json> rinomina_stazione(const testo_documento& treno, const std::s
       std::string testo(nuovo);
       const std::size_t vecchio = l.dove.fine - l.dove.inizio;
       if (lungo < vecchio) testo.append(vecchio - lungo, ' ');
-      while (lungo > fine - l.dove.inizio && fine + 1 < b.size() && b[fine] == ' ' && b[fine + 1] == ' ') ++fine;
-      nella_scheda.push_back({{"range", intervallo_lsp(*scheda, l.dove.inizio, fine)}, {"newText", std::move(testo)}});
+      while (lungo > fine - l.dove.inizio && fine + 1 < b.size() && b[fine] == ' ' &&
+             b[fine + 1] == ' ')
+        ++fine;
+      nella_scheda.push_back(
+          {{"range", intervallo_lsp(*scheda, l.dove.inizio, fine)}, {"newText", std::move(testo)}});
     }
     if (!nella_scheda.empty()) modifiche[uri_scheda] = std::move(nella_scheda);
   }

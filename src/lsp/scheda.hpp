@@ -3,11 +3,10 @@
 // renamed in the train run renamed in the card too.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "lsp/testo.hpp"
 
@@ -30,8 +29,10 @@ nlohmann::json diagnostiche_scheda(const testo_documento& scheda, const testo_do
 // edits of the name in its row and of every row of the card that shows it
 // (the card's cell kept as wide as it was where the new name fits), as a
 // WorkspaceEdit's "changes". Nothing when `p` is not on a station's name.
-std::optional<nlohmann::json> rinomina_stazione(const testo_documento& treno, const std::string& uri_treno, posizione p,
-                                                std::string_view nuovo, const testo_documento* scheda,
+std::optional<nlohmann::json> rinomina_stazione(const testo_documento& treno,
+                                                const std::string& uri_treno, posizione p,
+                                                std::string_view nuovo,
+                                                const testo_documento* scheda,
                                                 const std::string& uri_scheda);
 
 }  // namespace tool::lsp

@@ -1,13 +1,13 @@
 #include "lsp/server.hpp"
-#include "model/versione.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "build/nomi_file.hpp"
-#include "model/codepage.hpp"
 #include "lsp/scheda.hpp"
+#include "model/codepage.hpp"
+#include "model/versione.hpp"
 #include "tool/plot.hpp"
 
 namespace tool::lsp {
@@ -39,7 +39,9 @@ posizione posizione_da(const json& params) {
   return {p.at("line").get<std::size_t>(), p.at("character").get<std::size_t>()};
 }
 
-std::string uri_da(const json& params) { return richiesto(params, "textDocument").at("uri").get<std::string>(); }
+std::string uri_da(const json& params) {
+  return richiesto(params, "textDocument").at("uri").get<std::string>();
+}
 
 constexpr std::string_view corsa_vuota = "[generale]\r\n[fine]\r\n";
 
@@ -56,8 +58,8 @@ std::string url_codici_accanto(platform::FileSystem& fs) {
   if (cartella.empty()) return {};
   // Beside it (the Windows .zip, the editor's package), in the source tree,
   // and where the .deb and the .tar.gz install the documentation.
-  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md", "/../../docs/codes.md",
-                          "/../share/doc/scenario-builder/codes.md"}) {
+  for (const char* rel : {"/codes.md", "/docs/codes.md", "/../docs/codes.md",
+                          "/../../docs/codes.md", "/../share/doc/scenario-builder/codes.md"}) {
     const std::string p = std::filesystem::path(cartella + rel).lexically_normal().generic_string();
     if (fs.esiste(p)) return percorso_a_uri(p);
   }
@@ -92,7 +94,8 @@ bool troppo_annidato(std::string_view corpo) {
 
 }  // namespace
 
-server::server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo, bool in_sottofondo)
+server::server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo,
+               bool in_sottofondo)
     : fs_(fs), invia_(std::move(invia)), ritardo_(ritardo) {
   if (in_sottofondo) thread_ = std::thread([this] { lavoratore(); });
 }
@@ -122,8 +125,9 @@ void server::cornice_errata(const std::string& motivo) {
 void server::gestisci(const std::string& corpo) {
   if (troppo_annidato(corpo)) {
     std::lock_guard lk(m_);
-    return errore(nullptr, richiesta_non_valida, "the message nests deeper than " +
-                                                     std::to_string(profondita_massima) + " levels");
+    return errore(
+        nullptr, richiesta_non_valida,
+        "the message nests deeper than " + std::to_string(profondita_massima) + " levels");
   }
   json m = json::parse(corpo, nullptr, false);
   std::unique_lock lk(m_);
@@ -163,7 +167,8 @@ void server::gestisci(const std::string& corpo) {
 
 void server::richiesta(const json& id, const std::string& metodo, const json& params) {
   if (chiusura_) return errore(id, richiesta_non_valida, "the server is shutting down");
-  if (metodo != "initialize" && !inizializzato_) return errore(id, non_inizializzato, "the server is not initialized yet");
+  if (metodo != "initialize" && !inizializzato_)
+    return errore(id, non_inizializzato, "the server is not initialized yet");
   try {
     if (metodo == "initialize") return inizializza(id, params);
     if (metodo == "shutdown") {
@@ -192,11 +197,14 @@ void server::inizializza(const json& id, const json& params) {
   if (inizializzato_) return errore(id, richiesta_non_valida, "the server is initialized already");
   auto capacita_client = [&](const char* puntatore) {
     const json::json_pointer p(puntatore);
-    return params.is_object() && params.contains(p) && params.at(p).is_boolean() && params.at(p).get<bool>();
+    return params.is_object() && params.contains(p) && params.at(p).is_boolean() &&
+           params.at(p).get<bool>();
   };
   snippet_ = capacita_client("/capabilities/textDocument/completion/completionItem/snippetSupport");
-  gerarchia_ = capacita_client("/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
-  registra_file_ = capacita_client("/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration");
+  gerarchia_ = capacita_client(
+      "/capabilities/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport");
+  registra_file_ =
+      capacita_client("/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration");
   rinfresca_km_ = capacita_client("/capabilities/workspace/inlayHint/refreshSupport");
   // Columns in UTF-8 bytes when the client offers them, UTF-16 units otherwise.
   const json::json_pointer codifiche("/capabilities/general/positionEncodings");
@@ -207,25 +215,33 @@ void server::inizializza(const json& id, const json& params) {
     }
   }
   url_codici_ = url_codici_accanto(fs_);
-  if (params.is_object() && params.contains("initializationOptions") && params["initializationOptions"].is_object()) {
+  if (params.is_object() && params.contains("initializationOptions") &&
+      params["initializationOptions"].is_object()) {
     const json& o = params["initializationOptions"];
-    if (o.contains("codesUrl") && o["codesUrl"].is_string()) url_codici_ = o["codesUrl"].get<std::string>();
-    if (o.contains("kmPostHints") && o["kmPostHints"].is_boolean()) km_ = o["kmPostHints"].get<bool>();
+    if (o.contains("codesUrl") && o["codesUrl"].is_string())
+      url_codici_ = o["codesUrl"].get<std::string>();
+    if (o.contains("kmPostHints") && o["kmPostHints"].is_boolean())
+      km_ = o["kmPostHints"].get<bool>();
   }
   inizializzato_ = true;
   json capacita = {
       {"positionEncoding", cod_ == codifica::utf8 ? "utf-8" : "utf-16"},
-      {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"hoverProvider", true},
-      {"completionProvider", {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
+      {"completionProvider",
+       {{"triggerCharacters", json::array({"["})}, {"resolveProvider", false}}},
       {"documentSymbolProvider", true},
-      {"signatureHelpProvider", {{"triggerCharacters", json::array({","})}, {"retriggerCharacters", json::array({","})}}},
+      {"signatureHelpProvider",
+       {{"triggerCharacters", json::array({","})}, {"retriggerCharacters", json::array({","})}}},
       {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
       {"inlayHintProvider", true},
       {"foldingRangeProvider", true},
       {"renameProvider", true},
   };
-  rispondi(id, {{"capabilities", capacita}, {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(model::versione)}}}});
+  rispondi(
+      id, {{"capabilities", capacita},
+           {"serverInfo", {{"name", "scenario-tool"}, {"version", std::string(model::versione)}}}});
 }
 
 void server::inizializzato() {
@@ -233,13 +249,14 @@ void server::inizializzato() {
   // The line descriptions and train runs changed on disk, by any program.
   json osservatori = json::array({{{"globPattern", "**/*" + std::string(build::coda_linea_txt)}},
                                   {{"globPattern", "**/*" + std::string(build::coda_treno_txt)}}});
-  invia_({{"jsonrpc", "2.0"},
-          {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
-          {"method", "client/registerCapability"},
-          {"params",
-           {{"registrations", json::array({{{"id", "scenario-texts-on-disk"},
-                                             {"method", "workspace/didChangeWatchedFiles"},
-                                             {"registerOptions", {{"watchers", osservatori}}}}})}}}});
+  invia_(
+      {{"jsonrpc", "2.0"},
+       {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
+       {"method", "client/registerCapability"},
+       {"params",
+        {{"registrations", json::array({{{"id", "scenario-texts-on-disk"},
+                                         {"method", "workspace/didChangeWatchedFiles"},
+                                         {"registerOptions", {{"watchers", osservatori}}}}})}}}});
 }
 
 void server::notifica(const std::string& metodo, const json& params) {
@@ -268,7 +285,8 @@ void server::notifica(const std::string& metodo, const json& params) {
         km_ = params.at(p).get<bool>();
         // The hints already shown are the old setting's: the editor asks again.
         if (rinfresca_km_)
-          invia_({{"jsonrpc", "2.0"}, {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
+          invia_({{"jsonrpc", "2.0"},
+                  {"id", "scenario-tool-" + std::to_string(prossimo_id_++)},
                   {"method", "workspace/inlayHint/refresh"}});
       }
     }
@@ -326,8 +344,10 @@ void server::cambia(const json& params) {
       continue;
     }
     const json& r = c.at("range");
-    posizione a{r.at("start").at("line").get<std::size_t>(), r.at("start").at("character").get<std::size_t>()};
-    posizione b{r.at("end").at("line").get<std::size_t>(), r.at("end").at("character").get<std::size_t>()};
+    posizione a{r.at("start").at("line").get<std::size_t>(),
+                r.at("start").at("character").get<std::size_t>()};
+    posizione b{r.at("end").at("line").get<std::size_t>(),
+                r.at("end").at("character").get<std::size_t>()};
     const std::size_t oa = d.testo.a_offset(a), ob = std::max(oa, d.testo.a_offset(b));
     d.testo.sostituisci(oa, ob, nuovo);
   }
@@ -354,7 +374,8 @@ std::vector<std::string> server::corse_accanto(const std::string& uri) {
   std::vector<std::string> corse;
   const std::string cartella = cartella_di(uri_a_percorso(uri));
   for (const auto& [u, d] : documenti_) {
-    if (d.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella) corse.push_back(u);
+    if (d.tipo == tipo_testo::treno && cartella_di(uri_a_percorso(u)) == cartella)
+      corse.push_back(u);
   }
   if (!cartella.empty()) {
     std::size_t su_disco = 0;
@@ -382,7 +403,8 @@ void server::programma_corse(const std::string& uri_linea, std::chrono::millisec
 
 void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
   auto it = documenti_.find(uri);
-  const bool linea = it != documenti_.end() ? it->second.tipo == tipo_testo::linea : e_linea(nome_in(uri));
+  const bool linea =
+      it != documenti_.end() ? it->second.tipo == tipo_testo::linea : e_linea(nome_in(uri));
   if (!thread_.joinable()) {
     pubblica(uri);
   } else {
@@ -405,10 +427,12 @@ void server::pubblica_scheda(const std::string& uri) {
   const std::string nome_corsa = corsa_della_scheda(nome_in(uri));
   const std::optional<documento> corsa = leggi_accanto(uri, nome_corsa, nullptr);
   const std::string uri_corsa = corsa ? corsa->uri : uri_accanto(uri, nome_corsa);
-  json d = diagnostiche_scheda(it->second.testo, corsa ? &corsa->testo : nullptr, uri_corsa, url_codici_);
+  json d = diagnostiche_scheda(it->second.testo, corsa ? &corsa->testo : nullptr, uri_corsa,
+                               url_codici_);
   invia_({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"version", it->second.versione}, {"diagnostics", std::move(d)}}}});
+          {"params",
+           {{"uri", uri}, {"version", it->second.versione}, {"diagnostics", std::move(d)}}}});
 }
 
 json server::rinomina(const json& params) {
@@ -432,7 +456,8 @@ void server::pubblica(const std::string& uri) {
   if (e_scheda(nome_in(uri))) return pubblica_scheda(uri);
   auto it = documenti_.find(uri);
   const bool aperto = it != documenti_.end();
-  const std::optional<std::int64_t> versione = aperto ? std::optional(it->second.versione) : std::nullopt;
+  const std::optional<std::int64_t> versione =
+      aperto ? std::optional(it->second.versione) : std::nullopt;
   std::optional<coppia> c = prepara(uri);
   if (!c) {
     if (!aperto) return;
@@ -467,7 +492,9 @@ void server::pubblica(const std::string& uri) {
   analisi_[uri] = a;
   json p = {{"uri", uri}, {"diagnostics", a->diagnostiche}};
   if (versione) p["version"] = *versione;
-  invia_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(p)}});
+  invia_({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(p)}});
 }
 
 void server::lavoratore() {
@@ -491,8 +518,8 @@ void server::lavoratore() {
   }
 }
 
-std::optional<documento> server::leggi_accanto(const std::string& uri_vicino, const std::string& nome,
-                                               std::string* perche) {
+std::optional<documento> server::leggi_accanto(const std::string& uri_vicino,
+                                               const std::string& nome, std::string* perche) {
   const std::string cartella = cartella_di(uri_a_percorso(uri_vicino));
   if (cartella.empty()) return std::nullopt;
   const std::string percorso = cartella + "/" + nome;
@@ -537,13 +564,15 @@ std::optional<coppia> server::prepara(const std::string& uri) {
   return c;
 }
 
-void server::trova_linea(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c) {
+void server::trova_linea(const std::string& uri, const std::string& nome,
+                         const std::string& cartella, coppia& c) {
   // The build names the texts "NAME_linea.txt" and "NAME_CODE-.txt": the
   // line description is the one whose name the train run's begins with.
   std::optional<documento> linea;
   std::string illeggibile, perche;
   std::string radice(build::radice_da_treno_txt(nome).value_or(nome));
-  for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0; u = radice.rfind('_', u - 1)) {
+  for (std::size_t u = radice.rfind('_'); !linea && u != std::string::npos && u > 0;
+       u = radice.rfind('_', u - 1)) {
     const std::string candidata = radice.substr(0, u) + std::string(build::coda_linea_txt);
     std::string motivo;
     linea = leggi_accanto(uri, candidata, &motivo);
@@ -555,7 +584,8 @@ void server::trova_linea(const std::string& uri, const std::string& nome, const 
   if (!linea && illeggibile.empty()) {
     std::vector<std::string> trovate;
     std::string accoppiata;
-    for (const std::string& n : cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella)) {
+    for (const std::string& n :
+         cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella)) {
       if (!build::nome_da_linea_txt(n)) continue;
       trovate.push_back(n);
       if (build::accoppia_testi(n, nome) && n.size() > accoppiata.size()) accoppiata = n;
@@ -572,17 +602,19 @@ void server::trova_linea(const std::string& uri, const std::string& nome, const 
     c.uri_linea = linea->uri;
   } else if (!illeggibile.empty()) {
     c.uri_linea = uri_accanto(uri, illeggibile);
-    c.mancante = "the line description \"" + utf8_sicuro(illeggibile) + "\" beside this train run cannot be read (" +
-                 utf8_sicuro(perche) + ")";
+    c.mancante = "the line description \"" + utf8_sicuro(illeggibile) +
+                 "\" beside this train run cannot be read (" + utf8_sicuro(perche) + ")";
   } else {
     c.uri_linea = uri_accanto(uri, build::coda_linea_txt);
     c.mancante = "no line description found beside this train run (a file named \"" +
-                 (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_')) : std::string("NAME")) +
+                 (radice.find('_') != std::string::npos ? radice.substr(0, radice.rfind('_'))
+                                                        : std::string("NAME")) +
                  "_linea.txt\" in the same folder)";
   }
 }
 
-void server::trova_corsa(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c) {
+void server::trova_corsa(const std::string& uri, const std::string& nome,
+                         const std::string& cartella, coppia& c) {
   const std::size_t k = build::coda_linea_txt.size();
   std::string radice = nome.size() > k ? nome.substr(0, nome.size() - k) : std::string();
   // An open train run of the same folder first; the folder is listed only
@@ -654,12 +686,14 @@ json server::azioni(const json& params) {
   if (!a) return out;
   const testo_documento& d = a->c.testo();
   const json& r = params.at("range");
-  const std::size_t da = d.a_offset({r.at("start").at("line").get<std::size_t>(), r.at("start").at("character").get<std::size_t>()});
-  const std::size_t a_ = d.a_offset({r.at("end").at("line").get<std::size_t>(), r.at("end").at("character").get<std::size_t>()});
+  const std::size_t da = d.a_offset({r.at("start").at("line").get<std::size_t>(),
+                                     r.at("start").at("character").get<std::size_t>()});
+  const std::size_t a_ = d.a_offset(
+      {r.at("end").at("line").get<std::size_t>(), r.at("end").at("character").get<std::size_t>()});
   // The diagnostics the client asks about, when it names them.
   const json* chieste = nullptr;
-  if (params.contains("context") && params["context"].contains("diagnostics") && params["context"]["diagnostics"].is_array() &&
-      !params["context"]["diagnostics"].empty())
+  if (params.contains("context") && params["context"].contains("diagnostics") &&
+      params["context"]["diagnostics"].is_array() && !params["context"]["diagnostics"].empty())
     chieste = &params["context"]["diagnostics"];
   for (const correzione& k : a->correzioni) {
     const json& diag = a->diagnostiche.at(k.diagnostica);
@@ -667,15 +701,19 @@ json server::azioni(const json& params) {
       bool chiesta = false;
       for (const json& x : *chieste) {
         // By place and wording: clients give the code back in forms of their own.
-        chiesta |= x.value("range", json()) == diag["range"] && x.value("message", json()) == diag["message"];
+        chiesta |= x.value("range", json()) == diag["range"] &&
+                   x.value("message", json()) == diag["message"];
       }
       if (!chiesta) continue;
     } else {
-      const std::size_t ia = d.a_offset({diag["range"]["start"]["line"].get<std::size_t>(), diag["range"]["start"]["character"].get<std::size_t>()});
-      const std::size_t ib = d.a_offset({diag["range"]["end"]["line"].get<std::size_t>(), diag["range"]["end"]["character"].get<std::size_t>()});
+      const std::size_t ia = d.a_offset({diag["range"]["start"]["line"].get<std::size_t>(),
+                                         diag["range"]["start"]["character"].get<std::size_t>()});
+      const std::size_t ib = d.a_offset({diag["range"]["end"]["line"].get<std::size_t>(),
+                                         diag["range"]["end"]["character"].get<std::size_t>()});
       if (ib < da || ia > a_) continue;
     }
-    json modifica = {{"range", intervallo_lsp(d, k.inizio, k.fine)}, {"newText", model::cp1252_a_utf8(k.testo)}};
+    json modifica = {{"range", intervallo_lsp(d, k.inizio, k.fine)},
+                     {"newText", model::cp1252_a_utf8(k.testo)}};
     out.push_back({{"title", k.titolo},
                    {"kind", "quickfix"},
                    {"isPreferred", true},

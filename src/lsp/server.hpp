@@ -10,16 +10,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/platform.hpp"
 #include "lsp/analisi.hpp"
+#include "platform/platform.hpp"
 
 namespace tool::lsp {
 
@@ -48,7 +47,8 @@ class server {
   // `ritardo`: how long after the last change the text is checked again.
   // With `in_sottofondo` false every check runs at once, in the caller's
   // thread (for tests).
-  server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo, bool in_sottofondo);
+  server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo,
+         bool in_sottofondo);
   ~server();
   server(const server&) = delete;
   server& operator=(const server&) = delete;
@@ -98,13 +98,16 @@ class server {
   std::optional<coppia> prepara(const std::string& uri);
   // The line description beside the train run `uri` (named `nome`, in
   // `cartella`) into `c`, or why there is none in `c.mancante`.
-  void trova_linea(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c);
+  void trova_linea(const std::string& uri, const std::string& nome, const std::string& cartella,
+                   coppia& c);
   // The train run beside the line description `uri` into `c`, or the empty
   // stand-in run.
-  void trova_corsa(const std::string& uri, const std::string& nome, const std::string& cartella, coppia& c);
+  void trova_corsa(const std::string& uri, const std::string& nome, const std::string& cartella,
+                   coppia& c);
   // The text named `nome` in `cartella`: the open one, or the file; when the
   // file is there but cannot be read, `perche` says why.
-  std::optional<documento> leggi_accanto(const std::string& uri_vicino, const std::string& nome, std::string* perche);
+  std::optional<documento> leggi_accanto(const std::string& uri_vicino, const std::string& nome,
+                                         std::string* perche);
   // The last analysis of `uri`, when its text has not changed since.
   std::shared_ptr<const analisi> analisi_attuale(const std::string& uri) const;
 

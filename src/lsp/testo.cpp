@@ -44,7 +44,8 @@ testo_documento testo_documento::da_byte(std::string byte, codifica c) {
   if (c == codifica::utf8) {
     for (std::size_t i = 0; i < t.byte_.size(); ++i) {
       const auto b = static_cast<unsigned char>(t.byte_[i]);
-      if (b >= 0x80) t.aggiungi_largo(i, model::cp1252_a_utf8(std::string_view(&t.byte_[i], 1)).size());
+      if (b >= 0x80)
+        t.aggiungi_largo(i, model::cp1252_a_utf8(std::string_view(&t.byte_[i], 1)).size());
     }
   }
   t.indicizza();
@@ -76,8 +77,10 @@ void testo_documento::sostituisci(std::size_t a, std::size_t b, const testo_docu
   auto unita_di = [](const testo_documento& d, std::size_t k) {
     return d.somme_[k] - (k == 0 ? 0 : d.somme_[k - 1]) + 1;
   };
-  for (std::size_t k = 0; k < larghi_.size() && larghi_[k] < a; ++k) t.aggiungi_largo(larghi_[k], unita_di(*this, k));
-  for (std::size_t k = 0; k < nuovo.larghi_.size(); ++k) t.aggiungi_largo(nuovo.larghi_[k] + a, unita_di(nuovo, k));
+  for (std::size_t k = 0; k < larghi_.size() && larghi_[k] < a; ++k)
+    t.aggiungi_largo(larghi_[k], unita_di(*this, k));
+  for (std::size_t k = 0; k < nuovo.larghi_.size(); ++k)
+    t.aggiungi_largo(nuovo.larghi_[k] + a, unita_di(nuovo, k));
   for (std::size_t k = 0; k < larghi_.size(); ++k) {
     if (larghi_[k] >= b) t.aggiungi_largo(larghi_[k] - b + spostamento, unita_di(*this, k));
   }
@@ -164,8 +167,8 @@ std::string codifica_percento(std::string_view s) {
   std::string out;
   for (char ch : s) {
     auto c = static_cast<unsigned char>(ch);
-    bool libero = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                  c == '.' || c == '_' || c == '~';
+    bool libero = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '.' || c == '_' || c == '~';
     if (libero) {
       out += ch;
     } else {
@@ -189,7 +192,8 @@ std::string uri_a_percorso(std::string_view uri) {
   std::string p = decodifica_percento(resto.substr(barra));
   // "/c:/Treni/..." names a drive: the slash before the letter is no part
   // of the path.
-  if (p.size() >= 3 && p[0] == '/' && p[2] == ':' && std::isalpha(static_cast<unsigned char>(p[1]))) p.erase(0, 1);
+  if (p.size() >= 3 && p[0] == '/' && p[2] == ':' && std::isalpha(static_cast<unsigned char>(p[1])))
+    p.erase(0, 1);
   if (!host.empty() && host != "localhost") p = "//" + host + p;
   return p;
 }

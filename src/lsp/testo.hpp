@@ -52,7 +52,9 @@ class testo_documento {
   std::size_t righe() const { return linee_.numero(); }
   // The bytes of line `r` without its line end.
   std::string_view riga(std::size_t r) const;
-  std::size_t inizio_riga(std::size_t r) const { return r < linee_.numero() ? linee_.inizio[r] : byte_.size(); }
+  std::size_t inizio_riga(std::size_t r) const {
+    return r < linee_.numero() ? linee_.inizio[r] : byte_.size();
+  }
 
  private:
   void indicizza();

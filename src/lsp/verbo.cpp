@@ -6,9 +6,9 @@
 
 #include "lsp/cornice.hpp"
 #include "lsp/server.hpp"
-#include "tool/verbi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace tool {
 namespace {
@@ -26,7 +26,8 @@ constexpr std::string_view uso_lsp =
 
 }  // namespace
 
-int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo, bool termina) {
+int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo,
+              bool termina) {
   auto fs = platform::file_system_nativo();
   std::mutex scrittura;
   lsp::server s(

@@ -10,6 +10,7 @@ namespace tool {
 // The server on any pair of streams, checking a text `ritardo` after its last
 // change; returns the exit status. With `termina` the process ends there and
 // then, without waiting for a check still running.
-int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo, bool termina = false);
+int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds ritardo,
+              bool termina = false);
 
 }  // namespace tool

@@ -8,10 +8,9 @@ namespace {
 
 // Characters of bytes 0x80 to 0x9F; 0 where the code page has none.
 constexpr char32_t alti[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 // The byte for a character, or -1.
@@ -58,7 +57,9 @@ inline void in_utf8(std::string& out, std::string_view byte) {
 
 }  // namespace
 
-bool non_assegnato(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+bool non_assegnato(unsigned char b) {
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
 
 std::size_t lunghezza_utf8(std::string_view s, std::size_t i, char32_t* carattere) {
   if (i >= s.size()) return 0;
@@ -67,7 +68,10 @@ std::size_t lunghezza_utf8(std::string_view s, std::size_t i, char32_t* caratter
     if (carattere) *carattere = b;
     return 1;
   }
-  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  const std::size_t n = b >= 0xC2 && b <= 0xDF   ? 2
+                        : b >= 0xE0 && b <= 0xEF ? 3
+                        : b >= 0xF0 && b <= 0xF4 ? 4
+                                                 : 0;
   if (n == 0 || s.size() - i < n) return 0;
   char32_t c = b & (0x7F >> n);
   for (std::size_t k = 1; k < n; ++k) {
@@ -115,17 +119,23 @@ unsigned char minuscola(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
   switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
+    case 0x8A:
+      return 0x9A;
+    case 0x8C:
+      return 0x9C;
+    case 0x8E:
+      return 0x9E;
+    case 0x9F:
+      return 0xFF;
+    default:
+      return c;
   }
 }
 
 bool controllo_c1(std::string_view s, std::size_t k) {
   return k + 1 < s.size() && static_cast<unsigned char>(s[k]) == 0xC2 &&
-         static_cast<unsigned char>(s[k + 1]) >= 0x80 && static_cast<unsigned char>(s[k + 1]) <= 0x9F;
+         static_cast<unsigned char>(s[k + 1]) >= 0x80 &&
+         static_cast<unsigned char>(s[k + 1]) <= 0x9F;
 }
 
 std::size_t fine_stampabile(std::string_view s, std::size_t da) {

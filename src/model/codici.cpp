@@ -33,12 +33,13 @@ constexpr std::array errori{
                 "50 m. The build records the code and reads no further rows of the line\n"
                 "description; the train run is not compiled.\n"
                 "Fix: round the second position to a multiple of 50 m (or write 0 for none)."},
-    voce_codice{"5", c_ripetizione_codici, gravita::errore, "ripetizione_codici",
-                "signal repetition keyword holds neither \"4\" nor \"9\"",
-                "The keyword of the signal repetition row holds neither \"4\" nor \"9\", the number\n"
-                "of codes the repetition carries. The build records the code and reads no\n"
-                "further rows of the line description; the train run is not compiled.\n"
-                "Fix: write the number of codes in the keyword, e.g. \"ripetizione segnali 4 codici\"."},
+    voce_codice{
+        "5", c_ripetizione_codici, gravita::errore, "ripetizione_codici",
+        "signal repetition keyword holds neither \"4\" nor \"9\"",
+        "The keyword of the signal repetition row holds neither \"4\" nor \"9\", the number\n"
+        "of codes the repetition carries. The build records the code and reads no\n"
+        "further rows of the line description; the train run is not compiled.\n"
+        "Fix: write the number of codes in the keyword, e.g. \"ripetizione segnali 4 codici\"."},
     voce_codice{"6", c_cartello_occupato, gravita::errore, "cartello_occupato",
                 "indicator sign on a cell that is not free, or no sign slot left",
                 "An indicator sign row (\"cartello_indicatore, position, text\") falls on a cell\n"
@@ -69,14 +70,15 @@ constexpr std::array errori{
                 "slots from 1 upwards, indicator signs from 80 downwards, and a station may not\n"
                 "reach the slot of a sign. The build records the code and reads no further rows\n"
                 "of the train run. Fix: write fewer stations, or fewer indicator signs."},
-    voce_codice{"11", c_validazione_segnale, gravita::errore, "validazione_segnale",
-                "no cell for an automatic code reduction before a signal ahead of a slowdown warning",
-                "A signal stands within the 20 cells (1000 m) before a slowdown's warning\n"
-                "cell, and the build must put an automatic code reduction of 180 into one of\n"
-                "the two cells before that signal, but both are taken by other items. The build\n"
-                "records the code, leaves the signal without its reduction and goes on; the\n"
-                "files are written. Fix: free one of the two cells (100 m) before the signal,\n"
-                "or move the signal or the slowdown."},
+    voce_codice{
+        "11", c_validazione_segnale, gravita::errore, "validazione_segnale",
+        "no cell for an automatic code reduction before a signal ahead of a slowdown warning",
+        "A signal stands within the 20 cells (1000 m) before a slowdown's warning\n"
+        "cell, and the build must put an automatic code reduction of 180 into one of\n"
+        "the two cells before that signal, but both are taken by other items. The build\n"
+        "records the code, leaves the signal without its reduction and goes on; the\n"
+        "files are written. Fix: free one of the two cells (100 m) before the signal,\n"
+        "or move the signal or the slowdown."},
     voce_codice{"12", c_validazione_finestra, gravita::errore, "validazione_finestra",
                 "no free cell in a window ahead of a slowdown's start",
                 "Ahead of a slowdown's start the build puts automatic code reductions into\n"
@@ -147,13 +149,14 @@ constexpr std::array errori{
                 "station lies too close to the route's origin or end. The build records the\n"
                 "code and reads no further rows of the train run.\n"
                 "Fix: move the station within the route."},
-    voce_codice{"25", c_lettura_fallita, gravita::errore, "lettura_fallita",
-                "a text is missing or unreadable, a row is cut short, or a number does not fit its field",
-                "A text is missing, empty or cannot be read; or a row ends before all its\n"
-                "values (the text ends first); or a number does not fit its field (for\n"
-                "instance a speed limit above 1277 km/h, or a number of many digits). The build\n"
-                "records the code and reads no further rows of either text; whatever was\n"
-                "compiled up to there is written. Fix: complete the row or correct the value."},
+    voce_codice{
+        "25", c_lettura_fallita, gravita::errore, "lettura_fallita",
+        "a text is missing or unreadable, a row is cut short, or a number does not fit its field",
+        "A text is missing, empty or cannot be read; or a row ends before all its\n"
+        "values (the text ends first); or a number does not fit its field (for\n"
+        "instance a speed limit above 1277 km/h, or a number of many digits). The build\n"
+        "records the code and reads no further rows of either text; whatever was\n"
+        "compiled up to there is written. Fix: complete the row or correct the value."},
     voce_codice{"101", c_linea_mancante, gravita::errore, "linea_mancante",
                 "the line description text does not exist",
                 "The line description does not exist where it was looked for. The build\n"
@@ -183,12 +186,13 @@ constexpr std::array errori{
                 "stores a fixed value, or the record table's place for it is taken. The build\n"
                 "stops before writing and shows \" Errore n. 1250\": no file is written.\n"
                 "Fix: move whatever lies in the first 50 m of the route further on."},
-    voce_codice{"1251", c_codice_riservato, gravita::errore, "codice_riservato",
-                "a reserved code place is taken (something lies in cell 1)",
-                "Something lies in cell 1 (the first 50 m of the route), where the build\n"
-                "stores the competition codes, or the record table's place for them is taken.\n"
-                "The build stops before writing and shows \" Errore n. 1251\": no file is written.\n"
-                "Fix: move whatever lies in the first 50 m of the route further on."},
+    voce_codice{
+        "1251", c_codice_riservato, gravita::errore, "codice_riservato",
+        "a reserved code place is taken (something lies in cell 1)",
+        "Something lies in cell 1 (the first 50 m of the route), where the build\n"
+        "stores the competition codes, or the record table's place for them is taken.\n"
+        "The build stops before writing and shows \" Errore n. 1251\": no file is written.\n"
+        "Fix: move whatever lies in the first 50 m of the route further on."},
 };
 
 }  // namespace

@@ -47,26 +47,26 @@ enum codice : std::int32_t {
   c_posto_riservato = 1250,        // a reserved place for a fixed value is taken
   c_codice_riservato = 1251,       // a reserved code place is taken
 
-  w_riga_sconosciuta = 2001,  // an unknown row
-  w_maiuscole,                // a general keyword not in lower case
-  w_due_righe,                // one first item holds two rows' keywords
-  w_non_numero,               // a number item that is not a whole number
-  w_item_e_righe,             // a row's items and its line disagree
-  w_treno_senza_generale,     // the train run has no "[generale]"
-  w_fuori_ordine,             // rows out of order
-  w_tratto_a_zero,            // a stretch with speed limit 0 or adhesion 0
-  w_codifica,                 // the text is not Windows-1252 as written
-  w_valore_tagliato,          // a value does not fit its field and is cut
-  w_oltre_la_fine,            // a row places something past the route's end
-  w_ora_fuori,                // a time's hours, minutes or seconds out of range
-  w_fermate_fuori_ordine,     // a stop's time earlier than the one before
-  w_fuori_intervallo,         // a value outside the author's guide's range
-  w_testo_cartello,           // a sign text not groups of one width
-  w_separatore,               // items separated by semicolons or tabs
-  w_scheda_diversa,           // the timetable card disagrees with the train run
+  w_riga_sconosciuta = 2001,   // an unknown row
+  w_maiuscole,                 // a general keyword not in lower case
+  w_due_righe,                 // one first item holds two rows' keywords
+  w_non_numero,                // a number item that is not a whole number
+  w_item_e_righe,              // a row's items and its line disagree
+  w_treno_senza_generale,      // the train run has no "[generale]"
+  w_fuori_ordine,              // rows out of order
+  w_tratto_a_zero,             // a stretch with speed limit 0 or adhesion 0
+  w_codifica,                  // the text is not Windows-1252 as written
+  w_valore_tagliato,           // a value does not fit its field and is cut
+  w_oltre_la_fine,             // a row places something past the route's end
+  w_ora_fuori,                 // a time's hours, minutes or seconds out of range
+  w_fermate_fuori_ordine,      // a stop's time earlier than the one before
+  w_fuori_intervallo,          // a value outside the author's guide's range
+  w_testo_cartello,            // a sign text not groups of one width
+  w_separatore,                // items separated by semicolons or tabs
+  w_scheda_diversa,            // the timetable card disagrees with the train run
   w_rallentamento_senza_fine,  // a slowdown whose end does not lie past its start
-  w_fermata_e_orario,         // a station's stop value and time disagree
-  w_orario_stretto,           // a timetable shorter than the least running time
+  w_fermata_e_orario,          // a station's stop value and time disagree
+  w_orario_stretto,            // a timetable shorter than the least running time
 
   e_testi_scambiati = 3001,  // the line description and train run swapped
 };

@@ -39,7 +39,7 @@ struct nota_diagnostica {
   bool aiuto = false;  // "help:" rather than "note:"
   std::string_view testo;
   testo_sorgente dove = testo_sorgente::nessuno;
-  intervallo item;     // where it points, when `dove` names a text
+  intervallo item;  // where it points, when `dove` names a text
 };
 
 // The notes under one diagnostic, in order, kept in one block: for each, its
@@ -98,7 +98,8 @@ class note_diagnostica {
   // The head of the note at `p` (the block holds no aligned objects).
   static testa testa_di(const char* p);
   static std::size_t misura(testo_sorgente dove, std::size_t testo) {
-    return sizeof(testa) + (dove != testo_sorgente::nessuno ? 2 * sizeof(std::uint64_t) : 0) + testo;
+    return sizeof(testa) + (dove != testo_sorgente::nessuno ? 2 * sizeof(std::uint64_t) : 0) +
+           testo;
   }
   std::vector<char> byte_;
 };
@@ -115,16 +116,16 @@ struct diagnostica {
   model::codice codice = nessun_codice;  // its key for authors: model::chiave
   gravita grav = gravita::errore;
   testo_sorgente testo = testo_sorgente::nessuno;
-  intervallo riga;     // the whole row (from its first item to its last)
-  intervallo item;     // the item at fault; empty: the row's first item
+  intervallo riga;                        // the whole row (from its first item to its last)
+  intervallo item;                        // the item at fault; empty: the row's first item
   std::optional<std::int64_t> posizione;  // metres from the origin
   std::int64_t cella = -1;                // the cell concerned, where one is
   std::uint8_t occupante = 0;             // what the cell held, for "not free"
-  bool ferma_testo = false;  // the build reads no further rows of this text
+  bool ferma_testo = false;               // the build reads no further rows of this text
   // Found by the check past a fault that stops the build: the build itself
   // never reaches it.
   bool oltre = false;
-  std::string messaggio;     // one line, without the code
+  std::string messaggio;  // one line, without the code
   note_diagnostica note;
   // The bytes past its own line that its row read items from (the lines it
   // swallowed): a diagnostic found there follows from this one.
@@ -149,23 +150,28 @@ struct diagnostica {
 struct item_registrato {
   std::uint32_t inizio = 0;     // where it begins (the item without its blanks)
   std::uint32_t lunghezza = 0;  // its bytes, up to 4 GiB - 1 (a longer one is recorded cut there)
-  std::int32_t valore = 0;      // a number as read (no field is wider than 32 bits); 0 when it does not fit
-  bool numero = true;           // false: a text item
-  bool fuori = false;           // the value does not fit its field: the read fails there
+  std::int32_t valore =
+      0;               // a number as read (no field is wider than 32 bits); 0 when it does not fit
+  bool numero = true;  // false: a text item
+  bool fuori = false;  // the value does not fit its field: the read fails there
 
-  static item_registrato di(std::size_t inizio, std::size_t fine, std::int64_t valore, bool numero, bool fuori) {
+  static item_registrato di(std::size_t inizio, std::size_t fine, std::int64_t valore, bool numero,
+                            bool fuori) {
     const std::size_t n = fine - inizio;
-    return {static_cast<std::uint32_t>(inizio), static_cast<std::uint32_t>(n < UINT32_MAX ? n : UINT32_MAX - 1),
+    return {static_cast<std::uint32_t>(inizio),
+            static_cast<std::uint32_t>(n < UINT32_MAX ? n : UINT32_MAX - 1),
             static_cast<std::int32_t>(valore), numero, fuori};
   }
-  intervallo dove() const { return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)}; }
+  intervallo dove() const {
+    return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)};
+  }
 };
 struct riga_registrata {
-  std::uint32_t dopo = 0;    // the read position after its last item
-  std::uint32_t primo = 0;   // its first item in `item`; its last is before the next row's first
-  std::uint32_t esame = 0;   // the item that began it, in `esaminati`
-  std::uint8_t genere = 0;   // the row kind, as the table of row kinds numbers it
-  bool tronca = false;       // the text ended inside the row
+  std::uint32_t dopo = 0;   // the read position after its last item
+  std::uint32_t primo = 0;  // its first item in `item`; its last is before the next row's first
+  std::uint32_t esame = 0;  // the item that began it, in `esaminati`
+  std::uint8_t genere = 0;  // the row kind, as the table of row kinds numbers it
+  bool tronca = false;      // the text ended inside the row
 };
 struct esame_registrato {
   std::uint32_t inizio = 0;
@@ -174,22 +180,27 @@ struct esame_registrato {
   std::uint8_t righe = 0;    // how many it began (at most one per row kind of a section)
   std::uint8_t sezione = 0;  // where it was read: general section, body, train run
   bool trattino = false;     // passed over by the dash rule, never tested
-  intervallo dove() const { return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)}; }
+  intervallo dove() const {
+    return {static_cast<std::size_t>(inizio), static_cast<std::size_t>(inizio + lunghezza)};
+  }
 };
 struct lettura_registrata {
   // The tables are indexed with 32 bits: a text that would need more is
   // recorded up to there.
   static constexpr std::size_t massimo = UINT32_MAX - 64;
-  bool letta = false;        // the build began to read this text
-  bool generale = false;     // "[generale]" found
+  bool letta = false;     // the build began to read this text
+  bool generale = false;  // "[generale]" found
   intervallo item_generale;
-  std::size_t fino = 0;      // how far the build read
+  std::size_t fino = 0;  // how far the build read
   std::vector<esame_registrato> esaminati;
   std::vector<riga_registrata> righe;
   std::vector<item_registrato> item;
-  static_assert(sizeof(item_registrato) == 16 && sizeof(riga_registrata) == 16 && sizeof(esame_registrato) == 16);
+  static_assert(sizeof(item_registrato) == 16 && sizeof(riga_registrata) == 16 &&
+                sizeof(esame_registrato) == 16);
   // The items of row `i`: [primo, fine).
-  std::size_t fine_item(std::size_t i) const { return i + 1 < righe.size() ? righe[i + 1].primo : item.size(); }
+  std::size_t fine_item(std::size_t i) const {
+    return i + 1 < righe.size() ? righe[i + 1].primo : item.size();
+  }
 };
 // What the author wrote for an item, in UTF-8, for a message; a long item is
 // cut (a row may be megabytes long).
@@ -199,7 +210,8 @@ std::string scritto(std::string_view testo, intervallo i);
 struct cifre {
   char c[24];
   std::size_t n;
-  explicit cifre(std::int64_t v) : n(static_cast<std::size_t>(std::to_chars(c, c + sizeof c, v).ptr - c)) {}
+  explicit cifre(std::int64_t v)
+      : n(static_cast<std::size_t>(std::to_chars(c, c + sizeof c, v).ptr - c)) {}
   std::string_view testo() const { return {c, n}; }
 };
 
@@ -241,13 +253,17 @@ class registro_diagnostiche {
   riga_progressiva progressive[3];
   // What the compilers read of each text, for the warnings.
   lettura_registrata lettura_linea, lettura_treno;
-  lettura_registrata& lettura(testo_sorgente t) { return t == testo_sorgente::linea ? lettura_linea : lettura_treno; }
+  lettura_registrata& lettura(testo_sorgente t) {
+    return t == testo_sorgente::linea ? lettura_linea : lettura_treno;
+  }
   const lettura_registrata& lettura(testo_sorgente t) const {
     return t == testo_sorgente::linea ? lettura_linea : lettura_treno;
   }
 
   std::string_view testo(testo_sorgente t) const {
-    return t == testo_sorgente::linea ? linea : t == testo_sorgente::treno ? treno : std::string_view{};
+    return t == testo_sorgente::linea   ? linea
+           : t == testo_sorgente::treno ? treno
+                                        : std::string_view{};
   }
 
   // Whether a diagnostic at text `t` found now lies past where the build stops.
@@ -299,7 +315,8 @@ class registro_diagnostiche {
     return 0;
   }
   void annulla() {
-    for (auto it = annullo_.rbegin(); it != annullo_.rend(); ++it) proprietari_[it->first] = it->second;
+    for (auto it = annullo_.rbegin(); it != annullo_.rend(); ++it)
+      proprietari_[it->first] = it->second;
     annullo_.clear();
   }
 
@@ -361,7 +378,8 @@ class registro_diagnostiche {
    private:
     // Whether run k holds the cell: it starts at or before it, the next run after it.
     bool nel_tratto(std::size_t k, std::int64_t cella) const {
-      return k < tratti_.size() && cella >= tratti_[k].da && (k + 1 == tratti_.size() || cella < tratti_[k + 1].da);
+      return k < tratti_.size() && cella >= tratti_[k].da &&
+             (k + 1 == tratti_.size() || cella < tratti_[k + 1].da);
     }
     std::optional<std::size_t> cercata(std::int64_t cella, std::size_t& da) const;
     struct tratto {

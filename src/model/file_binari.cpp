@@ -50,7 +50,8 @@ void scrivi_celle(const percorso& p, scrittore_byte& w) {
 
 std::uint64_t dimensione_record(const tabella_stazioni& t) {
   std::uint64_t n = 0;
-  for (const voce_stazione& v : t.voci) n += byte_voce_vuota + std::min<std::size_t>(v.testo.size(), 0xFFFF);
+  for (const voce_stazione& v : t.voci)
+    n += byte_voce_vuota + std::min<std::size_t>(v.testo.size(), 0xFFFF);
   return n;
 }
 

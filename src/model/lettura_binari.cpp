@@ -36,7 +36,8 @@ bool cursore_byte::riempi() {
   i_ = 0;
   n_ = resto;
   std::uint64_t da = inizio_ + n_;
-  auto voluti = static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - n_, dimensione_ - da));
+  auto voluti =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - n_, dimensione_ - da));
   if (voluti == 0) return true;
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(da));
@@ -142,7 +143,8 @@ class lettore_voce {
     if (!c_.byte(n, s)) {
       e_.offset = dove;
       e_.motivo = "record of slot " + std::to_string(slot_) + ": text length " + std::to_string(n) +
-                  " runs past the end of the file (" + std::to_string(c_.restanti()) + " bytes remain)";
+                  " runs past the end of the file (" + std::to_string(c_.restanti()) +
+                  " bytes remain)";
       return false;
     }
     return true;
@@ -151,8 +153,9 @@ class lettore_voce {
  private:
   void manca(const char* nome, std::size_t n) {
     e_.offset = c_.offset();
-    e_.motivo = "record of slot " + std::to_string(slot_) + " cut short: " + nome + " needs " + std::to_string(n) +
-                (n == 1 ? " byte, " : " bytes, ") + std::to_string(c_.restanti()) + " remain";
+    e_.motivo = "record of slot " + std::to_string(slot_) + " cut short: " + nome + " needs " +
+                std::to_string(n) + (n == 1 ? " byte, " : " bytes, ") +
+                std::to_string(c_.restanti()) + " remain";
   }
 
   cursore_byte& c_;
@@ -169,21 +172,24 @@ bool leggi_record(cursore_byte& c, tabella_stazioni& t, errore_formato& e,
     if (offsets) (*offsets)[static_cast<std::size_t>(n)] = c.offset();
     if (c.restanti() == 0) {
       e.offset = c.offset();
-      e.motivo = "the file ends after " + std::to_string(n) + " of the " + std::to_string(numero_voci) + " records";
+      e.motivo = "the file ends after " + std::to_string(n) + " of the " +
+                 std::to_string(numero_voci) + " records";
       return false;
     }
     lettore_voce r(c, n, e);
     bool ok = r.campo(v.tipo_stazione, "tipo_stazione") && r.campo(v.valore1, "valore1") &&
-              r.campo(v.valore2, "valore2") && r.campo(v.valore3, "valore3") && r.campo(v.opzione, "opzione") &&
-              r.testo(v.testo) && r.campo(v.intero1, "intero1") && r.campo(v.intero2, "intero2") &&
-              r.campo(v.intero3, "intero3") && r.campo(v.intero4, "intero4") && r.campo(v.intero5, "intero5") &&
+              r.campo(v.valore2, "valore2") && r.campo(v.valore3, "valore3") &&
+              r.campo(v.opzione, "opzione") && r.testo(v.testo) && r.campo(v.intero1, "intero1") &&
+              r.campo(v.intero2, "intero2") && r.campo(v.intero3, "intero3") &&
+              r.campo(v.intero4, "intero4") && r.campo(v.intero5, "intero5") &&
               r.campo(v.byte1, "byte1") && r.campo(v.byte2, "byte2") && r.campo(v.byte3, "byte3") &&
               r.campo(v.byte4, "byte4") && r.campo(v.orario, "orario");
     if (!ok) return false;
   }
   if (c.restanti() > 0) {
     e.offset = c.offset();
-    e.motivo = std::to_string(c.restanti()) + " trailing bytes after the " + std::to_string(numero_voci) + " records";
+    e.motivo = std::to_string(c.restanti()) + " trailing bytes after the " +
+               std::to_string(numero_voci) + " records";
     return false;
   }
   return true;
@@ -200,8 +206,9 @@ bool controlla_dimensione_celle(std::uint64_t dimensione, errore_formato& e) {
   if (dimensione % byte_cella != 0) {
     std::uint64_t intere = dimensione / byte_cella;
     e.offset = intere * byte_cella;
-    e.motivo = "the file is " + std::to_string(dimensione) + " bytes, not a whole number of 15-byte cells: cell " +
-               std::to_string(intere) + " is cut short after " + std::to_string(dimensione % byte_cella) + " bytes";
+    e.motivo = "the file is " + std::to_string(dimensione) +
+               " bytes, not a whole number of 15-byte cells: cell " + std::to_string(intere) +
+               " is cut short after " + std::to_string(dimensione % byte_cella) + " bytes";
     return false;
   }
   return true;
@@ -209,8 +216,8 @@ bool controlla_dimensione_celle(std::uint64_t dimensione, errore_formato& e) {
 
 bool leggi_cella(cursore_byte& c, cella& x) {
   return c.u8(x.elemento) && c.i16(x.dato1) && c.i16(x.dato2) && c.i16(x.dato3) && c.i16(x.dato4) &&
-         c.u8(x.tempo_segnale) && c.u8(x.preavviso) && c.u8(x.montagna) && c.u8(x.velocita) && c.u8(x.pendenza) &&
-         c.u8(x.aderenza);
+         c.u8(x.tempo_segnale) && c.u8(x.preavviso) && c.u8(x.montagna) && c.u8(x.velocita) &&
+         c.u8(x.pendenza) && c.u8(x.aderenza);
 }
 
 bool leggi_celle(cursore_byte& c, percorso& p, errore_formato& e) {
@@ -220,7 +227,8 @@ bool leggi_celle(cursore_byte& c, percorso& p, errore_formato& e) {
   for (std::int64_t i = 0; i < numero; ++i) {
     if (!leggi_cella(c, *p.at(i))) {
       e.offset = c.offset();
-      e.motivo = "cell " + std::to_string(i) + " could not be read (the file is shorter than its size said)";
+      e.motivo = "cell " + std::to_string(i) +
+                 " could not be read (the file is shorter than its size said)";
       return false;
     }
   }
@@ -234,7 +242,8 @@ bool leggi_valore(cursore_byte& c, valore_tracciato& v, errore_formato& e) {
   std::uint16_t tag = 0;
   if (!c.u16(tag)) {
     e.offset = dove;
-    e.motivo = "a value's 2-byte tag is cut short (" + std::to_string(c.restanti()) + " byte remains)";
+    e.motivo =
+        "a value's 2-byte tag is cut short (" + std::to_string(c.restanti()) + " byte remains)";
     return false;
   }
   bool ok = true;
@@ -262,8 +271,8 @@ bool leggi_valore(cursore_byte& c, valore_tracciato& v, errore_formato& e) {
   if (!ok) {
     e.offset = dove;
     e.motivo = "a value with tag " + std::to_string(tag) + " is cut short: it needs " +
-               std::to_string(tag == 2 ? 2 : 8) + " bytes after its tag, " + std::to_string(c.restanti()) +
-               " remain";
+               std::to_string(tag == 2 ? 2 : 8) + " bytes after its tag, " +
+               std::to_string(c.restanti()) + " remain";
   }
   return ok;
 }
@@ -272,7 +281,8 @@ namespace {
 constexpr std::uint64_t passo_segni = 4096;  // a bookmark every so many values
 }
 
-bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza, errore_formato& e) {
+bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza,
+                                errore_formato& e) {
   // Every point empty (2 bytes a value) at the least; at the most every
   // point computed, points 0 and 1 as 16-bit integers and the rest as floats.
   const auto fuori = [&](const std::string& perche) {
@@ -284,19 +294,22 @@ bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza
     const std::int64_t m = lunghezza_percorso_massima + 7000;
     const std::uint64_t al_piu = 2 * byte_meta_piano(m, m + 1);
     if (dimensione > al_piu)
-      return fuori("more than the " + std::to_string(al_piu) + " of the plan of the longest route (" +
+      return fuori("more than the " + std::to_string(al_piu) +
+                   " of the plan of the longest route (" +
                    std::to_string(lunghezza_percorso_massima) + " m)");
     return true;
   }
   const std::int64_t m = lunghezza + 7000;
   const std::uint64_t almeno = 2 * byte_meta_piano(m, 0), al_piu = 2 * byte_meta_piano(m, m + 1);
   if (dimensione < almeno || dimensione > al_piu)
-    return fuori("but the plan of a route of " + std::to_string(lunghezza) + " m (the record file's) has " +
-                 std::to_string(almeno) + " to " + std::to_string(al_piu));
+    return fuori("but the plan of a route of " + std::to_string(lunghezza) +
+                 " m (the record file's) has " + std::to_string(almeno) + " to " +
+                 std::to_string(al_piu));
   return true;
 }
 
-bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip, errore_formato& e) {
+bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip,
+                     errore_formato& e) {
   ip = indice_piano{};
   if (dimensione == 0) {
     e.offset = 0;

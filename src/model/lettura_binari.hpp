@@ -86,9 +86,9 @@ bool leggi_valore(cursore_byte& c, valore_tracciato& v, errore_formato& e);
 // What a first pass over a plan file finds: the file holds all the x values,
 // then all the y values, so pairing them needs to know where the y begin.
 struct indice_piano {
-  std::uint64_t valori = 0;         // tagged values in the file
-  std::int64_t punti = 0;           // valori / 2: points 0 to punti - 1
-  std::uint64_t inizio_y = 0;       // offset of the y of point 0
+  std::uint64_t valori = 0;                // tagged values in the file
+  std::int64_t punti = 0;                  // valori / 2: points 0 to punti - 1
+  std::uint64_t inizio_y = 0;              // offset of the y of point 0
   std::array<std::uint64_t, 3> per_tag{};  // values with tag 0, 2 and 5
 };
 
@@ -99,12 +99,14 @@ constexpr std::int64_t lunghezza_percorso_massima = 1000000;
 // Checks that a plan file of this size can be one: for a route of
 // `lunghezza` metres when it is known (>= 0: the record file's), else for
 // any route up to the longest; the offset of the error is the size.
-bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza, errore_formato& e);
+bool controlla_dimensione_piano(std::uint64_t dimensione, std::int64_t lunghezza,
+                                errore_formato& e);
 
 // Walks the whole file once: its size one a plan file can have (any route),
 // every tag known, no value cut short, an even number of values. Memory
 // stays small whatever the file's size.
-bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip, errore_formato& e);
+bool scandisci_piano(std::istream& in, std::uint64_t dimensione, indice_piano& ip,
+                     errore_formato& e);
 
 // The points of a scanned plan file in order, x and y together.
 class lettore_piano {

@@ -2,8 +2,8 @@
 // 7000 m beyond the route's end, cells 0 to D with D = R((L + 7000) / 50).
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>

@@ -16,8 +16,9 @@ using std::bit_cast;
 #else
 // The object representation of `d` read as an `A`.
 template <class A, class D>
-  requires(sizeof(A) == sizeof(D) && std::is_trivially_copyable_v<A> && std::is_trivially_copyable_v<D>)
-A bit_cast(const D& d) noexcept {
+requires(sizeof(A) == sizeof(D) && std::is_trivially_copyable_v<A> &&
+         std::is_trivially_copyable_v<D>) A bit_cast(const D& d)
+noexcept {
   A a;
   std::memcpy(&a, &d, sizeof a);
   return a;
@@ -29,8 +30,7 @@ using std::make_unique_for_overwrite;
 #else
 // An array of `n` elements left uninitialised (default-initialised).
 template <class T>
-  requires std::is_unbounded_array_v<T>
-std::unique_ptr<T> make_unique_for_overwrite(std::size_t n) {
+requires std::is_unbounded_array_v<T> std::unique_ptr<T> make_unique_for_overwrite(std::size_t n) {
   return std::unique_ptr<T>(new std::remove_extent_t<T>[n]);
 }
 #endif

@@ -1,11 +1,10 @@
-#include "model/stato.hpp"
-
-#include "model/codepage.hpp"
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
+
+#include "model/codepage.hpp"
+#include "model/stato.hpp"
 
 namespace model {
 
@@ -27,16 +26,21 @@ void occupante(diagnostica& x, const stato_build& s, std::int64_t i) {
   x.occupante = s.celle.elemento(i);
   // The row that took the cell, unless it is the diagnostic's own.
   const auto o = s.registro.proprietario(i);
-  if (!o || (o->testo == x.testo && (o->riga.inizio == x.item.inizio || o->riga.inizio == x.riga.inizio))) return;
-  x.note.push_back({false, "cell " + std::to_string(i) + " was taken by this row", o->testo, o->primo});
+  if (!o ||
+      (o->testo == x.testo && (o->riga.inizio == x.item.inizio || o->riga.inizio == x.riga.inizio)))
+    return;
+  x.note.push_back(
+      {false, "cell " + std::to_string(i) + " was taken by this row", o->testo, o->primo});
 }
 
-void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga) {
+void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b,
+                                               std::optional<std::size_t> riga) {
   // Cells are numbered in 32 bits, as the rows are.
   a = std::max<std::int64_t>(a, 0);
   b = std::min<std::int64_t>(b, nessuna_riga);
   if (a >= b) return;
-  const std::uint32_t n = riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
+  const std::uint32_t n =
+      riga && *riga < nessuna_riga ? static_cast<std::uint32_t>(*riga) : nessuna_riga;
   const auto da = static_cast<std::uint32_t>(a), fino = static_cast<std::uint32_t>(b);
   if (!per_cella_in_uso_ && (tratti_.empty() || da >= tratti_.back().da)) {
     // At or after the start of the last run, which holds none: the runs
@@ -52,7 +56,8 @@ void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, s
     per_cella_in_uso_ = true;
     for (std::size_t k = 0; k + 1 < tratti_.size(); ++k) {
       if (per_cella_.size() < tratti_[k + 1].da) per_cella_.resize(tratti_[k + 1].da, nessuna_riga);
-      std::fill(per_cella_.begin() + tratti_[k].da, per_cella_.begin() + tratti_[k + 1].da, tratti_[k].riga);
+      std::fill(per_cella_.begin() + tratti_[k].da, per_cella_.begin() + tratti_[k + 1].da,
+                tratti_[k].riga);
     }
     tratti_.clear();
   }
@@ -60,7 +65,8 @@ void registro_diagnostiche::chi_riempie::metti(std::int64_t a, std::int64_t b, s
   std::fill(per_cella_.begin() + da, per_cella_.begin() + fino, n);
 }
 
-std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int64_t cella, std::size_t& da) const {
+std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int64_t cella,
+                                                                       std::size_t& da) const {
   if (cella < 0 || cella >= nessuna_riga) return std::nullopt;
   const auto c = static_cast<std::uint32_t>(cella);
   std::uint32_t n = nessuna_riga;
@@ -72,8 +78,9 @@ std::optional<std::size_t> registro_diagnostiche::chi_riempie::cercata(std::int6
     // The last run that starts at or before the cell, searched for from
     // `da` on, or from the first run where the cell lies before `da`.
     const std::size_t da_qui = da < tratti_.size() && tratti_[da].da <= c ? da : 0;
-    const auto dopo = std::upper_bound(tratti_.begin() + static_cast<std::ptrdiff_t>(da_qui), tratti_.end(), c,
-                                       [](std::uint32_t x, const tratto& t) { return x < t.da; });
+    const auto dopo =
+        std::upper_bound(tratti_.begin() + static_cast<std::ptrdiff_t>(da_qui), tratti_.end(), c,
+                         [](std::uint32_t x, const tratto& t) { return x < t.da; });
     da = static_cast<std::size_t>(dopo - tratti_.begin());
     da = da == 0 ? tratti_.size() : da - 1;  // none starts at or before it
   }
@@ -134,7 +141,8 @@ std::size_t note_diagnostica::iteratore::passo() const {
 std::string scritto(std::string_view testo, intervallo i) {
   constexpr std::size_t massimo = 40;
   if (i.vuoto() || i.fine > testo.size()) return {};
-  if (i.fine - i.inizio > massimo) return cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
+  if (i.fine - i.inizio > massimo)
+    return cp1252_a_utf8(testo.substr(i.inizio, massimo - 3)) + "...";
   return cp1252_a_utf8(testo.substr(i.inizio, i.fine - i.inizio));
 }
 

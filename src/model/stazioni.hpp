@@ -31,7 +31,7 @@ struct voce_stazione {
 
 constexpr int numero_voci = 87;
 constexpr int voce_zero = 0;
-constexpr int primo_cartello = 80;           // first indicator sign slot, counting down
+constexpr int primo_cartello = 80;  // first indicator sign slot, counting down
 constexpr int voce_progressiva_tre = 81;
 constexpr int voce_progressiva_due = 82;
 constexpr int voce_progressiva_uno = 83;
@@ -48,7 +48,9 @@ struct tabella_stazioni {
   }
   static bool valida(std::int64_t n) { return n >= 0 && n < numero_voci; }
   // Slot n, or nullptr when n is not a slot of the table.
-  voce_stazione* voce(std::int64_t n) { return valida(n) ? &voci[static_cast<std::size_t>(n)] : nullptr; }
+  voce_stazione* voce(std::int64_t n) {
+    return valida(n) ? &voci[static_cast<std::size_t>(n)] : nullptr;
+  }
   const voce_stazione* voce(std::int64_t n) const {
     return valida(n) ? &voci[static_cast<std::size_t>(n)] : nullptr;
   }

@@ -98,13 +98,15 @@ void punti_dritti(double& a2, double& a1, double d, std::int64_t k, std::uint8_t
   double prec2 = a2, prec1 = a1;  // the two points before v[0]
   std::int64_t j = 0;
   for (; j + 4 <= k; j += 4) {
-    for (std::size_t l = 0; l < 4; ++l) metti_valore(p + byte_reale * (static_cast<std::size_t>(j) + l), v[l]);
+    for (std::size_t l = 0; l < 4; ++l)
+      metti_valore(p + byte_reale * (static_cast<std::size_t>(j) + l), v[l]);
     prec2 = v[2];
     prec1 = v[3];
     for (double& x : v) x += d4;
   }
   const auto resto = static_cast<std::size_t>(k - j);
-  for (std::size_t l = 0; l < resto; ++l) metti_valore(p + byte_reale * (static_cast<std::size_t>(j) + l), v[l]);
+  for (std::size_t l = 0; l < resto; ++l)
+    metti_valore(p + byte_reale * (static_cast<std::size_t>(j) + l), v[l]);
   if (resto >= 2) {
     a2 = v[resto - 2];
     a1 = v[resto - 1];
@@ -220,9 +222,11 @@ void tracciato::calcola(std::int64_t ultimo, double k, bool curvo) {
     if (calcolati_ - primo_blocco_ == static_cast<std::int64_t>(punti_blocco)) scarica();
     // The points up to the chunk's end, each coordinate at its place there;
     // a straight stretch is done one coordinate at a time.
-    const std::int64_t fino = std::min(ultimo, primo_blocco_ + static_cast<std::int64_t>(punti_blocco) - 1);
+    const std::int64_t fino =
+        std::min(ultimo, primo_blocco_ + static_cast<std::int64_t>(punti_blocco) - 1);
     const std::int64_t n = fino + 1 - calcolati_;
-    std::uint8_t* px = blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
+    std::uint8_t* px =
+        blocco_.get() + byte_reale * static_cast<std::size_t>(calcolati_ - primo_blocco_);
     std::uint8_t* py = px + byte_reale * punti_blocco;
     if (curvo) {
       curva(n, k, px, py);

@@ -18,19 +18,32 @@ const nome_elemento_cella* nome_elemento(std::uint8_t e) {
       {"an indicator sign", "indicator sign", "indicator_sign"},
   };
   switch (e) {
-    case el_nessuno: return &nomi[0];
-    case el_segnale: return &nomi[1];
-    case el_fine_rallentamento: return &nomi[2];
-    case el_inizio_rallentamento: return &nomi[3];
-    case el_avviso_rallentamento: return &nomi[4];
-    case el_zona_avviso: return &nomi[5];
-    case el_indicatore_vmax: return &nomi[6];
-    case el_fermata: return &nomi[7];
-    case el_montagna: return &nomi[8];
-    case el_abbattimento: return &nomi[9];
-    case el_abbattimento_nullo: return &nomi[10];
-    case el_cartello: return &nomi[11];
-    default: return nullptr;
+    case el_nessuno:
+      return &nomi[0];
+    case el_segnale:
+      return &nomi[1];
+    case el_fine_rallentamento:
+      return &nomi[2];
+    case el_inizio_rallentamento:
+      return &nomi[3];
+    case el_avviso_rallentamento:
+      return &nomi[4];
+    case el_zona_avviso:
+      return &nomi[5];
+    case el_indicatore_vmax:
+      return &nomi[6];
+    case el_fermata:
+      return &nomi[7];
+    case el_montagna:
+      return &nomi[8];
+    case el_abbattimento:
+      return &nomi[9];
+    case el_abbattimento_nullo:
+      return &nomi[10];
+    case el_cartello:
+      return &nomi[11];
+    default:
+      return nullptr;
   }
 }
 

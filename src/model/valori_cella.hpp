@@ -24,7 +24,9 @@ const nome_elemento_cella* nome_elemento(std::uint8_t elemento);
 // ---- signals -------------------------------------------------------------
 
 // A digit pair s·10 + d (dato1 to dato3), computed on the low 16 bits.
-inline std::int16_t impacca_coppia(std::int64_t s, std::int64_t d) { return basso16(basso16(s) * 10 + basso16(d)); }
+inline std::int16_t impacca_coppia(std::int64_t s, std::int64_t d) {
+  return basso16(basso16(s) * 10 + basso16(d));
+}
 // The aspect word rapp·10 + sx·3 + dx (dato4).
 inline std::int16_t impacca_aspetto(std::int64_t rapp, std::int64_t sx, std::int64_t dx) {
   return basso16(basso16(rapp) * 10 + basso16(sx) * 3 + basso16(dx));
@@ -42,7 +44,9 @@ bool impacca_velocita_cartello(std::int64_t sinistra, std::int64_t destra, std::
 struct coppia_cartello {
   int sinistra, destra;
 };
-inline coppia_cartello spacchetta_velocita_cartello(std::int16_t dato) { return {dato / 20, dato % 20 * 5}; }
+inline coppia_cartello spacchetta_velocita_cartello(std::int16_t dato) {
+  return {dato / 20, dato % 20 * 5};
+}
 // Stripes left·10 + right (dato4).
 inline std::int16_t impacca_strisce(std::int64_t sinistra, std::int64_t destra) {
   return basso16(basso16(sinistra) * 10 + basso16(destra));

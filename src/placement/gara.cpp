@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "placement/posa.hpp"
 #include "model/codepage.hpp"
+#include "placement/posa.hpp"
 
 namespace placement {
 namespace {
@@ -37,8 +37,11 @@ std::int32_t registra_fermo(model::stato_build& s, model::codice c) {
   }
   x.ferma_testo = true;
   model::occupante(x, s, 1);
-  x.messaggio = "something lies in cell 1 (positions 0 to 49 m), where the build stores its fixed values and codes";
-  if (const std::uint8_t e = s.celle.elemento(1); e != 0) x.messaggio += ": cell 1 holds " + tipo_di(e);
+  x.messaggio =
+      "something lies in cell 1 (positions 0 to 49 m), where the build stores its fixed values and "
+      "codes";
+  if (const std::uint8_t e = s.celle.elemento(1); e != 0)
+    x.messaggio += ": cell 1 holds " + tipo_di(e);
   x.note.push_back({true, "move what lies in the first 50 m of the route further on", {}, {}});
   return c;
 }
@@ -63,11 +66,14 @@ std::int32_t codice_gara_st(const model::stato_build& s) {
 std::int32_t memorizza_codici(model::stato_build& s) {
   model::voce_stazione& scenario = s.tabella[model::voce_scenario];
   model::cella* prima = s.celle.at(1);
-  if (prima == nullptr) return registra_fermo(s, model::c_posto_riservato);  // no cell 1 for the fixed value
-  if (scenario.intero1 != 0 || prima->dato1 != 0) return registra_fermo(s, model::c_posto_riservato);
+  if (prima == nullptr)
+    return registra_fermo(s, model::c_posto_riservato);  // no cell 1 for the fixed value
+  if (scenario.intero1 != 0 || prima->dato1 != 0)
+    return registra_fermo(s, model::c_posto_riservato);
   scenario.intero1 = 610;
   prima->dato1 = 5121;
-  if (scenario.orario != 0 || prima->dato2 != 0) return registra_fermo(s, model::c_codice_riservato);
+  if (scenario.orario != 0 || prima->dato2 != 0)
+    return registra_fermo(s, model::c_codice_riservato);
   scenario.orario = codice_gara_st(s);
   prima->dato2 = static_cast<std::int16_t>(codice_gara_og(s));
   return 0;

@@ -30,7 +30,8 @@ esito_posa memo_montagna(model::stato_build& s, stato_montagne& m, const montagn
     if (c == nullptr) continue;
     c->montagna = model::basso8(t);
     std::int64_t conta = i - primo + 1;
-    if (marcatori && conta % 4 == 0 && c->elemento == model::el_nessuno) c->elemento = model::el_montagna;
+    if (marcatori && conta % 4 == 0 && c->elemento == model::el_nessuno)
+      c->elemento = model::el_montagna;
   }
   return {};
 }
@@ -39,7 +40,8 @@ esito_posa memo_indicatori_v_max(model::stato_build& s, const indicatori_v_max& 
   std::int64_t i = R(r.posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
-    return cella_presa(s, model::c_indicatore_occupato, i, "speed indicator board " + a_metri(r.posizione),
+    return cella_presa(s, model::c_indicatore_occupato, i,
+                       "speed indicator board " + a_metri(r.posizione),
                        "move the board to a free cell (one cell is 50 m)");
   }
   c->elemento = model::el_indicatore_vmax;
@@ -55,13 +57,17 @@ esito_posa memo_indicatori_v_max(model::stato_build& s, const indicatori_v_max& 
   return {};
 }
 
-esito_posa memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo, std::int32_t& posto_cartello) {
+esito_posa memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo,
+                         std::int32_t& posto_cartello) {
   std::int64_t i = R(p / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   model::voce_stazione* v = posto_cartello >= 1 ? s.tabella.voce(posto_cartello) : nullptr;
   if (c != nullptr && c->libera() && v == nullptr) {
-    return {model::c_cartello_occupato, i,
-            "indicator sign " + a_metri(p) + ": no sign slot left (at most 80 signs, fewer with many stations)", {}};
+    return {model::c_cartello_occupato,
+            i,
+            "indicator sign " + a_metri(p) +
+                ": no sign slot left (at most 80 signs, fewer with many stations)",
+            {}};
   }
   if (c == nullptr || !c->libera()) {
     return cella_presa(s, model::c_cartello_occupato, i, "indicator sign " + a_metri(p),

@@ -33,10 +33,12 @@ struct montagna {
   std::int32_t inizio = 0, fine = 0, tipo = 0;
 };
 struct indicatori_v_max {
-  std::int32_t posizione = 0, vas = 0, vbs = 0, vcs = 0, strisces = 0, vad = 0, vbd = 0, vcd = 0, strisced = 0;
+  std::int32_t posizione = 0, vas = 0, vbs = 0, vcs = 0, strisces = 0, vad = 0, vbd = 0, vcd = 0,
+               strisced = 0;
 };
 struct segnale {
-  std::int32_t posizione = 0, sx = 0, s1 = 0, s2 = 0, s3 = 0, rapp = 0, dx = 0, d1 = 0, d2 = 0, d3 = 0, tempo = 0;
+  std::int32_t posizione = 0, sx = 0, s1 = 0, s2 = 0, s3 = 0, rapp = 0, dx = 0, d1 = 0, d2 = 0,
+               d3 = 0, tempo = 0;
 };
 struct rallentamento {
   std::int32_t x = 0, v = 0, l = 0, f_tt = 0, f_ta = 0, d_v = 0;
@@ -51,7 +53,8 @@ esito_posa memo_indicatori_v_max(model::stato_build& s, const indicatori_v_max& 
 
 // Places one indicator sign with its text in slot `posto_cartello`, which it
 // counts down; code 6 when the cell is taken or no slot is left.
-esito_posa memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo, std::int32_t& posto_cartello);
+esito_posa memo_cartello(model::stato_build& s, std::int32_t p, std::string_view testo,
+                         std::int32_t& posto_cartello);
 
 // Places one signal and its four approach marks; code 16 when its cell is taken.
 esito_posa memo_segnale(model::stato_build& s, const segnale& r);

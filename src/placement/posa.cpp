@@ -11,12 +11,13 @@ std::string tipo_di(std::uint8_t elemento) {
 
 std::string a_metri(std::int64_t p) { return "at " + std::to_string(p) + " m"; }
 
-esito_posa cella_presa(const model::stato_build& s, model::codice c, std::int64_t cella, const std::string& chi,
-                       std::string aiuto) {
+esito_posa cella_presa(const model::stato_build& s, model::codice c, std::int64_t cella,
+                       const std::string& chi, std::string aiuto) {
   const std::string n = "(cell " + std::to_string(cella) + ")";
-  std::string m = s.celle.valida(cella) ? n + " falls on a cell already taken by " + tipo_di(s.celle.elemento(cella))
-                                        : n + " lies outside the cell table (cells 0 to " +
-                                              std::to_string(s.celle.D()) + ")";
+  std::string m =
+      s.celle.valida(cella)
+          ? n + " falls on a cell already taken by " + tipo_di(s.celle.elemento(cella))
+          : n + " lies outside the cell table (cells 0 to " + std::to_string(s.celle.D()) + ")";
   return {c, cella, chi + " " + m, std::move(aiuto)};
 }
 

@@ -11,7 +11,7 @@ namespace placement {
 // An item whose cell is not free: `chi` names it ("signal at 900 m",
 // "slowdown at 900 m: its warning cell"); the message goes on with the cell
 // and what holds it, or says that the cell lies outside the table.
-esito_posa cella_presa(const model::stato_build& s, model::codice c, std::int64_t cella, const std::string& chi,
-                       std::string aiuto);
+esito_posa cella_presa(const model::stato_build& s, model::codice c, std::int64_t cella,
+                       const std::string& chi, std::string aiuto);
 
 }  // namespace placement

@@ -39,7 +39,9 @@ namespace {
 
 // "slowdown at 900 m: its start cell": a part of the slowdown at `x`, named
 // only when a code needs it.
-std::string del_rallentamento(std::int32_t x, const char* parte) { return "slowdown " + a_metri(x) + ": its " + parte; }
+std::string del_rallentamento(std::int32_t x, const char* parte) {
+  return "slowdown " + a_metri(x) + ": its " + parte;
+}
 
 // The four cells before a slowdown's warning cell, numbered 1 to 4 back from
 // it; all four must be free before any is taken.
@@ -78,7 +80,8 @@ esito_posa memo_rallentamento(model::stato_build& s, const rallentamento& r) {
     f_ta = 0;  // no warning cell and no warning zone this close to the origin
   }
   if (!s.celle.libera(inizio)) {
-    return cella_presa(s, model::c_inizio_occupato, inizio, del_rallentamento(x, "start cell"), "move the slowdown to a free cell");
+    return cella_presa(s, model::c_inizio_occupato, inizio, del_rallentamento(x, "start cell"),
+                       "move the slowdown to a free cell");
   }
   if (!s.celle.libera(fine)) {
     return cella_presa(s, model::c_fine_occupata, fine, del_rallentamento(x, "end cell"),

@@ -50,16 +50,30 @@ struct passaggio {
     const std::string n = std::to_string(i);
     if (c == model::c_validazione_segnale) {
       x.messaggio = "signal" + a + " (cell " + n +
-                    ") precedes a slowdown warning, but neither of the two cells before it is free or a code reduction";
-      x.note.push_back({true, "free one of the two cells before the signal, or move the signal or the slowdown", {}, {}});
+                    ") precedes a slowdown warning, but neither of the two cells before it is free "
+                    "or a code reduction";
+      x.note.push_back(
+          {true,
+           "free one of the two cells before the signal, or move the signal or the slowdown",
+           {},
+           {}});
     } else if (c == model::c_validazione_finestra) {
       x.messaggio = "slowdown" + a + " (start cell " + n +
-                    "): no free cell for an automatic code reduction in one of the windows ahead of its start";
-      x.note.push_back({true, "free a cell 5 to 7, 11 to 13 or 18 to 20 cells before the slowdown's start", {}, {}});
+                    "): no free cell for an automatic code reduction in one of the windows ahead "
+                    "of its start";
+      x.note.push_back(
+          {true,
+           "free a cell 5 to 7, 11 to 13 or 18 to 20 cells before the slowdown's start",
+           {},
+           {}});
     } else {
-      x.messaggio = "slowdown" + a + ": no free cell for an automatic code reduction near cell " + n + " (" +
-                    a_metri(i * 50) + "), inside or just after it";
-      x.note.push_back({true, "free a cell every 8 cells inside the slowdown and before the first signal after it", {}, {}});
+      x.messaggio = "slowdown" + a + ": no free cell for an automatic code reduction near cell " +
+                    n + " (" + a_metri(i * 50) + "), inside or just after it";
+      x.note.push_back(
+          {true,
+           "free a cell every 8 cells inside the slowdown and before the first signal after it",
+           {},
+           {}});
     }
   }
 

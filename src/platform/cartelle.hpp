@@ -20,7 +20,7 @@ struct livello_cartella {
 // Makes `cartella` with `una`; when the folder above it is missing, makes
 // that first (and so on up), then tries again. On failure `err` names
 // `cartella` with the reason of the step that failed.
-bool crea_cartelle(const std::string& cartella, const std::function<livello_cartella(const std::string&)>& una,
-                   Errore& err);
+bool crea_cartelle(const std::string& cartella,
+                   const std::function<livello_cartella(const std::string&)>& una, Errore& err);
 
 }  // namespace platform

@@ -36,8 +36,11 @@ class FileInMemoria final : public FileInLettura {
  public:
   explicit FileInMemoria(std::string byte) : byte_(std::move(byte)) {}
   std::uint64_t dimensione() const override { return byte_.size(); }
-  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore&) override {
-    letti = offset < byte_.size() ? static_cast<std::size_t>(std::min<std::uint64_t>(n, byte_.size() - offset)) : 0;
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+               Errore&) override {
+    letti = offset < byte_.size()
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(n, byte_.size() - offset))
+                : 0;
     if (letti > 0) std::memcpy(dati, byte_.data() + offset, letti);
     return true;
   }
@@ -55,15 +58,17 @@ std::string unisci(std::string_view cartella, std::string_view nome) {
   return p;
 }
 
-bool crea_cartelle(const std::string& cartella, const std::function<livello_cartella(const std::string&)>& una,
-                   Errore& err) {
+bool crea_cartelle(const std::string& cartella,
+                   const std::function<livello_cartella(const std::string&)>& una, Errore& err) {
   livello_cartella r = una(cartella);
   if (r.e == livello_cartella::esito::manca_sopra) {
     const std::string sopra = cartella_sopra(cartella);
     // Always a shorter name: the walk ends at the top of the path.
     if (!sopra.empty() && sopra.size() < cartella.size()) {
       Errore su;
-      r = crea_cartelle(sopra, una, su) ? una(cartella) : livello_cartella{livello_cartella::esito::rifiutata, su.motivo};
+      r = crea_cartelle(sopra, una, su)
+              ? una(cartella)
+              : livello_cartella{livello_cartella::esito::rifiutata, su.motivo};
     }
   }
   if (r.e == livello_cartella::esito::fatta) return true;

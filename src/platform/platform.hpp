@@ -64,7 +64,8 @@ class FileInLettura {
   virtual std::uint64_t dimensione() const = 0;
   // Reads up to `n` bytes from byte `offset` into `dati`; `letti` says how
   // many: fewer than `n` only at the end of the file (none from its end on).
-  virtual bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) = 0;
+  virtual bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+                       Errore& err) = 0;
 };
 
 // A folder taken for one run; given back when dropped, or by the system when
@@ -137,10 +138,9 @@ class FileSystem {
   // empty result and `err` naming the folder. The folder gets no file of its
   // own for it.
   enum class presa { esclusiva, condivisa };
-  virtual std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo,
-                                                  std::chrono::milliseconds attesa,
-                                                  const std::function<void(const std::string& chi)>& in_attesa,
-                                                  Errore& err) = 0;
+  virtual std::unique_ptr<Blocco> blocca_cartella(
+      const std::string& cartella, presa modo, std::chrono::milliseconds attesa,
+      const std::function<void(const std::string& chi)>& in_attesa, Errore& err) = 0;
 };
 
 // The waiting window and the message box.

@@ -10,10 +10,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -67,7 +67,8 @@ void prepara_segnali() {
     // A write beyond the file-size limit fails (EFBIG), like a full disk,
     // instead of killing the program half-way.
     struct sigaction prima {};
-    if (::sigaction(SIGXFSZ, nullptr, &prima) == 0 && prima.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    if (::sigaction(SIGXFSZ, nullptr, &prima) == 0 && prima.sa_handler == SIG_DFL)
+      ::signal(SIGXFSZ, SIG_IGN);
     for (int sig : segnali_di_fine) {
       // A signal the program's starter chose to ignore (nohup) stays ignored,
       // and a handler of the program's own stays in place.
@@ -130,7 +131,8 @@ class FilePosix final : public FileInScrittura {
 
   bool scrivi(const void* dati, std::size_t n, Errore& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
-    if (!tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); })) return false;
+    if (!tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); }))
+      return false;
     avvia_sul_disco(n);
     return true;
   }
@@ -270,12 +272,14 @@ class FileLetturaPosix final : public FileInLettura {
 
   std::uint64_t dimensione() const override { return dimensione_; }
 
-  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) override {
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+               Errore& err) override {
     char* p = static_cast<char*>(dati);
     constexpr auto oltre = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     letti = 0;
     while (letti < n && offset + letti < oltre) {
-      const std::size_t voluti = static_cast<std::size_t>(std::min<std::uint64_t>(n - letti, oltre - offset - letti));
+      const std::size_t voluti =
+          static_cast<std::size_t>(std::min<std::uint64_t>(n - letti, oltre - offset - letti));
       const ssize_t r = ::pread(fd_, p + letti, voluti, static_cast<off_t>(offset + letti));
       if (r < 0) {
         if (errno == EINTR) continue;
@@ -306,8 +310,10 @@ bool prepara_memoria(std::string& byte, std::size_t n) {
   byte.reserve(n);
 #if defined(MADV_HUGEPAGE) || defined(MADV_POPULATE_WRITE)
   const auto pagina = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto inizio = (reinterpret_cast<std::uintptr_t>(byte.data()) + pagina - 1) / pagina * pagina;
-  const auto fine = (reinterpret_cast<std::uintptr_t>(byte.data()) + byte.capacity()) / pagina * pagina;
+  const auto inizio =
+      (reinterpret_cast<std::uintptr_t>(byte.data()) + pagina - 1) / pagina * pagina;
+  const auto fine =
+      (reinterpret_cast<std::uintptr_t>(byte.data()) + byte.capacity()) / pagina * pagina;
   if (fine <= inizio) return true;
   void* p = reinterpret_cast<void*>(inizio);
   const std::size_t lunghezza = fine - inizio;
@@ -339,8 +345,11 @@ std::string chi_tiene(int fd) {
   for (int n = 0; n < 100000 && chi.empty() && std::fgets(riga, sizeof riga, f) != nullptr; ++n) {
     char tipo[16], modo[16], accesso[16], dove[64];
     long pid = 0;
-    if (std::sscanf(riga, "%*s %15s %15s %15s %ld %63s", tipo, modo, accesso, &pid, dove) != 5) continue;
-    if (std::strcmp(tipo, "FLOCK") != 0 || std::strcmp(dove, chiave) != 0 || pid <= 0 || pid == ::getpid()) continue;
+    if (std::sscanf(riga, "%*s %15s %15s %15s %ld %63s", tipo, modo, accesso, &pid, dove) != 5)
+      continue;
+    if (std::strcmp(tipo, "FLOCK") != 0 || std::strcmp(dove, chiave) != 0 || pid <= 0 ||
+        pid == ::getpid())
+      continue;
     chi = "process " + std::to_string(pid);
     char percorso[64];
     std::snprintf(percorso, sizeof percorso, "/proc/%ld/comm", pid);
@@ -388,7 +397,8 @@ class FileSystemPosix final : public FileSystem {
       return fallito("too large: " + std::to_string(n) + " bytes, more than the " +
                      std::to_string(limite_lettura >> 20) + " MiB an input file may have");
     };
-    if (static_cast<std::uint64_t>(st.st_size) > limite_lettura) return troppo(static_cast<std::uint64_t>(st.st_size));
+    if (static_cast<std::uint64_t>(st.st_size) > limite_lettura)
+      return troppo(static_cast<std::uint64_t>(st.st_size));
     // Read straight into the string, sized once from the file's size (one
     // byte more, to see the end); a file that grows meanwhile is still read
     // to its end, and held to the same limit. A large file comes instead a
@@ -397,7 +407,8 @@ class FileSystemPosix final : public FileSystem {
     // then read over.
     std::size_t letti = 0;
     try {
-      const std::size_t capienza = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+      const std::size_t capienza =
+          st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
       byte.clear();
       const bool a_pezzi = prepara_memoria(byte, capienza);
       constexpr std::size_t pezzo = std::size_t{256} << 10;
@@ -449,7 +460,8 @@ class FileSystemPosix final : public FileSystem {
     }
     // A short name of its own beside the target, whatever the target's
     // length, with the number of the process that writes it.
-    std::string modello = prefisso_cartella(percorso) + std::string(prefisso_temporaneo) + pid_esadecimale() + "-XXXXXX";
+    std::string modello = prefisso_cartella(percorso) + std::string(prefisso_temporaneo) +
+                          pid_esadecimale() + "-XXXXXX";
     segnali_trattenuti trattenuti;
     int fd = ::mkostemp(modello.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -502,7 +514,8 @@ class FileSystemPosix final : public FileSystem {
   }
 
   bool sincronizza_cartella(const std::string& cartella, Errore& err) override {
-    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       err = {cartella, motivo_da_errno(errno)};
       return false;
@@ -542,17 +555,21 @@ class FileSystemPosix final : public FileSystem {
   }
 
   bool crea_cartella(const std::string& cartella, Errore& err) override {
-    return crea_cartelle(cartella, [](const std::string& c) -> livello_cartella {
-      if (::mkdir(c.c_str(), 0777) == 0) return {livello_cartella::esito::fatta, {}};
-      const int e = errno;
-      struct stat st;
-      if (::stat(c.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {livello_cartella::esito::fatta, {}};
-        return {livello_cartella::esito::rifiutata, motivo_da_errno(e == EEXIST ? ENOTDIR : e)};
-      }
-      return {e == ENOENT ? livello_cartella::esito::manca_sopra : livello_cartella::esito::rifiutata,
-              motivo_da_errno(e)};
-    }, err);
+    return crea_cartelle(
+        cartella,
+        [](const std::string& c) -> livello_cartella {
+          if (::mkdir(c.c_str(), 0777) == 0) return {livello_cartella::esito::fatta, {}};
+          const int e = errno;
+          struct stat st;
+          if (::stat(c.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return {livello_cartella::esito::fatta, {}};
+            return {livello_cartella::esito::rifiutata, motivo_da_errno(e == EEXIST ? ENOTDIR : e)};
+          }
+          return {e == ENOENT ? livello_cartella::esito::manca_sopra
+                              : livello_cartella::esito::rifiutata,
+                  motivo_da_errno(e)};
+        },
+        err);
   }
 
   bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
@@ -578,7 +595,8 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo, std::chrono::milliseconds attesa,
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo,
+                                          std::chrono::milliseconds attesa,
                                           const std::function<void(const std::string&)>& in_attesa,
                                           Errore& err) override {
     // An advisory lock on the folder itself: the system gives it back when
@@ -609,9 +627,12 @@ class FileSystemPosix final : public FileSystem {
           const int e = errno;
           if (e == EWOULDBLOCK) {
             const std::string chi = chi_tiene(fd);
-            err = {cartella, "held by another run" + (chi.empty() ? std::string() : " (" + chi + ")") + " for more than " +
-                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
-                                 " s (--wait SECONDS waits longer)"};
+            err = {cartella,
+                   "held by another run" + (chi.empty() ? std::string() : " (" + chi + ")") +
+                       " for more than " +
+                       std::to_string(
+                           std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
+                       " s (--wait SECONDS waits longer)"};
             err.occupata = true;
           } else {
             err = {cartella, motivo_da_errno(e)};
@@ -632,9 +653,7 @@ class FileSystemPosix final : public FileSystem {
 
 class FinestraPosix final : public Finestra {
  public:
-  void mostra_attesa(std::string_view) override {
-    std::cout << "Attendere" << std::endl;
-  }
+  void mostra_attesa(std::string_view) override { std::cout << "Attendere" << std::endl; }
   void messaggio(std::string_view titolo, std::string_view testo) override {
     std::cerr << titolo << ":" << testo << std::endl;
     if (::isatty(STDIN_FILENO)) {
@@ -660,7 +679,8 @@ std::string percorso_eseguibile() {
 }
 
 bool scrivi_uscita(std::string_view testo) {
-  return std::fwrite(testo.data(), 1, testo.size(), stdout) == testo.size() && std::fflush(stdout) == 0;
+  return std::fwrite(testo.data(), 1, testo.size(), stdout) == testo.size() &&
+         std::fflush(stdout) == 0;
 }
 
 std::string cartella_eseguibile() {

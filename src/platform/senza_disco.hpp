@@ -22,9 +22,12 @@ class FileSystemSenzaDisco : public FileSystem {
   bool sincronizza_cartella(const std::string&, Errore&) override { return true; }
   bool temporaneo_orfano(std::string_view) override { return false; }
   std::unique_ptr<Blocco> trattieni_fine() override { return std::make_unique<Blocco>(); }
-  std::unique_ptr<Blocco> togli_se_interrotto(const std::string&) override { return std::make_unique<Blocco>(); }
+  std::unique_ptr<Blocco> togli_se_interrotto(const std::string&) override {
+    return std::make_unique<Blocco>();
+  }
   std::unique_ptr<Blocco> blocca_cartella(const std::string&, presa, std::chrono::milliseconds,
-                                          const std::function<void(const std::string&)>&, Errore&) override {
+                                          const std::function<void(const std::string&)>&,
+                                          Errore&) override {
     return std::make_unique<Blocco>();
   }
   // No folder is made, none has anything listed, nothing is made runnable.

@@ -4,8 +4,6 @@
 // file names with letters such as "è" work whatever the system's 8-bit code
 // page is. Paths arrive and errors leave as UTF-8, as everywhere else in the
 // program.
-#include "platform/win32_comune.hpp"
-
 #include <fcntl.h>
 #include <io.h>
 
@@ -13,8 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -24,6 +22,7 @@
 #include "platform/cartelle.hpp"
 #include "platform/platform.hpp"
 #include "platform/temporanei.hpp"
+#include "platform/win32_comune.hpp"
 
 namespace platform {
 namespace {
@@ -91,7 +90,9 @@ class FileWin32 final : public FileInScrittura {
     temporanei.togli(registrato_);
   }
 
-  bool scrivi(const void* dati, std::size_t n, Errore& err) override { return scrivi_da(nullptr, dati, n, err); }
+  bool scrivi(const void* dati, std::size_t n, Errore& err) override {
+    return scrivi_da(nullptr, dati, n, err);
+  }
 
   bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
     return scrivi_da(&offset, dati, n, err);
@@ -201,8 +202,9 @@ class BloccoWin32 final : public Blocco {
 // (links and letter case included where it can), hashed.
 std::wstring nome_mutex(const std::wstring& cartella) {
   std::wstring pieno = cartella;
-  HANDLE h = CreateFileW(cartella.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileW(cartella.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
     if (n > 0) {
@@ -226,7 +228,8 @@ std::wstring nome_mutex(const std::wstring& cartella) {
     hash ^= static_cast<std::uint16_t>(c);
     hash *= 1099511628211ull;
   }
-  return L"Local\\scenario-builder-cartella-" + esadecimale(static_cast<std::uint32_t>(hash >> 32)) +
+  return L"Local\\scenario-builder-cartella-" +
+         esadecimale(static_cast<std::uint32_t>(hash >> 32)) +
          esadecimale(static_cast<std::uint32_t>(hash));
 }
 
@@ -239,8 +242,8 @@ bool e_cartella(const std::wstring& w) {
 // Opens a regular file for reading and gives its size; INVALID_HANDLE_VALUE
 // (and `err`) otherwise: a folder, a device (NUL, CON, a port) or a pipe is
 // not a file to read.
-HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo, std::uint64_t& dimensione,
-                     Errore& err) {
+HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo,
+                     std::uint64_t& dimensione, Errore& err) {
   std::wstring w;
   if (!percorso_nativo(percorso, w)) {
     err = errore_di_sistema(percorso, GetLastError());
@@ -250,8 +253,8 @@ HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo
     err = {percorso, "is a folder, not a file"};
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, condivisione, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | modo,
-                         nullptr);
+  HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, condivisione, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | modo, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     err = errore_di_sistema(percorso, e);
@@ -286,8 +289,9 @@ bool sostituibile(const std::string& percorso, const std::wstring& w, Errore& er
   }
   // Only a file (or a link, replaced) is replaced: a device (NUL, CON, a
   // port) or a pipe at the name is the system's or another program's.
-  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE h = CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     const bool disco = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
@@ -317,7 +321,8 @@ class FileLetturaWin32 final : public FileInLettura {
 
   // On a handle opened for synchronous access the offset in OVERLAPPED says
   // where the read starts, and the call returns when done.
-  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti, Errore& err) override {
+  bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
+               Errore& err) override {
     char* p = static_cast<char*>(dati);
     letti = 0;
     while (letti < n) {
@@ -375,7 +380,8 @@ class FileSystemWin32 final : public FileSystem {
       char buf[65536];
       for (;;) {
         DWORD letti = 0;
-        if (!ReadFile(h, buf, sizeof buf, &letti, nullptr)) return fallito(motivo_di_sistema(GetLastError()));
+        if (!ReadFile(h, buf, sizeof buf, &letti, nullptr))
+          return fallito(motivo_di_sistema(GetLastError()));
         if (letti == 0) break;
         byte.append(buf, letti);
         if (byte.size() > limite_lettura) return troppo(byte.size());
@@ -405,10 +411,11 @@ class FileSystemWin32 final : public FileSystem {
       const std::uint32_t sale =
           static_cast<std::uint32_t>(GetTickCount()) * 2654435761u + ++contatore_;
       // The name pid_del_temporaneo reads.
-      std::wstring temporaneo = cartella + std::wstring(prefisso_temporaneo.begin(), prefisso_temporaneo.end()) +
-                                processo + L"-" + esadecimale(sale);
-      HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      std::wstring temporaneo =
+          cartella + std::wstring(prefisso_temporaneo.begin(), prefisso_temporaneo.end()) +
+          processo + L"-" + esadecimale(sale);
+      HANDLE h = CreateFileW(temporaneo.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
         wchar_t* registrato = temporanei.registra(temporaneo);
         if (registrato == nullptr || in_chiusura.load()) {
@@ -484,22 +491,30 @@ class FileSystemWin32 final : public FileSystem {
   std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
     // Shared for deletion too: a build may replace the file meanwhile.
     std::uint64_t dimensione = 0;
-    HANDLE h = apri_regolare(percorso, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_RANDOM_ACCESS, dimensione, err);
+    HANDLE h = apri_regolare(percorso, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_RANDOM_ACCESS,
+                             dimensione, err);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<FileLetturaWin32>(percorso, h, dimensione);
   }
 
   bool crea_cartella(const std::string& cartella, Errore& err) override {
-    return crea_cartelle(cartella, [](const std::string& c) -> livello_cartella {
-      std::wstring w;
-      if (!percorso_nativo(c, w)) return {livello_cartella::esito::rifiutata, motivo_di_sistema(GetLastError())};
-      // A drive's root is there already, and the system may refuse to make it.
-      if (e_cartella(w) || CreateDirectoryW(w.c_str(), nullptr)) return {livello_cartella::esito::fatta, {}};
-      const DWORD e = GetLastError();
-      if (e_cartella(w)) return {livello_cartella::esito::fatta, {}};  // made meanwhile by another run
-      return {e == ERROR_PATH_NOT_FOUND ? livello_cartella::esito::manca_sopra : livello_cartella::esito::rifiutata,
-              motivo_di_sistema(e)};
-    }, err);
+    return crea_cartelle(
+        cartella,
+        [](const std::string& c) -> livello_cartella {
+          std::wstring w;
+          if (!percorso_nativo(c, w))
+            return {livello_cartella::esito::rifiutata, motivo_di_sistema(GetLastError())};
+          // A drive's root is there already, and the system may refuse to make it.
+          if (e_cartella(w) || CreateDirectoryW(w.c_str(), nullptr))
+            return {livello_cartella::esito::fatta, {}};
+          const DWORD e = GetLastError();
+          if (e_cartella(w))
+            return {livello_cartella::esito::fatta, {}};  // made meanwhile by another run
+          return {e == ERROR_PATH_NOT_FOUND ? livello_cartella::esito::manca_sopra
+                                            : livello_cartella::esito::rifiutata,
+                  motivo_di_sistema(e)};
+        },
+        err);
   }
 
   bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
@@ -512,7 +527,8 @@ class FileSystemWin32 final : public FileSystem {
     if (!w.empty() && w.back() != L'\\' && w.back() != L'/') w += L'\\';
     w += L'*';
     WIN32_FIND_DATAW voce;
-    HANDLE h = FindFirstFileExW(w.c_str(), FindExInfoBasic, &voce, FindExSearchNameMatch, nullptr, 0);
+    HANDLE h =
+        FindFirstFileExW(w.c_str(), FindExInfoBasic, &voce, FindExSearchNameMatch, nullptr, 0);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       if (e == ERROR_FILE_NOT_FOUND) return true;  // nothing in it (the root of an empty drive)
@@ -535,7 +551,8 @@ class FileSystemWin32 final : public FileSystem {
   // A named mutex derived from the folder's path. Readers take it as writers
   // do (a mutex has no shared form): they never see a package being
   // replaced, and wait for one another only for the moment a read takes.
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa, std::chrono::milliseconds attesa,
+  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa,
+                                          std::chrono::milliseconds attesa,
                                           const std::function<void(const std::string&)>& in_attesa,
                                           Errore& err) override {
     std::wstring w;
@@ -556,7 +573,8 @@ class FileSystemWin32 final : public FileSystem {
       if (esito == WAIT_TIMEOUT) {
         CloseHandle(h);
         err = {cartella, "held by another run for more than " +
-                             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
+                             std::to_string(
+                                 std::chrono::duration_cast<std::chrono::seconds>(attesa).count()) +
                              " s (--wait SECONDS waits longer)"};
         err.occupata = true;
         return nullptr;
@@ -607,7 +625,8 @@ std::wstring modulo() {
 
 bool scrivi_handle(HANDLE h, std::string_view testo) {
   DWORD scritti = 0;
-  return WriteFile(h, testo.data(), static_cast<DWORD>(testo.size()), &scritti, nullptr) && scritti == testo.size();
+  return WriteFile(h, testo.data(), static_cast<DWORD>(testo.size()), &scritti, nullptr) &&
+         scritti == testo.size();
 }
 
 }  // namespace
@@ -623,8 +642,8 @@ bool scrivi_uscita(std::string_view testo) {
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   if (h != nullptr && h != INVALID_HANDLE_VALUE) return scrivi_handle(h, testo);
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
-  HANDLE c = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE c = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (c == INVALID_HANDLE_VALUE) return false;
   const bool ok = scrivi_handle(c, testo);
   CloseHandle(c);

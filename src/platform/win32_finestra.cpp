@@ -2,13 +2,12 @@
 // waiting window is a real window with its label, the message box is the
 // system's own. Texts arrive as UTF-8 and are shown through the
 // wide-character (UTF-16) calls.
-#include "platform/win32_comune.hpp"
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/win32_comune.hpp"
 
 namespace platform {
 namespace {

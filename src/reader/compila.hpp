@@ -13,10 +13,10 @@ namespace reader {
 // touches files itself: it says which texts it deleted, and the caller
 // deletes those files (or, for an author's own texts, leaves them be).
 struct testo_scenario {
-  bool presente = false;   // the file exists
-  bool leggibile = true;   // it could be opened and read whole
-  std::string byte;        // its content
-  bool cancellato = false; // set by the compilation: the text is to be deleted
+  bool presente = false;    // the file exists
+  bool leggibile = true;    // it could be opened and read whole
+  std::string byte;         // its content
+  bool cancellato = false;  // set by the compilation: the text is to be deleted
 };
 
 struct testi_scenario {

@@ -60,8 +60,9 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(v.valore3)) return lettura_fallita();
     // The row that gave the slot its values, for code 2 at the end.
     auto& riga = progressive_lette[slot - model::voce_progressiva_tre];
-    riga = {true, estensione_riga(proprio.byte, inizio_parola, std::max(r.posizione(), r.fine_ultimo())), posizione,
-            valore};
+    riga = {true,
+            estensione_riga(proprio.byte, inizio_parola, std::max(r.posizione(), r.fine_ultimo())),
+            posizione, valore};
     return passo::avanti;
   }
 
@@ -77,12 +78,16 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(v.valore1) || !r.leggi(v.valore2)) return lettura_fallita();
     const std::string aiuto = "round the position to a multiple of 50 m";
     if (v.valore1 % 50 != 0) {
-      return chiudi_con(model::c_ripetizione_uno, dettagli{1},
-                        {"first signal repetition position " + scritto(1) + " m is not a multiple of 50 m", aiuto});
+      return chiudi_con(
+          model::c_ripetizione_uno, dettagli{1},
+          {"first signal repetition position " + scritto(1) + " m is not a multiple of 50 m",
+           aiuto});
     }
     if (v.valore2 % 50 != 0) {
-      return chiudi_con(model::c_ripetizione_due, dettagli{2},
-                        {"second signal repetition position " + scritto(2) + " m is not a multiple of 50 m", aiuto});
+      return chiudi_con(
+          model::c_ripetizione_due, dettagli{2},
+          {"second signal repetition position " + scritto(2) + " m is not a multiple of 50 m",
+           aiuto});
     }
     if (contiene(item, "4")) {
       v.valore3 = 4;
@@ -90,7 +95,8 @@ struct compilatore_linea : lettura_testo {
       v.valore3 = 9;
     } else {
       return chiudi_con(model::c_ripetizione_codici, {},
-                        {"signal repetition keyword \"" + scritto(0) + "\" holds neither \"4\" nor \"9\" (the number of codes)",
+                        {"signal repetition keyword \"" + scritto(0) +
+                             "\" holds neither \"4\" nor \"9\" (the number of codes)",
                          "write \"4\" or \"9\" in the keyword, for 4 or 9 codes"});
     }
     if (v.valore2 == 0) v.valore3 = 0;
@@ -100,15 +106,22 @@ struct compilatore_linea : lettura_testo {
   // The record slot each kind writes before it can stop, undone by the check.
   int voce_di(genere g) const {
     switch (g) {
-      case genere::progressiva_tre: return model::voce_progressiva_tre;
-      case genere::progressiva_due: return model::voce_progressiva_due;
-      case genere::progressiva_uno: return model::voce_progressiva_uno;
+      case genere::progressiva_tre:
+        return model::voce_progressiva_tre;
+      case genere::progressiva_due:
+        return model::voce_progressiva_due;
+      case genere::progressiva_uno:
+        return model::voce_progressiva_uno;
       case genere::sfondo_uno:
       case genere::sfondo_due:
-      case genere::sfondo_tre: return model::voce_scenario;
-      case genere::ripetizione: return model::voce_segnalamento;
-      case genere::lunghezza: return model::voce_treno;
-      default: return -1;
+      case genere::sfondo_tre:
+        return model::voce_scenario;
+      case genere::ripetizione:
+        return model::voce_segnalamento;
+      case genere::lunghezza:
+        return model::voce_treno;
+      default:
+        return -1;
     }
   }
 
@@ -148,7 +161,9 @@ struct compilatore_linea : lettura_testo {
     std::int32_t inizio, fine, tipo;
     if (!r.leggi(inizio) || !r.leggi(fine) || !r.leggi(tipo)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
-    return dopo_posa(placement::memo_montagna(s, montagne, {.inizio = inizio, .fine = fine, .tipo = tipo}), inizio);
+    return dopo_posa(
+        placement::memo_montagna(s, montagne, {.inizio = inizio, .fine = fine, .tipo = tipo}),
+        inizio);
   }
 
   passo riga_indicatori() {
@@ -157,9 +172,15 @@ struct compilatore_linea : lettura_testo {
     if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
     nomina_riga(primo);
-    const placement::esito_posa e = placement::memo_indicatori_v_max(
-        s, {.posizione = v[0], .vas = v[1], .vbs = v[2], .vcs = v[3], .strisces = v[4], .vad = v[5], .vbd = v[6],
-            .vcd = v[7], .strisced = v[8]});
+    const placement::esito_posa e = placement::memo_indicatori_v_max(s, {.posizione = v[0],
+                                                                         .vas = v[1],
+                                                                         .vbs = v[2],
+                                                                         .vcs = v[3],
+                                                                         .strisces = v[4],
+                                                                         .vad = v[5],
+                                                                         .vbd = v[6],
+                                                                         .vcd = v[7],
+                                                                         .strisced = v[8]});
     if (e.codice == model::c_lettura_fallita) return lettura_fallita(dettagli{1});
     return dopo_posa(e, v[0]);
   }
@@ -228,7 +249,8 @@ struct compilatore_linea : lettura_testo {
     std::array<int, 3> origine{};
     progressive_ordina(s.tabella, &origine);
     for (std::size_t k = 0; k < 3; ++k) {
-      if (origine[k] >= 0) s.registro.progressive[k] = progressive_lette[static_cast<std::size_t>(origine[k])];
+      if (origine[k] >= 0)
+        s.registro.progressive[k] = progressive_lette[static_cast<std::size_t>(origine[k])];
     }
   }
 

@@ -30,11 +30,12 @@ struct riempimento {
   std::optional<std::size_t> riga_prima;
   std::optional<riga_e_item> dove_prima;
   model::registro_diagnostiche::riempimento tipo = {};  // which fill, for the record
-  std::uint8_t model::cella::*campo = nullptr;           // the cell field it fills
+  std::uint8_t model::cella::*campo = nullptr;          // the cell field it fills
 };
 
 bool in_32(std::int64_t v) {
-  return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+  return v >= std::numeric_limits<std::int32_t>::min() &&
+         v <= std::numeric_limits<std::int32_t>::max();
 }
 
 struct compilatore_treno : lettura_testo {
@@ -67,7 +68,8 @@ struct compilatore_treno : lettura_testo {
   }
   // The value held, packed for its cell field; false when it does not fit.
   static bool impacca(const riempimento& f, std::uint8_t& out) {
-    if (f.tipo == model::registro_diagnostiche::riempimento::velocita) return model::impacca_limite(f.tenuto, out);
+    if (f.tipo == model::registro_diagnostiche::riempimento::velocita)
+      return model::impacca_limite(f.tenuto, out);
     out = model::basso8(f.tenuto);
     return true;
   }
@@ -98,7 +100,8 @@ struct compilatore_treno : lettura_testo {
     f.dove_prima = f.dove;
     f.tenuto = v;
     f.riga = inizio_parola;
-    if (s.registro.attivo) f.dove = riga_e_item{estensione_riga(proprio.byte, inizio_parola, valore.fine), valore};
+    if (s.registro.attivo)
+      f.dove = riga_e_item{estensione_riga(proprio.byte, inizio_parola, valore.fine), valore};
     return passo::avanti;
   }
 
@@ -108,8 +111,16 @@ struct compilatore_treno : lettura_testo {
     if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
     nomina_riga(primo);
-    return dopo_riga(placement::memo_segnale(s, {.posizione = v[0], .sx = v[1], .s1 = v[2], .s2 = v[3], .s3 = v[4],
-                                                 .rapp = v[5], .dx = v[6], .d1 = v[7], .d2 = v[8], .d3 = v[9],
+    return dopo_riga(placement::memo_segnale(s, {.posizione = v[0],
+                                                 .sx = v[1],
+                                                 .s1 = v[2],
+                                                 .s2 = v[3],
+                                                 .s3 = v[4],
+                                                 .rapp = v[5],
+                                                 .dx = v[6],
+                                                 .d1 = v[7],
+                                                 .d2 = v[8],
+                                                 .d3 = v[9],
                                                  .tempo = v[10]}),
                      v[0]);
   }
@@ -120,9 +131,10 @@ struct compilatore_treno : lettura_testo {
     if (!leggi_valori(r, v, primo)) return lettura_fallita();
     if (!posizione_valida(v[0])) return passo::fine_testo;
     nomina_riga(primo);
-    return dopo_riga(placement::memo_rallentamento(
-                         s, {.x = v[0], .v = v[1], .l = v[2], .f_tt = v[3], .f_ta = v[4], .d_v = v[5]}),
-                     v[0]);
+    return dopo_riga(
+        placement::memo_rallentamento(
+            s, {.x = v[0], .v = v[1], .l = v[2], .f_tt = v[3], .f_ta = v[4], .d_v = v[5]}),
+        v[0]);
   }
 
   // After a signal or a slowdown: its own code ends the phase, and so does
@@ -161,13 +173,15 @@ struct compilatore_treno : lettura_testo {
 
   passo riga_stazione();
   passo campi_stazione(model::voce_stazione& v);
-  passo area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza, std::int64_t j);
-  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo, std::int64_t j,
-                         const std::string& a);
+  passo area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza,
+                      std::int64_t j);
+  passo fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo,
+                         std::int64_t j, const std::string& a);
 
   // Code 2, found at the end, at the kilometric reference row that gave the
   // slot its values: its position, or else its kilometric value.
-  void registra_progressiva(const model::voce_stazione& v, const model::registro_diagnostiche::riga_progressiva& r) {
+  void registra_progressiva(const model::voce_stazione& v,
+                            const model::registro_diagnostiche::riga_progressiva& r) {
     model::diagnostica& x = model::registra(s, model::c_progressiva_non_multipla);
     x.testo = model::testo_sorgente::linea;
     x.posizione = v.valore1;
@@ -178,10 +192,13 @@ struct compilatore_treno : lettura_testo {
     } else {
       x.riga = x.item = {};
     }
-    const std::string scritto = model::scritto(s.registro.testo(model::testo_sorgente::linea), x.item);
-    x.messaggio = "kilometric reference: " + (scritto.empty() ? std::string("a value") : scritto + " m") +
-                  " is not a multiple of 50 m (position and kilometric value must be)";
-    x.note.push_back({true, "round the position and the kilometric value to a multiple of 50 m", {}, {}});
+    const std::string scritto =
+        model::scritto(s.registro.testo(model::testo_sorgente::linea), x.item);
+    x.messaggio =
+        "kilometric reference: " + (scritto.empty() ? std::string("a value") : scritto + " m") +
+        " is not a multiple of 50 m (position and kilometric value must be)";
+    x.note.push_back(
+        {true, "round the position and the kilometric value to a multiple of 50 m", {}, {}});
   }
 
   // The general data: one or three numbers into the train's and the
@@ -205,11 +222,15 @@ struct compilatore_treno : lettura_testo {
   int voce_di(genere g) const {
     switch (g) {
       case genere::massa:
-      case genere::vetture: return model::voce_treno;
+      case genere::vetture:
+        return model::voce_treno;
       case genere::orologio:
-      case genere::sabbia: return model::voce_segnalamento;
-      case genere::stazione: return model::tabella_stazioni::valida(stazione) ? static_cast<int>(stazione) : -1;
-      default: return -1;
+      case genere::sabbia:
+        return model::voce_segnalamento;
+      case genere::stazione:
+        return model::tabella_stazioni::valida(stazione) ? static_cast<int>(stazione) : -1;
+      default:
+        return -1;
     }
   }
   void salva_proprio() { stazione_prima = stazione; }
@@ -226,7 +247,8 @@ struct compilatore_treno : lettura_testo {
       return void(lettura_fallita(dettagli{2, {}, {}, velocita.dove}));
     riempi(aderenza, limite, true);
     s.registro.treno_finito = s.registro.fine_raggiunta();
-    for (int slot : {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
+    for (int slot :
+         {model::voce_progressiva_tre, model::voce_progressiva_due, model::voce_progressiva_uno}) {
       const model::voce_stazione& v = s.tabella[slot];
       if (v.valore1 % 50 != 0 || v.valore2 % 50 != 0) {
         s.codice_errore = model::c_progressiva_non_multipla;
@@ -277,8 +299,9 @@ constexpr std::array<compilatore_treno::tipo, 10> compilatore_treno::righe{{
 static_assert(in_ordine(compilatore_treno::righe));
 
 passo compilatore_treno::riga_stazione() {
-  const parole troppe{"too many stations: this one would reach the slots of the indicator signs",
-                      "the stations and the indicator signs share 79 slots: remove stations or signs"};
+  const parole troppe{
+      "too many stations: this one would reach the slots of the indicator signs",
+      "the stations and the indicator signs share 79 slots: remove stations or signs"};
   model::voce_stazione* rv = s.tabella.voce(stazione);
   if (rv == nullptr) return chiudi_con(model::c_stazioni_troppe, {}, troppe);
   model::voce_stazione& v = *rv;
@@ -291,15 +314,16 @@ passo compilatore_treno::riga_stazione() {
   const std::string a = "station " + placement::a_metri(p);
   if (p % 50 != 0) {
     return chiudi_con_posizione(model::c_stazione_passo, p,
-                      {a + ": its position is not a multiple of 50 m", "round the station's position to a multiple of 50 m"});
+                                {a + ": its position is not a multiple of 50 m",
+                                 "round the station's position to a multiple of 50 m"});
   }
   std::int32_t lunghezza;
   if (!r.leggi(v.tipo_stazione) || !r.leggi(lunghezza)) return lettura_fallita();
   if (lunghezza % 100 != 0) {
     return chiudi_con_posizione(model::c_stazione_lunghezza, p,
-                      {a + ": its length " + scritto(3) + " m is not a multiple of 100 m",
-                       "round the station's length to a multiple of 100 m"},
-                      {3});
+                                {a + ": its length " + scritto(3) + " m is not a multiple of 100 m",
+                                 "round the station's length to a multiple of 100 m"},
+                                {3});
   }
   if (const passo q = campi_stazione(v); q != passo::avanti) return q;
   if (const passo q = area_stazione(v, p, lunghezza, j); q != passo::avanti) return q;
@@ -310,8 +334,8 @@ passo compilatore_treno::riga_stazione() {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
     if (static_cast<std::int64_t>(v.valore1) - 350 < prima.valore2) {
       return chiudi_con_posizione(model::c_stazioni_vicine, p,
-                        {a + " begins less than 350 m after the previous station's end",
-                         "move the station, or shorten one of the two"});
+                                  {a + " begins less than 350 m after the previous station's end",
+                                   "move the station, or shorten one of the two"});
     }
   }
   stazione = j + 1;
@@ -338,8 +362,8 @@ passo compilatore_treno::campi_stazione(model::voce_stazione& v) {
 // Start and end of the station area, by type, each stored as soon as it is
 // computed, and then the end extension flag cleared: a value beyond 32 bits
 // stops the row with what was stored before it (and the flag as read).
-passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p, std::int32_t lunghezza,
-                                       std::int64_t j) {
+passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p,
+                                       std::int32_t lunghezza, std::int64_t j) {
   const std::uint8_t tipo = v.tipo_stazione;
   const bool estremi_pieni = tipo >= 5 && tipo <= 8;
   const std::int64_t inizio =
@@ -367,8 +391,9 @@ passo compilatore_treno::area_stazione(model::voce_stazione& v, std::int32_t p, 
 
 // The cells before the area's end: the four warning cells (not for types 5
 // and 6) and the stop cell, which must lie on the route.
-passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p, model::intervallo primo,
-                                          std::int64_t j, const std::string& a) {
+passo compilatore_treno::fermata_stazione(const model::voce_stazione& v, std::int32_t p,
+                                          model::intervallo primo, std::int64_t j,
+                                          const std::string& a) {
   const std::int64_t base = static_cast<std::int64_t>(v.valore2) / 50;
   if (v.tipo_stazione != 5 && v.tipo_stazione != 6) {
     for (std::int64_t k = 1; k <= 4; ++k) {

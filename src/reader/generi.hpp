@@ -22,11 +22,31 @@ namespace reader {
 // a section.
 enum class genere : std::uint8_t {
   // line description, general section
-  lunghezza, progressiva_tre, progressiva_due, progressiva_uno, sfondo_uno, sfondo_due, sfondo_tre, ripetizione,
+  lunghezza,
+  progressiva_tre,
+  progressiva_due,
+  progressiva_uno,
+  sfondo_uno,
+  sfondo_due,
+  sfondo_tre,
+  ripetizione,
   // line description, body
-  pendenza, curva, montagna, indicatori, cartello,
+  pendenza,
+  curva,
+  montagna,
+  indicatori,
+  cartello,
   // train run
-  massa, vetture, velocita, aderenza, orologio, sabbia, segnale, rallentamento, abbattimento, stazione,
+  massa,
+  vetture,
+  velocita,
+  aderenza,
+  orologio,
+  sabbia,
+  segnale,
+  rallentamento,
+  abbattimento,
+  stazione,
 };
 
 // Where an item was taken as a row's first item.
@@ -105,7 +125,8 @@ const lettura_item& lettura(char w);
 // keyword test takes the item (`lettere` being lettere_di(item), or
 // lettere_per(item, s) when all these kinds are of section s); `a` when
 // none does. One call for a row's tests, however many kinds it passes over.
-std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da, std::size_t a);
+std::size_t primo_genere(std::string_view item, std::uint32_t lettere, std::size_t da,
+                         std::size_t a);
 
 // primo_genere's answers for the items tried last, by their bytes: a text's
 // rows begin with a handful of keywords, each written the same way thousands

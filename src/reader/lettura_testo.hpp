@@ -46,7 +46,8 @@ struct tipo_riga {
 template <class Compilatore, std::size_t N>
 constexpr bool in_ordine(const std::array<tipo_riga<Compilatore>, N>& tipi) {
   for (std::size_t i = 1; i < N; ++i) {
-    if (static_cast<std::size_t>(tipi[i].g) != static_cast<std::size_t>(tipi[0].g) + i) return false;
+    if (static_cast<std::size_t>(tipi[i].g) != static_cast<std::size_t>(tipi[0].g) + i)
+      return false;
   }
   return true;
 }
@@ -141,7 +142,8 @@ struct lettura_testo {
   // The build's record of what this text reads; null when none is kept.
   model::lettura_registrata* letta = nullptr;
 
-  lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p, model::fonte_codice f)
+  lettura_testo(model::stato_build& st, testi_scenario& ts, testo_scenario& p,
+                model::fonte_codice f)
       : s(st), t(ts), proprio(p), fonte(f), r(p.byte) {
     // The record's offsets are 32-bit: a text of 4 GiB or more is not recorded.
     if (s.registro.attivo && p.byte.size() < model::lettura_registrata::massimo) {
@@ -175,8 +177,11 @@ struct lettura_testo {
   bool registra_genere(genere g) const { return g != genere::curva || s.flag_tracciato != 0; }
   void registra_esame(model::intervallo dove, sezione sez, bool trattino) {
     auto& v = letta->esaminati;
-    v.push_back({static_cast<std::uint32_t>(dove.inizio), static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
-                 static_cast<std::uint32_t>(letta->righe.size()), 0, static_cast<std::uint8_t>(sez), trattino});
+    v.push_back(
+        {static_cast<std::uint32_t>(dove.inizio),
+         static_cast<std::uint32_t>(std::min<std::size_t>(dove.fine - dove.inizio, UINT32_MAX - 1)),
+         static_cast<std::uint32_t>(letta->righe.size()), 0, static_cast<std::uint8_t>(sez),
+         trattino});
   }
   // Whether the record has room for one more row and its items.
   bool c_e_posto() const {
@@ -185,7 +190,8 @@ struct lettura_testo {
   }
   // The item just read, passed over by the dash rule.
   void trattino_passato(sezione sez) {
-    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo())) registra_esame(r.ultimo(), sez, true);
+    if (letta && c_e_posto() && primo_della_linea(r.inizio_ultimo()))
+      registra_esame(r.ultimo(), sez, true);
   }
   // "[generale]", the item just read.
   void generale_trovato() {
@@ -220,7 +226,8 @@ struct lettura_testo {
     r.traccia(nullptr);
     letta->fino = std::max(letta->fino, dopo);
     ++letta->esaminati.back().righe;
-    letta->righe.push_back({static_cast<std::uint32_t>(dopo), static_cast<std::uint32_t>(primo), static_cast<std::uint32_t>(letta->esaminati.size() - 1),
+    letta->righe.push_back({static_cast<std::uint32_t>(dopo), static_cast<std::uint32_t>(primo),
+                            static_cast<std::uint32_t>(letta->esaminati.size() - 1),
                             static_cast<std::uint8_t>(g), tronca});
   }
   // One item read into a field of width `w` (L 32-bit, S 16-bit, B 8-bit, T text).
@@ -232,16 +239,19 @@ struct lettura_testo {
     }
     std::int64_t v = 0;
     if (w == 'S') {
-      x.leggi_numero(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(), v);
+      x.leggi_numero(std::numeric_limits<std::int16_t>::min(),
+                     std::numeric_limits<std::int16_t>::max(), v);
     } else if (w == 'B') {
       x.leggi_numero(0, 255, v);
     } else {
-      x.leggi_numero(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), v);
+      x.leggi_numero(std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max(), v);
     }
   }
 
   model::testo_sorgente sorgente() const {
-    return fonte == model::fonte_codice::linea ? model::testo_sorgente::linea : model::testo_sorgente::treno;
+    return fonte == model::fonte_codice::linea ? model::testo_sorgente::linea
+                                               : model::testo_sorgente::treno;
   }
 
   // Appends the diagnostic of a code at this row, with what it says; the
@@ -256,12 +266,12 @@ struct lettura_testo {
       x.item = d.altra_riga->item;
     } else if (d.item == ultimo_item) {
       // A row cut short by the end of the text: the row's keyword is shown.
-      x.item = r.inizio_ultimo() < b.size() ? r.ultimo()
-                                            : item_della_riga(b, inizio_parola, 0);
+      x.item = r.inizio_ultimo() < b.size() ? r.ultimo() : item_della_riga(b, inizio_parola, 0);
       x.riga = estensione_riga(b, inizio_riga, std::max(r.posizione(), r.fine_ultimo()));
     } else {
       x.item = item_della_riga(b, inizio_parola, d.item);
-      x.riga = estensione_riga(b, inizio_riga, std::max({r.posizione(), r.fine_ultimo(), x.item.fine}));
+      x.riga =
+          estensione_riga(b, inizio_riga, std::max({r.posizione(), r.fine_ultimo(), x.item.fine}));
     }
     x.posizione = d.posizione;
     if (d.cella) model::occupante(x, s, *d.cella);
@@ -281,9 +291,7 @@ struct lettura_testo {
     segna_origine(codice);
     registra(codice, d, std::move(p));
   }
-  void segna_origine(model::codice codice) {
-    s.codice_errore = codice;
-  }
+  void segna_origine(model::codice codice) { s.codice_errore = codice; }
   // Closes and deletes this text and records the code.
   passo chiudi_con(model::codice codice, const dettagli& d, parole p) {
     proprio.cancellato = true;
@@ -291,7 +299,8 @@ struct lettura_testo {
     return passo::fine;
   }
   // The same, at the row's position, which goes into `posizione_errore`.
-  passo chiudi_con_posizione(model::codice codice, std::int32_t posizione, parole p, dettagli d = {1}) {
+  passo chiudi_con_posizione(model::codice codice, std::int32_t posizione, parole p,
+                             dettagli d = {1}) {
     s.posizione_errore = posizione;
     d.posizione = posizione;
     return chiudi_con(codice, d, std::move(p));
@@ -314,10 +323,13 @@ struct lettura_testo {
   // The row being read, once its values are (the first read at `primo`):
   // the owner of the cells it takes. Computed only while diagnostics are recorded.
   void nomina_riga(model::intervallo primo) {
-    if (s.registro.attivo) s.registro.riga_corrente = riga_e_primo(proprio.byte, sorgente(), inizio_parola, primo);
+    if (s.registro.attivo)
+      s.registro.riga_corrente = riga_e_primo(proprio.byte, sorgente(), inizio_parola, primo);
   }
   // What the author wrote for item k of this row.
-  std::string scritto(int k) const { return model::scritto(proprio.byte, item_della_riga(proprio.byte, inizio_parola, k)); }
+  std::string scritto(int k) const {
+    return model::scritto(proprio.byte, item_della_riga(proprio.byte, inizio_parola, k));
+  }
 
   // Reads the next item as a row's first item.
   bool leggi_item() {
@@ -390,8 +402,8 @@ struct lettura_testo {
   }
   // Codes after which nothing more can be read: no cell table, or no text.
   static bool senza_seguito(model::codice c) {
-    return c == model::c_lunghezza_fuori || c == model::c_linea_mancante || c == model::c_senza_generale ||
-           c == model::c_senza_lunghezza;
+    return c == model::c_lunghezza_fuori || c == model::c_linea_mancante ||
+           c == model::c_senza_generale || c == model::c_senza_lunghezza;
   }
 
   // The position check of every positioned row: (p + margin) / 50 must not
@@ -401,8 +413,9 @@ struct lettura_testo {
       s.posizione_errore = p;
       const std::int64_t fino = s.celle.D() * 50 - 100;
       segna(model::c_oltre_tabella, {1, p},
-            {"row " + placement::a_metri(p) + " lies beyond the cell table (positions up to " + std::to_string(fino) +
-                 " m for this route length; stations up to " + std::to_string(fino - 700) + " m)",
+            {"row " + placement::a_metri(p) + " lies beyond the cell table (positions up to " +
+                 std::to_string(fino) + " m for this route length; stations up to " +
+                 std::to_string(fino - 700) + " m)",
              "move the row within the route, or lengthen the route"});
       return false;
     }

@@ -16,7 +16,8 @@ constexpr std::int64_t punti_massimi = 1000000;
 // M stay empty), straight (k = 0) or curved by k. False once a point's index
 // reaches `limite`: the point at `limite` is still computed, as the point
 // is computed before the index is tested.
-bool avanza(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, bool curvo, std::int64_t limite) {
+bool avanza(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, bool curvo,
+            std::int64_t limite) {
   const std::int64_t ultimo = std::min(fino, t.M() - 2);
   const std::int64_t j = p.indice_tracciato;
   if (j > ultimo) return true;
@@ -35,7 +36,8 @@ bool estendi(model::tracciato& t, stato_piano& p, std::int64_t fino, double k, b
 void metti_pendenza(model::stato_build& s, stato_piano& p, std::int64_t fino) {
   const std::int64_t fine = std::max(fino, p.indice_pendenza + 1);
   model::riempi_celle(s, &model::cella::pendenza, model::impacca_pendenza(p.pendenza_corrente),
-                      model::registro_diagnostiche::riempimento::pendenza, p.indice_pendenza, fine, p.riga_pendenza);
+                      model::registro_diagnostiche::riempimento::pendenza, p.indice_pendenza, fine,
+                      p.riga_pendenza);
   p.indice_pendenza = fine;
 }
 
@@ -45,7 +47,8 @@ bool curvatura_di(std::string_view parola, double& k) {
   static constexpr struct {
     char cifra;
     double valore;
-  } tabella[] = {{'1', 0.0001}, {'2', 0.0002}, {'3', 0.0004}, {'4', 0.001}, {'5', 0.002}, {'6', 0.003}};
+  } tabella[] = {{'1', 0.0001}, {'2', 0.0002}, {'3', 0.0004},
+                 {'4', 0.001},  {'5', 0.002},  {'6', 0.003}};
   for (const auto& v : tabella) {
     if (parola.find(v.cifra) != std::string_view::npos) {
       k = v.valore;

@@ -11,9 +11,9 @@
 namespace reader {
 
 struct stato_piano {
-  std::int64_t indice_tracciato = 2;  // next plan point to compute
-  std::int64_t indice_pendenza = 0;   // first cell whose gradient is not yet set
-  std::int64_t pendenza_corrente = 0; // gradient in force
+  std::int64_t indice_tracciato = 2;         // next plan point to compute
+  std::int64_t indice_pendenza = 0;          // first cell whose gradient is not yet set
+  std::int64_t pendenza_corrente = 0;        // gradient in force
   std::optional<std::size_t> riga_pendenza;  // where the row that gave it starts
 };
 

@@ -10,7 +10,9 @@ struct riferimento {
   int slot = -1;  // where it was read into: 0, 1, 2 for slots 81, 82, 83
 };
 
-riferimento da(const model::voce_stazione& v, int slot) { return {v.valore1, v.valore2, v.valore3, slot}; }
+riferimento da(const model::voce_stazione& v, int slot) {
+  return {v.valore1, v.valore2, v.valore3, slot};
+}
 void in(model::voce_stazione& v, const riferimento& r) {
   v.valore1 = r.p;
   v.valore2 = r.k;
@@ -30,19 +32,49 @@ void progressive_ordina(model::tabella_stazioni& tab, std::array<int, 3>* origin
     // By decreasing position; the greatest must be strictly greatest.
     if (T.p > D.p && T.p > U.p) {
       s81 = T;
-      if (D.p > U.p) { s82 = D; s83 = U; } else { s82 = U; s83 = D; }
+      if (D.p > U.p) {
+        s82 = D;
+        s83 = U;
+      } else {
+        s82 = U;
+        s83 = D;
+      }
     } else if (D.p > T.p && D.p > U.p) {
       s81 = D;
-      if (T.p > U.p) { s82 = T; s83 = U; } else { s82 = U; s83 = T; }
+      if (T.p > U.p) {
+        s82 = T;
+        s83 = U;
+      } else {
+        s82 = U;
+        s83 = T;
+      }
     } else if (U.p > T.p && U.p > D.p) {
       s81 = U;
-      if (T.p > D.p) { s82 = T; s83 = D; } else { s82 = D; s83 = T; }
+      if (T.p > D.p) {
+        s82 = T;
+        s83 = D;
+      } else {
+        s82 = D;
+        s83 = T;
+      }
     }
   } else {
     // By kilometric value: the last test that holds decides.
-    if (T.k > 0) { s81 = T; s82 = D; s83 = U; }
-    if (D.k > 0) { s81 = D; s82 = T; s83 = U; }
-    if (U.k > 0) { s81 = U; s82 = D; s83 = T; }
+    if (T.k > 0) {
+      s81 = T;
+      s82 = D;
+      s83 = U;
+    }
+    if (D.k > 0) {
+      s81 = D;
+      s82 = T;
+      s83 = U;
+    }
+    if (U.k > 0) {
+      s81 = U;
+      s82 = D;
+      s83 = T;
+    }
   }
   // K + 100 wraps in 32 bits.
   for (riferimento* r : {&s81, &s82, &s83}) {

@@ -19,7 +19,8 @@ constexpr int ultimo_item = -1;
 
 // From `inizio` to the end of the line holding byte `letto - 1` (the last
 // byte read of the row), without the line end.
-inline model::intervallo estensione_riga(std::string_view b, std::size_t inizio, std::size_t letto) {
+inline model::intervallo estensione_riga(std::string_view b, std::size_t inizio,
+                                         std::size_t letto) {
   const std::size_t a = std::min(inizio, b.size());
   std::size_t z = std::min(std::max(letto, a), b.size());
   if (z > a && (b[z - 1] == '\n' || b[z - 1] == '\r')) {
@@ -40,15 +41,16 @@ inline model::intervallo item_della_riga(std::string_view b, std::size_t parola,
   for (int i = 0; i < k; ++i) {
     if (l.fine()) return {b.size(), b.size()};
     std::int64_t v;
-    l.leggi_numero(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), v);
+    l.leggi_numero(std::numeric_limits<std::int64_t>::min(),
+                   std::numeric_limits<std::int64_t>::max(), v);
   }
   return {parola + l.inizio_ultimo(), parola + l.fine_ultimo()};
 }
 
 // The row whose keyword starts at `parola`, up to the line of its first
 // value, and that value, read at `primo`: what records a cell's owner.
-inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgente t, std::size_t parola,
-                                         model::intervallo primo) {
+inline model::riga_sorgente riga_e_primo(std::string_view b, model::testo_sorgente t,
+                                         std::size_t parola, model::intervallo primo) {
   return {t, estensione_riga(b, parola, primo.fine), primo};
 }
 

@@ -195,7 +195,8 @@ bool lettore::leggi_numero(std::int64_t minimo, std::int64_t massimo, std::int64
   bool fuori = false;
   const std::int64_t v = numero ? con_segno(negativo, u, troppe, fuori) : 0;
   fuori = fuori || v < minimo || v > massimo;
-  if (traccia_) traccia_->push_back(model::item_registrato::di(inizio, fine, fuori ? 0 : v, true, fuori));
+  if (traccia_)
+    traccia_->push_back(model::item_registrato::di(inizio, fine, fuori ? 0 : v, true, fuori));
   if (fuori) return false;
   valore = v;
   return true;
@@ -242,7 +243,8 @@ bool contiene_nc(std::string_view item, std::string_view parte) {
   const std::size_t ultimo = item.size() - parte.size();  // the last place it can start
   auto resto_uguale = [&](std::size_t i) {
     for (std::size_t k = 1; k < parte.size(); ++k) {
-      if (m[static_cast<unsigned char>(item[i + k])] != m[static_cast<unsigned char>(parte[k])]) return false;
+      if (m[static_cast<unsigned char>(item[i + k])] != m[static_cast<unsigned char>(parte[k])])
+        return false;
     }
     return true;
   };

@@ -64,7 +64,8 @@ class lettore {
   template <class T>
   bool leggi_in(T& v) {
     std::int64_t x;
-    if (!leggi_numero(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x)) return false;
+    if (!leggi_numero(std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x))
+      return false;
     v = static_cast<T>(x);
     return true;
   }

@@ -13,10 +13,13 @@ constexpr std::string_view righe[] = {
     "Treno regionale 47093 da LORVENA a CASTIRO, partenza alle 12:30 e arrivo alle 14:32 .",
     "Si parte dalla pianura e si risale la valle della DORA RIPARIA fermando in tutte le stazioni;",
     "Questo treno e directo, fino a OULX CLAVIERE SESTRIERE la linea si fa dura, dopo",
-    "BUSSOLENO si sale sulle rampe della tratta montana, si passa senza fermata EXILLES e si ferma alla stazione dopo",
+    "BUSSOLENO si sale sulle rampe della tratta montana, si passa senza fermata EXILLES e si ferma "
+    "alla stazione dopo",
     ", che si trova a SALBERTRAND arrivata a OULX ; poi si riparte per BARDONECCHIA .",
-    "Dopo BARDONECCHIA si entra nella galleria del Frèjus, 13657 metri, con il punto culmine e il confine di stato;",
-    "all'uscita della galleria si scende verso CASTIRO, dove la linea di contatto passa a 1500 volts.",
+    "Dopo BARDONECCHIA si entra nella galleria del Frèjus, 13657 metri, con il punto culmine e il "
+    "confine di stato;",
+    "all'uscita della galleria si scende verso CASTIRO, dove la linea di contatto passa a 1500 "
+    "volts.",
     "Attenzione al rallentamento a 50 km/h nella galleria presso P.C Terres froides .",
     "Buon divertimento !",
     "scenari.valle@example.it",

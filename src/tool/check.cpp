@@ -11,8 +11,8 @@
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
-#include "tool/verbi.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace tool {
 namespace {
@@ -58,7 +58,8 @@ json documento_check(json diagnostiche, int errori, int avvisi, const platform::
 namespace {
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
+  opzioni o =
+      analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_check, "check"), 0;
   if (!o.errore.empty()) return errore_uso(err, "check", o.errore);
   for (const char* richiesta : {"--line", "--run"}) {
@@ -87,11 +88,13 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
 
   const checks::esito_controllo& e = tieni_fino_alla_fine(checks::controlla(t));
   if (o.ha("--json")) {
-    scrivi_json(out, documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
+    scrivi_json(out,
+                documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
   } else {
     rendi_tutte(e, t, resa{usa_colore(*colore, stderr_terminale())}, err);
     if (e.diagnostiche.empty())
-      err << "no errors and no warnings in " << per_terminale(t.nome_linea) << " and " << per_terminale(t.nome_treno) << "\n";
+      err << "no errors and no warnings in " << per_terminale(t.nome_linea) << " and "
+          << per_terminale(t.nome_treno) << "\n";
   }
   return e.errori + e.avvisi > 0 ? 1 : 0;
 }
@@ -107,7 +110,8 @@ void elenca(std::ostream& out) {
 }
 
 int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {}, {"--list", "--markdown", "--rows", "--statuses", "--help", "-h"}, 1);
+  opzioni o =
+      analizza(args, {}, {"--list", "--markdown", "--rows", "--statuses", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_explain, "explain"), 0;
   if (!o.errore.empty()) return errore_uso(err, "explain", o.errore);
   if (o.ha("--list")) return elenca(out), 0;
@@ -123,9 +127,12 @@ int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ost
       if (!v && x.nome == o.posizionali[0]) v = &x;
     }
   }
-  if (!v) return errore_uso(err, "explain", "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
-  out << (v->grav == model::gravita::avviso ? "warning" : "error") << "[" << v->chiave << "] " << v->nome << ": "
-      << v->messaggio << "\n\n"
+  if (!v)
+    return errore_uso(
+        err, "explain",
+        "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
+  out << (v->grav == model::gravita::avviso ? "warning" : "error") << "[" << v->chiave << "] "
+      << v->nome << ": " << v->messaggio << "\n\n"
       << v->spiegazione << "\n";
   return 0;
 }

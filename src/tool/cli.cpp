@@ -11,8 +11,8 @@
 #include "tool/opzioni.hpp"
 #include "tool/pacchetti.hpp"
 #include "tool/rendering.hpp"
-#include "tool/verbi.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace tool {
 namespace {
@@ -55,7 +55,8 @@ constexpr std::string_view uso_example =
 
 constexpr std::string_view uso_compile =
     "usage: scenario-tool compile --line FILE --run FILE --out DIR [--name TEXT] [--code TEXT]\n"
-    "                             [--no-plan] [--deny-warnings] [--json] [--color auto|always|never]\n"
+    "                             [--no-plan] [--deny-warnings] [--json] [--color "
+    "auto|always|never]\n"
     "                             [--wait SECONDS]\n"
     "\n"
     "Compiles a line description and a train run (never deleting them), validates the\n"
@@ -79,8 +80,9 @@ int riporta_errore_file(const build::esito& e, std::ostream& err) {
 
 // The options of a verb that takes only --out DIR. Returns the exit status
 // when the verb is done already: help shown, bad usage, folder not made.
-std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo, std::string_view uso,
-                                 platform::FileSystem& fs, std::ostream& out, std::ostream& err, std::string& dir,
+std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo,
+                                 std::string_view uso, platform::FileSystem& fs, std::ostream& out,
+                                 std::ostream& err, std::string& dir,
                                  std::chrono::milliseconds& attesa, bool* forza = nullptr) {
   opzioni o = forza ? analizza(args, {"--out", "--wait"}, {"--force", "--help", "-h"})
                     : analizza(args, {"--out", "--wait"}, {"--help", "-h"});
@@ -101,7 +103,8 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   std::string dir;
   bool forza = false;
   std::chrono::milliseconds attesa;
-  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir, attesa, &forza)) return *fatto;
+  if (auto fatto = solo_cartella(args, "build", uso_build, *fs, out, err, dir, attesa, &forza))
+    return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.attesa = attesa;
@@ -113,9 +116,11 @@ int verbo_build(std::span<const std::string> args, std::ostream& out, std::ostre
   if (e.errore) return riporta_errore_file(e, err);
   // The diagnostics point into the texts the build compiled.
   build::nomi_file n = build::nomi(build::nome_predefinito, build::codice_predefinito);
-  checks::testi_autore t{n.linea_txt, n.treno_txt, std::move(e.testi.linea), std::move(e.testi.treno)};
+  checks::testi_autore t{n.linea_txt, n.treno_txt, std::move(e.testi.linea),
+                         std::move(e.testi.treno)};
   const bool colore = usa_colore(scelta_colore::automatico, stderr_terminale());
-  riporta_compilazione(checks::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err, colore);
+  riporta_compilazione(checks::controlla_compilato(t, std::move(s), e.fermo), t, e, out, err,
+                       colore);
   return e.uscita;
 }
 
@@ -123,7 +128,8 @@ int verbo_example(std::span<const std::string> args, std::ostream& out, std::ost
   auto fs = platform::file_system_nativo();
   std::string dir;
   std::chrono::milliseconds attesa;
-  if (auto fatto = solo_cartella(args, "example", uso_example, *fs, out, err, dir, attesa)) return *fatto;
+  if (auto fatto = solo_cartella(args, "example", uso_example, *fs, out, err, dir, attesa))
+    return *fatto;
   finestra_console finestra(&err);
   build::ambiente amb{*fs, finestra, dir};
   amb.attesa = attesa;
@@ -150,14 +156,15 @@ void scegli_nomi(const opzioni& o, richiesta_compilazione& r) {
     if (!nome) r.nome = n->nome;
     if (!codice) r.codice = n->codice;
     r.nota_nomi = !nome && !codice ? "scenario name " + cita(r.nome) + " and code " + cita(r.codice)
-                  : !nome        ? "scenario name " + cita(r.nome)
-                                 : "scenario code " + cita(r.codice);
+                  : !nome          ? "scenario name " + cita(r.nome)
+                                   : "scenario code " + cita(r.codice);
     r.nota_nomi += ", from the texts' names";
     return;
   }
-  r.nota_nomi = !nome && !codice ? "scenario name " + cita(r.nome) + " and code " + cita(r.codice) + ", the embedded scenario's"
-                : !nome        ? "scenario name " + cita(r.nome) + ", the embedded scenario's"
-                               : "scenario code " + cita(r.codice) + ", the embedded scenario's";
+  r.nota_nomi = !nome && !codice ? "scenario name " + cita(r.nome) + " and code " + cita(r.codice) +
+                                       ", the embedded scenario's"
+                : !nome ? "scenario name " + cita(r.nome) + ", the embedded scenario's"
+                        : "scenario code " + cita(r.codice) + ", the embedded scenario's";
   r.nota_nomi += ": " + perche + " (--name and --code choose them)";
 }
 
@@ -169,7 +176,8 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compile, "compile"), 0;
   if (!o.errore.empty()) return errore_uso(err, "compile", o.errore);
   for (const char* richiesta : {"--line", "--run", "--out"}) {
-    if (!o.valore(richiesta)) return errore_uso(err, "compile", std::string("missing ") + richiesta);
+    if (!o.valore(richiesta))
+      return errore_uso(err, "compile", std::string("missing ") + richiesta);
   }
   if (auto difetto = nomi_non_validi(o, true)) return errore_uso(err, "compile", *difetto);
   richiesta_compilazione r;
@@ -181,7 +189,8 @@ int verbo_compile(std::span<const std::string> args, std::ostream& out, std::ost
   r.json = o.ha("--json");
   r.nega_avvisi = o.ha("--deny-warnings");
   r.colore = o.valore("--color").value_or("auto");
-  if (!colore_da(r.colore)) return errore_uso(err, "compile", "--color takes auto, always or never");
+  if (!colore_da(r.colore))
+    return errore_uso(err, "compile", "--color takes auto, always or never");
   if (auto difetto = leggi_attesa(o, r.attesa)) return errore_uso(err, "compile", *difetto);
   r.crea_cartella = true;
   return compila_scenario(r, out, err);
@@ -199,7 +208,8 @@ int esegui_verbo(std::span<const std::string> args, std::ostream& out, std::ostr
   const std::string& verbo = args[0];
   auto resto = args.subspan(1);
   if (verbo == "--help" || verbo == "-h" || verbo == "help") return out << uso_generale, 0;
-  if (verbo == "--version" || verbo == "-V" || verbo == "version") return out << "scenario-tool " << model::versione << "\n", 0;
+  if (verbo == "--version" || verbo == "-V" || verbo == "version")
+    return out << "scenario-tool " << model::versione << "\n", 0;
   if (verbo == "build") return verbo_build(resto, out, err);
   if (verbo == "example") return verbo_example(resto, out, err);
   if (verbo == "compile") return verbo_compile(resto, out, err);

@@ -50,12 +50,13 @@ std::string codici_in_markdown() {
     t += p.titolo;
     t += "\n\n| Code | Name | Message |\n|---|---|---|\n";
     for (const model::voce_codice& v : p.voci) {
-      t += "| [" + std::string(v.chiave) + "](#code-" + std::string(v.chiave) + ") | `" + std::string(v.nome) +
-           "` | " + cella(v.messaggio) + " |\n";
+      t += "| [" + std::string(v.chiave) + "](#code-" + std::string(v.chiave) + ") | `" +
+           std::string(v.nome) + "` | " + cella(v.messaggio) + " |\n";
     }
     for (const model::voce_codice& v : p.voci) {
-      t += "\n<a id=\"code-" + std::string(v.chiave) + "\"></a>\n### " + std::string(v.chiave) + " `" +
-           std::string(v.nome) + "`\n\n" + std::string(v.messaggio) + "\n\n" + std::string(v.spiegazione) + "\n";
+      t += "\n<a id=\"code-" + std::string(v.chiave) + "\"></a>\n### " + std::string(v.chiave) +
+           " `" + std::string(v.nome) + "`\n\n" + std::string(v.messaggio) + "\n\n" +
+           std::string(v.spiegazione) + "\n";
     }
   }
   return t;
@@ -77,7 +78,8 @@ std::string senza_segnaposti(std::string_view modello) {
   for (std::size_t i = 0; i < modello.size(); ++i) {
     if (modello.substr(i, 2) == "${") {
       const std::size_t due_punti = modello.find(':', i), fine = modello.find('}', i);
-      if (due_punti != std::string_view::npos && fine != std::string_view::npos && due_punti < fine) {
+      if (due_punti != std::string_view::npos && fine != std::string_view::npos &&
+          due_punti < fine) {
         t += modello.substr(due_punti + 1, fine - due_punti - 1);
         i = fine;
         continue;
@@ -105,8 +107,8 @@ std::string prova_in_parole(const reader::descrizione_genere& d) {
 std::string letto_come(char w) {
   const reader::lettura_item& l = reader::lettura(w);
   if (l.bit == 0) return "text, up to the next comma";
-  return "a whole number, stored in " + std::to_string(l.bit) + " bits (" + std::to_string(l.minimo) + " to " +
-         std::to_string(l.massimo) + ")";
+  return "a whole number, stored in " + std::to_string(l.bit) + " bits (" +
+         std::to_string(l.minimo) + " to " + std::to_string(l.massimo) + ")";
 }
 
 std::string righe_in_markdown() {
@@ -129,30 +131,31 @@ std::string righe_in_markdown() {
     reader::sezione sez;
     const char* titolo;
   };
-  static constexpr parte parti[] = {{reader::sezione::generale, "Line description: general section"},
-                                    {reader::sezione::corpo, "Line description: body"},
-                                    {reader::sezione::treno, "Train run"}};
+  static constexpr parte parti[] = {
+      {reader::sezione::generale, "Line description: general section"},
+      {reader::sezione::corpo, "Line description: body"},
+      {reader::sezione::treno, "Train run"}};
   for (const parte& p : parti) {
     t += "\n## ";
     t += p.titolo;
     t += "\n\n| Keyword | Row | Items after the keyword |\n|---|---|---|\n";
     for (reader::genere g : reader::generi_di(p.sez)) {
       const reader::descrizione_genere& d = reader::descrivi(g);
-      t += "| [`" + std::string(d.parola) + "`](#" + ancora(d.parola) + ") | " + std::string(d.nome) + " | " +
-           std::to_string(d.letture.size()) + " |\n";
+      t += "| [`" + std::string(d.parola) + "`](#" + ancora(d.parola) + ") | " +
+           std::string(d.nome) + " | " + std::to_string(d.letture.size()) + " |\n";
     }
     for (reader::genere g : reader::generi_di(p.sez)) {
       const reader::descrizione_genere& d = reader::descrivi(g);
-      t += "\n<a id=\"" + ancora(d.parola) + "\"></a>\n### `" + std::string(d.parola) + "`: " + std::string(d.nome) +
-           "\n\n";
+      t += "\n<a id=\"" + ancora(d.parola) + "\"></a>\n### `" + std::string(d.parola) +
+           "`: " + std::string(d.nome) + "\n\n";
       t += "Recognised by " + prova_in_parole(d) + ".\n\n";
       t += "| # | Item | Read as |\n|---|---|---|\n";
       for (std::size_t k = 0; k < d.letture.size(); ++k) {
-        t += "| " + std::to_string(k + 1) + " | " + cella(reader::campo(g, k)) + " | " + letto_come(d.letture[k]) +
-             " |\n";
+        t += "| " + std::to_string(k + 1) + " | " + cella(reader::campo(g, k)) + " | " +
+             letto_come(d.letture[k]) + " |\n";
       }
-      t += "\nThe items as the editor's completion writes them after the keyword: `" + senza_segnaposti(d.modello) +
-           "`\n";
+      t += "\nThe items as the editor's completion writes them after the keyword: `" +
+           senza_segnaposti(d.modello) + "`\n";
     }
   }
   return t;

@@ -9,16 +9,16 @@
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
 #include "tool/rendering.hpp"
-#include "tool/verbi.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace tool {
 namespace {
 
 // A run that ends before it compiles: the reason on stderr and, with --json,
 // in the object on stdout.
-int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita, std::ostream& out,
-            std::ostream& err) {
+int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita,
+            std::ostream& out, std::ostream& err) {
   riporta_errore(err, e);
   if (r.json) {
     json o = json::object();
@@ -31,7 +31,9 @@ int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int usci
 
 // "1 error and 2 warnings", "2 warnings".
 std::string conta(int errori, int avvisi) {
-  auto n = [](int k, const char* una, const char* piu) { return std::to_string(k) + " " + (k == 1 ? una : piu); };
+  auto n = [](int k, const char* una, const char* piu) {
+    return std::to_string(k) + " " + (k == 1 ? una : piu);
+  };
   if (errori == 0) return n(avvisi, "warning", "warnings");
   if (avvisi == 0) return n(errori, "error", "errors");
   return n(errori, "error", "errors") + " and " + n(avvisi, "warning", "warnings");
@@ -48,14 +50,15 @@ std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::in
 
 // The outcome as one JSON object on stdout; `rifiutato` says why nothing was
 // written, when --deny-warnings refused the package.
-void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione, const std::vector<std::string>& scritti,
-                  const platform::Errore* errore, const checks::esito_controllo& c, const checks::testi_autore& t,
+void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione,
+                  const std::vector<std::string>& scritti, const platform::Errore* errore,
+                  const checks::esito_controllo& c, const checks::testi_autore& t,
                   const std::optional<model::diagnostica>& ultima, const std::string& rifiutato,
                   const std::string& pacchetto) {
   const model::diagnostica* d = nullptr;
   for (const model::diagnostica& x : c.diagnostiche) {
-    if (ultima && x.codice == ultima->codice && x.testo == ultima->testo && x.riga.inizio == ultima->riga.inizio &&
-        x.item.inizio == ultima->item.inizio)
+    if (ultima && x.codice == ultima->codice && x.testo == ultima->testo &&
+        x.riga.inizio == ultima->riga.inizio && x.item.inizio == ultima->item.inizio)
       d = &x;
   }
   json o = json::object();
@@ -83,16 +86,22 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
 
 // The texts checked before anything is made: with a warning, the check is
 // reported with why nothing is written, and the answer is true.
-bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_scenario& testi, bool colore,
-                        std::ostream& out, std::ostream& err) {
-  checks::testi_autore t{r.linea, r.treno, testi.linea, testi.treno, model::utf8_a_cp1252(r.nome),
-                        model::utf8_a_cp1252(r.codice), r.piano ? 1 : 0};
+bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_scenario& testi,
+                        bool colore, std::ostream& out, std::ostream& err) {
+  checks::testi_autore t{r.linea,
+                         r.treno,
+                         testi.linea,
+                         testi.treno,
+                         model::utf8_a_cp1252(r.nome),
+                         model::utf8_a_cp1252(r.codice),
+                         r.piano ? 1 : 0};
   const checks::esito_controllo c = checks::controlla(t);
   if (c.avvisi == 0) return false;
   const std::string perche = conta(c.errori, c.avvisi) + " and --deny-warnings: nothing written";
   const std::int32_t codice = c.fermo != 0 ? c.fermo : c.stato.codice_errore;
   if (r.json) {
-    riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t, ultima_di(c.stato, codice), perche, {});
+    riporta_json(out, codice, c.stato.posizione_errore, {}, nullptr, c, t,
+                 ultima_di(c.stato, codice), perche, {});
   } else {
     rendi_tutte(c, t, resa{colore}, err, perche);
   }
@@ -102,8 +111,9 @@ bool rifiuta_per_avvisi(const richiesta_compilazione& r, const reader::testi_sce
 // The build proper into the folder this run holds, then its diagnostics:
 // this build's own, then those past the rows that stopped it. Gives the
 // exit status.
-int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario testi, build::ambiente& amb,
-                         const build::cartella_presa& presa, bool colore, std::ostream& out, std::ostream& err) {
+int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario testi,
+                         build::ambiente& amb, const build::cartella_presa& presa, bool colore,
+                         std::ostream& out, std::ostream& err) {
   model::stato_build s;
   s.nome_scenario = model::utf8_a_cp1252(r.nome);
   s.codice_scenario = model::utf8_a_cp1252(r.codice);
@@ -116,13 +126,15 @@ int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario
   const std::int32_t posizione = s.posizione_errore;
   const bool celle = s.celle.esiste();
   const std::optional<model::diagnostica> ultima = ultima_di(s, codice);
-  checks::testi_autore t{r.linea, r.treno, std::move(e.testi.linea), std::move(e.testi.treno), s.nome_scenario,
-                        s.codice_scenario, r.piano ? 1 : 0};
-  const checks::esito_controllo& c = tieni_fino_alla_fine(checks::controlla_compilato(t, std::move(s), fermo));
+  checks::testi_autore t{
+      r.linea,         r.treno,           std::move(e.testi.linea), std::move(e.testi.treno),
+      s.nome_scenario, s.codice_scenario, r.piano ? 1 : 0};
+  const checks::esito_controllo& c =
+      tieni_fino_alla_fine(checks::controlla_compilato(t, std::move(s), fermo));
 
   if (r.json) {
-    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima, {},
-                 build::stato_pacchetto(e));
+    riporta_json(out, codice, posizione, e.scritti, e.errore ? &*e.errore : nullptr, c, t, ultima,
+                 {}, build::stato_pacchetto(e));
   } else {
     riporta_compilazione(c, t, e, out, err, colore);
     if (!celle) err << "no cell table: nothing written\n";
@@ -134,9 +146,11 @@ int costruisci_e_riporta(const richiesta_compilazione& r, reader::testi_scenario
 
 // The diagnostics, then one line that sums them up: "compiled with 2
 // warnings" when the package was written.
-void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t, const build::esito& e,
-                          std::ostream& out, std::ostream& err, bool colore) {
-  rendi_tutte(c, t, resa{colore}, err, e.scritti.empty() ? std::string() : "compiled with " + conta(c.errori, c.avvisi));
+void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t,
+                          const build::esito& e, std::ostream& out, std::ostream& err,
+                          bool colore) {
+  rendi_tutte(c, t, resa{colore}, err,
+              e.scritti.empty() ? std::string() : "compiled with " + conta(c.errori, c.avvisi));
   for (const std::string& f : e.scritti) out << "wrote " << per_terminale(f) << "\n";
 }
 
@@ -174,11 +188,13 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   if (!carica_testi_autore(fs, r.linea, r.treno, testi, problema))
     return rifiuta(r, problema, tool::uscita_ingresso, out, err);
   if (!r.json && !r.nota_nomi.empty()) err << r.nota_nomi << "\n";
-  const bool colore = usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
+  const bool colore =
+      usa_colore(colore_da(r.colore).value_or(scelta_colore::automatico), stderr_terminale());
 
   // With --deny-warnings the texts are checked first: any warning, and the
   // folder is neither made nor touched.
-  if (r.nega_avvisi && rifiuta_per_avvisi(r, testi, colore, out, err)) return build::uscita_con_codice;
+  if (r.nega_avvisi && rifiuta_per_avvisi(r, testi, colore, out, err))
+    return build::uscita_con_codice;
 
   if (!blocco && (!fs.crea_cartella(r.cartella, problema) || !prendi()))
     return rifiuta(r, problema, build::uscita_errore_file, out, err);

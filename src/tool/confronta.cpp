@@ -1,9 +1,8 @@
 // `compare`: how far any line description's compiled plan lies from a real
 // track, per kilometre and overall.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "tool/opzioni.hpp"
@@ -29,15 +28,16 @@ constexpr std::string_view uso_compare =
     "north), as 'import' prints it; without it, the track's first point and first\n"
     "heading are taken.\n";
 
-
 }  // namespace
 
 int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
+  opzioni o =
+      analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
   if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
   for (const char* richiesta : {"--line", "--track"})
-    if (!o.valore(richiesta)) return errore_uso(err, "compare", std::string("missing ") + richiesta);
+    if (!o.valore(richiesta))
+      return errore_uso(err, "compare", std::string("missing ") + richiesta);
   double tolleranza = INFINITY;
   if (auto t = o.valore("--tolerance")) {
     char* fine = nullptr;
@@ -53,7 +53,9 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   std::optional<geo::ancora> a;
   if (auto t = o.valore("--anchor")) {
     a = leggi_ancora(*t);
-    if (!a) return errore_uso(err, "compare", "--anchor takes LAT,LON,HEADING in degrees (latitude within 84)");
+    if (!a)
+      return errore_uso(err, "compare",
+                        "--anchor takes LAT,LON,HEADING in degrees (latitude within 84)");
   }
   auto fs = platform::file_system_nativo();
   int uscita = 0;
@@ -72,8 +74,9 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   std::int32_t codice = 0;
   const auto piano = geo::piano_compilato(*linea, codice);
   if (!piano) {
-    err << "scenario-tool compare: " << per_terminale(*o.valore("--line")) << ": the line description does not compile (code "
-        << codice << "; 'scenario-tool check' says where)\n";
+    err << "scenario-tool compare: " << per_terminale(*o.valore("--line"))
+        << ": the line description does not compile (code " << codice
+        << "; 'scenario-tool check' says where)\n";
     return uscita_dati;
   }
   if (!a) a = geo::prepara_linea(l.t).a;
@@ -87,18 +90,24 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
     j["length_ratio"] = s.rapporto;
     j["deviation"] = {{"rms", s.rms}, {"p95", s.p95}, {"max", s.max}, {"max_at", s.metro_max}};
     nlohmann::json km = nlohmann::json::array();
-    for (const geo::scarto_km& k : s.per_km) km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
+    for (const geo::scarto_km& k : s.per_km)
+      km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
     j["per_km"] = km;
     if (std::isfinite(tolleranza)) j["within_tolerance"] = !oltre;
     out << j.dump(2) << "\n";
   } else {
     out << "km      rms (m)   max (m)\n";
     for (const geo::scarto_km& k : s.per_km)
-      out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max) << "\n";
-    out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 " << numero_fmt("%.2f", s.p95) << " m, max "
-        << numero_fmt("%.2f", s.max) << " m at route metre " << s.metro_max << "; route " << piano->size() - 1 << " m for "
-        << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio " << numero_fmt("%.4f", s.rapporto) << ")\n";
-    if (oltre) out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza) << " m\n";
+      out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
+          << "\n";
+    out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
+        << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
+        << " m at route metre " << s.metro_max << "; route " << piano->size() - 1 << " m for "
+        << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio "
+        << numero_fmt("%.4f", s.rapporto) << ")\n";
+    if (oltre)
+      out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
+          << " m\n";
   }
   return oltre ? 1 : 0;
 #endif

@@ -14,8 +14,9 @@ std::string cartella_di(const std::string& nome) {
   return barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
 }
 
-bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella, std::chrono::milliseconds attesa,
-                       std::unique_ptr<platform::Blocco>& blocco, platform::Errore& err) {
+bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella,
+                       std::chrono::milliseconds attesa, std::unique_ptr<platform::Blocco>& blocco,
+                       platform::Errore& err) {
   platform::Errore perche;
   blocco = fs.blocca_cartella(cartella, platform::FileSystem::presa::condivisa, attesa, {}, perche);
   if (blocco || !perche.occupata) return true;
@@ -30,7 +31,8 @@ std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const
   const std::string cartella = cartella_di(nome);
   if (auto giornale = build::sostituzione_in_sospeso(fs, cartella)) {
     err = {*giornale,
-           "a replace of the package in this folder was interrupted and is unfinished: the next build, compile "
+           "a replace of the package in this folder was interrupted and is unfinished: the next "
+           "build, compile "
            "or example run in the folder finishes it"};
     return nullptr;
   }
@@ -75,8 +77,9 @@ std::streamsize file_binario::lettura::xsgetn(char* s, std::streamsize n) {
   return pronti + static_cast<std::streamsize>(altri);
 }
 
-file_binario::lettura::pos_type file_binario::lettura::seekoff(off_type off, std::ios_base::seekdir dir,
-                                                                std::ios_base::openmode) {
+file_binario::lettura::pos_type file_binario::lettura::seekoff(off_type off,
+                                                               std::ios_base::seekdir dir,
+                                                               std::ios_base::openmode) {
   const auto base = dir == std::ios_base::beg   ? std::int64_t{0}
                     : dir == std::ios_base::cur ? static_cast<std::int64_t>(posizione())
                                                 : static_cast<std::int64_t>(f_.dimensione());
@@ -92,7 +95,8 @@ file_binario::lettura::pos_type file_binario::lettura::seekoff(off_type off, std
   return pos_type(off_type(dove));
 }
 
-file_binario::lettura::pos_type file_binario::lettura::seekpos(pos_type pos, std::ios_base::openmode modo) {
+file_binario::lettura::pos_type file_binario::lettura::seekpos(pos_type pos,
+                                                               std::ios_base::openmode modo) {
   return seekoff(off_type(pos), std::ios_base::beg, modo);
 }
 
@@ -105,8 +109,8 @@ std::string utf8(std::string_view cp1252) { return model::cp1252_a_utf8(cp1252);
 
 std::string hms(std::int64_t h, std::int64_t m, std::int64_t s) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(h), static_cast<long long>(m),
-                static_cast<long long>(s));
+  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(h),
+                static_cast<long long>(m), static_cast<long long>(s));
   return buf;
 }
 
@@ -140,11 +144,16 @@ ruolo ruolo_voce(int n, const model::voce_stazione& v) {
   switch (n) {
     case model::voce_progressiva_tre:
     case model::voce_progressiva_due:
-    case model::voce_progressiva_uno: return ruolo::progressiva;
-    case model::voce_treno: return ruolo::treno;
-    case model::voce_scenario: return ruolo::scenario;
-    case model::voce_segnalamento: return ruolo::segnalamento;
-    default: break;
+    case model::voce_progressiva_uno:
+      return ruolo::progressiva;
+    case model::voce_treno:
+      return ruolo::treno;
+    case model::voce_scenario:
+      return ruolo::scenario;
+    case model::voce_segnalamento:
+      return ruolo::segnalamento;
+    default:
+      break;
   }
   if (n == model::voce_zero) return ruolo::inutilizzata;
   if (!numeri_nulli(v)) return ruolo::stazione;
@@ -153,26 +162,40 @@ ruolo ruolo_voce(int n, const model::voce_stazione& v) {
 
 const char* nome_ruolo(ruolo r) {
   switch (r) {
-    case ruolo::inutilizzata: return "unused";
-    case ruolo::stazione: return "station";
-    case ruolo::cartello: return "indicator sign";
-    case ruolo::progressiva: return "km reference";
-    case ruolo::treno: return "train";
-    case ruolo::scenario: return "scenario";
-    case ruolo::segnalamento: return "signalling";
+    case ruolo::inutilizzata:
+      return "unused";
+    case ruolo::stazione:
+      return "station";
+    case ruolo::cartello:
+      return "indicator sign";
+    case ruolo::progressiva:
+      return "km reference";
+    case ruolo::treno:
+      return "train";
+    case ruolo::scenario:
+      return "scenario";
+    case ruolo::segnalamento:
+      return "signalling";
   }
   return "";
 }
 
 const char* chiave_ruolo(ruolo r) {
   switch (r) {
-    case ruolo::inutilizzata: return "unused";
-    case ruolo::stazione: return "station";
-    case ruolo::cartello: return "sign";
-    case ruolo::progressiva: return "km_reference";
-    case ruolo::treno: return "train";
-    case ruolo::scenario: return "scenario";
-    case ruolo::segnalamento: return "signalling";
+    case ruolo::inutilizzata:
+      return "unused";
+    case ruolo::stazione:
+      return "station";
+    case ruolo::cartello:
+      return "sign";
+    case ruolo::progressiva:
+      return "km_reference";
+    case ruolo::treno:
+      return "train";
+    case ruolo::scenario:
+      return "scenario";
+    case ruolo::segnalamento:
+      return "signalling";
   }
   return "";
 }

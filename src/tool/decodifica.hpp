@@ -26,8 +26,9 @@ namespace tool {
 // one package. False, with `err`, only when another run holds the folder
 // past `attesa`; a folder that takes no lock (one that cannot be opened, a
 // file system without locks) is read as it is, `blocco` empty.
-bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella, std::chrono::milliseconds attesa,
-                       std::unique_ptr<platform::Blocco>& blocco, platform::Errore& err);
+bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella,
+                       std::chrono::milliseconds attesa, std::unique_ptr<platform::Blocco>& blocco,
+                       platform::Errore& err);
 
 // The folder part of a file's name (separator included; "" for a bare name).
 std::string cartella_di(const std::string& nome);
@@ -41,7 +42,8 @@ class file_binario {
  public:
   // Opens `nome` (a regular file only); nullptr, with the file and the
   // system's reason in `err`, when it cannot be.
-  static std::unique_ptr<file_binario> apri(platform::FileSystem& fs, const std::string& nome, platform::Errore& err);
+  static std::unique_ptr<file_binario> apri(platform::FileSystem& fs, const std::string& nome,
+                                            platform::Errore& err);
 
   const std::string& nome() const { return nome_; }
   std::uint64_t dimensione() const { return file_->dimensione(); }
@@ -62,7 +64,9 @@ class file_binario {
     pos_type seekpos(pos_type pos, std::ios_base::openmode modo) override;
 
    private:
-    std::uint64_t posizione() const { return inizio_ + static_cast<std::uint64_t>(gptr() - eback()); }
+    std::uint64_t posizione() const {
+      return inizio_ + static_cast<std::uint64_t>(gptr() - eback());
+    }
     // Reads at `da` into `dst`; 0 at the end or after a failed read.
     std::size_t leggi(std::uint64_t da, char* dst, std::size_t n);
 
@@ -106,8 +110,8 @@ enum class ruolo { inutilizzata, stazione, cartello, progressiva, treno, scenari
 // The role of slot `n`: 81 to 86 by their number; in 1 to 80 a record with
 // a number is a station, one with only a text an indicator sign.
 ruolo ruolo_voce(int n, const model::voce_stazione& v);
-const char* nome_ruolo(ruolo r);   // "station", "indicator sign", …
-const char* chiave_ruolo(ruolo r); // "station", "sign", …
+const char* nome_ruolo(ruolo r);    // "station", "indicator sign", …
+const char* chiave_ruolo(ruolo r);  // "station", "sign", …
 
 // ---- plan --------------------------------------------------------------
 

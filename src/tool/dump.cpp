@@ -7,9 +7,9 @@
 #include "build/nomi_file.hpp"
 #include "tool/decodifica.hpp"
 #include "tool/dump_interno.hpp"
-#include "tool/opzioni.hpp"
-#include "tool/nomi.hpp"
 #include "tool/ingressi.hpp"
+#include "tool/nomi.hpp"
+#include "tool/opzioni.hpp"
 #include "tool/uscite.hpp"
 
 namespace tool {
@@ -52,7 +52,8 @@ std::optional<intervallo> analizza_punti(const std::string& s) {
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     return !t.empty() && ec == std::errc{} && p == t.data() + t.size() && v >= 0;
   };
-  if (!leggi(std::string_view(s).substr(0, k), r.da) || !leggi(std::string_view(s).substr(k + 1), r.a) || r.da > r.a)
+  if (!leggi(std::string_view(s).substr(0, k), r.da) ||
+      !leggi(std::string_view(s).substr(k + 1), r.a) || r.da > r.a)
     return std::nullopt;
   return r;
 }
@@ -64,17 +65,22 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   return verbo_dump(args, *fs, out, err);
 }
 
-int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
+int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+               std::ostream& err) {
   opzioni o = analizza(args, {"--points", "--wait"}, {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_dump, "dump"), 0;
   if (!o.errore.empty()) return errore_uso(err, "dump", o.errore);
   if (o.posizionali.empty()) return errore_uso(err, "dump", "missing FILE");
   const std::string& nome = o.posizionali[0];
   auto tipo = tipo_da_nome(nome);
-  if (!tipo) return errore_uso(err, "dump", "cannot tell the kind of '" + nome + "' from its name (.sim, _linea.dat or .dat)");
+  if (!tipo)
+    return errore_uso(
+        err, "dump",
+        "cannot tell the kind of '" + nome + "' from its name (.sim, _linea.dat or .dat)");
   std::optional<intervallo> punti;
   if (auto p = o.valore("--points")) {
-    if (*tipo != tipo_file::piano) return errore_uso(err, "dump", "--points applies to a plan file (_linea.dat) only");
+    if (*tipo != tipo_file::piano)
+      return errore_uso(err, "dump", "--points applies to a plan file (_linea.dat) only");
     punti = analizza_punti(*p);
     if (!punti) return errore_uso(err, "dump", "--points wants A:B, two whole numbers with A <= B");
   }
@@ -96,9 +102,12 @@ int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std:
   }
   bool json = o.ha("--json");
   switch (*tipo) {
-    case tipo_file::record: return dump_record(*f, json, out, err);
-    case tipo_file::celle: return dump_celle(*f, json, out, err);
-    case tipo_file::piano: return dump_piano(*f, json, punti, out, err);
+    case tipo_file::record:
+      return dump_record(*f, json, out, err);
+    case tipo_file::celle:
+      return dump_celle(*f, json, out, err);
+    case tipo_file::piano:
+      return dump_piano(*f, json, punti, out, err);
   }
   return 0;
 }

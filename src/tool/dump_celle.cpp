@@ -1,12 +1,11 @@
 // `dump` of a cell file: every cell that is not empty, its item and values.
-#include "tool/dump_interno.hpp"
-
 #include <optional>
 #include <ostream>
 
 #include "model/file_binari.hpp"
 #include "model/valori_cella.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/dump_interno.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
 
@@ -30,7 +29,8 @@ descrizione descrivi_segnale(const model::cella& c) {
 
 // The board's three speed pairs, raw and taken apart, and its stripes.
 descrizione descrivi_indicatore(const model::cella& c) {
-  auto a = model::spacchetta_velocita_cartello(c.dato1), b = model::spacchetta_velocita_cartello(c.dato2),
+  auto a = model::spacchetta_velocita_cartello(c.dato1),
+       b = model::spacchetta_velocita_cartello(c.dato2),
        k = model::spacchetta_velocita_cartello(c.dato3);
   auto s = model::spacchetta_strisce(c.dato4);
   return {{{"", c.dato1, " "},
@@ -52,26 +52,35 @@ descrizione descrivi_indicatore(const model::cella& c) {
 // shows them only when one is set.
 descrizione descrivi_cella(std::int64_t i, const model::cella& c) {
   switch (c.elemento) {
-    case model::el_segnale: return descrivi_segnale(c);
+    case model::el_segnale:
+      return descrivi_segnale(c);
     case model::el_fine_rallentamento:
     case model::el_inizio_rallentamento:
-      return {{{"speed ", c.dato1, " km/h, ", "speed"}, {"d_v ", c.dato2, ", ", "d_v"}, {"f_tt ", c.dato3, "", "f_tt"}},
+      return {{{"speed ", c.dato1, " km/h, ", "speed"},
+               {"d_v ", c.dato2, ", ", "d_v"},
+               {"f_tt ", c.dato3, "", "f_tt"}},
               {"dato1", "dato2", "dato3"}};
     case model::el_avviso_rallentamento:
-      return {{{"speed ", c.dato1, " km/h, ", "speed"}, {"d_v ", c.dato2, "", "d_v"}}, {"dato1", "dato2"}};
+      return {{{"speed ", c.dato1, " km/h, ", "speed"}, {"d_v ", c.dato2, "", "d_v"}},
+              {"dato1", "dato2"}};
     case model::el_zona_avviso:
       return {{{"count ", c.dato1, ", ", "count"}, {"dato2 ", c.dato2, ""}}, {"dato1", "dato2"}};
-    case model::el_indicatore_vmax: return descrivi_indicatore(c);
-    case model::el_fermata: return {{{"station slot ", c.dato1, "", "station_slot"}}, {"dato1"}};
-    case model::el_abbattimento: return {{{"code ", c.dato1, "", "code"}}, {"dato1"}};
-    case model::el_cartello: return {{{"sign slot ", c.dato1, "", "sign_slot"}}, {"dato1"}};
+    case model::el_indicatore_vmax:
+      return descrivi_indicatore(c);
+    case model::el_fermata:
+      return {{{"station slot ", c.dato1, "", "station_slot"}}, {"dato1"}};
+    case model::el_abbattimento:
+      return {{{"code ", c.dato1, "", "code"}}, {"dato1"}};
+    case model::el_cartello:
+      return {{{"sign slot ", c.dato1, "", "sign_slot"}}, {"dato1"}};
     case model::el_nessuno:
       if (i != 1) return {};
       return {{{"fixed value ", c.dato1, ", ", "fixed_value"},
                {"first competition code ", c.dato2, "", "first_competition_code"}},
               {"dato1", "dato2"},
               c.dato1 != 0 || c.dato2 != 0};
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -83,7 +92,8 @@ std::string testo_valori(const descrizione& d, const model::cella& c) {
   const char* nomi[4] = {"dato1", "dato2", "dato3", "dato4"};
   std::string resto;
   for (int k = 0; k < 4; ++k) {
-    if (!d.usa(nomi[k]) && dati[k] != 0) resto += fmt("%s%s=%d", resto.empty() ? "" : " ", nomi[k], dati[k]);
+    if (!d.usa(nomi[k]) && dati[k] != 0)
+      resto += fmt("%s%s=%d", resto.empty() ? "" : " ", nomi[k], dati[k]);
   }
   if (!d.usa("tempo_segnale") && c.tempo_segnale != 0)
     resto += fmt("%stempo_segnale=%u", resto.empty() ? "" : " ", unsigned{c.tempo_segnale});
@@ -126,9 +136,11 @@ constexpr const char* formato_celle = "%5lld  %-15s %7llu  %-21s %-48s %4u %3u %
 constexpr const char* formato_celle_testa = "%5s  %-15s %7s  %-21s %-48s %4s %3s %4s %4s %3s\n";
 
 std::string riga_cella(std::int64_t i, std::uint64_t offset, const model::cella& c) {
-  std::string metri = fmt("%lld..%lld", static_cast<long long>(50 * i), static_cast<long long>(50 * i + 49));
-  return fmt(formato_celle, static_cast<long long>(i), metri.c_str(), static_cast<unsigned long long>(offset),
-             testo_elemento(c).c_str(), testo_valori(descrivi_cella(i, c), c).c_str(), unsigned{c.preavviso},
+  std::string metri =
+      fmt("%lld..%lld", static_cast<long long>(50 * i), static_cast<long long>(50 * i + 49));
+  return fmt(formato_celle, static_cast<long long>(i), metri.c_str(),
+             static_cast<unsigned long long>(offset), testo_elemento(c).c_str(),
+             testo_valori(descrivi_cella(i, c), c).c_str(), unsigned{c.preavviso},
              unsigned{c.montagna}, model::kmh(c), model::pendenza(c), unsigned{c.aderenza});
 }
 
@@ -144,7 +156,8 @@ int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err)
   model::cella x;
   auto rotto = [&](std::int64_t i) {
     e.offset = c.offset();
-    e.motivo = "cell " + std::to_string(i) + " could not be read (the file is shorter than its size said)";
+    e.motivo =
+        "cell " + std::to_string(i) + " could not be read (the file is shorter than its size said)";
     return errore_dati(err, f, e);
   };
   // First pass: count, so that the header can say it and a short read is
@@ -165,10 +178,10 @@ int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err)
     testa["not_empty"] = piene;
     elenco.emplace(out, testa, "cells");
   } else {
-    out << "cell file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << numero << " cells (0.." << numero - 1
-        << "), " << piene << " not empty\n";
-    out << fmt(formato_celle_testa, "cell", "metres", "offset", "item", "values", "appr", "mtn", "km/h", "grad",
-               "adh");
+    out << "cell file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, "
+        << numero << " cells (0.." << numero - 1 << "), " << piene << " not empty\n";
+    out << fmt(formato_celle_testa, "cell", "metres", "offset", "item", "values", "appr", "mtn",
+               "km/h", "grad", "adh");
   }
   for (std::int64_t i = 0; i < numero; ++i) {
     std::uint64_t offset = c.offset();

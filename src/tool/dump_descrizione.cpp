@@ -1,13 +1,12 @@
 // The decoded values of records and cells written out, as a table's text and
 // as JSON, and the data error message of `dump`.
-#include "tool/dump_interno.hpp"
-
 #include <algorithm>
 #include <ostream>
 
+#include "tool/dump_interno.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
-#include "tool/ingressi.hpp"
 #include "tool/uscite.hpp"
 
 namespace tool::dump {

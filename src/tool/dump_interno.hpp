@@ -66,7 +66,7 @@ struct intervallo {
 
 int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err);
 int dump_celle(file_binario& f, bool json, std::ostream& out, std::ostream& err);
-int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti, std::ostream& out,
-               std::ostream& err);
+int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti,
+               std::ostream& out, std::ostream& err);
 
 }  // namespace tool::dump

@@ -1,12 +1,11 @@
 // `dump` of a plan file: a summary of the points (count, tags, extent,
 // length) and, when asked, the points of a stretch one by one.
-#include "tool/dump_interno.hpp"
-
 #include <cmath>
 #include <ostream>
 
 #include "build/build.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/dump_interno.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
 
@@ -15,18 +14,24 @@ namespace {
 
 const char* nome_tag(model::tipo_valore t) {
   switch (t) {
-    case model::tipo_valore::vuoto: return "empty";
-    case model::tipo_valore::intero16: return "i16";
-    case model::tipo_valore::reale: return "f64";
+    case model::tipo_valore::vuoto:
+      return "empty";
+    case model::tipo_valore::intero16:
+      return "i16";
+    case model::tipo_valore::reale:
+      return "f64";
   }
   return "";
 }
 
 std::string testo_valore(const model::valore_tracciato& v) {
   switch (v.tipo) {
-    case model::tipo_valore::vuoto: return "-";
-    case model::tipo_valore::intero16: return fmt("%d", static_cast<int>(v.valore));
-    case model::tipo_valore::reale: return fmt("%.6f", v.valore);
+    case model::tipo_valore::vuoto:
+      return "-";
+    case model::tipo_valore::intero16:
+      return fmt("%d", static_cast<int>(v.valore));
+    case model::tipo_valore::reale:
+      return fmt("%.6f", v.valore);
   }
   return "";
 }
@@ -41,8 +46,8 @@ struct riassunto_piano {
 // The extent of the points with a number and the length of the line through
 // those that have both; false (with `e` set) when the file changed since the
 // scan.
-bool riassumi(std::istream& in, std::uint64_t dim, const model::indice_piano& ip, riassunto_piano& r,
-              model::errore_formato& e) {
+bool riassumi(std::istream& in, std::uint64_t dim, const model::indice_piano& ip,
+              riassunto_piano& r, model::errore_formato& e) {
   model::lettore_piano l(in, dim, ip);
   std::int64_t j;
   model::valore_tracciato x, y;
@@ -124,15 +129,17 @@ int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
     return v.tipo == model::tipo_valore::vuoto ? json(nullptr) : numero_json(v.valore);
   };
   elenco_json elenco(out, o, "list");
-  const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
-    json punto = json::object();
-    punto["point"] = j;
-    punto["x"] = valore(x);
-    punto["x_tag"] = static_cast<int>(x.tipo);
-    punto["y"] = valore(y);
-    punto["y_tag"] = static_cast<int>(y.tipo);
-    elenco.aggiungi(punto);
-  });
+  const int esito = elenca(
+      p, err,
+      [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
+        json punto = json::object();
+        punto["point"] = j;
+        punto["x"] = valore(x);
+        punto["x_tag"] = static_cast<int>(x.tipo);
+        punto["y"] = valore(y);
+        punto["y_tag"] = static_cast<int>(y.tipo);
+        elenco.aggiungi(punto);
+      });
   elenco.chiudi();
   return esito;
 }
@@ -140,10 +147,10 @@ int piano_json(const piano_letto& p, std::ostream& out, std::ostream& err) {
 int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
   const model::indice_piano& ip = p.ip;
   const riassunto_piano& r = p.r;
-  out << "plan file \"" << per_terminale(nome_breve(p.nome)) << "\": " << p.dim << " bytes, " << ip.punti << " points (0.."
-      << ip.punti - 1 << "), " << ip.valori << " values\n";
-  out << "tags: " << ip.per_tag[0] << " empty (0), " << ip.per_tag[1] << " 16-bit integer (2), " << ip.per_tag[2]
-      << " 64-bit float (5)\n";
+  out << "plan file \"" << per_terminale(nome_breve(p.nome)) << "\": " << p.dim << " bytes, "
+      << ip.punti << " points (0.." << ip.punti - 1 << "), " << ip.valori << " values\n";
+  out << "tags: " << ip.per_tag[0] << " empty (0), " << ip.per_tag[1] << " 16-bit integer (2), "
+      << ip.per_tag[2] << " 64-bit float (5)\n";
   if (r.esteso) {
     out << fmt("extent: x %.3f .. %.3f m, y %.3f .. %.3f m\n", r.x_min, r.x_max, r.y_min, r.y_max);
   } else {
@@ -152,12 +159,15 @@ int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
   out << fmt("length: %.3f m over %lld steps\n", r.lunghezza, static_cast<long long>(r.passi));
   if (p.punti) {
     out << "  point                x                y\n";
-    const int esito = elenca(p, err, [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
-      out << fmt("%7lld %16s %16s", static_cast<long long>(j), testo_valore(x).c_str(), testo_valore(y).c_str());
-      if (x.tipo != model::tipo_valore::reale || y.tipo != model::tipo_valore::reale)
-        out << "  (" << nome_tag(x.tipo) << ", " << nome_tag(y.tipo) << ")";
-      out << "\n";
-    });
+    const int esito = elenca(
+        p, err,
+        [&](std::int64_t j, const model::valore_tracciato& x, const model::valore_tracciato& y) {
+          out << fmt("%7lld %16s %16s", static_cast<long long>(j), testo_valore(x).c_str(),
+                     testo_valore(y).c_str());
+          if (x.tipo != model::tipo_valore::reale || y.tipo != model::tipo_valore::reale)
+            out << "  (" << nome_tag(x.tipo) << ", " << nome_tag(y.tipo) << ")";
+          out << "\n";
+        });
     if (esito != 0) return esito;
     if (p.punti->da >= ip.punti) out << "(the file has no point " << p.punti->da << ")\n";
   }
@@ -166,8 +176,8 @@ int piano_testo(const piano_letto& p, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti, std::ostream& out,
-               std::ostream& err) {
+int dump_piano(file_binario& f, bool json, const std::optional<intervallo>& punti,
+               std::ostream& out, std::ostream& err) {
   std::istream& in = f.flusso();
   const std::uint64_t dim = f.dimensione();
   piano_letto p{f, f.nome(), in, dim, {}, {}, punti};

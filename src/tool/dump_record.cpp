@@ -1,11 +1,10 @@
 // `dump` of a record file: every slot with its role and what its fields mean.
-#include "tool/dump_interno.hpp"
-
 #include <array>
 #include <ostream>
 
 #include "model/stazioni.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/dump_interno.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
 
@@ -17,7 +16,10 @@ struct campo_numerico {
   std::int64_t (*valore)(const model::voce_stazione&);
 };
 
-#define CAMPO(f) {#f, [](const model::voce_stazione& v) -> std::int64_t { return v.f; }}
+#define CAMPO(f)                                                          \
+  {                                                                       \
+#f, [](const model::voce_stazione& v) -> std::int64_t { return v.f; } \
+  }
 const campo_numerico campi_voce[] = {
     CAMPO(tipo_stazione), CAMPO(valore1), CAMPO(valore2), CAMPO(valore3), CAMPO(opzione),
     CAMPO(intero1),       CAMPO(intero2), CAMPO(intero3), CAMPO(intero4), CAMPO(intero5),
@@ -44,17 +46,20 @@ descrizione descrivi_stazione(const model::voce_stazione& v) {
            {"", v.intero4, ","},
            {"", v.intero5, ", "},
            {"\"", utf8(v.testo), "\"", "name"}},
-          {"tipo_stazione", "valore1", "valore2", "valore3", "opzione", "intero1", "intero2", "intero3", "intero4",
-           "intero5", "byte1", "byte2", "byte3", "byte4", "orario", "testo"}};
+          {"tipo_stazione", "valore1", "valore2", "valore3", "opzione", "intero1", "intero2",
+           "intero3", "intero4", "intero5", "byte1", "byte2", "byte3", "byte4", "orario", "testo"}};
 }
 
 // The meaning of a record's fields in its role; a field the role does not
 // name is shown apart when it is set.
 descrizione descrivi_voce(ruolo r, const model::voce_stazione& v) {
   switch (r) {
-    case ruolo::inutilizzata: return {};
-    case ruolo::stazione: return descrivi_stazione(v);
-    case ruolo::cartello: return {{{"\"", utf8(v.testo), "\"", "text"}}, {"testo"}};
+    case ruolo::inutilizzata:
+      return {};
+    case ruolo::stazione:
+      return descrivi_stazione(v);
+    case ruolo::cartello:
+      return {{{"\"", utf8(v.testo), "\"", "text"}}, {"testo"}};
     case ruolo::progressiva:
       return {{{"position ", v.valore1, " m, ", "position"},
                {"kilometric value ", v.valore2, " m, ", "kilometric_value"},
@@ -74,13 +79,14 @@ descrizione descrivi_voce(ruolo r, const model::voce_stazione& v) {
                {"second competition code ", v.orario, "", "second_competition_code"}},
               {"valore1", "valore2", "valore3", "testo", "intero1", "orario"}};
     case ruolo::segnalamento:
-      return {{{"signal repetition ", v.valore1, "..", "repetition_start"},
-               {"", v.valore2, " m, ", "repetition_end"},
-               {"", v.valore3, " codes; ", "codes"},
-               {"scenario code \"", utf8(v.testo), "\"; ", "scenario_code"},
-               {"sand ", v.intero1, "; ", "sand"},
-               {"clock ", hms(v.intero3, v.intero4, v.intero5), "", "clock"}},
-              {"valore1", "valore2", "valore3", "testo", "intero1", "intero3", "intero4", "intero5"}};
+      return {
+          {{"signal repetition ", v.valore1, "..", "repetition_start"},
+           {"", v.valore2, " m, ", "repetition_end"},
+           {"", v.valore3, " codes; ", "codes"},
+           {"scenario code \"", utf8(v.testo), "\"; ", "scenario_code"},
+           {"sand ", v.intero1, "; ", "sand"},
+           {"clock ", hms(v.intero3, v.intero4, v.intero5), "", "clock"}},
+          {"valore1", "valore2", "valore3", "testo", "intero1", "intero3", "intero4", "intero5"}};
   }
   return {};
 }
@@ -90,9 +96,11 @@ std::string altri_campi(const descrizione& d, const model::voce_stazione& v) {
   std::string t;
   for (const auto& c : campi_voce) {
     std::int64_t x = c.valore(v);
-    if (x != 0 && !d.usa(c.nome)) t += (t.empty() ? "" : ", ") + std::string(c.nome) + "=" + std::to_string(x);
+    if (x != 0 && !d.usa(c.nome))
+      t += (t.empty() ? "" : ", ") + std::string(c.nome) + "=" + std::to_string(x);
   }
-  if (!v.testo.empty() && !d.usa("testo")) t += (t.empty() ? "" : ", ") + std::string("testo=\"") + utf8(v.testo) + "\"";
+  if (!v.testo.empty() && !d.usa("testo"))
+    t += (t.empty() ? "" : ", ") + std::string("testo=\"") + utf8(v.testo) + "\"";
   return t.empty() ? "" : " [also " + t + "]";
 }
 
@@ -111,8 +119,9 @@ json json_voce(int n, std::uint64_t offset, ruolo r, const model::voce_stazione&
 
 std::string riga_voce(int n, std::uint64_t offset, ruolo r, const model::voce_stazione& v) {
   descrizione d = descrivi_voce(r, v);
-  std::string riga = fmt("%4d  %6llu  %-14s  ", n, static_cast<unsigned long long>(offset), nome_ruolo(r)) +
-                     testo_descrizione(d) + altri_campi(d, v);
+  std::string riga =
+      fmt("%4d  %6llu  %-14s  ", n, static_cast<unsigned long long>(offset), nome_ruolo(r)) +
+      testo_descrizione(d) + altri_campi(d, v);
   while (!riga.empty() && riga.back() == ' ') riga.pop_back();
   return riga;
 }
@@ -135,15 +144,19 @@ int dump_record(file_binario& f, bool json, std::ostream& out, std::ostream& err
     doc["size"] = dim;
     doc["records"] = tool::json::array();
     for (int n = 0; n < model::numero_voci; ++n)
-      doc["records"].push_back(json_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]));
+      doc["records"].push_back(
+          json_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]));
     scrivi_json(out, doc);
     return 0;
   }
-  out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, " << model::numero_voci << " records\n";
+  out << "record file \"" << per_terminale(nome_breve(nome)) << "\": " << dim << " bytes, "
+      << model::numero_voci << " records\n";
   out << "slot  offset  role            details\n";
   for (int n = 0; n < model::numero_voci; ++n)
     // The names come from the file: shown escaped, whatever bytes they hold.
-    out << per_terminale(riga_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n])) << "\n";
+    out << per_terminale(
+               riga_voce(n, offsets[static_cast<std::size_t>(n)], ruolo_voce(n, t[n]), t[n]))
+        << "\n";
   return 0;
 }
 

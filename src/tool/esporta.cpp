@@ -17,7 +17,8 @@ namespace tool {
 namespace {
 
 constexpr std::string_view uso_export =
-    "usage: scenario-tool export --line LINE.txt --anchor LAT,LON,HEADING --format geojson|gpx|kml --out FILE\n"
+    "usage: scenario-tool export --line LINE.txt --anchor LAT,LON,HEADING --format geojson|gpx|kml "
+    "--out FILE\n"
     "\n"
     "Compiles the line description's plan and writes it on the map: plan point 0 at\n"
     "LAT,LON and the plan's first step along HEADING (degrees clockwise from north),\n"
@@ -37,13 +38,19 @@ int verbo_export(std::span<const std::string> args, std::ostream& out, std::ostr
   return uscita_uso;
 #else
   const auto a = leggi_ancora(*o.valore("--anchor"));
-  if (!a) return errore_uso(err, "export", "--anchor takes LAT,LON,HEADING in degrees (latitude within 84)");
+  if (!a)
+    return errore_uso(err, "export",
+                      "--anchor takes LAT,LON,HEADING in degrees (latitude within 84)");
   const std::string formato = *o.valore("--format");
   geo::formato_esportazione f;
-  if (formato == "geojson") f = geo::formato_esportazione::geojson;
-  else if (formato == "gpx") f = geo::formato_esportazione::gpx;
-  else if (formato == "kml") f = geo::formato_esportazione::kml;
-  else return errore_uso(err, "export", "--format takes geojson, gpx or kml");
+  if (formato == "geojson")
+    f = geo::formato_esportazione::geojson;
+  else if (formato == "gpx")
+    f = geo::formato_esportazione::gpx;
+  else if (formato == "kml")
+    f = geo::formato_esportazione::kml;
+  else
+    return errore_uso(err, "export", "--format takes geojson, gpx or kml");
   auto fs = platform::file_system_nativo();
   int uscita = 0;
   const std::string percorso = *o.valore("--line");
@@ -52,7 +59,8 @@ int verbo_export(std::span<const std::string> args, std::ostream& out, std::ostr
   std::int32_t codice = 0;
   const auto piano = geo::piano_compilato(*linea, codice);
   if (!piano) {
-    err << "scenario-tool export: " << per_terminale(percorso) << ": the line description does not compile (code " << codice
+    err << "scenario-tool export: " << per_terminale(percorso)
+        << ": the line description does not compile (code " << codice
         << "; 'scenario-tool check' says where)\n";
     return uscita_dati;
   }

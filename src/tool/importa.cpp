@@ -1,13 +1,12 @@
 // `import`: a line description and a train run built from a real track, and
 // a report of how far the compiled plan lies from it.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "checks/controllo.hpp"
 #include "build/nomi_file.hpp"
+#include "checks/controllo.hpp"
 #include "platform/platform.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/opzioni.hpp"
@@ -23,7 +22,8 @@ namespace tool {
 namespace {
 
 constexpr std::string_view uso_import =
-    "usage: scenario-tool import TRACK --name NAME [--code CODE] --out DIR [--km-start KM] [--json]\n"
+    "usage: scenario-tool import TRACK --name NAME [--code CODE] --out DIR [--km-start KM] "
+    "[--json]\n"
     "                            [--select NAME_OR_REF] [--from PLACE] [--to PLACE] [--dem FILE]\n"
     "\n"
     "Builds a line description NAME_linea.txt and a train run NAME_CODE-.txt (code R00001\n"
@@ -41,7 +41,8 @@ constexpr std::string_view uso_import =
     "Nothing is written unless the track makes a line.\n";
 
 #ifdef SB_GEODATI
-bool scrivi(platform::FileSystem& fs, const std::string& percorso, const std::string& testo, std::ostream& err) {
+bool scrivi(platform::FileSystem& fs, const std::string& percorso, const std::string& testo,
+            std::ostream& err) {
   platform::Errore e;
   auto f = fs.crea(percorso, e);
   if (!f || !f->scrivi(testo.data(), testo.size(), e) || !f->conferma(e)) {
@@ -60,12 +61,18 @@ nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esi
   j["length_ratio"] = e.misura.rapporto;
   j["rows"] = {{"curves", e.dati.curve.size()}, {"gradients", e.dati.pendenze.size()}};
   j["stations"] = e.dati.stazioni.size();
-  j["deviation"] = {{"rms", e.misura.rms}, {"p95", e.misura.p95}, {"max", e.misura.max}, {"max_at", e.misura.metro_max}};
+  j["deviation"] = {{"rms", e.misura.rms},
+                    {"p95", e.misura.p95},
+                    {"max", e.misura.max},
+                    {"max_at", e.misura.metro_max}};
   nlohmann::json stretti = nlohmann::json::array();
-  for (const geo::tratto_stretto& s : e.piano.stretti) stretti.push_back({{"from", s.da}, {"to", s.a}, {"radius", s.raggio}});
+  for (const geo::tratto_stretto& s : e.piano.stretti)
+    stretti.push_back({{"from", s.da}, {"to", s.a}, {"radius", s.raggio}});
   j["too_tight"] = stretti;
-  j["smoothing"] = {{"plan_window", e.linea.finestra_piano}, {"elevation_window", e.linea.finestra_quota},
-                    {"plan_scatter", e.linea.rumore_piano}, {"elevation_scatter", e.linea.rumore_quota},
+  j["smoothing"] = {{"plan_window", e.linea.finestra_piano},
+                    {"elevation_window", e.linea.finestra_quota},
+                    {"plan_scatter", e.linea.rumore_piano},
+                    {"elevation_scatter", e.linea.rumore_quota},
                     {"elevation", !e.linea.quota.empty()}};
   j["warnings"] = e.avvisi;
   j["check"] = {{"errors", c.errori}, {"warnings", c.avvisi}};
@@ -73,25 +80,29 @@ nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esi
   return j;
 }
 
-void rapporto_testo(const geo::esito_importazione& e, const checks::esito_controllo& c, const std::string& linea,
-                    const std::string& treno, std::ostream& out) {
+void rapporto_testo(const geo::esito_importazione& e, const checks::esito_controllo& c,
+                    const std::string& linea, const std::string& treno, std::ostream& out) {
   out << "wrote " << per_terminale(linea) << " and " << per_terminale(treno) << "\n";
   out << "route " << e.dati.lunghezza << " m for " << numero_fmt("%.0f", e.misura.lunghezza_reale)
-      << " m of track (ratio " << numero_fmt("%.4f", e.misura.rapporto) << "); " << e.dati.curve.size() << " curve rows, "
-      << e.dati.pendenze.size() << " gradient rows, " << e.dati.stazioni.size() << " stations\n";
-  out << "compiled plan against the track: lateral RMS " << numero_fmt("%.2f", e.misura.rms) << " m, p95 "
-      << numero_fmt("%.2f", e.misura.p95) << " m, max " << numero_fmt("%.2f", e.misura.max) << " m at route metre "
-      << e.misura.metro_max << "\n";
-  out << "anchor: lat " << numero_fmt("%.8f", e.linea.a.lat) << ", lon " << numero_fmt("%.8f", e.linea.a.lon) << ", heading "
-      << numero_fmt("%.6f", e.linea.a.direzione) << " (--anchor " << numero_fmt("%.8f", e.linea.a.lat) << ","
-      << numero_fmt("%.8f", e.linea.a.lon) << "," << numero_fmt("%.6f", e.linea.a.direzione) << ")\n";
+      << " m of track (ratio " << numero_fmt("%.4f", e.misura.rapporto) << "); "
+      << e.dati.curve.size() << " curve rows, " << e.dati.pendenze.size() << " gradient rows, "
+      << e.dati.stazioni.size() << " stations\n";
+  out << "compiled plan against the track: lateral RMS " << numero_fmt("%.2f", e.misura.rms)
+      << " m, p95 " << numero_fmt("%.2f", e.misura.p95) << " m, max "
+      << numero_fmt("%.2f", e.misura.max) << " m at route metre " << e.misura.metro_max << "\n";
+  out << "anchor: lat " << numero_fmt("%.8f", e.linea.a.lat) << ", lon "
+      << numero_fmt("%.8f", e.linea.a.lon) << ", heading "
+      << numero_fmt("%.6f", e.linea.a.direzione) << " (--anchor "
+      << numero_fmt("%.8f", e.linea.a.lat) << "," << numero_fmt("%.8f", e.linea.a.lon) << ","
+      << numero_fmt("%.6f", e.linea.a.direzione) << ")\n";
   if (e.linea.finestra_piano > 0)
-    out << "the points scatter about " << numero_fmt("%.1f", e.linea.rumore_piano) << " m: smoothed by local quadratic fits over ±"
+    out << "the points scatter about " << numero_fmt("%.1f", e.linea.rumore_piano)
+        << " m: smoothed by local quadratic fits over ±"
         << numero_fmt("%.0f", e.linea.finestra_piano) << " m\n";
   if (e.linea.finestra_quota > 0)
     out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota)
-        << " m: each cell's gradient is the slope of a least-squares line over ±" << numero_fmt("%.0f", e.linea.finestra_quota)
-        << " route metres\n";
+        << " m: each cell's gradient is the slope of a least-squares line over ±"
+        << numero_fmt("%.0f", e.linea.finestra_quota) << " route metres\n";
   for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
   out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
 }
@@ -100,8 +111,9 @@ void rapporto_testo(const geo::esito_importazione& e, const checks::esito_contro
 }  // namespace
 
 int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o = analizza(args, {"--name", "--code", "--out", "--km-start", "--select", "--from", "--to", "--dem"},
-                       {"--json", "--help", "-h"}, 1);
+  opzioni o = analizza(
+      args, {"--name", "--code", "--out", "--km-start", "--select", "--from", "--to", "--dem"},
+      {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_import, "import"), 0;
   if (!o.errore.empty()) return errore_uso(err, "import", o.errore);
   if (o.posizionali.size() != 1) return errore_uso(err, "import", "give one TRACK file");
@@ -113,7 +125,8 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
     char* fine = nullptr;
     km = std::strtod(k->c_str(), &fine);
     if (k->empty() || *fine != 0 || !std::isfinite(km) || std::fabs(km) > 10000)
-      return errore_uso(err, "import", "--km-start takes kilometres, a number from -10000 to 10000");
+      return errore_uso(err, "import",
+                        "--km-start takes kilometres, a number from -10000 to 10000");
   }
 #ifndef SB_GEODATI
   (void)km;
@@ -122,7 +135,8 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
 #else
   auto fs = platform::file_system_nativo();
   const std::string& percorso = o.posizionali[0];
-  const scelta_traccia scelta{o.valore("--select"), o.valore("--from"), o.valore("--to"), o.valore("--dem")};
+  const scelta_traccia scelta{o.valore("--select"), o.valore("--from"), o.valore("--to"),
+                              o.valore("--dem")};
   const geo::lettura_traccia l = leggi_traccia(*fs, percorso, scelta);
   if (l.errore) {
     err << "scenario-tool import: " << l.errore->messaggio << "\n";
@@ -152,8 +166,10 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
     riporta_errore(err, pe, "import");
     return uscita_scrittura;
   }
-  const std::string linea = platform::unisci(cartella, n.linea_txt), treno = platform::unisci(cartella, n.treno_txt);
-  if (!scrivi(*fs, linea, e.testo_linea, err) || !scrivi(*fs, treno, e.testo_treno, err)) return uscita_scrittura;
+  const std::string linea = platform::unisci(cartella, n.linea_txt),
+                    treno = platform::unisci(cartella, n.treno_txt);
+  if (!scrivi(*fs, linea, e.testo_linea, err) || !scrivi(*fs, treno, e.testo_treno, err))
+    return uscita_scrittura;
   if (o.ha("--json")) {
     out << rapporto_json(e, c, linea, treno).dump(2) << "\n";
   } else {

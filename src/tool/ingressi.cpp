@@ -6,9 +6,11 @@
 
 namespace tool {
 
-bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, const std::string& treno,
-                         reader::testi_scenario& testi, platform::Errore& err) {
-  for (auto [testo, percorso] : {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
+bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea,
+                         const std::string& treno, reader::testi_scenario& testi,
+                         platform::Errore& err) {
+  for (auto [testo, percorso] :
+       {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
     *testo = reader::testo_scenario{};
     if (!fs.leggi(*percorso, testo->byte, err)) return false;
     testo->presente = true;
@@ -22,17 +24,20 @@ void finestra_console::messaggio(std::string_view, std::string_view testo) {
 }
 
 void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo) {
-  err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << per_terminale(e.testo()) << "\n";
+  err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << per_terminale(e.testo())
+      << "\n";
 }
 
 void riporta_errore(std::ostream& err, const build::esito& e, std::string_view verbo) {
   if (!e.errore) return;
   riporta_errore(err, *e.errore, verbo);
   const std::string pacchetto = build::stato_pacchetto(e);
-  if (!pacchetto.empty()) err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << pacchetto << "\n";
+  if (!pacchetto.empty())
+    err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << pacchetto << "\n";
 }
 
-std::function<void(const std::string&)> avviso_riordino(const std::string& cartella, std::ostream& err) {
+std::function<void(const std::string&)> avviso_riordino(const std::string& cartella,
+                                                        std::ostream& err) {
   return [&cartella, &err](const std::string& frase) {
     err << "scenario-tool: " << per_terminale(cartella) << ": " << frase << "\n" << std::flush;
   };
@@ -55,7 +60,8 @@ std::optional<std::string> leggi_attesa(const opzioni& o, std::chrono::milliseco
   return std::nullopt;
 }
 
-std::function<void(const std::string&)> avviso_attesa(const std::string& cartella, std::ostream& err) {
+std::function<void(const std::string&)> avviso_attesa(const std::string& cartella,
+                                                      std::ostream& err) {
   return [&cartella, &err](const std::string& chi) {
     err << "scenario-tool: waiting for another run in " << per_terminale(cartella) << " to finish"
         << (chi.empty() ? "" : " (held by " + per_terminale(chi) + ")") << "\n"

@@ -20,8 +20,9 @@ namespace tool {
 // `testi`. False, with the file and the reason in `err`, when either is
 // missing, unreadable, not a regular file or beyond the size limit: the verb
 // then ends with status 66 (tool::uscita_ingresso) before it writes anything.
-bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea, const std::string& treno,
-                         reader::testi_scenario& testi, platform::Errore& err);
+bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea,
+                         const std::string& treno, reader::testi_scenario& testi,
+                         platform::Errore& err);
 
 // The build's window for a run in a terminal: no waiting window, and the
 // messages on `err` (none when it is null: the run reports in JSON).
@@ -46,13 +47,15 @@ void riporta_errore(std::ostream& err, const build::esito& e, std::string_view v
 
 // What a run says on `err` of what it did in `cartella` before its work
 // (finishing a replace an interrupted run left, removing leftovers).
-std::function<void(const std::string&)> avviso_riordino(const std::string& cartella, std::ostream& err);
+std::function<void(const std::string&)> avviso_riordino(const std::string& cartella,
+                                                        std::ostream& err);
 
 // The time `--wait SECONDS` of `o` gives (0 to 86400 whole seconds), or the
 // default; the usage error when it is not one.
 std::optional<std::string> leggi_attesa(const opzioni& o, std::chrono::milliseconds& attesa);
 
 // What a run says on `err` when another run holds `cartella` and it waits.
-std::function<void(const std::string&)> avviso_attesa(const std::string& cartella, std::ostream& err);
+std::function<void(const std::string&)> avviso_attesa(const std::string& cartella,
+                                                      std::ostream& err);
 
 }  // namespace tool

@@ -9,10 +9,13 @@ namespace tool {
 namespace {
 
 // A string, number, boolean or null, as nlohmann writes it.
-std::string scalare(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string scalare(const json& v) {
+  return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 bool di_oggetti(const json& v) {
-  return v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_object(); });
+  return v.is_array() && !v.empty() &&
+         std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_object(); });
 }
 
 void scrivi(std::string& s, const json& v) {
@@ -58,7 +61,8 @@ void scrivi_json(std::ostream& out, const json& v) { out << testo_json(v) << "\n
 json numero_json(double v) {
   constexpr double esatti = 9007199254740992.0;  // 2^53
   if (!std::isfinite(v)) return nullptr;
-  if (v == std::trunc(v) && std::fabs(v) <= esatti && !(v == 0 && std::signbit(v))) return static_cast<std::int64_t>(v);
+  if (v == std::trunc(v) && std::fabs(v) <= esatti && !(v == 0 && std::signbit(v)))
+    return static_cast<std::int64_t>(v);
   return v;
 }
 
@@ -70,7 +74,8 @@ json json_errore(std::string_view file, std::string_view motivo, std::string_vie
   return e;
 }
 
-elenco_json::elenco_json(std::ostream& out, const json& testa, std::string_view chiave) : out_(out) {
+elenco_json::elenco_json(std::ostream& out, const json& testa, std::string_view chiave)
+    : out_(out) {
   json t = testa;
   t[std::string(chiave)] = json::array();
   std::string s = testo_json(t);
@@ -78,7 +83,9 @@ elenco_json::elenco_json(std::ostream& out, const json& testa, std::string_view 
   out_ << s << "[";
 }
 
-void elenco_json::aggiungi(const json& elemento) { out_ << (scritti_++ ? ",\n  " : "\n  ") << testo_json(elemento); }
+void elenco_json::aggiungi(const json& elemento) {
+  out_ << (scritti_++ ? ",\n  " : "\n  ") << testo_json(elemento);
+}
 
 void elenco_json::chiudi() { out_ << (scritti_ ? "\n" : "") << "]}\n"; }
 

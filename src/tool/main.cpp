@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   int uscita = tool::esegui(args, std::cout, std::cerr);
   std::cout.flush();
   if (!std::cout) {
-    std::cerr << "scenario-tool: standard output: " << "not all of it could be written (a closed pipe, a full disk)\n";
+    std::cerr << "scenario-tool: standard output: "
+              << "not all of it could be written (a closed pipe, a full disk)\n";
     // What the run did to files keeps its status; a run that only printed failed.
     if (uscita == build::uscita_ok) uscita = tool::uscita_scrittura;
   }

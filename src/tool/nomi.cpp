@@ -19,7 +19,8 @@ std::optional<std::string> fuori_dal_code_page(std::string_view nome) {
     // The package's names and texts are Windows-1252: a character it lacks
     // would become "?" in the file names and in the record file.
     if (carattere != "?" && model::utf8_a_cp1252(carattere) == "?")
-      return "'" + std::string(carattere) + "' is not a Windows-1252 character, which the package's names are written in";
+      return "'" + std::string(carattere) +
+             "' is not a Windows-1252 character, which the package's names are written in";
     k += n;
   }
   return std::nullopt;
@@ -30,8 +31,10 @@ std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive) {
     const auto v = o.valore(opzione);
     if (!v) continue;
     if (auto perche = difetto_nome(*v))
-      return std::string(opzione) + " '" + per_terminale(*v) + "' is a name, not a path: " + *perche;
-    if (auto perche = fuori_dal_code_page(*v)) return std::string(opzione) + " '" + per_terminale(*v) + "': " + *perche;
+      return std::string(opzione) + " '" + per_terminale(*v) +
+             "' is a name, not a path: " + *perche;
+    if (auto perche = fuori_dal_code_page(*v))
+      return std::string(opzione) + " '" + per_terminale(*v) + "': " + *perche;
   }
   if (!scrive) return std::nullopt;
   const std::string nome = o.valore("--name").value_or(std::string(nome_predefinito));
@@ -46,9 +49,9 @@ std::optional<std::string> nomi_non_validi(const opzioni& o, bool scrive) {
   // work so that no package is left half-written for it.
   const std::string piu_lungo = build::nome_binario_piu_lungo(nome, codice);
   if (piu_lungo.size() > build::lunghezza_nome_massima)
-    return "--name and --code make a file name of " + std::to_string(piu_lungo.size()) + " bytes (\"" +
-           per_terminale(piu_lungo) + "\"), more than the " + std::to_string(build::lunghezza_nome_massima) +
-           " a file system allows";
+    return "--name and --code make a file name of " + std::to_string(piu_lungo.size()) +
+           " bytes (\"" + per_terminale(piu_lungo) + "\"), more than the " +
+           std::to_string(build::lunghezza_nome_massima) + " a file system allows";
   return std::nullopt;
 }
 

@@ -18,7 +18,6 @@ namespace tool {
 // scenario's the same way).
 using build::difetto_nome;
 
-
 // Why `nome` cannot be written in the package's code page (Windows-1252), or
 // nothing when it can.
 std::optional<std::string> fuori_dal_code_page(std::string_view nome);

@@ -18,7 +18,8 @@ std::string base(const std::string& percorso) {
 
 }  // namespace
 
-std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno, std::string& perche) {
+std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno,
+                                            std::string& perche) {
   const std::string bl = base(linea), bt = base(treno);
   const auto nome = build::nome_da_linea_txt(bl);
   if (!nome || nome->empty()) {
@@ -27,13 +28,15 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
   }
   const auto coppia = build::accoppia_testi(bl, bt);
   if (!coppia) {
-    perche = "the train run is not named " + per_terminale(*nome) + "_CODE-.txt after the line description";
+    perche = "the train run is not named " + per_terminale(*nome) +
+             "_CODE-.txt after the line description";
     return std::nullopt;
   }
   nome_e_codice n{std::string(coppia->nome), std::string(coppia->codice)};
   for (const std::string* parte : {&n.nome, &n.codice}) {
     if (auto difetto = difetto_nome(*parte)) {
-      perche = "'" + per_terminale(*parte) + "' from the texts' names cannot name a file: " + *difetto;
+      perche =
+          "'" + per_terminale(*parte) + "' from the texts' names cannot name a file: " + *difetto;
       return std::nullopt;
     }
   }
@@ -45,8 +48,8 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
   return n;
 }
 
-bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::vector<nome_e_codice>& pacchetti,
-                  platform::Errore& err) {
+bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella,
+                  std::vector<nome_e_codice>& pacchetti, platform::Errore& err) {
   std::vector<std::string> nomi;
   if (!fs.elenca(cartella, nomi, err)) return false;
   const std::set<std::string> presenti(nomi.begin(), nomi.end());
@@ -56,7 +59,8 @@ bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::ve
     if (n.size() > k && n.ends_with(build::coda_piano)) linee.push_back(n.substr(0, n.size() - k));
   }
   // The longest line name first: "A_B" before "A" for "A_B_R1.sim".
-  std::sort(linee.begin(), linee.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::sort(linee.begin(), linee.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   pacchetti.clear();
   for (const std::string& n : nomi) {
     if (n.size() <= build::coda_record.size() || !n.ends_with(build::coda_record)) continue;
@@ -64,13 +68,15 @@ bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::ve
     if (!presenti.count(radice + std::string(build::coda_celle))) continue;
     std::optional<nome_e_codice> p;
     for (const std::string& l : linee) {
-      if (radice.size() > l.size() + 1 && radice.compare(0, l.size(), l) == 0 && radice[l.size()] == '_') {
+      if (radice.size() > l.size() + 1 && radice.compare(0, l.size(), l) == 0 &&
+          radice[l.size()] == '_') {
         p = nome_e_codice{l, radice.substr(l.size() + 1)};
         break;
       }
     }
     const std::size_t u = radice.rfind('_');
-    if (!p && u != std::string::npos && u > 0 && u + 1 < radice.size()) p = nome_e_codice{radice.substr(0, u), radice.substr(u + 1)};
+    if (!p && u != std::string::npos && u > 0 && u + 1 < radice.size())
+      p = nome_e_codice{radice.substr(0, u), radice.substr(u + 1)};
     if (p) pacchetti.push_back(std::move(*p));
   }
   std::sort(pacchetti.begin(), pacchetti.end(), [](const nome_e_codice& a, const nome_e_codice& b) {

@@ -20,13 +20,14 @@ struct nome_e_codice {
 // naming: the line description NAME_linea.txt, the train run NAME_CODE-.txt
 // of the same NAME. Letter case of "_linea.txt" and "-.txt" does not matter;
 // a name or code that cannot name a file (difetto_nome) is not taken.
-std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno, std::string& perche);
+std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std::string& treno,
+                                            std::string& perche);
 
 // The packages in `cartella`: every NAME_CODE.sim with its NAME_CODE.dat,
 // sorted. NAME is the name of a NAME_linea.dat there when one fits, else
 // what comes before the last "_". False, with the reason, when the folder
 // cannot be listed.
-bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella, std::vector<nome_e_codice>& pacchetti,
-                  platform::Errore& err);
+bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella,
+                  std::vector<nome_e_codice>& pacchetti, platform::Errore& err);
 
 }  // namespace tool

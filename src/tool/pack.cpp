@@ -7,16 +7,16 @@
 #include <array>
 #include <ostream>
 
-#include "checks/avvisi.hpp"
 #include "build/pacco.hpp"
 #include "build/sostituzione.hpp"
+#include "checks/avvisi.hpp"
 #include "model/codepage.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
-#include "tool/verbi.hpp"
 #include "tool/uscite.hpp"
+#include "tool/verbi.hpp"
 
 namespace tool {
 namespace {
@@ -63,8 +63,10 @@ int non_leggibile(std::ostream& err, const platform::Errore& e) {
 
 // The builder to append to: the one named, or the first of the installed
 // places that holds the target's.
-std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs, const std::optional<std::string>& dato,
-                                                      bool windows, std::string& percorso, platform::Errore& err) {
+std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs,
+                                                      const std::optional<std::string>& dato,
+                                                      bool windows, std::string& percorso,
+                                                      platform::Errore& err) {
   if (dato) {
     percorso = *dato;
     return fs.apri(percorso, err);
@@ -73,7 +75,8 @@ std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs, 
   const std::string qui = platform::cartella_eseguibile();
   const std::string luoghi[] = {
       platform::unisci(platform::unisci(qui, "builders"), file),
-      platform::unisci(platform::unisci(platform::unisci(platform::unisci(qui, ".."), "share"), "scenario-builder"),
+      platform::unisci(platform::unisci(platform::unisci(platform::unisci(qui, ".."), "share"),
+                                        "scenario-builder"),
                        platform::unisci("builders", file)),
       platform::unisci(qui, file),
   };
@@ -89,14 +92,16 @@ std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs, 
 }
 
 // Copies bytes [0, n) of `da` to `a`.
-bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittura& a, platform::Errore& err_lettura,
-           platform::Errore& err_scrittura, bool& in_lettura) {
+bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittura& a,
+           platform::Errore& err_lettura, platform::Errore& err_scrittura, bool& in_lettura) {
   std::string buf(1 << 20, '\0');
   for (std::uint64_t at = 0; at < n;) {
-    const std::size_t voglio = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), n - at));
+    const std::size_t voglio =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), n - at));
     std::size_t letti = 0;
     if (!da.leggi_a(at, buf.data(), voglio, letti, err_lettura) || letti == 0) {
-      if (err_lettura.motivo.empty()) err_lettura.motivo = "it ends sooner than it did a moment ago";
+      if (err_lettura.motivo.empty())
+        err_lettura.motivo = "it ends sooner than it did a moment ago";
       in_lettura = true;
       return false;
     }
@@ -130,7 +135,8 @@ std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
   s.codice = std::move(r.codice);
   s.nota_nomi = std::move(r.nota_nomi);
   for (const std::string* n : {&s.nome, &s.codice}) {
-    if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) || !build::in_cp1252(*n))
+    if (n->empty() || n->size() > build::limite_nome || !model::utf8_valido(*n) ||
+        !build::in_cp1252(*n))
       return "--name and --code must be 1 to 255 bytes of text that Windows-1252 can hold";
   }
   const std::string sistema = o.valore("--target").value_or(std::string(sistema_qui));
@@ -145,8 +151,9 @@ std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
 // Reads the two texts and the three documents into the texts the check
 // takes (`t`) and the scenario the builder will carry (`sc`): everything is
 // read before anything is written.
-bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s, checks::testi_autore& t,
-                    build::scenario_portato& sc, platform::Errore& problema) {
+bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s,
+                    checks::testi_autore& t, build::scenario_portato& sc,
+                    platform::Errore& problema) {
   t.nome_linea = *o.valore("--line");
   t.nome_treno = *o.valore("--run");
   t.nome_scheda = *o.valore("--card");
@@ -169,12 +176,14 @@ bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pac
 // The target's builder, opened and known to be an executable for it; where
 // its own bytes end is in `gia`. Null, with the reason in `problema`, when it
 // cannot be read or is no builder for the target.
-std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, const opzioni& o, bool windows,
-                                                     std::string& percorso, build::lettura_pacco& gia,
+std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, const opzioni& o,
+                                                     bool windows, std::string& percorso,
+                                                     build::lettura_pacco& gia,
                                                      platform::Errore& problema) {
   auto builder = apri_builder(fs, o.valore("--builder"), windows, percorso, problema);
   if (!builder) return nullptr;
-  const build::formato_eseguibile atteso = windows ? build::formato_eseguibile::pe : build::formato_eseguibile::elf;
+  const build::formato_eseguibile atteso =
+      windows ? build::formato_eseguibile::pe : build::formato_eseguibile::elf;
   if (build::formato_di(*builder) != atteso) {
     problema = {percorso, "not an executable for " + std::string(windows ? "Windows" : "Linux")};
     return nullptr;
@@ -202,8 +211,9 @@ std::pair<int, int> controlla_pacco(const checks::testi_autore& t, bool colore, 
 
 // The builder's own bytes and the scenario after them, as the executable
 // `file` in `cartella`; gives the exit status.
-int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella, const std::string& file,
-                      platform::FileInLettura& builder, const std::string& percorso_builder, std::uint64_t fine,
+int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella,
+                      const std::string& file, platform::FileInLettura& builder,
+                      const std::string& percorso_builder, std::uint64_t fine,
                       const build::scenario_portato& sc, std::ostream& err) {
   const std::string percorso = platform::unisci(cartella, file);
   platform::Errore problema;
@@ -231,8 +241,8 @@ int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella, con
 
 int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(args,
-                       {"--line", "--run", "--card", "--slowdowns", "--notes", "--out", "--name", "--code", "--target",
-                        "--builder", "--color"},
+                       {"--line", "--run", "--card", "--slowdowns", "--notes", "--out", "--name",
+                        "--code", "--target", "--builder", "--color"},
                        {"--allow-errors", "--deny-warnings", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_pack, "pack"), 0;
   scelte_pack s;
@@ -251,16 +261,18 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   if (!s.nota_nomi.empty()) err << s.nota_nomi << "\n";
   const auto [errori, avvisi] = controlla_pacco(t, usa_colore(s.colore, stderr_terminale()), err);
   if (errori > 0 && !o.ha("--allow-errors")) {
-    err << "scenario-tool pack: the scenario has errors: nothing written (--allow-errors packs it as it is)\n";
+    err << "scenario-tool pack: the scenario has errors: nothing written (--allow-errors packs it "
+           "as it is)\n";
     return 1;
   }
   if (avvisi > 0 && o.ha("--deny-warnings")) {
-    err << "scenario-tool pack: the scenario has warnings and --deny-warnings is given: nothing written\n";
+    err << "scenario-tool pack: the scenario has warnings and --deny-warnings is given: nothing "
+           "written\n";
     return 1;
   }
   const std::string file = s.codice + (s.windows ? ".exe" : "");
-  const int uscita =
-      scrivi_eseguibile(*fs, *o.valore("--out"), file, *builder, percorso_builder, gia.fine_eseguibile, sc, err);
+  const int uscita = scrivi_eseguibile(*fs, *o.valore("--out"), file, *builder, percorso_builder,
+                                       gia.fine_eseguibile, sc, err);
   if (uscita == 0) out << "wrote " << per_terminale(file) << "\n";
   return uscita;
 }

@@ -1,11 +1,11 @@
 // The WebAssembly module of the page: the page's analysis as C functions
 // its worker calls. Each answer is a JSON text kept until the next call.
 // The package is compiled in the module's own in-memory file system.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "build/pacco.hpp"
 #include "lsp/esportata.hpp"
@@ -35,8 +35,8 @@ extern "C" {
 // "runName", "preview" ("line" or "run"), "outline" (true for each text's
 // outline), "package" (true to compile it), "name" and "code" of the
 // scenario.
-const char* sb_analizza(const char* linea, std::size_t n_linea, const char* treno, std::size_t n_treno,
-                        const char* opzioni) {
+const char* sb_analizza(const char* linea, std::size_t n_linea, const char* treno,
+                        std::size_t n_treno, const char* opzioni) {
   const nlohmann::json o = nlohmann::json::parse(opzioni ? opzioni : "{}", nullptr, false);
   const nlohmann::json vuoto = nlohmann::json::object();
   const nlohmann::json& op = o.is_object() ? o : vuoto;

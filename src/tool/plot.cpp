@@ -11,11 +11,11 @@
 #include "build/sostituzione.hpp"
 #include "model/lettura_binari.hpp"
 #include "tool/decodifica.hpp"
+#include "tool/ingressi.hpp"
 #include "tool/nomi.hpp"
 #include "tool/opzioni.hpp"
 #include "tool/pacchetti.hpp"
 #include "tool/plot_interno.hpp"
-#include "tool/ingressi.hpp"
 #include "tool/uscite.hpp"
 
 namespace tool {
@@ -32,7 +32,8 @@ using plot::scenario_letto;
 using plot::stazione;
 
 constexpr std::string_view uso_plot =
-    "usage: scenario-tool plot --dir DIR [--name TEXT] [--code TEXT] --out FILE.svg [--wait SECONDS]\n"
+    "usage: scenario-tool plot --dir DIR [--name TEXT] [--code TEXT] --out FILE.svg [--wait "
+    "SECONDS]\n"
     "\n"
     "Draws a compiled scenario as one SVG picture: the plan of the line with its\n"
     "stations, signals, speed boards and indicator signs, and under it the profile\n"
@@ -56,8 +57,8 @@ constexpr std::int64_t punti_disegnati = 3000;
 // metres where a station or an item is marked.
 // The extent is the route's (points up to `fine`): the margin beyond its end
 // is drawn only as far as the picture reaches.
-bool leggi_piano(std::istream& in, std::uint64_t dim, std::int64_t fine, std::vector<std::int64_t> volute, piano& p,
-                 model::errore_formato& e) {
+bool leggi_piano(std::istream& in, std::uint64_t dim, std::int64_t fine,
+                 std::vector<std::int64_t> volute, piano& p, model::errore_formato& e) {
   model::indice_piano ip;
   if (!model::scandisci_piano(in, dim, ip, e)) return false;
   p.presente = true;
@@ -129,9 +130,11 @@ std::vector<std::int64_t> metri_voluti(const scenario_letto& s) {
   for (const stazione& st : s.stazioni) volute.push_back(st.posizione);
   const auto& cc = s.celle.celle();
   for (std::size_t i = 0; i < cc.size(); ++i)
-    if (marcata_su_piano(cc[i].elemento)) volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
+    if (marcata_su_piano(cc[i].elemento))
+      volute.push_back(metri_cella(static_cast<std::int64_t>(i)));
   double passo_km = passo_tondo(static_cast<double>(s.fine) / 12.0);
-  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km) volute.push_back(static_cast<std::int64_t>(m));
+  for (double m = passo_km; m < static_cast<double>(s.fine); m += passo_km)
+    volute.push_back(static_cast<std::int64_t>(m));
   volute.push_back(s.fine);
   for (const segno_anteprima& g : s.segni) volute.push_back(g.metri);
   return volute;
@@ -143,13 +146,17 @@ struct errore_plot {
 };
 
 std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::string& cartella,
-                                          const std::string& nome, const std::string& codice, scenario_letto& s) {
+                                          const std::string& nome, const std::string& codice,
+                                          scenario_letto& s) {
   build::nomi_file n = build::nomi(nome, codice);
-  const std::string record = platform::unisci(cartella, n.record), celle = platform::unisci(cartella, n.celle),
+  const std::string record = platform::unisci(cartella, n.record),
+                    celle = platform::unisci(cartella, n.celle),
                     piano_f = platform::unisci(cartella, n.piano);
 
   // A file that cannot be opened, or whose reading fails.
-  auto illeggibile = [](const platform::Errore& e) { return errore_plot{tool::uscita_ingresso, e.testo()}; };
+  auto illeggibile = [](const platform::Errore& e) {
+    return errore_plot{tool::uscita_ingresso, e.testo()};
+  };
   auto dati = [&](const file_binario& f, const model::errore_formato& e) {
     if (f.errore()) return illeggibile(*f.errore());
     return errore_plot{tool::uscita_dati, f.nome() + ": " + e.testo()};
@@ -179,7 +186,8 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
   if (!f) return perche.mancante ? std::nullopt : std::optional(illeggibile(perche));
   // A plan file of another size than the record file's route allows is not
   // this package's plan: refused before a byte of it is walked.
-  if (!model::controlla_dimensione_piano(f->dimensione(), s.tabella[model::voce_treno].valore2, e) ||
+  if (!model::controlla_dimensione_piano(f->dimensione(), s.tabella[model::voce_treno].valore2,
+                                         e) ||
       !leggi_piano(f->flusso(), f->dimensione(), s.fine, metri_voluti(s), s.pn, e))
     return dati(*f, e);
   return std::nullopt;
@@ -188,8 +196,9 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
 // The package to draw: the one --name and --code name; without them, the
 // only package in the folder that fits the one given, or a list to choose
 // from; with none, the embedded scenario's names.
-std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std::string& cartella, const opzioni& o,
-                                            std::string& nome, std::string& codice) {
+std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std::string& cartella,
+                                            const opzioni& o, std::string& nome,
+                                            std::string& codice) {
   const auto n = o.valore("--name"), c = o.valore("--code");
   if (n && c) {
     nome = *n, codice = *c;
@@ -197,8 +206,11 @@ std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std:
   }
   std::vector<nome_e_codice> trovati;
   platform::Errore perche;
-  if (!pacchetti_in(fs, cartella, trovati, perche)) return errore_plot{tool::uscita_ingresso, per_terminale(perche.testo())};
-  std::erase_if(trovati, [&](const nome_e_codice& p) { return (n && p.nome != *n) || (c && p.codice != *c); });
+  if (!pacchetti_in(fs, cartella, trovati, perche))
+    return errore_plot{tool::uscita_ingresso, per_terminale(perche.testo())};
+  std::erase_if(trovati, [&](const nome_e_codice& p) {
+    return (n && p.nome != *n) || (c && p.codice != *c);
+  });
   if (trovati.size() == 1) {
     nome = trovati[0].nome, codice = trovati[0].codice;
     return std::nullopt;
@@ -212,13 +224,15 @@ std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std:
   std::string elenco = per_terminale(cartella) + " holds " + std::to_string(trovati.size()) +
                        " packages: give --name and --code of the one to draw";
   for (const nome_e_codice& p : trovati)
-    elenco += "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
+    elenco +=
+        "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
   return errore_plot{tool::uscita_uso, elenco};
 }
 
 }  // namespace
 
-std::string disegna_anteprima(const model::stato_build& st, const std::vector<segno_anteprima>& segni) {
+std::string disegna_anteprima(const model::stato_build& st,
+                              const std::vector<segno_anteprima>& segni) {
   scenario_letto s;
   s.tabella = st.tabella;
   if (!st.celle.esiste()) return {};
@@ -242,7 +256,8 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
   return verbo_plot(args, *fs, out, err);
 }
 
-int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err) {
+int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+               std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out", "--wait"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_plot, "plot"), 0;
   if (!o.errore.empty()) return errore_uso(err, "plot", o.errore);

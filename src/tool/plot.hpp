@@ -16,7 +16,8 @@ namespace tool {
 
 // On the system's files, or through `fs` (a test's own).
 int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out, std::ostream& err);
+int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+               std::ostream& err);
 
 // A place marked on the picture: a diagnostic of the text being edited.
 struct segno_anteprima {
@@ -29,6 +30,7 @@ struct segno_anteprima {
 // The picture of a build just made in memory (a check's state), with the
 // marks on the profile and, where it reaches them, on the plan. Each mark is
 // an element of class "segno" with its line in "data-line".
-std::string disegna_anteprima(const model::stato_build& s, const std::vector<segno_anteprima>& segni);
+std::string disegna_anteprima(const model::stato_build& s,
+                              const std::vector<segno_anteprima>& segni);
 
 }  // namespace tool

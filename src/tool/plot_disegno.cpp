@@ -54,7 +54,8 @@ std::optional<std::string> cippo(const scenario_letto& s, double metri) {
 }
 
 bool ha_cippi(const scenario_letto& s) {
-  for (int slot : {model::voce_progressiva_uno, model::voce_progressiva_due, model::voce_progressiva_tre}) {
+  for (int slot :
+       {model::voce_progressiva_uno, model::voce_progressiva_due, model::voce_progressiva_tre}) {
     const model::voce_stazione& v = s.tabella[slot];
     if (v.valore1 != 0 || v.valore2 != 0 || v.valore3 != 0) return true;
   }
@@ -64,7 +65,8 @@ bool ha_cippi(const scenario_letto& s) {
 void presa_segno(svg::documento& d, double x, double y) {
   constexpr double raggio = 16;
   d.cerchio(x, y, raggio,
-            "class=\"presa\" data-r=\"" + svg::num(raggio) + "\" fill=\"none\" stroke=\"none\" pointer-events=\"all\"");
+            "class=\"presa\" data-r=\"" + svg::num(raggio) +
+                "\" fill=\"none\" stroke=\"none\" pointer-events=\"all\"");
 }
 
 std::string disegno::svg() {
@@ -91,10 +93,12 @@ std::string disegno::svg() {
   d.testo(sx0 - 60, 34, titolo + "  \u2014  " + utf8(sg.testo), "class=\"titolo\"");
   std::int64_t segnali = 0;
   for (const auto& c : s_.celle.celle()) segnali += c.elemento == model::el_segnale;
-  std::int64_t fermate = std::count_if(s_.stazioni.begin(), s_.stazioni.end(), [](const stazione& s) { return s.fermata; });
+  std::int64_t fermate = std::count_if(s_.stazioni.begin(), s_.stazioni.end(),
+                                       [](const stazione& s) { return s.fermata; });
   d.testo(sx0 - 60, 56,
-          "route " + km(static_cast<double>(s_.fine)) + " km \u00b7 " + std::to_string(s_.stazioni.size()) +
-              " stations (" + std::to_string(fermate) + " stops) \u00b7 " + std::to_string(segnali) + " signals" +
+          "route " + km(static_cast<double>(s_.fine)) + " km \u00b7 " +
+              std::to_string(s_.stazioni.size()) + " stations (" + std::to_string(fermate) +
+              " stops) \u00b7 " + std::to_string(segnali) + " signals" +
               (s_.pn.presente ? "" : " \u00b7 no plan file: profile only"),
           "class=\"sotto\"");
 

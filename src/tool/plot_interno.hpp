@@ -34,9 +34,9 @@ struct punto {
 struct piano {
   bool presente = false;
   std::int64_t punti = 0;
-  std::int64_t passo = 1;                       // one point drawn every `passo` metres
+  std::int64_t passo = 1;                             // one point drawn every `passo` metres
   std::vector<std::pair<std::int64_t, punto>> linea;  // thinned, by metre
-  std::map<std::int64_t, punto> ancore;          // the points at the marked metres
+  std::map<std::int64_t, punto> ancore;               // the points at the marked metres
   double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
 };
 
@@ -65,7 +65,8 @@ struct rettangolo {
 
 // Whether a label's box covers none of those already placed.
 inline bool libero(const std::vector<rettangolo>& occupati, const rettangolo& r) {
-  return std::none_of(occupati.begin(), occupati.end(), [&](const rettangolo& o) { return o.tocca(r); });
+  return std::none_of(occupati.begin(), occupati.end(),
+                      [&](const rettangolo& o) { return o.tocca(r); });
 }
 
 // A "nice" step (1, 2 or 5 times a power of ten) near `grezzo`.
@@ -101,7 +102,9 @@ inline constexpr const char* c_griglia = "#e4e4e4";
 inline constexpr const char* c_errore = "#e00000";
 inline constexpr const char* c_avviso = "#c8a000";
 inline constexpr const char* c_nota = "#3070c0";
-inline const char* colore_segno(int gravita) { return gravita == 1 ? c_errore : gravita == 2 ? c_avviso : c_nota; }
+inline const char* colore_segno(int gravita) {
+  return gravita == 1 ? c_errore : gravita == 2 ? c_avviso : c_nota;
+}
 
 // The invisible target over a diagnostic's mark that takes the click: a disc
 // larger than the mark, so that a mark drawn a few pixels wide at the panel's
@@ -118,9 +121,9 @@ class disegno {
   std::string svg();
 
  private:
-  double misura_piano(double larghezza);     // plot_piano.cpp
+  double misura_piano(double larghezza);  // plot_piano.cpp
   void disegna_piano(svg::documento& d, double top);
-  double misura_profilo() const;             // plot_profilo.cpp
+  double misura_profilo() const;  // plot_profilo.cpp
   void disegna_profilo(svg::documento& d, double top);
   void disegna_legenda(svg::documento& d, double top);  // plot_legenda.cpp
 

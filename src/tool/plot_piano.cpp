@@ -37,7 +37,8 @@ void disegna_linea(svg::documento& d, const vista_piano& v) {
 }
 
 // Kilometre marks along the line; gives where they are, for their labels.
-std::vector<std::pair<double, double>> segna_km(svg::documento& d, const vista_piano& v, double passo_km) {
+std::vector<std::pair<double, double>> segna_km(svg::documento& d, const vista_piano& v,
+                                                double passo_km) {
   std::vector<std::pair<double, double>> segni_km;
   for (double m = passo_km; m < static_cast<double>(v.s.fine); m += passo_km) {
     auto it = v.s.pn.ancore.find(static_cast<std::int64_t>(m));
@@ -59,19 +60,22 @@ void disegna_elementi(svg::documento& d, const vista_piano& v) {
     if (it == v.s.pn.ancore.end()) continue;
     double x = v.X(it->second.x), y = v.Y(it->second.y);
     if (c.elemento == model::el_segnale) {
-      d.gruppo("", "signal at cell " + std::to_string(i) + " (" + km(static_cast<double>(m)) + " km)");
+      d.gruppo("",
+               "signal at cell " + std::to_string(i) + " (" + km(static_cast<double>(m)) + " km)");
       d.cerchio(x, y, 2.6, std::string("fill=\"") + c_segnale + "\"");
     } else if (c.elemento == model::el_indicatore_vmax) {
       auto b = model::spacchetta_velocita_cartello(c.dato1);
-      d.gruppo("", "speed indicator board " + std::to_string(b.sinistra) + " km/h at " + km(static_cast<double>(m)) + " km");
+      d.gruppo("", "speed indicator board " + std::to_string(b.sinistra) + " km/h at " +
+                       km(static_cast<double>(m)) + " km");
       d.rettangolo(x - 2.6, y - 2.6, 5.2, 5.2, std::string("fill=\"") + c_cartello_v + "\"");
     } else {
       const model::voce_stazione* s = v.s.tabella.voce(c.dato1);
       d.gruppo("", "indicator sign " + (s ? utf8(s->testo) : std::string("?")) + " at " +
                        km(static_cast<double>(m)) + " km");
-      d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(y - 4) + " " + svg::num(x + 4) + "," +
-                             svg::num(y) + " " + svg::num(x) + "," + svg::num(y + 4) + " " + svg::num(x - 4) + "," +
-                             svg::num(y) + "\" fill=\"" + c_cartello_i + "\"");
+      d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(y - 4) + " " + svg::num(x + 4) +
+                             "," + svg::num(y) + " " + svg::num(x) + "," + svg::num(y + 4) + " " +
+                             svg::num(x - 4) + "," + svg::num(y) + "\" fill=\"" + c_cartello_i +
+                             "\"");
     }
     d.chiudi_gruppo();
   }
@@ -102,13 +106,15 @@ posto_nome scegli_posto(const voce_nome& n, const std::vector<rettangolo>& occup
   const struct {
     double dx, dy;
     bool sinistra;
-  } posti[] = {{8, 4, false},    {-8, 4, true},    {7, -7, false},  {-7, -7, true},  {7, 15, false},
-               {-7, 15, true},   {26, 4, false},   {-26, 4, true},  {22, -16, false}, {-22, -16, true},
-               {22, 24, false},  {-22, 24, true},  {48, 4, false},  {-48, 4, true},  {40, -28, false},
-               {-40, -28, true}, {40, 36, false},  {-40, 36, true}};
+  } posti[] = {{8, 4, false},    {-8, 4, true},    {7, -7, false},   {-7, -7, true},
+               {7, 15, false},   {-7, 15, true},   {26, 4, false},   {-26, 4, true},
+               {22, -16, false}, {-22, -16, true}, {22, 24, false},  {-22, 24, true},
+               {48, 4, false},   {-48, 4, true},   {40, -28, false}, {-40, -28, true},
+               {40, 36, false},  {-40, 36, true}};
   for (const auto& q : posti) {
     double x = n.x + q.dx, y = n.y + q.dy;
-    rettangolo r = q.sinistra ? rettangolo{x - w - 2, y - fs + 1, x + 2, y + 4} : rettangolo{x - 2, y - fs + 1, x + w + 2, y + 4};
+    rettangolo r = q.sinistra ? rettangolo{x - w - 2, y - fs + 1, x + 2, y + 4}
+                              : rettangolo{x - 2, y - fs + 1, x + w + 2, y + 4};
     if (libero(occupati, r)) return {r, x, y, q.sinistra};
   }
   double tx = n.x + 8, ty = n.y + 4;
@@ -141,8 +147,9 @@ void disegna_stazioni(svg::documento& d, const vista_piano& v, std::vector<retta
 }
 
 // Kilometre labels where they cover nothing.
-void etichette_km(svg::documento& d, const scenario_letto& s, const std::vector<std::pair<double, double>>& segni_km,
-                  double passo_km, std::vector<rettangolo>& occupati) {
+void etichette_km(svg::documento& d, const scenario_letto& s,
+                  const std::vector<std::pair<double, double>>& segni_km, double passo_km,
+                  std::vector<rettangolo>& occupati) {
   const bool cippi = ha_cippi(s);
   for (std::size_t k = 0; k < segni_km.size(); ++k) {
     auto [x, y] = segni_km[k];
@@ -162,8 +169,10 @@ void barra_scala(svg::documento& d, double scala, double by) {
   double bx = sx0 - 60;
   d.linea(bx, by, bx + metri * scala, by, "stroke=\"#333\" stroke-width=\"2\"");
   d.linea(bx, by - 4, bx, by + 4, "stroke=\"#333\" stroke-width=\"1.5\"");
-  d.linea(bx + metri * scala, by - 4, bx + metri * scala, by + 4, "stroke=\"#333\" stroke-width=\"1.5\"");
-  d.testo(bx + metri * scala + 8, by + 4, metri >= 1000 ? km(metri) + " km" : svg::num(metri) + " m", "class=\"asse\"");
+  d.linea(bx + metri * scala, by - 4, bx + metri * scala, by + 4,
+          "stroke=\"#333\" stroke-width=\"1.5\"");
+  d.testo(bx + metri * scala + 8, by + 4,
+          metri >= 1000 ? km(metri) + " km" : svg::num(metri) + " m", "class=\"asse\"");
 }
 
 }  // namespace
@@ -185,14 +194,15 @@ void disegno::disegna_piano(svg::documento& d, double top) {
   const vista_piano v{s_, scala_, ox_, oy_};
   d.testo(sx0 - 60, top + 16, "Plan of the line", "class=\"sezione\"");
   d.testo(sx0 - 60, top + 34,
-          "x, y in metres; one point drawn every " + std::to_string(p.passo) + " m of " + std::to_string(p.punti) +
-              " points",
+          "x, y in metres; one point drawn every " + std::to_string(p.passo) + " m of " +
+              std::to_string(p.punti) + " points",
           "class=\"sotto\"");
 
   // Lines and marks stay inside the plan's panel: the margin beyond the
   // route's end may reach farther than the route itself.
-  d.grezzo("<clipPath id=\"riquadro-piano\"><rect x=\"0\" y=\"" + svg::num(oy_ - 40) + "\" width=\"" +
-           svg::num(larghezza_disegno) + "\" height=\"" + svg::num(alto_piano_ + 60) + "\"/></clipPath>\n");
+  d.grezzo("<clipPath id=\"riquadro-piano\"><rect x=\"0\" y=\"" + svg::num(oy_ - 40) +
+           "\" width=\"" + svg::num(larghezza_disegno) + "\" height=\"" +
+           svg::num(alto_piano_ + 60) + "\"/></clipPath>\n");
   d.gruppo("clip-path=\"url(#riquadro-piano)\"");
   disegna_linea(d, v);
   double passo_km = passo_tondo(static_cast<double>(s_.fine) / 12.0);
@@ -211,7 +221,8 @@ void disegno::disegna_piano(svg::documento& d, double top) {
                  std::to_string(g.gravita) + "\"",
              "line " + std::to_string(g.riga + 1) + ": " + g.testo);
     d.cerchio(v.X(it->second.x), v.Y(it->second.y), 7,
-              std::string("fill=\"none\" stroke=\"") + colore_segno(g.gravita) + "\" stroke-width=\"2.5\"");
+              std::string("fill=\"none\" stroke=\"") + colore_segno(g.gravita) +
+                  "\" stroke-width=\"2.5\"");
     presa_segno(d, v.X(it->second.x), v.Y(it->second.y));
     d.chiudi_gruppo();
   }

@@ -14,14 +14,15 @@ namespace tool::plot {
 namespace {
 
 // Heights of the profile's strips.
-constexpr double h_velocita = 170, h_pendenza = 130, h_aderenza = 70, h_segnali = 54, spazio = 16, h_asse = 44;
+constexpr double h_velocita = 170, h_pendenza = 130, h_aderenza = 70, h_segnali = 54, spazio = 16,
+                 h_asse = 44;
 
 // Where the strips stand, top (t_) and bottom (b_) of each, and where a
 // metre of the route falls across them.
 struct strisce {
   const scenario_letto& s;
-  double fine;                   // the route's length, m
-  double y_nomi;                 // the station names stand above this line
+  double fine;    // the route's length, m
+  double y_nomi;  // the station names stand above this line
   double t_vel, b_vel, t_pen, b_pen, t_ade, b_ade, t_seg, b_seg;
 
   strisce(const scenario_letto& sc, double top, double nomi)
@@ -55,14 +56,17 @@ serie_valori serie(const model::percorso& p, std::int64_t fine, F valore) {
 }
 
 // Where run k starts and ends, in metres; the last ends at the route's end.
-double inizio_tratto(const serie_valori& r, std::size_t k) { return static_cast<double>(metri_cella(r[k].first)); }
+double inizio_tratto(const serie_valori& r, std::size_t k) {
+  return static_cast<double>(metri_cella(r[k].first));
+}
 double fine_tratto(const serie_valori& r, std::size_t k, double fine) {
   return std::min(k + 1 < r.size() ? static_cast<double>(metri_cella(r[k + 1].first)) : fine, fine);
 }
 
 // A strip's name, upright along its left side.
 void nome_striscia(svg::documento& d, double y, const char* testo) {
-  d.testo(24, y, testo, "class=\"asse\" text-anchor=\"middle\" transform=\"rotate(-90 24 " + svg::num(y) + ")\"");
+  d.testo(24, y, testo,
+          "class=\"asse\" text-anchor=\"middle\" transform=\"rotate(-90 24 " + svg::num(y) + ")\"");
 }
 
 // A value marked on a strip's scale.
@@ -84,7 +88,8 @@ void disegna_montagna(svg::documento& d, const strisce& f) {
   for (std::size_t k = 0; k < runs.size(); ++k) {
     if (runs[k].second == 0) continue;
     double m0 = inizio_tratto(runs, k), m1 = fine_tratto(runs, k, f.fine);
-    d.gruppo("", "mountain section type " + std::to_string(runs[k].second) + ", " + km(m0) + " to " + km(m1) + " km");
+    d.gruppo("", "mountain section type " + std::to_string(runs[k].second) + ", " + km(m0) +
+                     " to " + km(m1) + " km");
     d.rettangolo(f.px(m0), f.t_vel, f.px(m1) - f.px(m0), f.b_seg - f.t_vel,
                  std::string("fill=\"") + c_montagna + "\" fill-opacity=\"0.6\"");
     if (f.px(m1) - f.px(m0) > 24)
@@ -96,14 +101,17 @@ void disegna_montagna(svg::documento& d, const strisce& f) {
 
 // The strips' frames, and a line through them all at each station.
 void disegna_riquadri(svg::documento& d, const strisce& f) {
-  for (auto [t, b] : {std::pair{f.t_vel, f.b_vel}, {f.t_pen, f.b_pen}, {f.t_ade, f.b_ade}, {f.t_seg, f.b_seg}}) {
-    d.rettangolo(sx0, t, f.x_fine() - sx0, b - t, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
+  for (auto [t, b] :
+       {std::pair{f.t_vel, f.b_vel}, {f.t_pen, f.b_pen}, {f.t_ade, f.b_ade}, {f.t_seg, f.b_seg}}) {
+    d.rettangolo(sx0, t, f.x_fine() - sx0, b - t,
+                 "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
   }
   for (const stazione& st : f.s.stazioni) {
     if (st.posizione < 0 || st.posizione > f.s.fine) continue;
     double x = f.px(static_cast<double>(st.posizione));
-    d.linea(x, f.y_nomi, x, f.b_seg, st.fermata ? "stroke=\"#555\" stroke-width=\"0.9\"" :
-                                                  "stroke=\"#888\" stroke-width=\"0.8\" stroke-dasharray=\"3 3\"");
+    d.linea(x, f.y_nomi, x, f.b_seg,
+            st.fermata ? "stroke=\"#555\" stroke-width=\"0.9\""
+                       : "stroke=\"#888\" stroke-width=\"0.8\" stroke-dasharray=\"3 3\"");
   }
 }
 
@@ -127,11 +135,12 @@ scala_velocita disegna_velocita(svg::documento& d, const strisce& f) {
   for (std::size_t k = 0; k < velocita.size(); ++k) {
     double m0 = inizio_tratto(velocita, k), m1 = fine_tratto(velocita, k, f.fine);
     double y = sv.y(velocita[k].second);
-    path += (k == 0 ? "M" : "V") + svg::num(k == 0 ? f.px(m0) : y) + (k == 0 ? " " + svg::num(y) : "") + " H" +
-            svg::num(f.px(m1)) + " ";
+    path += (k == 0 ? "M" : "V") + svg::num(k == 0 ? f.px(m0) : y) +
+            (k == 0 ? " " + svg::num(y) : "") + " H" + svg::num(f.px(m1)) + " ";
   }
   if (!path.empty())
-    d.vuoto("path", "d=\"" + path + "\" fill=\"none\" stroke=\"" + c_velocita + "\" stroke-width=\"1.8\"");
+    d.vuoto("path",
+            "d=\"" + path + "\" fill=\"none\" stroke=\"" + c_velocita + "\" stroke-width=\"1.8\"");
   return sv;
 }
 
@@ -149,17 +158,20 @@ void disegna_rallentamenti(svg::documento& d, const strisce& f, const scala_velo
       if (k == celle.size()) k = i;
       double m1 = std::min(static_cast<double>(metri_cella(static_cast<std::int64_t>(k))), f.fine);
       double x0 = f.px(m), x1 = std::max(f.px(m1), x0 + 3);
-      d.gruppo("", "slowdown " + std::to_string(c.dato1) + " km/h from " + km(m) + " to " + km(m1) + " km");
-      d.rettangolo(x0, sv.y(c.dato1) - 3, x1 - x0, 6, std::string("fill=\"") + c_rallentamento + "\"");
+      d.gruppo("", "slowdown " + std::to_string(c.dato1) + " km/h from " + km(m) + " to " + km(m1) +
+                       " km");
+      d.rettangolo(x0, sv.y(c.dato1) - 3, x1 - x0, 6,
+                   std::string("fill=\"") + c_rallentamento + "\"");
       d.testo((x0 + x1) / 2, sv.y(c.dato1) - 7, std::to_string(c.dato1),
-              std::string("class=\"piccolo alone\" text-anchor=\"middle\" fill=\"") + c_rallentamento + "\"");
+              std::string("class=\"piccolo alone\" text-anchor=\"middle\" fill=\"") +
+                  c_rallentamento + "\"");
       d.chiudi_gruppo();
     } else if (c.elemento == model::el_avviso_rallentamento) {
       double x = f.px(m);
       d.gruppo("", "slowdown warning " + std::to_string(c.dato1) + " km/h at " + km(m) + " km");
-      d.vuoto("polygon", "points=\"" + svg::num(x - 5) + "," + svg::num(f.t_vel + 2) + " " + svg::num(x + 5) + "," +
-                             svg::num(f.t_vel + 2) + " " + svg::num(x) + "," + svg::num(f.t_vel + 11) + "\" fill=\"" +
-                             c_rallentamento + "\"");
+      d.vuoto("polygon", "points=\"" + svg::num(x - 5) + "," + svg::num(f.t_vel + 2) + " " +
+                             svg::num(x + 5) + "," + svg::num(f.t_vel + 2) + " " + svg::num(x) +
+                             "," + svg::num(f.t_vel + 11) + "\" fill=\"" + c_rallentamento + "\"");
       d.chiudi_gruppo();
     }
   }
@@ -167,7 +179,8 @@ void disegna_rallentamenti(svg::documento& d, const strisce& f, const scala_velo
 
 // Gradient: bars up (rising) or down (falling) from the zero line.
 void disegna_pendenza(svg::documento& d, const strisce& f) {
-  auto pendenze = serie(f.s.celle, f.s.fine, [](const model::cella& c) { return model::pendenza(c); });
+  auto pendenze =
+      serie(f.s.celle, f.s.fine, [](const model::cella& c) { return model::pendenza(c); });
   int g_max = 5;
   for (auto [i, g] : pendenze) g_max = std::max(g_max, std::abs(g));
   double g_top = std::ceil(g_max / 5.0) * 5.0;
@@ -182,7 +195,8 @@ void disegna_pendenza(svg::documento& d, const strisce& f) {
                  std::string("fill=\"") + (g > 0 ? c_salita : c_discesa) + "\"");
   }
   d.linea(sx0, y0, f.x_fine(), y0, "stroke=\"#666\" stroke-width=\"0.8\"");
-  for (double g : {-g_top, -g_top / 2, 0.0, g_top / 2, g_top}) tacca(d, Yg(g), (g > 0 ? "+" : "") + svg::num(g));
+  for (double g : {-g_top, -g_top / 2, 0.0, g_top / 2, g_top})
+    tacca(d, Yg(g), (g > 0 ? "+" : "") + svg::num(g));
   nome_striscia(d, y0, "gradient \u2030");
 }
 
@@ -195,31 +209,37 @@ void disegna_aderenza(svg::documento& d, const strisce& f) {
   for (std::size_t k = 0; k < aderenze.size(); ++k) {
     double m0 = inizio_tratto(aderenze, k), m1 = fine_tratto(aderenze, k, f.fine);
     double y = Ya(aderenze[k].second);
-    path += (k == 0 ? "M" + svg::num(f.px(m0)) + " " + svg::num(y) : "V" + svg::num(y)) + " H" + svg::num(f.px(m1)) + " ";
+    path += (k == 0 ? "M" + svg::num(f.px(m0)) + " " + svg::num(y) : "V" + svg::num(y)) + " H" +
+            svg::num(f.px(m1)) + " ";
   }
   if (!path.empty())
-    d.vuoto("path", "d=\"" + path + "\" fill=\"none\" stroke=\"" + c_aderenza + "\" stroke-width=\"1.8\"");
+    d.vuoto("path",
+            "d=\"" + path + "\" fill=\"none\" stroke=\"" + c_aderenza + "\" stroke-width=\"1.8\"");
   for (double a : {0.0, a_max / 2.0, static_cast<double>(a_max)}) tacca(d, Ya(a), svg::num(a));
   nome_striscia(d, (f.t_ade + f.b_ade) / 2, "adhesion");
 }
 
 // A code reduction: a diamond, and its value under it where that covers no
 // other value.
-void disegna_abbattimento(svg::documento& d, const strisce& f, std::size_t i, std::vector<rettangolo>& etichette) {
+void disegna_abbattimento(svg::documento& d, const strisce& f, std::size_t i,
+                          std::vector<rettangolo>& etichette) {
   const model::cella& c = f.s.celle.celle()[i];
   auto m = static_cast<double>(metri_cella(static_cast<std::int64_t>(i)));
   double x = f.px(m);
   std::string v = c.elemento == model::el_abbattimento ? std::to_string(c.dato1) : "0";
   double y = f.b_seg - 20;
   d.gruppo("", "code reduction " + v + " at " + km(m) + " km");
-  d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(y - 5) + " " + svg::num(x + 5) + "," + svg::num(y) +
-                         " " + svg::num(x) + "," + svg::num(y + 5) + " " + svg::num(x - 5) + "," + svg::num(y) +
-                         "\" fill=\"" + c_abbattimento + "\"");
+  d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(y - 5) + " " + svg::num(x + 5) +
+                         "," + svg::num(y) + " " + svg::num(x) + "," + svg::num(y + 5) + " " +
+                         svg::num(x - 5) + "," + svg::num(y) + "\" fill=\"" + c_abbattimento +
+                         "\"");
   double w = svg::larghezza_testo(v, 10);
   rettangolo r{x - w / 2 - 2, f.b_seg - 12, x + w / 2 + 2, f.b_seg - 1};
   if (libero(etichette, r)) {
     etichette.push_back(r);
-    d.testo(x, f.b_seg - 3, v, std::string("class=\"piccolo\" text-anchor=\"middle\" fill=\"") + c_abbattimento + "\"");
+    d.testo(
+        x, f.b_seg - 3, v,
+        std::string("class=\"piccolo\" text-anchor=\"middle\" fill=\"") + c_abbattimento + "\"");
   }
   d.chiudi_gruppo();
 }
@@ -236,10 +256,12 @@ void disegna_segnali(svg::documento& d, const strisce& f) {
     double x = f.px(m);
     if (c.elemento == model::el_segnale) {
       d.gruppo("", "signal at cell " + std::to_string(i) + " (" + km(m) + " km)");
-      d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(f.t_seg + 4) + " " + svg::num(x + 3.5) + "," +
-                             svg::num(f.t_seg + 16) + " " + svg::num(x - 3.5) + "," + svg::num(f.t_seg + 16) +
-                             "\" fill=\"" + c_segnale + "\"");
-      d.linea(x, f.t_seg + 16, x, f.t_seg + 22, std::string("stroke=\"") + c_segnale + "\" stroke-width=\"1.2\"");
+      d.vuoto("polygon", "points=\"" + svg::num(x) + "," + svg::num(f.t_seg + 4) + " " +
+                             svg::num(x + 3.5) + "," + svg::num(f.t_seg + 16) + " " +
+                             svg::num(x - 3.5) + "," + svg::num(f.t_seg + 16) + "\" fill=\"" +
+                             c_segnale + "\"");
+      d.linea(x, f.t_seg + 16, x, f.t_seg + 22,
+              std::string("stroke=\"") + c_segnale + "\" stroke-width=\"1.2\"");
       d.chiudi_gruppo();
     } else if (c.elemento == model::el_abbattimento || c.elemento == model::el_abbattimento_nullo) {
       disegna_abbattimento(d, f, i, etichette);
@@ -258,7 +280,8 @@ void disegna_asse_km(svg::documento& d, const strisce& f, double passo_km) {
     d.testo(x, f.b_seg + 19, c ? *c : km(m), "class=\"asse\" text-anchor=\"middle\"");
   }
   d.testo((sx0 + f.x_fine()) / 2, f.b_seg + 37,
-          cippi ? "kilometre posts as the line description sets them (route length " + km(f.fine) + " km)"
+          cippi ? "kilometre posts as the line description sets them (route length " + km(f.fine) +
+                      " km)"
                 : "km from the route origin (route length " + km(f.fine) + " km)",
           "class=\"asse\" text-anchor=\"middle\"");
 }
@@ -273,8 +296,10 @@ void disegna_segni(svg::documento& d, const strisce& f) {
     d.gruppo("class=\"segno\" data-line=\"" + std::to_string(s.riga) + "\" data-severity=\"" +
                  std::to_string(s.gravita) + "\"",
              "line " + std::to_string(s.riga + 1) + ": " + s.testo);
-    d.linea(x, f.t_vel - 6, x, f.b_seg, std::string("stroke=\"") + colore + "\" stroke-width=\"2\" stroke-opacity=\"0.8\"");
-    d.cerchio(x, f.t_vel - 10, 6, std::string("fill=\"") + colore + "\" stroke=\"#fff\" stroke-width=\"1.5\"");
+    d.linea(x, f.t_vel - 6, x, f.b_seg,
+            std::string("stroke=\"") + colore + "\" stroke-width=\"2\" stroke-opacity=\"0.8\"");
+    d.cerchio(x, f.t_vel - 10, 6,
+              std::string("fill=\"") + colore + "\" stroke=\"#fff\" stroke-width=\"1.5\"");
     presa_segno(d, x, f.t_vel - 10);
     d.chiudi_gruppo();
   }
@@ -300,13 +325,16 @@ void disegna_nomi(svg::documento& d, const strisce& f) {
     const stazione& st = *posti[k].second;
     double x = posti[k].first, l = lx[k];
     double base = f.y_nomi - 14;
-    d.vuoto("polyline", "points=\"" + svg::num(x) + "," + svg::num(f.y_nomi) + " " + svg::num(x) + "," +
-                            svg::num(f.y_nomi - 4) + " " + svg::num(l) + "," + svg::num(base + 2) +
+    d.vuoto("polyline", "points=\"" + svg::num(x) + "," + svg::num(f.y_nomi) + " " + svg::num(x) +
+                            "," + svg::num(f.y_nomi - 4) + " " + svg::num(l) + "," +
+                            svg::num(base + 2) +
                             "\" fill=\"none\" stroke=\"#888\" stroke-width=\"0.8\"");
-    std::string t = st.nome + (st.fermata ? "  " + orario_hms(st.orario).substr(0, orario_hms(st.orario).size() - 3) : "");
+    std::string t = st.nome + (st.fermata ? "  " + orario_hms(st.orario).substr(
+                                                       0, orario_hms(st.orario).size() - 3)
+                                          : "");
     d.testo(l + 4, base, t,
-            std::string("class=\"") + (st.fermata ? "nome" : "nome-transito") + "\" transform=\"rotate(-90 " +
-                svg::num(l + 4) + " " + svg::num(base) + ")\"");
+            std::string("class=\"") + (st.fermata ? "nome" : "nome-transito") +
+                "\" transform=\"rotate(-90 " + svg::num(l + 4) + " " + svg::num(base) + ")\"");
   }
 }
 

@@ -40,7 +40,8 @@ std::string_view parola_grav(model::gravita g) {
 // Where a diagnostic's caret goes: the item, or the row where the item is
 // not known.
 model::intervallo punto(const model::diagnostica& d) {
-  if (d.item.vuoto() && d.item.inizio == 0 && d.item.fine == 0) return {d.riga.inizio, d.riga.inizio};
+  if (d.item.vuoto() && d.item.inizio == 0 && d.item.fine == 0)
+    return {d.riga.inizio, d.riga.inizio};
   return d.item;
 }
 
@@ -51,7 +52,8 @@ luogo luogo_in(const checks::testi_autore& t, testo_sorgente s, model::intervall
   const checks::linea_colonna a = checks::posizione_in(b, t.linee(s), i.inizio);
   l.riga = a.riga;
   l.colonna = a.colonna;
-  l.fine_colonna = a.colonna + static_cast<int>(std::min(i.fine, b.size()) - std::min(i.inizio, std::min(i.fine, b.size())));
+  l.fine_colonna = a.colonna + static_cast<int>(std::min(i.fine, b.size()) -
+                                                std::min(i.inizio, std::min(i.fine, b.size())));
   l.in_testo = ha_riga;
   return l;
 }
@@ -60,7 +62,8 @@ luogo luogo_in(const checks::testi_autore& t, testo_sorgente s, model::intervall
 
 luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t) {
   if (d.testo == testo_sorgente::nessuno) return {};
-  const bool ha_riga = !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
+  const bool ha_riga =
+      !(d.riga.vuoto() && d.item.vuoto() && d.riga.inizio == 0 && d.item.inizio == 0);
   luogo l = luogo_in(t, d.testo, punto(d), ha_riga);
   if (!ha_riga) l.riga = l.colonna = l.fine_colonna = 1;
   return l;
@@ -138,12 +141,15 @@ struct colori {
 };
 
 std::string_view colore_grav(model::gravita g) {
-  return g == model::gravita::errore ? "\x1b[1;31m" : g == model::gravita::avviso ? "\x1b[1;33m" : "\x1b[1;36m";
+  return g == model::gravita::errore   ? "\x1b[1;31m"
+         : g == model::gravita::avviso ? "\x1b[1;33m"
+                                       : "\x1b[1;36m";
 }
 
 // The margin of a source line, of the lines around it and of the notes: the
 // line number (or nothing) padded with blanks to `larghezza`, then `segno`.
-void margine_in(std::string& out, const colori& c, std::string_view numero, std::size_t larghezza, char segno) {
+void margine_in(std::string& out, const colori& c, std::string_view numero, std::size_t larghezza,
+                char segno) {
   c.apri(out, blu);
   out += numero;
   out.append(larghezza - numero.size(), ' ');
@@ -184,7 +190,8 @@ std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& 
   return s;
 }
 
-void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t, const resa& r) {
+void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t,
+              const resa& r) {
   const colori c{r.colore};
   const luogo l = luogo_di(d, t);
   // The file names, the message and the notes may quote what an author
@@ -251,7 +258,8 @@ void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi
     out += ' ';
     c(out, grassetto, n.aiuto ? "help:" : "note:");
     out += ' ';
-    if (n.dove != testo_sorgente::nessuno) prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
+    if (n.dove != testo_sorgente::nessuno)
+      prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
     model::per_terminale_in(out, n.testo);
     out += '\n';
   }
@@ -264,8 +272,8 @@ std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, co
 }
 
 std::string riassunto(int errori, int avvisi) {
-  return std::to_string(errori) + (errori == 1 ? " error, " : " errors, ") + std::to_string(avvisi) +
-         (avvisi == 1 ? " warning" : " warnings");
+  return std::to_string(errori) + (errori == 1 ? " error, " : " errors, ") +
+         std::to_string(avvisi) + (avvisi == 1 ? " warning" : " warnings");
 }
 
 std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diagnostica>& v,
@@ -287,18 +295,20 @@ std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diag
 }
 
 std::string nota_omesse(std::size_t n, const std::string& file) {
-  return std::to_string(n) + " more diagnostic" + (n == 1 ? "" : "s") + (file.empty() ? "" : " of " + file) +
-         " not shown: at most " + std::to_string(diagnostiche_per_testo) + " of one text are";
+  return std::to_string(n) + " more diagnostic" + (n == 1 ? "" : "s") +
+         (file.empty() ? "" : " of " + file) + " not shown: at most " +
+         std::to_string(diagnostiche_per_testo) + " of one text are";
 }
 
 namespace {
 
 // The file each group of left-out diagnostics belongs to.
-const testo_sorgente gruppi[3] = {testo_sorgente::nessuno, testo_sorgente::linea, testo_sorgente::treno};
+const testo_sorgente gruppi[3] = {testo_sorgente::nessuno, testo_sorgente::linea,
+                                  testo_sorgente::treno};
 
 // One diagnostic's object, its members in the order programs read them.
-json json_diagnostica(std::string_view gravita, std::string_view codice, const luogo& l, const std::string& messaggio,
-                      json note) {
+json json_diagnostica(std::string_view gravita, std::string_view codice, const luogo& l,
+                      const std::string& messaggio, json note) {
   json o = json::object();
   o["severity"] = gravita;
   o["code"] = codice;
@@ -313,8 +323,8 @@ json json_diagnostica(std::string_view gravita, std::string_view codice, const l
 
 }  // namespace
 
-void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r, std::ostream& out,
-                 const std::string& chiusura) {
+void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r,
+                 std::ostream& out, const std::string& chiusura) {
   // Written in pieces of some tens of kilobytes: the standard error stream
   // writes every insertion at once, and thousands of diagnostics would be
   // thousands of writes.
@@ -334,8 +344,9 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
       blocco += ": ";
       const luogo l = luogo_in(t, k.testo, k.item, true);
       std::string frase = std::to_string(taciuti) + " more diagnostic" + (taciuti == 1 ? "" : "s") +
-                          " following from line " + std::to_string(l.riga) + " of " + std::string(l.file) + " (" +
-                          std::string(model::chiave(k.codice)) + ") not shown: fix that row first";
+                          " following from line " + std::to_string(l.riga) + " of " +
+                          std::string(l.file) + " (" + std::string(model::chiave(k.codice)) +
+                          ") not shown: fix that row first";
       model::per_terminale_in(blocco, frase);
       blocco += "\n\n";
     }
@@ -343,7 +354,8 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
     seguiti = taciuti = 0;
   };
   const auto stessa_causa = [](const model::diagnostica& a, const model::diagnostica& b) {
-    return a.causa && b.causa && a.causa->testo == b.causa->testo && a.causa->item.inizio == b.causa->item.inizio;
+    return a.causa && b.causa && a.causa->testo == b.causa->testo &&
+           a.causa->item.inizio == b.causa->item.inizio;
   };
   for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) {
     if (causa_corrente && !stessa_causa(*causa_corrente, *d)) chiudi_seguiti();
@@ -377,7 +389,8 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
   out << blocco;
 }
 
-json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const checks::testi_autore& t) {
+json json_diagnostiche(const std::vector<model::diagnostica>& tutte,
+                       const checks::testi_autore& t) {
   std::size_t omesse[3];
   json v = json::array();
   for (const model::diagnostica* d : da_mostrare(tutte, omesse)) {
@@ -387,20 +400,22 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte, const check
       if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
       note.push_back((std::string(n.aiuto ? "help: " : "note: ") + dove).append(n.testo));
     }
-    v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t), d->messaggio, std::move(note)));
+    v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t),
+                                 d->messaggio, std::move(note)));
     if (d->causa) {
       // The diagnostic it follows from, where a program can find it.
       const luogo l = luogo_in(t, d->causa->testo, d->causa->item, true);
       v.back()["related"] = json::array({json{{"file", l.file},
-                                               {"line", l.riga},
-                                               {"column", l.colonna},
-                                               {"code", model::chiave(d->causa->codice)}}});
+                                              {"line", l.riga},
+                                              {"column", l.colonna},
+                                              {"code", model::chiave(d->causa->codice)}}});
     }
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
     const std::string& file = nome_di(t, gruppi[k]);
-    v.push_back(json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
+    v.push_back(
+        json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
     v.back()["omitted"] = omesse[k];
   }
   return v;

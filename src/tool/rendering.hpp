@@ -67,13 +67,14 @@ const checks::esito_controllo& tieni_fino_alla_fine(checks::esito_controllo e);
 std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& t);
 // The whole block of one diagnostic, lines ending with "\n", appended to
 // `out`; or as a string of its own.
-void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t, const resa& r);
+void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t,
+              const resa& r);
 std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, const resa& r);
 // Every diagnostic shown (see da_mostrare) with the notes of those left out,
 // then "2 errors, 3 warnings" (all of them counted), or `chiusura` in its
 // place, when there is any.
-void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r, std::ostream& out,
-                 const std::string& chiusura = {});
+void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r,
+                 std::ostream& out, const std::string& chiusura = {});
 std::string riassunto(int errori, int avvisi);
 
 // The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,

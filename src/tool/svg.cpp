@@ -12,11 +12,21 @@ std::string escape(std::string_view testo) {
   for (char ch : testo) {
     auto c = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += '?';
@@ -43,9 +53,10 @@ std::string num(double v) {
 }
 
 documento::documento(double larghezza, double altezza) {
-  t_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-       num(larghezza) + "\" height=\"" + num(altezza) + "\" viewBox=\"0 0 " + num(larghezza) + " " + num(altezza) +
-       "\">\n";
+  t_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+       "width=\"" +
+       num(larghezza) + "\" height=\"" + num(altezza) + "\" viewBox=\"0 0 " + num(larghezza) + " " +
+       num(altezza) + "\">\n";
 }
 
 documento& documento::vuoto(std::string_view tag, std::string_view attributi) {
@@ -57,7 +68,8 @@ documento& documento::vuoto(std::string_view tag, std::string_view attributi) {
   return *this;
 }
 
-documento& documento::testo(double x, double y, std::string_view contenuto, std::string_view attributi) {
+documento& documento::testo(double x, double y, std::string_view contenuto,
+                            std::string_view attributi) {
   t_ += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"";
   if (!attributi.empty()) {
     t_ += " ";
@@ -69,19 +81,22 @@ documento& documento::testo(double x, double y, std::string_view contenuto, std:
   return *this;
 }
 
-documento& documento::linea(double x1, double y1, double x2, double y2, std::string_view attributi) {
-  return vuoto("line", "x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) +
-                           "\" " + std::string(attributi));
+documento& documento::linea(double x1, double y1, double x2, double y2,
+                            std::string_view attributi) {
+  return vuoto("line", "x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) +
+                           "\" y2=\"" + num(y2) + "\" " + std::string(attributi));
 }
 
-documento& documento::rettangolo(double x, double y, double w, double h, std::string_view attributi) {
-  return vuoto("rect", "x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(std::max(w, 0.0)) +
-                           "\" height=\"" + num(std::max(h, 0.0)) + "\" " + std::string(attributi));
+documento& documento::rettangolo(double x, double y, double w, double h,
+                                 std::string_view attributi) {
+  return vuoto("rect", "x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" +
+                           num(std::max(w, 0.0)) + "\" height=\"" + num(std::max(h, 0.0)) + "\" " +
+                           std::string(attributi));
 }
 
 documento& documento::cerchio(double cx, double cy, double r, std::string_view attributi) {
-  return vuoto("circle",
-               "cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" r=\"" + num(r) + "\" " + std::string(attributi));
+  return vuoto("circle", "cx=\"" + num(cx) + "\" cy=\"" + num(cy) + "\" r=\"" + num(r) + "\" " +
+                             std::string(attributi));
 }
 
 documento& documento::gruppo(std::string_view attributi, std::string_view titolo) {

@@ -25,8 +25,9 @@ namespace {
 
 bool finisce(const std::string& s, std::string_view coda) {
   if (s.size() < coda.size()) return false;
-  return std::equal(coda.begin(), coda.end(), s.end() - static_cast<std::ptrdiff_t>(coda.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return std::equal(
+      coda.begin(), coda.end(), s.end() - static_cast<std::ptrdiff_t>(coda.size()),
+      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ formato_traccia formato_di(const std::string& percorso) {
 namespace {
 
 // The track of a GPX or GeoJSON file, read whole through the file system.
-geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::string& percorso, formato_traccia f) {
+geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::string& percorso,
+                                         formato_traccia f) {
   geo::lettura_traccia out;
   const std::string nome = per_terminale(percorso);
   platform::Errore e;
@@ -58,8 +60,9 @@ geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::st
     return out;
   }
   if (file->dimensione() > dimensione_traccia_massima) {
-    out.errore = geo::errore_traccia{uscita_dati, nome + ": " + std::to_string(file->dimensione() >> 20) +
-                                                      " MiB: a track file is read up to 512 MiB"};
+    out.errore =
+        geo::errore_traccia{uscita_dati, nome + ": " + std::to_string(file->dimensione() >> 20) +
+                                             " MiB: a track file is read up to 512 MiB"};
     return out;
   }
   std::string byte(static_cast<std::size_t>(file->dimensione()), '\0');
@@ -70,7 +73,8 @@ geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::st
       return out;
     }
     if (letti == 0) {
-      out.errore = geo::errore_traccia{uscita_ingresso, nome + ": the file grew shorter while it was read"};
+      out.errore =
+          geo::errore_traccia{uscita_ingresso, nome + ": the file grew shorter while it was read"};
       return out;
     }
     fatti += letti;
@@ -80,13 +84,15 @@ geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::st
 
 }  // namespace
 
-geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& percorso, const scelta_traccia& s) {
+geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& percorso,
+                                   const scelta_traccia& s) {
   const formato_traccia f = formato_di(percorso);
   if (f == formato_traccia::ignoto) {
     geo::lettura_traccia out;
-    out.errore = geo::errore_traccia{uscita_uso, per_terminale(percorso) +
-                                                     ": not a track file this tool reads (.gpx, .geojson, .json, "
-                                                     ".osm, .osm.pbf, .pbf)"};
+    out.errore = geo::errore_traccia{
+        uscita_uso, per_terminale(percorso) +
+                        ": not a track file this tool reads (.gpx, .geojson, .json, "
+                        ".osm, .osm.pbf, .pbf)"};
     return out;
   }
 #ifdef SB_GEO_OSM
@@ -94,7 +100,8 @@ geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& 
   // stations and kilometre posts beside it.
   geo::lettura_traccia out =
       f == formato_traccia::osm
-          ? geo::leggi_osm(percorso, geo::scelta_osm{s.select.value_or(""), s.from.value_or(""), s.to.value_or("")})
+          ? geo::leggi_osm(percorso, geo::scelta_osm{s.select.value_or(""), s.from.value_or(""),
+                                                     s.to.value_or("")})
           : leggi_gpx_o_geojson(fs, percorso, f);
   if (out.errore || !s.dem) return out;
   // The elevation model's heights replace the track's own, point by point;
@@ -110,7 +117,8 @@ geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& 
 #else
   geo::lettura_traccia out;
   if (f == formato_traccia::osm) {
-    out.errore = geo::errore_traccia{uscita_uso, per_terminale(percorso) + ": OpenStreetMap input is not in this build"};
+    out.errore = geo::errore_traccia{
+        uscita_uso, per_terminale(percorso) + ": OpenStreetMap input is not in this build"};
     return out;
   }
   if (s.dem) {
@@ -137,8 +145,8 @@ std::optional<geo::ancora> leggi_ancora(const std::string& testo) {
   return geo::ancora{v[0], v[1], v[2]};
 }
 
-std::optional<std::string> leggi_linea(platform::FileSystem& fs, const std::string& percorso, std::string_view verbo,
-                                       std::ostream& err, int& uscita) {
+std::optional<std::string> leggi_linea(platform::FileSystem& fs, const std::string& percorso,
+                                       std::string_view verbo, std::ostream& err, int& uscita) {
   reader::testi_scenario t;
   platform::Errore e;
   // The train run is not needed: the line description stands for both.

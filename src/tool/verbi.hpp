@@ -20,7 +20,8 @@ struct richiesta_compilazione {
   bool crea_cartella = false;  // make the folder when missing, once the texts are read
   bool nega_avvisi = false;    // --deny-warnings: any warning, and nothing is written
   std::string nota_nomi;       // where the name and code come from, said before the diagnostics
-  std::chrono::milliseconds attesa = build::attesa_predefinita;  // --wait: for another run in the folder
+  std::chrono::milliseconds attesa =
+      build::attesa_predefinita;  // --wait: for another run in the folder
 };
 
 struct opzioni;
@@ -36,8 +37,8 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
                      std::ostream& err);
 
 // Reports the diagnostics of a build (stderr) and the files written (stdout).
-void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t, const build::esito& e,
-                          std::ostream& out, std::ostream& err, bool colore);
+void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_autore& t,
+                          const build::esito& e, std::ostream& out, std::ostream& err, bool colore);
 
 // The document `check --json` prints: the diagnostics, how many errors and
 // warnings, and the input that could not be read when there is one.

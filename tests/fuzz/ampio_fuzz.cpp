@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   if (n < 2) return 0;
   const bool cresce_linea = (dati[0] & 1) != 0;
   const std::size_t prime = 1 + dati[1] % 8;
-  const fuzz::testi f = fuzz::dividi(std::string_view(reinterpret_cast<const char*>(dati) + 2, n - 2));
+  const fuzz::testi f =
+      fuzz::dividi(std::string_view(reinterpret_cast<const char*>(dati) + 2, n - 2));
   checks::testi_autore t;
   t.nome_linea = "linea.txt";
   t.nome_treno = "corsa.txt";

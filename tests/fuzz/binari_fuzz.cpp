@@ -114,7 +114,8 @@ void dump(const std::string& b, std::uint8_t scelta) {
   }
   std::vector<std::string> args = {file};
   if (scelta & 4) args.push_back("--json");
-  if (scelta % 3 == 2 && (scelta & 8)) args.insert(args.end(), {"--points", (scelta & 16) ? "0:40" : "3:9999999"});
+  if (scelta % 3 == 2 && (scelta & 8))
+    args.insert(args.end(), {"--points", (scelta & 16) ? "0:40" : "3:9999999"});
   std::ostringstream out, err;
   const int esito = tool::verbo_dump(args, out, err);
   FUZZ_CONTROLLA(esito == 0 || esito == tool::uscita_dati);

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "checks/avvisi.hpp"
 #include "build/build.hpp"
+#include "checks/avvisi.hpp"
 #include "checks/diagnostica.hpp"
 #include "comune.hpp"
 #include "model/codici.hpp"

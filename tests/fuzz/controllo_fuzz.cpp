@@ -16,7 +16,9 @@
 
 namespace {
 
-bool dentro(model::intervallo i, std::string_view t) { return i.inizio <= i.fine && i.fine <= t.size(); }
+bool dentro(model::intervallo i, std::string_view t) {
+  return i.inizio <= i.fine && i.fine <= t.size();
+}
 
 }  // namespace
 

@@ -50,7 +50,8 @@ void leggi_intero(reader::lettore& r, std::string_view t) {
   const bool entra = valore_atteso(item_numero(t, prima), atteso);
   T v{};
   const bool ok = r.leggi(v);
-  const bool nel_tipo = entra && atteso >= std::numeric_limits<T>::min() && atteso <= std::numeric_limits<T>::max();
+  const bool nel_tipo =
+      entra && atteso >= std::numeric_limits<T>::min() && atteso <= std::numeric_limits<T>::max();
   FUZZ_CONTROLLA(ok == nel_tipo);
   if (ok) FUZZ_CONTROLLA(static_cast<std::int64_t>(v) == atteso);
   FUZZ_CONTROLLA(r.posizione() > prima);
@@ -84,10 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     reader::lettore r(t);
     while (!r.fine()) {
       switch (static_cast<unsigned char>(t[r.posizione()]) % 5) {
-        case 0: leggi_stringa(r); break;
-        case 1: leggi_intero<std::int32_t>(r, t); break;
-        case 2: leggi_intero<std::int16_t>(r, t); break;
-        case 3: leggi_intero<std::uint8_t>(r, t); break;
+        case 0:
+          leggi_stringa(r);
+          break;
+        case 1:
+          leggi_intero<std::int32_t>(r, t);
+          break;
+        case 2:
+          leggi_intero<std::int16_t>(r, t);
+          break;
+        case 3:
+          leggi_intero<std::uint8_t>(r, t);
+          break;
         default: {
           const std::size_t prima = r.posizione();
           std::int64_t v = 0;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "comune.hpp"
-#include "model/codepage.hpp"
 #include "lsp/cornice.hpp"
 #include "lsp/server.hpp"
+#include "model/codepage.hpp"
 #include "platform/senza_disco.hpp"
 
 namespace {
@@ -31,7 +31,8 @@ class fs_vuoto final : public platform::FileSystemSenzaDisco {
     e = {p, "no such file"};
     return false;
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p, platform::Errore& e) override {
+  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
+                                                  platform::Errore& e) override {
     e = {p, "read-only"};
     return nullptr;
   }
@@ -44,11 +45,13 @@ class fs_vuoto final : public platform::FileSystemSenzaDisco {
 struct sessione {
   fs_vuoto fs;
   std::vector<json> inviati;
-  tool::lsp::server srv{fs, [this](const json& m) { inviati.push_back(m); }, std::chrono::milliseconds(0), false};
+  tool::lsp::server srv{fs, [this](const json& m) { inviati.push_back(m); },
+                        std::chrono::milliseconds(0), false};
 
   json richiedi(int id, const std::string& metodo, const json& params) {
     inviati.clear();
-    srv.gestisci(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", params}}.dump());
+    srv.gestisci(
+        json{{"jsonrpc", "2.0"}, {"id", id}, {"method", metodo}, {"params", params}}.dump());
     json risposta;
     for (const json& m : inviati) {
       if (m.contains("id") && m["id"] == id) risposta = m;
@@ -91,19 +94,22 @@ void flusso(std::string_view dati) {
 void testi(std::string_view dati) {
   fuzz::testi t = fuzz::dividi(dati);
   sessione s;
-  s.richiedi(1, "initialize",
-             {{"capabilities",
-               {{"textDocument",
-                 {{"completion", {{"completionItem", {{"snippetSupport", true}}}}},
-                  {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", dati.size() % 2 == 0}}}}}}}});
+  s.richiedi(
+      1, "initialize",
+      {{"capabilities",
+        {{"textDocument",
+          {{"completion", {{"completionItem", {{"snippetSupport", true}}}}},
+           {"documentSymbol", {{"hierarchicalDocumentSymbolSupport", dati.size() % 2 == 0}}}}}}}});
   const std::string uri_linea = "file:///fuzz-nonexistent/A _linea.txt";
   const std::string uri_treno = "file:///fuzz-nonexistent/A _R1-.txt";
   const std::string linea = model::cp1252_a_utf8(t.linea), treno = model::cp1252_a_utf8(t.treno);
   s.inviati.clear();
   s.notifica("textDocument/didOpen",
-             {{"textDocument", {{"uri", uri_linea}, {"languageId", "x"}, {"version", 1}, {"text", linea}}}});
+             {{"textDocument",
+               {{"uri", uri_linea}, {"languageId", "x"}, {"version", 1}, {"text", linea}}}});
   s.notifica("textDocument/didOpen",
-             {{"textDocument", {{"uri", uri_treno}, {"languageId", "x"}, {"version", 1}, {"text", treno}}}});
+             {{"textDocument",
+               {{"uri", uri_treno}, {"languageId", "x"}, {"version", 1}, {"text", treno}}}});
   controlla_messaggi(s.inviati);
   // Diagnostics inside their documents.
   const std::size_t righe_linea = tool::lsp::testo_documento::da_utf8(linea).righe();

@@ -59,15 +59,17 @@ void leggi_testi(int argc, char** argv, std::vector<testo>& linee, std::vector<t
     const fs::path p = argv[k];
     testo t{p.stem().string(), leggi(p)};
     std::string minuscolo = t.byte;
-    std::transform(minuscolo.begin(), minuscolo.end(), minuscolo.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::transform(minuscolo.begin(), minuscolo.end(), minuscolo.begin(), [](unsigned char c) {
+      return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    });
     (minuscolo.find("lunghezza") != std::string::npos ? linee : corse).push_back(std::move(t));
   }
 }
 
 // The record and cell files of every build that makes a cell table (of the
 // first four line descriptions, with the first train run).
-void scrivi_binari(const fs::path& out, const std::vector<testo>& linee, const std::vector<testo>& corse) {
+void scrivi_binari(const fs::path& out, const std::vector<testo>& linee,
+                   const std::vector<testo>& corse) {
   for (std::size_t i = 0; i < linee.size() && i < 4; ++i) {
     model::stato_build s;
     s.nome_scenario = std::string(build::nome_predefinito);
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   const fs::path out = argv[1];
-  for (const char* d : {"lettore", "compila", "binari", "controllo"}) fs::create_directories(out / d);
+  for (const char* d : {"lettore", "compila", "binari", "controllo"})
+    fs::create_directories(out / d);
 
   std::vector<testo> linee, corse;
   leggi_testi(argc, argv, linee, corse);

@@ -21,8 +21,8 @@ istantanea fotografa(const std::filesystem::path& d) {
 
 std::vector<std::string> nomi_uscite() { return {nomi.piano, nomi.record, nomi.celle}; }
 std::vector<std::string> nomi_build() {
-  return {nomi.linea_txt, nomi.treno_txt, nomi.note, nomi.rallentamenti, nomi.scheda,
-          nomi.piano,     nomi.record,    nomi.celle};
+  return {nomi.linea_txt, nomi.treno_txt, nomi.note,   nomi.rallentamenti,
+          nomi.scheda,    nomi.piano,     nomi.record, nomi.celle};
 }
 
 void semina(const std::filesystem::path& d, const std::vector<std::string>& nomi_file) {
@@ -40,8 +40,8 @@ void controlla_cartella(const istantanea& prima, const istantanea& dopo, const i
     ASSERT_TRUE(p != prima.end() || n != nuovo.end()) << "a file no run writes";
     const bool come_prima = p != prima.end() && p->second == byte;
     const bool come_nuovo = n != nuovo.end() && n->second == byte;
-    EXPECT_TRUE(come_prima || come_nuovo) << "neither the earlier content nor this run's (" << byte.size()
-                                          << " bytes)";
+    EXPECT_TRUE(come_prima || come_nuovo)
+        << "neither the earlier content nor this run's (" << byte.size() << " bytes)";
   }
   if (!colpito.empty()) {
     auto p = prima.find(colpito);
@@ -50,8 +50,9 @@ void controlla_cartella(const istantanea& prima, const istantanea& dopo, const i
       EXPECT_EQ(d, dopo.end()) << colpito << " appeared although writing it failed";
     } else {
       ASSERT_NE(d, dopo.end()) << colpito << " is gone";
-      EXPECT_TRUE(d->second == p->second) << colpito << " changed although writing it failed (" << d->second.size()
-                                          << " bytes, " << p->second.size() << " before)";
+      EXPECT_TRUE(d->second == p->second)
+          << colpito << " changed although writing it failed (" << d->second.size() << " bytes, "
+          << p->second.size() << " before)";
     }
   }
   auto altro = dopo.find("altro.txt");

@@ -9,13 +9,13 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "build/build.hpp"
 #include "model/lettura_binari.hpp"
@@ -31,7 +31,8 @@ std::string righe(const std::vector<std::string>& linee) {
 }
 
 std::string linea_minima(std::int32_t lunghezza, const std::vector<std::string>& corpo) {
-  std::vector<std::string> l = {"[generale]", "lunghezza percorso,    " + std::to_string(lunghezza), "[curve]"};
+  std::vector<std::string> l = {"[generale]", "lunghezza percorso,    " + std::to_string(lunghezza),
+                                "[curve]"};
   l.insert(l.end(), corpo.begin(), corpo.end());
   l.push_back("[fine]");
   return righe(l);
@@ -102,7 +103,8 @@ cartella_temporanea::cartella_temporanea() {
   static std::atomic<int> n{0};
   std::random_device rd;
   p_ = std::filesystem::temp_directory_path() /
-       ("sb-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" + std::to_string(rd() % 100000));
+       ("sb-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + "-" +
+        std::to_string(rd() % 100000));
   std::filesystem::create_directories(p_);
 }
 
@@ -110,11 +112,13 @@ cartella_temporanea::~cartella_temporanea() {
   std::error_code ec, ec_permessi;
   // Give back write permission first, in case a test took it away. Never
   // throws: a walk that cannot go on (a path too long for the system) stops.
-  for (std::filesystem::recursive_directory_iterator it(p_, ec), fine; !ec && it != fine; it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec_permessi);
+  for (std::filesystem::recursive_directory_iterator it(p_, ec), fine; !ec && it != fine;
+       it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec_permessi);
   }
-  std::filesystem::permissions(p_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(p_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(p_, ec);
 }
 
@@ -135,7 +139,8 @@ void confronta_golden(const std::filesystem::path& golden, const std::string& vi
     scrivi_file(golden, visto);
     return;
   }
-  ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; run with SB_UPDATE_GOLDEN=1";
+  ASSERT_TRUE(std::filesystem::exists(golden))
+      << golden << " is missing; run with SB_UPDATE_GOLDEN=1";
   EXPECT_EQ(visto, leggi_file(golden)) << golden;
 }
 

@@ -74,11 +74,13 @@ std::vector<std::string> sottocartelle(const std::filesystem::path& cartella);
 
 #ifndef _WIN32
 // Runs a program with arguments; captures stdout and stderr; returns its exit status.
-int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
-           std::string* err = nullptr, const std::string& cartella = "");
+int esegui(const std::string& programma, const std::vector<std::string>& args,
+           std::string* out = nullptr, std::string* err = nullptr,
+           const std::string& cartella = "");
 
 // Starts a program without waiting for it; its stderr goes to the file `err`.
-pid_t avvia(const std::string& programma, const std::vector<std::string>& args, const std::string& err);
+pid_t avvia(const std::string& programma, const std::vector<std::string>& args,
+            const std::string& err);
 // Waits for a program started by `avvia`; its exit status (128 + signal when a
 // signal ended it).
 int aspetta(pid_t pid);
@@ -88,8 +90,8 @@ int aspetta(pid_t pid);
 std::optional<std::vector<std::string>> come_utente_normale();
 // Runs a program as that user; the test is skipped by the caller when
 // come_utente_normale() gives nothing.
-int esegui_come_utente(const std::string& programma, const std::vector<std::string>& args, std::string* out = nullptr,
-                       std::string* err = nullptr);
+int esegui_come_utente(const std::string& programma, const std::vector<std::string>& args,
+                       std::string* out = nullptr, std::string* err = nullptr);
 // Gives the folder `p` (and what is in it) to that user when running as root.
 void cedi_a_utente(const std::filesystem::path& p);
 #endif

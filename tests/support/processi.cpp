@@ -23,8 +23,8 @@ namespace {
 
 }  // namespace
 
-int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out, std::string* err,
-           const std::string& cartella) {
+int esegui(const std::string& programma, const std::vector<std::string>& args, std::string* out,
+           std::string* err, const std::string& cartella) {
   // Output goes through temporary files so that neither pipe can fill up.
   cartella_temporanea tmp;
   std::string fo = (tmp.path() / "out").string(), fe = (tmp.path() / "err").string();
@@ -46,8 +46,8 @@ int esegui(const std::string& programma, const std::vector<std::string>& args, s
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-
-pid_t avvia(const std::string& programma, const std::vector<std::string>& args, const std::string& err) {
+pid_t avvia(const std::string& programma, const std::vector<std::string>& args,
+            const std::string& err) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -73,11 +73,12 @@ constexpr const char* setpriv = "/usr/bin/setpriv";
 std::optional<std::vector<std::string>> come_utente_normale() {
   if (::geteuid() != 0) return std::vector<std::string>{};
   if (::access(setpriv, X_OK) != 0) return std::nullopt;
-  return std::vector<std::string>{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  return std::vector<std::string>{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
+                                  "--"};
 }
 
-int esegui_come_utente(const std::string& programma, const std::vector<std::string>& args, std::string* out,
-                       std::string* err) {
+int esegui_come_utente(const std::string& programma, const std::vector<std::string>& args,
+                       std::string* out, std::string* err) {
   std::vector<std::string> parole = come_utente_normale().value_or(std::vector<std::string>{});
   if (parole.empty()) return esegui(programma, args, out, err);
   const std::string primo = parole.front();

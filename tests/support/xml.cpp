@@ -11,10 +11,15 @@ namespace {
 bool utf8_valido(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    int n = c < 0x80             ? 0
+            : (c & 0xE0) == 0xC0 ? 1
+            : (c & 0xF0) == 0xE0 ? 2
+            : (c & 0xF8) == 0xF0 ? 3
+                                 : -1;
     if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) return false;
     for (int k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
+        return false;
     i += static_cast<std::size_t>(n) + 1;
   }
   return true;
@@ -33,7 +38,8 @@ class controllo_xml {
         if (d_[k_] != '<') {
           std::string t = testo('<');
           if (pila_.empty()) {
-            if (t.find_first_not_of(" \t\r\n") != std::string::npos) throw errore("text outside the root");
+            if (t.find_first_not_of(" \t\r\n") != std::string::npos)
+              throw errore("text outside the root");
           } else if (t.find_first_not_of(" \t\r\n") != std::string::npos) {
             r_.testi.emplace_back(pila_.back(), t);
           }
@@ -67,7 +73,8 @@ class controllo_xml {
             if (!spazio) throw errore("no blank before an attribute");
             std::string a = nome();
             atteso('=');
-            if (k_ >= d_.size() || (d_[k_] != '"' && d_[k_] != '\'')) throw errore("attribute value not quoted");
+            if (k_ >= d_.size() || (d_[k_] != '"' && d_[k_] != '\''))
+              throw errore("attribute value not quoted");
             char q = d_[k_++];
             std::string v = testo(q);
             atteso(q);
@@ -90,7 +97,8 @@ class controllo_xml {
   }
   bool spazi() {
     std::size_t da = k_;
-    while (k_ < d_.size() && std::string_view(" \t\r\n").find(d_[k_]) != std::string_view::npos) ++k_;
+    while (k_ < d_.size() && std::string_view(" \t\r\n").find(d_[k_]) != std::string_view::npos)
+      ++k_;
     return k_ > da;
   }
   void atteso(char c) {
@@ -99,9 +107,11 @@ class controllo_xml {
   }
   std::string nome() {
     std::size_t da = k_;
-    while (k_ < d_.size() && (std::isalnum(static_cast<unsigned char>(d_[k_])) || std::string_view("_:.-").find(d_[k_]) != std::string_view::npos))
+    while (k_ < d_.size() && (std::isalnum(static_cast<unsigned char>(d_[k_])) ||
+                              std::string_view("_:.-").find(d_[k_]) != std::string_view::npos))
       ++k_;
-    if (k_ == da || std::isdigit(static_cast<unsigned char>(d_[da]))) throw errore("expected a name");
+    if (k_ == da || std::isdigit(static_cast<unsigned char>(d_[da])))
+      throw errore("expected a name");
     return d_.substr(da, k_ - da);
   }
   // Character data up to `fine`, its entities checked and replaced.
@@ -118,8 +128,9 @@ class controllo_xml {
             {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
         if (auto it = note.find(e); it != note.end()) {
           t += it->second;
-        } else if (e.size() > 1 && e[0] == '#' &&
-                   std::all_of(e.begin() + 1, e.end(), [](char x) { return std::isdigit(static_cast<unsigned char>(x)); })) {
+        } else if (e.size() > 1 && e[0] == '#' && std::all_of(e.begin() + 1, e.end(), [](char x) {
+                     return std::isdigit(static_cast<unsigned char>(x));
+                   })) {
           t += '?';
         } else {
           throw errore("unknown entity &" + e + ";");

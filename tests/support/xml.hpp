@@ -14,7 +14,8 @@ namespace prova {
 struct esito_xml {
   std::string errore;                                      // empty when well-formed
   std::vector<std::pair<std::string, std::string>> testi;  // (element, unescaped text)
-  std::map<std::string, std::vector<std::map<std::string, std::string>>> elementi;  // attributes by tag
+  std::map<std::string, std::vector<std::map<std::string, std::string>>>
+      elementi;  // attributes by tag
 };
 
 esito_xml controlla(const std::string& documento);
