@@ -7,6 +7,10 @@
 //   Controllo/Sintetico/L:…     the synthetic scenario of route length L
 //   Controllo_RigaLunga         a body row of one 50 MiB item: what each
 //                               pass over a row's bytes costs
+//   Controllo_RigaIgnota        an unknown row whose keyword is 50 MiB long,
+//                               numbers after it: warned of (W1) with its
+//                               keyword quoted cut, never searched for a
+//                               keyword it might have meant
 //
 // Times are wall-clock (UseRealTime): what the author waits for.
 #include <benchmark/benchmark.h>
@@ -66,5 +70,18 @@ void Controllo_RigaLunga(benchmark::State& state) {
   misura(state, t);
 }
 BENCHMARK(Controllo_RigaLunga)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Controllo_RigaIgnota(benchmark::State& state) {
+  const checks::testi_autore t =
+      testi("[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n" +
+                std::string(std::size_t{50} << 20, 'q') + ", 1, 2\r\n[fine]\r\n",
+            "[generale]\r\n[fine]\r\n");
+  for (auto _ : state) {
+    checks::esito_controllo e = checks::controlla(t);
+    benchmark::DoNotOptimize(e);
+    if (e.avvisi == 0) state.SkipWithError("the unknown row should be warned of");
+  }
+}
+BENCHMARK(Controllo_RigaIgnota)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -279,6 +279,9 @@ struct forma {
 
   // The keyword nearest to an unknown first item, when it is near enough.
   std::string vicina(std::string_view item, sezione s) const {
+    // Keywords are short: a long item is nobody's misspelt keyword.
+    constexpr std::size_t al_piu = 64;
+    if (item.size() > 4 * al_piu) return {};
     const std::string basso = minuscolo(item);
     std::vector<std::string> parole;
     for (genere g : generi_di(s)) {
@@ -292,9 +295,6 @@ struct forma {
     }
     std::string scelta;
     std::size_t migliore = 3;
-    // Keywords are short: a long item is nobody's misspelt keyword.
-    constexpr std::size_t al_piu = 64;
-    if (basso.size() > 4 * al_piu) return {};
     for (const std::string& p : parole) {
       // Only keywords within two edits are offered: lengths tell most apart.
       auto vicino = [&](std::string_view w) {
@@ -322,6 +322,7 @@ struct forma {
 
   // The kind an item would be read as in another section or text.
   const descrizione_genere* altrove(std::string_view item, sezione qui) const {
+    if (item.size() > item_da_indovinare) return nullptr;
     const std::string basso = minuscolo(item);
     for (sezione s : {sezione::generale, sezione::corpo, sezione::treno}) {
       if (s == qui) continue;
@@ -384,16 +385,17 @@ struct forma {
       aiuto(d, "write the keyword without \"-\"");
       return emetti(std::move(d), ln);
     }
-    if (e.sez == sezione::generale) {
+    if (e.sez == sezione::generale && item.size() <= item_da_indovinare) {
+      const std::string basso = minuscolo(item);
       for (genere g : generi_di(sezione::generale)) {
-        if (!descrivi(g).prova(minuscolo(item))) continue;
+        if (!descrivi(g).prova(basso)) continue;
         auto d = avviso(model::w_maiuscole, l, riga, e.dove,
                         "keyword " + cita(item) +
                             " is not read: the general section matches it in lower case only");
         nota(d, g == genere::ripetizione       ? "the signal repetition stays 0, 0, 0"
                 : g <= genere::progressiva_uno ? "this kilometric reference stays 0, 0, 0"
                                                : "this background value stays 0");
-        aiuto(d, "write " + cita(minuscolo(item)));
+        aiuto(d, "write " + cita(basso));
         return emetti(std::move(d), ln);
       }
     }

@@ -358,6 +358,12 @@ inline bool intero_semplice_in(std::string_view byte, std::size_t inizio, std::s
   return intero_semplice(byte.substr(inizio, n));
 }
 std::string minuscolo(std::string_view t);
+// The warnings that guess what a first item was meant to be (a keyword of
+// another section or text, a misspelt one, swapped texts) pass over an item
+// longer than this: no keyword is near it, and searching or copying a
+// megabyte-long item for such a guess costs more than the whole check. The
+// build itself still reads every item whole.
+constexpr std::size_t item_da_indovinare = 4096;
 // Edit distance with transpositions (optimal string alignment).
 std::size_t distanza(std::string_view a, std::string_view b);
 

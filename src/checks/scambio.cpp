@@ -29,8 +29,10 @@ enum class di_chi : std::uint8_t { nessuno, linea, treno };
 // The answers for the items tested last are kept by the reading's own
 // memory of keyword tests: a text's rows begin with a handful of keywords,
 // each written the same way thousands of times, and an item is then tested
-// once for each section.
+// once for each section. An item too long to be anybody's keyword counts
+// for neither text.
 di_chi di_chi_e(std::string_view item, reader::memoria_generi& memoria) {
+  if (item.size() > avvisi::item_da_indovinare) return di_chi::nessuno;
   auto di = [&](sezione s) {
     const std::vector<genere>& g = avvisi::generi_di(s);
     const auto da = static_cast<std::size_t>(g.front()), a = static_cast<std::size_t>(g.back()) + 1;
