@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "contenitori/tratti.hpp"
+#include "contenitori/voci_variabili.hpp"
 #include "model/codici.hpp"
 
 namespace model {
@@ -42,23 +44,27 @@ struct nota_diagnostica {
   intervallo item;  // where it points, when `dove` names a text
 };
 
-// The notes under one diagnostic, in order, kept in one block: for each, its
-// kind and text length, its place when it has one, then its text. Most
-// diagnostics carry one or two notes; a list of them with a string each
-// would take two or three blocks per diagnostic where one serves, and a
-// text with a warning on every row has tens of thousands of diagnostics.
+// The head of a note as its diagnostic's notes keep it; its place (two
+// 64-bit offsets) begins its tail when `dove` names a text, its text follows.
+struct testa_nota {
+  bool aiuto;
+  testo_sorgente dove;
+};
+
+// The notes under one diagnostic, in order, kept in one block: each note's
+// kind and text, with its place when it has one.
 class note_diagnostica {
  public:
   // Adds a note, its text copied (it may point anywhere, even into these
   // notes themselves).
   void push_back(const nota_diagnostica& n);
-  bool empty() const { return byte_.empty(); }
-  std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+  bool empty() const { return voci_.empty(); }
+  std::size_t size() const { return voci_.size(); }
 
   // Walks the notes in order; each is read out of the block as it is reached.
   class iteratore {
    public:
-    using iterator_category = std::input_iterator_tag;  // each note is made as it is read
+    using iterator_category = std::input_iterator_tag;
     using value_type = nota_diagnostica;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
@@ -66,7 +72,7 @@ class note_diagnostica {
     iteratore() = default;
     nota_diagnostica operator*() const;
     iteratore& operator++() {
-      p_ += passo();
+      ++i_;
       return *this;
     }
     iteratore operator++(int) {
@@ -74,36 +80,19 @@ class note_diagnostica {
       ++*this;
       return v;
     }
-    bool operator==(const iteratore& o) const { return p_ == o.p_; }
+    bool operator==(const iteratore& o) const { return i_ == o.i_; }
 
    private:
     friend class note_diagnostica;
-    explicit iteratore(const char* p) : p_(p) {}
-    std::size_t passo() const;
-    const char* p_ = nullptr;
+    explicit iteratore(contenitori::voci_variabili<testa_nota>::iteratore i) : i_(i) {}
+    contenitori::voci_variabili<testa_nota>::iteratore i_;
   };
-  iteratore begin() const { return iteratore(byte_.data()); }
-  iteratore end() const { return iteratore(byte_.data() + byte_.size()); }
+  iteratore begin() const { return iteratore(voci_.begin()); }
+  iteratore end() const { return iteratore(voci_.end()); }
 
  private:
-  // Each note's head; a place (two 64-bit offsets) follows it when `dove`
-  // names a text.
-  struct testa {
-    std::uint32_t lunghezza;
-    bool aiuto;
-    testo_sorgente dove;
-    std::uint16_t riserva;
-  };
-  static_assert(sizeof(testa) == 8);
-  // The head of the note at `p` (the block holds no aligned objects).
-  static testa testa_di(const char* p);
-  static std::size_t misura(testo_sorgente dove, std::size_t testo) {
-    return sizeof(testa) + (dove != testo_sorgente::nessuno ? 2 * sizeof(std::uint64_t) : 0) +
-           testo;
-  }
-  std::vector<char> byte_;
+  contenitori::voci_variabili<testa_nota> voci_;
 };
-
 // A row of one text: from its keyword to the end of the line of its first
 // value, and that first value; both taken when the row is read.
 struct riga_sorgente {
@@ -360,40 +349,10 @@ class registro_diagnostiche {
     if (riprendi) annullo_.push_back({k, proprietari_[k]});
     proprietari_[k] = n;
   }
-  // One fill's record of which row each cell holds the value of. A fill
+  // One fill's record of which row each cell holds the value of: a fill
   // spreads its values forward, each row's cells right after the cells of
-  // the row before: the record is kept as runs, one appended for each row,
-  // not a word per cell. Written anywhere else (never by the build), it
-  // becomes a word per cell from then on.
-  class chi_riempie {
-   public:
-    void metti(std::int64_t a, std::int64_t b, std::optional<std::size_t> riga);
-    std::optional<std::size_t> di(std::int64_t cella, std::size_t& da) const {
-      // Mostly the run the last look-up ended in; else found, and `da` with it.
-      if (per_cella_in_uso_ || !nel_tratto(da, cella)) return cercata(cella, da);
-      if (tratti_[da].riga == nessuna_riga) return std::nullopt;
-      return std::size_t{tratti_[da].riga};
-    }
-
-   private:
-    // Whether run k holds the cell: it starts at or before it, the next run after it.
-    bool nel_tratto(std::size_t k, std::int64_t cella) const {
-      return k < tratti_.size() && cella >= tratti_[k].da &&
-             (k + 1 == tratti_.size() || cella < tratti_[k + 1].da);
-    }
-    std::optional<std::size_t> cercata(std::int64_t cella, std::size_t& da) const;
-    struct tratto {
-      std::uint32_t da;    // its first cell; it runs up to the next run's first
-      std::uint32_t riga;  // nessuna_riga: the cells hold no row's value
-    };
-    // Ordered by first cell; the last run, when there is one, holds none and
-    // goes on to every cell after it.
-    std::vector<tratto> tratti_;
-    std::vector<std::uint32_t> per_cella_;  // in use once a run came out of order
-    bool per_cella_in_uso_ = false;
-  };
-  static constexpr std::uint32_t nessuna_riga = UINT32_MAX;
-  chi_riempie riempite_[3];
+  // the row before, so it is kept as runs.
+  contenitori::tratti riempite_[3];
 };
 
 }  // namespace model
