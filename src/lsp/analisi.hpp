@@ -1,6 +1,7 @@
-// What the editor shows of a scenario text: the check's diagnostics at their
-// items, what the build makes of a row, the keywords to complete and the
-// outline. Each answer is the protocol's JSON.
+// The analysis the language server keeps of a text: the pair of texts it
+// was checked with, the check, and what the features answer from it (each
+// feature in a file of its own: diagnostiche, hover, completamento, simboli,
+// pieghe, suggerimenti, azioni, anteprima). Each answer is the protocol's JSON.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "checks/controllo.hpp"
+#include "lsp/azioni.hpp"
 #include "lsp/righe.hpp"
 #include "lsp/testo.hpp"
 
@@ -31,32 +33,6 @@ struct coppia {
 // check that needs nothing of the line still runs.
 std::optional<checks::esito_controllo> controlla_coppia(const coppia& c);
 
-// A quick fix: one edit of the edited text (Windows-1252 bytes) that answers
-// one diagnostic.
-struct correzione {
-  std::string titolo;
-  std::size_t inizio = 0, fine = 0;  // the bytes replaced
-  std::string testo;
-  std::size_t diagnostica = 0;  // its index among the published ones
-};
-
-// The edit that surely answers a diagnostic, where there is one: the
-// replacement a "did you mean" proposes, the missing "[generale]", a value
-// cut to its field set to the field's bound.
-std::optional<correzione> correzione_di(const model::diagnostica& d, std::string_view testo);
-
-// At most this many diagnostics are published for one text; a note then
-// says how many more there are.
-constexpr std::size_t diagnostiche_massime = 2000;
-
-// The diagnostics of the edited text: the value of `diagnostics` in
-// textDocument/publishDiagnostics. `url_codici`, when not empty, is the
-// address of the codes' explanations (an anchor per code is appended).
-// The quick fixes go to `correzioni` when given.
-nlohmann::json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
-                                const std::string& url_codici = {},
-                                std::vector<correzione>* correzioni = nullptr);
-
 // Whether two pairs hold the same texts under the same names: one check
 // then serves both (a line description and the train run beside it, each
 // edited, are one pair checked once).
@@ -77,43 +53,15 @@ struct analisi {
   std::optional<nlohmann::json> anteprima;
 };
 
-// The picture of the route for an analysis, with its diagnostics marked:
-// {"svg", "marks"} (scenario/preview's answer; "svg" null without a cell
-// table, "version" when the text is open).
-nlohmann::json anteprima_di(const analisi& x);
-
 // The analysis of `c`: its check (or `gia`, the check of the same texts
 // done for the companion) and the diagnostics of the edited text.
 analisi analizza(coppia c, std::optional<std::int64_t> versione, const std::string& url_codici,
                  std::shared_ptr<const checks::esito_controllo> gia = nullptr);
 
-// The hover for the row at `p` of `d`, a text of kind `t`, or null. With
-// `a`, the last analysis of that very text, it tells what the build made of
-// the row; without, what the row itself says.
-nlohmann::json hover_riga(tipo_testo t, const testo_documento& d, posizione p, const analisi* a);
-
-// Signature help for the row at `p`: its items, the one under the cursor
-// active; null off a row.
-nlohmann::json firma_riga(tipo_testo t, const testo_documento& d, posizione p);
-
-// The kilometre post of each positioned row in lines [da, a), as inlay hints.
-nlohmann::json suggerimenti_km(const analisi& a, const testo_documento& d, std::size_t da,
-                               std::size_t a_riga);
-
-// One folding range per section, from its header to its last line with content.
-nlohmann::json pieghe(tipo_testo t, const testo_documento& d);
-
-// Completion items for the row keyword at `p` (none past the keyword).
-nlohmann::json completa(tipo_testo t, const testo_documento& d, posizione p, bool snippet);
-
-// Sections, stations and signs as an outline: DocumentSymbol[] when
-// `gerarchia`, otherwise SymbolInformation[].
-nlohmann::json simboli(tipo_testo t, const testo_documento& d, const std::string& uri,
-                       bool gerarchia);
-
 // Text from the build that may carry Windows-1252 bytes, as valid UTF-8.
 std::string utf8_sicuro(std::string_view s);
 
+nlohmann::json posizione_lsp(posizione p);
 nlohmann::json intervallo_lsp(const testo_documento& d, std::size_t inizio, std::size_t fine);
 
 }  // namespace tool::lsp

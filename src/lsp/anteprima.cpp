@@ -1,6 +1,9 @@
 // The route preview of an analysis: the picture the editor shows beside the
 // text, with the edited text's diagnostics marked where their rows lie.
-#include "lsp/analisi.hpp"
+#include "lsp/anteprima.hpp"
+
+#include "lsp/server.hpp"
+#include "lsp/server_interno.hpp"
 #include "tool/plot.hpp"
 
 namespace tool::lsp {
@@ -38,6 +41,16 @@ json anteprima_di(const analisi& x) {
                     {"marks", std::move(marks)}};
   if (x.versione) risultato["version"] = *x.versione;
   return risultato;
+}
+
+json server::anteprima(const json& params) {
+  const std::string uri = uri_da(params);
+  auto a = analisi_.find(uri);
+  if (a == analisi_.end() || !a->second->esito) return {{"svg", nullptr}, {"marks", json::array()}};
+  // From now on the picture is drawn with each check, in the checker's thread.
+  anteprime_.insert(uri);
+  if (a->second->anteprima) return *a->second->anteprima;
+  return anteprima_di(*a->second);
 }
 
 }  // namespace tool::lsp

@@ -2,6 +2,9 @@
 
 #include <sstream>
 
+#include "lsp/anteprima.hpp"
+#include "lsp/hover.hpp"
+#include "lsp/simboli.hpp"
 #include "model/codepage.hpp"
 #include "tool/json.hpp"
 #include "tool/rendering.hpp"

@@ -1,7 +1,11 @@
-// The language server: the documents the editor has open, the protocol's
-// life cycle (initialize, shutdown, exit), the requests it answers and the
-// diagnostics it publishes. Messages come in as bodies already unframed;
-// whatever it sends goes through `invia`.
+// The language server: the protocol's life cycle (initialize, shutdown,
+// exit) and the dispatch of requests and notifications (server.cpp); its
+// methods live with what they serve: the store of open documents
+// (documenti.cpp), the pairing of texts (accoppiamento.cpp), the worker and
+// watched files (lavoratore.cpp), and one file per feature (diagnostiche,
+// hover, completamento, simboli, pieghe, suggerimenti, azioni, anteprima).
+// Messages come in as bodies already unframed; whatever it sends goes
+// through `invia`.
 #pragma once
 
 #include <chrono>

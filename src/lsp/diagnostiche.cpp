@@ -1,0 +1,228 @@
+// Diagnostics: the check's diagnostics of the edited text as the editor
+// shows them, and their publication (the timetable card's too).
+#include "lsp/diagnostiche.hpp"
+
+#include "lsp/anteprima.hpp"
+#include "lsp/scheda.hpp"
+#include "lsp/server.hpp"
+#include "lsp/server_interno.hpp"
+#include "model/codepage.hpp"
+
+namespace tool::lsp {
+
+using nlohmann::json;
+
+namespace {
+
+// The row's first item inside a row range: up to its first comma, without
+// trailing blanks.
+model::intervallo primo_item(std::string_view testo, model::intervallo riga) {
+  std::size_t fine = std::min(riga.fine, testo.size());
+  std::size_t a = std::min(riga.inizio, fine);
+  std::size_t b = a;
+  while (b < fine && testo[b] != ',') ++b;
+  while (b > a && testo[b - 1] == ' ') --b;
+  return {a, b};
+}
+
+model::intervallo intervallo_di(const testo_documento& d, model::intervallo riga,
+                                model::intervallo item) {
+  if (!item.vuoto()) return item;
+  if (!riga.vuoto()) return primo_item(d.byte(), riga);
+  // No place at all: the first line.
+  return {0, d.riga(0).size()};
+}
+
+std::string nome_carattere(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+std::string utf8_di(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// One diagnostic as the editor's protocol has it.
+json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, int severita,
+              std::string messaggio) {
+  return {{"range", intervallo_lsp(t, a, b)},
+          {"severity", severita},
+          {"source", "scenario-tool"},
+          {"message", std::move(messaggio)}};
+}
+
+// A diagnostic of the build as the editor shows it in `c`'s own text: its
+// notes of no text join the message, those of either text become related
+// information pointing there.
+json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::string& url_codici) {
+  const testo_documento& proprio = c.testo();
+  model::intervallo r = intervallo_di(proprio, d.riga, d.item);
+  std::string messaggio = utf8_sicuro(d.messaggio);
+  json correlate = json::array();
+  for (const model::nota_diagnostica& n : d.note) {
+    if (n.dove == model::testo_sorgente::nessuno) {
+      messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+      continue;
+    }
+    const bool in_linea = n.dove == model::testo_sorgente::linea;
+    // A note in the stand-in line of a train run alone points nowhere.
+    if (in_linea && c.mancante) continue;
+    const testo_documento& dove = in_linea ? c.linea : c.treno;
+    model::intervallo ni = intervallo_di(dove, n.item, n.item);
+    correlate.push_back({{"location",
+                          {{"uri", in_linea ? c.uri_linea : c.uri_treno},
+                           {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
+                         {"message", utf8_sicuro(n.testo)}});
+  }
+  if (d.causa && (d.causa->testo == model::testo_sorgente::treno ||
+                  (d.causa->testo == model::testo_sorgente::linea && !c.mancante))) {
+    // The diagnostic it follows from.
+    const bool in_linea = d.causa->testo == model::testo_sorgente::linea;
+    const testo_documento& dove = in_linea ? c.linea : c.treno;
+    model::intervallo ci = intervallo_di(dove, d.causa->item, d.causa->item);
+    correlate.push_back({{"location",
+                          {{"uri", in_linea ? c.uri_linea : c.uri_treno},
+                           {"range", intervallo_lsp(dove, ci.inizio, ci.fine)}}},
+                         {"message", "the cause: " + std::string(model::chiave(d.causa->codice))}});
+  }
+  int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
+  json j = voce_lsp(proprio, r.inizio, r.fine, severita, std::move(messaggio));
+  if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
+    j["code"] = k;
+    if (!url_codici.empty())
+      j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
+  }
+  if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
+  return j;
+}
+
+}  // namespace
+
+json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
+                      const std::string& url_codici, std::vector<correzione>* correzioni) {
+  json out = json::array();
+  const testo_documento& proprio = c.testo();
+  std::size_t oltre = 0;  // diagnostics past the cap
+  auto aggiungi = [&](json j) {
+    if (out.size() >= diagnostiche_massime) return ++oltre, false;
+    out.push_back(std::move(j));
+    return true;
+  };
+  if (c.mancante && c.proprio == tipo_testo::treno) {
+    aggiungi(voce_lsp(
+        proprio, 0, proprio.riga(0).size(), 2,
+        *c.mancante + "; the rows are checked without it, with no check that needs the line"));
+  }
+  if (e) {
+    const model::testo_sorgente mio = c.proprio == tipo_testo::linea ? model::testo_sorgente::linea
+                                                                     : model::testo_sorgente::treno;
+    for (const model::diagnostica& d : e->diagnostiche) {
+      // A problem of the other text is shown where that text is edited; one
+      // of no text (a stop of the whole build) in both.
+      if (d.testo != mio && d.testo != model::testo_sorgente::nessuno) continue;
+      if (out.size() >= diagnostiche_massime) {
+        ++oltre;
+        continue;
+      }
+      json j = diagnostica_lsp(c, d, url_codici);
+      if (correzioni && d.testo == mio) {
+        if (auto k = correzione_di(d, proprio.byte())) {
+          k->diagnostica = out.size();
+          correzioni->push_back(std::move(*k));
+        }
+      }
+      out.push_back(std::move(j));
+    }
+  }
+  // What the file will not hold once saved.
+  for (const carattere_perso& p : proprio.persi()) {
+    aggiungi(voce_lsp(proprio, p.offset, p.offset + 1, 2,
+                      "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
+                          ") is not a Windows-1252 character: the file will not hold it, and saved "
+                          "it becomes \"?\""));
+  }
+  if (oltre > 0) {
+    out.push_back(voce_lsp(proprio, 0, proprio.riga(0).size(), 3,
+                           std::to_string(oltre) + " more diagnostics not shown: only the first " +
+                               std::to_string(diagnostiche_massime) + " of a text are"));
+  }
+  return out;
+}
+
+void server::pubblica_scheda(const std::string& uri) {
+  auto it = documenti_.find(uri);
+  if (it == documenti_.end()) return;
+  const std::string nome_corsa = corsa_della_scheda(nome_in(uri));
+  const std::optional<documento> corsa = leggi_accanto(uri, nome_corsa, nullptr);
+  const std::string uri_corsa = corsa ? corsa->uri : uri_accanto(uri, nome_corsa);
+  json d = diagnostiche_scheda(it->second.testo, corsa ? &corsa->testo : nullptr, uri_corsa,
+                               url_codici_);
+  invia_({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params",
+           {{"uri", uri}, {"version", it->second.versione}, {"diagnostics", std::move(d)}}}});
+}
+
+void server::pubblica(const std::string& uri) {
+  if (e_scheda(nome_in(uri))) return pubblica_scheda(uri);
+  auto it = documenti_.find(uri);
+  const bool aperto = it != documenti_.end();
+  const std::optional<std::int64_t> versione =
+      aperto ? std::optional(it->second.versione) : std::nullopt;
+  std::optional<coppia> c = prepara(uri);
+  if (!c) {
+    if (!aperto) return;
+    invia_({{"jsonrpc", "2.0"},
+            {"method", "textDocument/publishDiagnostics"},
+            {"params", {{"uri", uri}, {"version", *versione}, {"diagnostics", json::array()}}}});
+    return;
+  }
+  const std::string url = url_codici_;
+  const bool disegna = anteprime_.count(uri) > 0;
+  // The companion's last analysis may have checked these very texts.
+  std::shared_ptr<const checks::esito_controllo> gia;
+  for (const auto& [altro, a] : analisi_) {
+    if (altro != uri && a->esito && stessi_testi(a->c, *c)) {
+      gia = a->esito;
+      break;
+    }
+  }
+  // The check runs without the lock: the editor's messages go on.
+  std::unique_lock lk(m_, std::adopt_lock);
+  if (thread_.joinable()) lk.unlock();
+  auto nuova = std::make_shared<analisi>(analizza(std::move(*c), versione, url, std::move(gia)));
+  if (disegna) nuova->anteprima = anteprima_di(*nuova);
+  std::shared_ptr<const analisi> a = std::move(nuova);
+  if (thread_.joinable()) lk.lock();
+  lk.release();
+  // A newer text, a closed one or a server shutting down has its own turn.
+  if (chiusura_ || fine_ || in_attesa_.count(uri)) return;
+  it = documenti_.find(uri);
+  if (aperto && (it == documenti_.end() || it->second.versione != *versione)) return;
+  if (!aperto && it != documenti_.end()) return;
+  analisi_[uri] = a;
+  json p = {{"uri", uri}, {"diagnostics", a->diagnostiche}};
+  if (versione) p["version"] = *versione;
+  invia_({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(p)}});
+}
+
+}  // namespace tool::lsp
