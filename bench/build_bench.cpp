@@ -50,53 +50,56 @@ struct operazione_file {
   std::string verso;                   // a rename of percorso to this instead
 };
 
-class fs_registrato final : public platform::FileSystem {
+class fs_registrato final : public platform::file_system {
  public:
-  explicit fs_registrato(platform::FileSystem& fs) : fs_(fs) {}
+  explicit fs_registrato(platform::file_system& fs) : fs_(fs) {}
   std::vector<operazione_file> operazioni;
 
   bool esiste(const std::string& p) override { return fs_.esiste(p); }
-  bool leggi(const std::string& p, std::string& b, platform::Errore& e) override {
+  bool leggi(const std::string& p, std::string& b, platform::errore_file& e) override {
     return fs_.leggi(p, b, e);
   }
-  std::unique_ptr<platform::FileInLettura> apri(const std::string& p,
-                                                platform::Errore& e) override {
+  std::unique_ptr<platform::file_in_lettura> apri(const std::string& p,
+                                                  platform::errore_file& e) override {
     return fs_.apri(p, e);
   }
-  bool crea_cartella(const std::string& c, platform::Errore& e) override {
+  bool crea_cartella(const std::string& c, platform::errore_file& e) override {
     return fs_.crea_cartella(c, e);
   }
-  bool elenca(const std::string& c, std::vector<std::string>& n, platform::Errore& e) override {
+  bool elenca(const std::string& c, std::vector<std::string>& n,
+              platform::errore_file& e) override {
     return fs_.elenca(c, n, e);
   }
   bool di_altro_utente(const std::string&) override { return false; }
-  bool cancella(const std::string& p, platform::Errore& e) override {
+  bool cancella(const std::string& p, platform::errore_file& e) override {
     operazioni.push_back({p, {}, true, {}});
     return fs_.cancella(p, e);
   }
   // The package's replace: its renames recorded too, the rest forwarded.
-  bool sposta(const std::string& da, const std::string& a, platform::Errore& e) override {
+  bool sposta(const std::string& da, const std::string& a, platform::errore_file& e) override {
     operazioni.push_back({da, {}, false, a});
     return fs_.sposta(da, a, e);
   }
-  bool sincronizza_cartella(const std::string& c, platform::Errore& e) override {
+  bool sincronizza_cartella(const std::string& c, platform::errore_file& e) override {
     return fs_.sincronizza_cartella(c, e);
   }
   bool temporaneo_orfano(std::string_view n) override { return fs_.temporaneo_orfano(n); }
-  bool rendi_eseguibile(const std::string& p, platform::Errore& e) override {
+  bool rendi_eseguibile(const std::string& p, platform::errore_file& e) override {
     return fs_.rendi_eseguibile(p, e);
   }
-  std::unique_ptr<platform::Blocco> blocca_cartella(
+  std::unique_ptr<platform::blocco_cartella> blocca_cartella(
       const std::string& c, presa modo, std::chrono::milliseconds attesa,
-      const std::function<void(const std::string&)>& in_attesa, platform::Errore& e) override {
+      const std::function<void(const std::string&)>& in_attesa, platform::errore_file& e) override {
     return fs_.blocca_cartella(c, modo, attesa, in_attesa, e);
   }
-  std::unique_ptr<platform::Blocco> trattieni_fine() override { return fs_.trattieni_fine(); }
-  std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
+  std::unique_ptr<platform::blocco_cartella> trattieni_fine() override {
+    return fs_.trattieni_fine();
+  }
+  std::unique_ptr<platform::blocco_cartella> togli_se_interrotto(const std::string& p) override {
     return fs_.togli_se_interrotto(p);
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
-                                                  platform::Errore& e) override {
+  std::unique_ptr<platform::file_in_scrittura> crea(const std::string& p,
+                                                    platform::errore_file& e) override {
     auto f = fs_.crea(p, e);
     if (!f) return nullptr;
     operazioni.push_back({p, {}, false, {}});
@@ -105,34 +108,35 @@ class fs_registrato final : public platform::FileSystem {
   }
 
  private:
-  class file_registrato final : public platform::FileInScrittura {
+  class file_registrato final : public platform::file_in_scrittura {
    public:
-    file_registrato(std::unique_ptr<platform::FileInScrittura> f, std::vector<operazione_file>& ops,
-                    std::size_t k)
+    file_registrato(std::unique_ptr<platform::file_in_scrittura> f,
+                    std::vector<operazione_file>& ops, std::size_t k)
         : f_(std::move(f)), ops_(ops), k_(k) {}
-    bool scrivi(const void* d, std::size_t n, platform::Errore& e) override {
+    bool scrivi(const void* d, std::size_t n, platform::errore_file& e) override {
       ops_[k_].scritture.push_back(n);
       return f_->scrivi(d, n, e);
     }
-    bool scrivi_a(std::uint64_t o, const void* d, std::size_t n, platform::Errore& e) override {
+    bool scrivi_a(std::uint64_t o, const void* d, std::size_t n,
+                  platform::errore_file& e) override {
       ops_[k_].scritture.push_back(n);
       return f_->scrivi_a(o, d, n, e);
     }
-    bool completa(platform::Errore& e) override { return f_->completa(e); }
-    bool sostituisci(platform::Errore& e) override { return f_->sostituisci(e); }
+    bool completa(platform::errore_file& e) override { return f_->completa(e); }
+    bool sostituisci(platform::errore_file& e) override { return f_->sostituisci(e); }
 
    private:
-    std::unique_ptr<platform::FileInScrittura> f_;
+    std::unique_ptr<platform::file_in_scrittura> f_;
     std::vector<operazione_file>& ops_;
     std::size_t k_;
   };
-  platform::FileSystem& fs_;
+  platform::file_system& fs_;
 };
 
 // The floor: the recorded operations, with bytes ready in memory.
-bool pavimento(platform::FileSystem& fs, const std::vector<operazione_file>& ops,
+bool pavimento(platform::file_system& fs, const std::vector<operazione_file>& ops,
                const std::string& byte) {
-  platform::Errore err;
+  platform::errore_file err;
   for (const auto& op : ops) {
     if (op.cancella) {
       if (!fs.cancella(op.percorso, err)) return false;
@@ -161,7 +165,7 @@ std::uint64_t byte_scritti(const std::vector<operazione_file>& ops) {
 
 // ---- memory ----------------------------------------------------------------
 
-struct finestra_muta final : platform::Finestra {
+struct finestra_muta final : platform::finestra_sistema {
   void mostra_attesa(std::string_view) override {}
   void messaggio(std::string_view, std::string_view) override {}
   void chiudi() override {}
@@ -238,7 +242,7 @@ void misura(benchmark::State& st, Costruisci&& costruisci) {
 }
 
 void Embedded(benchmark::State& st) {
-  misura(st, [](platform::FileSystem& fs, const std::string& cartella, std::string& perche) {
+  misura(st, [](platform::file_system& fs, const std::string& cartella, std::string& perche) {
     finestra_muta f;
     build::ambiente amb{fs, f, cartella};
     model::stato_build s;
@@ -268,7 +272,7 @@ void Sintetico(benchmark::State& st) {
   const build::nomi_file nomi = build::nomi(build::nome_predefinito, build::codice_predefinito);
   bool controllato = false;
 
-  misura(st, [&](platform::FileSystem& fs, const std::string& cartella, std::string& perche) {
+  misura(st, [&](platform::file_system& fs, const std::string& cartella, std::string& perche) {
     finestra_muta f;
     build::ambiente amb{fs, f, cartella};
     model::stato_build s;
@@ -277,7 +281,7 @@ void Sintetico(benchmark::State& st) {
     // The two texts, as the builder writes its own before compiling them.
     for (auto [nome, testo] :
          {std::pair{&nomi.linea_txt, &sc.linea}, std::pair{&nomi.treno_txt, &sc.treno}}) {
-      platform::Errore err;
+      platform::errore_file err;
       auto f = fs.crea(platform::unisci(cartella, *nome), err);
       if (!f || !f->scrivi(testo->data(), testo->size(), err) || !f->conferma(err)) {
         perche = err.testo();

@@ -65,7 +65,7 @@ class cartella {
 // A server with both texts open and checked once.
 struct sessione {
   cartella dir;
-  std::unique_ptr<platform::FileSystem> fs = platform::file_system_nativo();
+  std::unique_ptr<platform::file_system> fs = platform::file_system_nativo();
   std::size_t byte_inviati = 0;
   json ultima_diagnostica;  // of the last publication, for the sanity checks
   std::unique_ptr<tool::lsp::server> srv;

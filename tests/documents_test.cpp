@@ -87,15 +87,15 @@ std::vector<std::string> split_items(const std::string& riga) {
 }
 
 // A station of the train run as the card must show it.
-struct Station {
+struct stazione_letta {
   std::string name;
   int position;
   int stop;          // 1 departure, 60 stop, 0 passing
   std::string time;  // "HH:MM", empty when the row carries 0:00:00
 };
 
-std::vector<Station> stations_of_run() {
-  std::vector<Station> out;
+std::vector<stazione_letta> stazioni_della_corsa() {
+  std::vector<stazione_letta> out;
   for (const auto& riga : written_lines(scenario::tabella_treno())) {
     if (!riga.starts_with("stazione")) continue;
     const auto it = split_items(riga);
@@ -113,36 +113,36 @@ std::vector<Station> stations_of_run() {
 constexpr std::size_t card_first_row = 17;  // 1-based line numbers
 constexpr std::size_t card_rows = 43;
 
-struct CardRow {
+struct riga_scheda {
   std::string line;
   std::string lim, marc, km, no, place, time, rec;
 };
 
-CardRow split_card_row(const std::string& riga) {
-  CardRow r{riga,
-            cell(riga, 2, 5),
-            cell(riga, 8, 5),
-            cell(riga, 14, 10),
-            cell(riga, 25, 5),
-            cell(riga, 31, 28),
-            cell(riga, 60, 16),
-            riga.size() >= 82 ? cell(riga, 77, 5) : std::string()};
+riga_scheda dividi_riga_scheda(const std::string& riga) {
+  riga_scheda r{riga,
+                cell(riga, 2, 5),
+                cell(riga, 8, 5),
+                cell(riga, 14, 10),
+                cell(riga, 25, 5),
+                cell(riga, 31, 28),
+                cell(riga, 60, 16),
+                riga.size() >= 82 ? cell(riga, 77, 5) : std::string()};
   return r;
 }
 
-std::vector<CardRow> card_table() {
+std::vector<riga_scheda> tabella_scheda() {
   const auto righe = written_lines(scenario::tabella_scheda());
-  std::vector<CardRow> out;
+  std::vector<riga_scheda> out;
   for (std::size_t n = card_first_row; n < card_first_row + card_rows && n <= righe.size(); ++n)
-    out.push_back(split_card_row(righe[n - 1]));
+    out.push_back(dividi_riga_scheda(righe[n - 1]));
   return out;
 }
 
 TEST(TimetableCard, TimesAreThoseOfTheTrainRun) {
   const auto righe = written_lines(scenario::tabella_scheda());
   ASSERT_EQ(righe.size(), 75u);
-  const auto tabella = card_table();
-  const auto stazioni = stations_of_run();
+  const auto tabella = tabella_scheda();
+  const auto stazioni = stazioni_della_corsa();
   ASSERT_GE(stazioni.size(), 2u);
 
   EXPECT_EQ(trim(cell(righe[4], 22, 45)), "da: " + stazioni.front().name);
@@ -154,7 +154,7 @@ TEST(TimetableCard, TimesAreThoseOfTheTrainRun) {
     const auto& st = stazioni[s];
     SCOPED_TRACE(st.name);
     auto it = std::find_if(tabella.begin() + static_cast<std::ptrdiff_t>(from), tabella.end(),
-                           [&](const CardRow& r) { return trim(r.place) == st.name; });
+                           [&](const riga_scheda& r) { return trim(r.place) == st.name; });
     ASSERT_NE(it, tabella.end()) << "missing or out of order";
     from = static_cast<std::size_t>(it - tabella.begin()) + 1;
     const auto& t = it->time;
@@ -213,9 +213,9 @@ TEST(SlowdownOrder, TheFilledRowIsTheRunsSlowdown) {
 
   // "between the stations": the last station before the start and the first
   // after it, the second name without its "P.C " prefix when room is short
-  const auto stazioni = stations_of_run();
+  const auto stazioni = stazioni_della_corsa();
   const auto after = std::find_if(stazioni.begin(), stazioni.end(),
-                                  [&](const Station& s) { return s.position > start; });
+                                  [&](const stazione_letta& s) { return s.position > start; });
   ASSERT_NE(after, stazioni.end());
   ASSERT_NE(after, stazioni.begin());
   const auto between = cell(row, 6, 28);
@@ -231,7 +231,7 @@ TEST(SlowdownOrder, TheFilledRowIsTheRunsSlowdown) {
 TEST(Notes, TheFirstLineNamesTheRun) {
   const auto righe = written_lines(scenario::tabella_note());
   ASSERT_FALSE(righe.empty());
-  const auto stazioni = stations_of_run();
+  const auto stazioni = stazioni_della_corsa();
   ASSERT_GE(stazioni.size(), 2u);
   const auto& first = righe.front();
   for (const auto& part : {std::string("47093"), stazioni.front().name, stazioni.front().time,

@@ -107,7 +107,7 @@ const std::string motivo_iniettato = "device failure (injected)";
 
 // Wraps the native file system and counts its operations; the n-th of one
 // kind fails as the fault says.
-class fs_con_guasto final : public platform::FileSystem {
+class fs_con_guasto final : public platform::file_system {
  public:
   fs_con_guasto(guasto g, fs::path cartella) : g_(g), cartella_(std::move(cartella)) {}
 
@@ -118,7 +118,7 @@ class fs_con_guasto final : public platform::FileSystem {
   std::vector<std::pair<operazione, std::string>> dopo;  // the operations after it
 
   // True when this operation is to fail here and now (then `err` says why).
-  bool scatta(operazione op, const std::string& percorso, platform::Errore& err) {
+  bool scatta(operazione op, const std::string& percorso, platform::errore_file& err) {
     ++operazioni;
     if (quando) dopo.emplace_back(op, percorso);
     ++conta[op];
@@ -156,85 +156,88 @@ class fs_con_guasto final : public platform::FileSystem {
   bool corta = false;  // the read that `scatta` let through is to come back short
 
   bool esiste(const std::string& p) override { return nativo_->esiste(p); }
-  bool leggi(const std::string& p, std::string& byte, platform::Errore& err) override {
+  bool leggi(const std::string& p, std::string& byte, platform::errore_file& err) override {
     return !scatta(operazione::leggi, p, err) && nativo_->leggi(p, byte, err);
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
-                                                  platform::Errore& err) override;
+  std::unique_ptr<platform::file_in_scrittura> crea(const std::string& p,
+                                                    platform::errore_file& err) override;
   bool di_altro_utente(const std::string& p) override { return nativo_->di_altro_utente(p); }
-  bool cancella(const std::string& p, platform::Errore& err) override {
+  bool cancella(const std::string& p, platform::errore_file& err) override {
     return !scatta(operazione::cancella, p, err) && nativo_->cancella(p, err);
   }
-  std::unique_ptr<platform::FileInLettura> apri(const std::string& p,
-                                                platform::Errore& err) override;
-  bool crea_cartella(const std::string& c, platform::Errore& err) override {
+  std::unique_ptr<platform::file_in_lettura> apri(const std::string& p,
+                                                  platform::errore_file& err) override;
+  bool crea_cartella(const std::string& c, platform::errore_file& err) override {
     return !scatta(operazione::crea_cartella, c, err) && nativo_->crea_cartella(c, err);
   }
   bool elenca(const std::string& c, std::vector<std::string>& nomi,
-              platform::Errore& err) override {
+              platform::errore_file& err) override {
     return nativo_->elenca(c, nomi, err);
   }
-  bool sposta(const std::string& da, const std::string& a, platform::Errore& err) override {
+  bool sposta(const std::string& da, const std::string& a, platform::errore_file& err) override {
     return !scatta(operazione::sposta, da, err) && nativo_->sposta(da, a, err);
   }
-  bool sincronizza_cartella(const std::string& c, platform::Errore& err) override {
+  bool sincronizza_cartella(const std::string& c, platform::errore_file& err) override {
     return !scatta(operazione::sincronizza, c, err) && nativo_->sincronizza_cartella(c, err);
   }
   bool temporaneo_orfano(std::string_view nome) override {
     return nativo_->temporaneo_orfano(nome);
   }
-  bool rendi_eseguibile(const std::string& p, platform::Errore& err) override {
+  bool rendi_eseguibile(const std::string& p, platform::errore_file& err) override {
     return nativo_->rendi_eseguibile(p, err);
   }
-  std::unique_ptr<platform::Blocco> blocca_cartella(
+  std::unique_ptr<platform::blocco_cartella> blocca_cartella(
       const std::string& c, presa modo, std::chrono::milliseconds attesa,
-      const std::function<void(const std::string&)>& in_attesa, platform::Errore& err) override {
+      const std::function<void(const std::string&)>& in_attesa,
+      platform::errore_file& err) override {
     return nativo_->blocca_cartella(c, modo, attesa, in_attesa, err);
   }
-  std::unique_ptr<platform::Blocco> trattieni_fine() override { return nativo_->trattieni_fine(); }
-  std::unique_ptr<platform::Blocco> togli_se_interrotto(const std::string& p) override {
+  std::unique_ptr<platform::blocco_cartella> trattieni_fine() override {
+    return nativo_->trattieni_fine();
+  }
+  std::unique_ptr<platform::blocco_cartella> togli_se_interrotto(const std::string& p) override {
     return nativo_->togli_se_interrotto(p);
   }
 
  private:
   guasto g_;
   fs::path cartella_;
-  std::unique_ptr<platform::FileSystem> nativo_ = platform::file_system_nativo();
+  std::unique_ptr<platform::file_system> nativo_ = platform::file_system_nativo();
 };
 
-class file_con_guasto final : public platform::FileInScrittura {
+class file_con_guasto final : public platform::file_in_scrittura {
  public:
   file_con_guasto(fs_con_guasto& fs, std::string percorso,
-                  std::unique_ptr<platform::FileInScrittura> f)
+                  std::unique_ptr<platform::file_in_scrittura> f)
       : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
-  bool scrivi(const void* dati, std::size_t n, platform::Errore& err) override {
+  bool scrivi(const void* dati, std::size_t n, platform::errore_file& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi(dati, n, err);
   }
   bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n,
-                platform::Errore& err) override {
+                platform::errore_file& err) override {
     return !fs_.scatta(operazione::scrivi, percorso_, err) && f_->scrivi_a(offset, dati, n, err);
   }
-  bool completa(platform::Errore& err) override {
+  bool completa(platform::errore_file& err) override {
     return !fs_.scatta(operazione::completa, percorso_, err) && f_->completa(err);
   }
-  bool sostituisci(platform::Errore& err) override {
+  bool sostituisci(platform::errore_file& err) override {
     return !fs_.scatta(operazione::sostituisci, percorso_, err) && f_->sostituisci(err);
   }
 
  private:
   fs_con_guasto& fs_;
   std::string percorso_;
-  std::unique_ptr<platform::FileInScrittura> f_;
+  std::unique_ptr<platform::file_in_scrittura> f_;
 };
 
-class lettura_con_guasto final : public platform::FileInLettura {
+class lettura_con_guasto final : public platform::file_in_lettura {
  public:
   lettura_con_guasto(fs_con_guasto& fs, std::string percorso,
-                     std::unique_ptr<platform::FileInLettura> f)
+                     std::unique_ptr<platform::file_in_lettura> f)
       : fs_(fs), percorso_(std::move(percorso)), f_(std::move(f)) {}
   std::uint64_t dimensione() const override { return f_->dimensione(); }
   bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
-               platform::Errore& err) override {
+               platform::errore_file& err) override {
     if (fs_.scatta(operazione::leggi_a, percorso_, err)) return false;
     if (std::exchange(fs_.corta, false)) n /= 2;
     return f_->leggi_a(offset, dati, n, letti, err);
@@ -243,26 +246,26 @@ class lettura_con_guasto final : public platform::FileInLettura {
  private:
   fs_con_guasto& fs_;
   std::string percorso_;
-  std::unique_ptr<platform::FileInLettura> f_;
+  std::unique_ptr<platform::file_in_lettura> f_;
 };
 
-std::unique_ptr<platform::FileInLettura> fs_con_guasto::apri(const std::string& p,
-                                                             platform::Errore& err) {
+std::unique_ptr<platform::file_in_lettura> fs_con_guasto::apri(const std::string& p,
+                                                               platform::errore_file& err) {
   if (scatta(operazione::apri, p, err)) return nullptr;
   auto f = nativo_->apri(p, err);
   if (!f) return nullptr;
   return std::make_unique<lettura_con_guasto>(*this, p, std::move(f));
 }
 
-std::unique_ptr<platform::FileInScrittura> fs_con_guasto::crea(const std::string& p,
-                                                               platform::Errore& err) {
+std::unique_ptr<platform::file_in_scrittura> fs_con_guasto::crea(const std::string& p,
+                                                                 platform::errore_file& err) {
   if (scatta(operazione::crea, p, err)) return nullptr;
   auto f = nativo_->crea(p, err);
   if (!f) return nullptr;
   return std::make_unique<file_con_guasto>(*this, p, std::move(f));
 }
 
-struct finestra_muta final : platform::Finestra {
+struct finestra_muta final : platform::finestra_sistema {
   void mostra_attesa(std::string_view) override {}
   void messaggio(std::string_view, std::string_view) override {}
   void chiudi() override {}
@@ -506,7 +509,7 @@ TEST(GuastoInProcesso, UnaSostituzioneCheNonSiAnnulla) {
     // What the next run finds to do: the earlier package back, whole.
     auto sys = platform::file_system_nativo();
     build::riordino fatto;
-    platform::Errore e;
+    platform::errore_file e;
     ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, e)) << e.testo();
     EXPECT_EQ(fatto.sostituzione, build::riordino::stato_giornale::annullato);
     EXPECT_EQ(fotografa(d.path()), prima);
@@ -575,7 +578,7 @@ TEST(GuastoInProcesso, UccisoOInterrottoDuranteLaSostituzione) {
       for (const auto& [nome, byte] : fotografa(d.path())) lasciato = lasciato || nome[0] == '.';
       auto sys = platform::file_system_nativo();
       build::riordino fatto;
-      platform::Errore err;
+      platform::errore_file err;
       ASSERT_TRUE(build::riordina_cartella(*sys, d.str(), fatto, err)) << err.testo();
       const istantanea dopo = fotografa(d.path());
       const bool come_prima = dopo.at(nomi.piano) == prima.at(nomi.piano);
@@ -781,7 +784,7 @@ TEST(GuastoInProcesso, DumpEPlotConLettureCheFalliscono) {
        65,
        linea + ": offset "},
   };
-  auto esegui = [](const std::vector<std::string>& args, platform::FileSystem& sys,
+  auto esegui = [](const std::vector<std::string>& args, platform::file_system& sys,
                    std::ostream& out, std::ostream& err) {
     const std::span<const std::string> resto(args.data() + 1, args.size() - 1);
     return args[0] == "dump" ? tool::verbo_dump(resto, sys, out, err)
@@ -890,7 +893,7 @@ TEST(GiornaleEstraneo, UnGiornaleEnormeRifiutatoDallaDimensione) {
   fs::resize_file(giornale, std::uintmax_t{64} << 20);  // sparse: no disk taken
   fs_con_guasto sys({}, d.path());
   build::riordino r;
-  platform::Errore err;
+  platform::errore_file err;
   EXPECT_FALSE(build::riordina_cartella(sys, d.str(), r, err));
   EXPECT_NE(err.motivo.find("too large for a journal (67108864 bytes"), std::string::npos)
       << err.motivo;

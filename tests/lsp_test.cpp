@@ -599,7 +599,7 @@ class Protocollo : public testing::Test {
     return {{"line", riga}, {"character", carattere}};
   }
 
-  std::unique_ptr<platform::FileSystem> fs_;
+  std::unique_ptr<platform::file_system> fs_;
   bool sottofondo_ = false, inizializzato_ = false;
   std::mutex m_;
   std::condition_variable arrivato_;

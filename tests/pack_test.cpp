@@ -63,12 +63,12 @@ TEST(Versione, LaStessaOvunque) {
 }
 
 // A file in memory read piece by piece, as the builder reads itself.
-class file_in_memoria final : public platform::FileInLettura {
+class file_in_memoria final : public platform::file_in_lettura {
  public:
   explicit file_in_memoria(std::string b) : b_(std::move(b)) {}
   std::uint64_t dimensione() const override { return b_.size(); }
   bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
-               platform::Errore&) override {
+               platform::errore_file&) override {
     letti = offset >= b_.size()
                 ? 0
                 : std::min<std::size_t>(n, b_.size() - static_cast<std::size_t>(offset));

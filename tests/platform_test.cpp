@@ -29,7 +29,7 @@ TEST(FileNativo, SostituisceUnFilePiuLungo) {
   auto f = d.path() / "a.txt";
   prova::scrivi_file(f, std::string(5000, 'x'));
   auto sys = platform::file_system_nativo();
-  platform::Errore err;
+  platform::errore_file err;
   std::array<std::string_view, 2> righe = {"nuovo", "riferimento fine del file"};
   ASSERT_TRUE(build::scrivi_righe(*sys, f.string(), righe, err)) << err.testo();
   EXPECT_EQ(prova::leggi_file(f), "nuovo\r\n");
@@ -50,7 +50,7 @@ TEST(FileNativo, UnaScritturaFallitaLasciaIntattoIlFilePrecedente) {
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(2);
     auto sys = platform::file_system_nativo();
-    platform::Errore err;
+    platform::errore_file err;
     std::array<std::string_view, 2> righe = {"nuovo", "riferimento fine del file"};
     const bool scritto = build::scrivi_righe(*sys, f.string(), righe, err);
     ::_exit(!scritto && err.file == f.string() && err.motivo == "Permission denied" ? 0 : 1);
@@ -67,7 +67,7 @@ TEST(FileNativo, UnFileNonConfermatoNonLasciaTraccia) {
   auto f = d.path() / "b.dat";
   prova::scrivi_file(f, "prima");
   auto sys = platform::file_system_nativo();
-  platform::Errore err;
+  platform::errore_file err;
   {
     auto w = sys->crea(f.string(), err);
     ASSERT_TRUE(w);
@@ -83,7 +83,7 @@ TEST(FileNativo, ScrittureAOffset) {
   prova::cartella_temporanea d;
   auto f = d.path() / "c_linea.dat";
   auto sys = platform::file_system_nativo();
-  platform::Errore err;
+  platform::errore_file err;
   auto w = sys->crea(f.string(), err);
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->scrivi_a(10, "yy", 2, err));
@@ -97,7 +97,7 @@ TEST(FileNativo, UnaCartellaAlPostoDelFileEUnErrore) {
   prova::cartella_temporanea d;
   fs::create_directory(d.path() / "x.sim");
   auto sys = platform::file_system_nativo();
-  platform::Errore err;
+  platform::errore_file err;
   EXPECT_FALSE(sys->crea((d.path() / "x.sim").string(), err));
   EXPECT_FALSE(err.motivo.empty());
   EXPECT_FALSE(sys->esiste((d.path() / "x.sim").string()));
@@ -110,7 +110,7 @@ TEST(FileNativo, UnaScritturaInterrottaLasciaIntattoIlFilePrecedente) {
   auto f = d.path() / "c.dat";
   prova::scrivi_file(f, "vecchio contenuto");
   auto sys = platform::file_system_nativo();
-  platform::Errore err;
+  platform::errore_file err;
   auto vecchio = std::signal(SIGXFSZ, SIG_IGN);
   rlimit prima{};
   ::getrlimit(RLIMIT_FSIZE, &prima);
@@ -134,18 +134,19 @@ TEST(FileNativo, UnaScritturaInterrottaLasciaIntattoIlFilePrecedente) {
 }
 
 // A file system that only reads whole files: `apri` comes from `leggi`.
-class fs_in_memoria final : public platform::FileSystemSenzaDisco {
+class fs_in_memoria final : public platform::file_system_senza_disco {
  public:
   explicit fs_in_memoria(std::string byte) : byte_(std::move(byte)) {}
   bool esiste(const std::string&) override { return true; }
-  bool leggi(const std::string&, std::string& byte, platform::Errore&) override {
+  bool leggi(const std::string&, std::string& byte, platform::errore_file&) override {
     byte = byte_;
     return true;
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string&, platform::Errore&) override {
+  std::unique_ptr<platform::file_in_scrittura> crea(const std::string&,
+                                                    platform::errore_file&) override {
     return nullptr;
   }
-  bool cancella(const std::string&, platform::Errore&) override { return false; }
+  bool cancella(const std::string&, platform::errore_file&) override { return false; }
 
  private:
   std::string byte_;
@@ -166,10 +167,10 @@ TEST(FileNativo, LetturaAOffset) {
               {199999, 1, 1}, {200000, 5, 0},        {std::uint64_t{1} << 62, 5, 0}};
   auto nativo = platform::file_system_nativo();
   fs_in_memoria memoria(byte);
-  for (platform::FileSystem* sys : {static_cast<platform::FileSystem*>(nativo.get()),
-                                    static_cast<platform::FileSystem*>(&memoria)}) {
+  for (platform::file_system* sys : {static_cast<platform::file_system*>(nativo.get()),
+                                     static_cast<platform::file_system*>(&memoria)}) {
     SCOPED_TRACE(sys == &memoria ? "in memory" : "native");
-    platform::Errore err;
+    platform::errore_file err;
     auto r = sys->apri(f.string(), err);
     ASSERT_TRUE(r) << err.testo();
     EXPECT_EQ(r->dimensione(), byte.size());
@@ -198,7 +199,7 @@ TEST(FileNativo, LetturaIntera) {
     const auto f = d.path() / "intero.txt";
     prova::scrivi_file(f, byte);
     std::string letto = "prima";
-    platform::Errore err;
+    platform::errore_file err;
     ASSERT_TRUE(nativo->leggi(f.string(), letto, err)) << err.testo();
     EXPECT_EQ(letto.size(), n);
     EXPECT_TRUE(letto == byte);
@@ -225,7 +226,7 @@ TEST(FileNativo, ApreSoloFileRegolari) {
   auto sys = platform::file_system_nativo();
   for (const auto& k : casi) {
     SCOPED_TRACE(k.percorso);
-    platform::Errore err;
+    platform::errore_file err;
     EXPECT_FALSE(sys->apri(k.percorso, err));
     EXPECT_EQ(err.file, k.percorso);
     EXPECT_NE(err.motivo.find(k.motivo), std::string::npos) << err.motivo;
@@ -252,7 +253,7 @@ TEST(FileNativo, CartelleFatteEElencate) {
   auto sys = platform::file_system_nativo();
   for (const auto& k : casi) {
     SCOPED_TRACE(k.cartella);
-    platform::Errore err;
+    platform::errore_file err;
     const bool fatta = sys->crea_cartella(k.cartella, err);
     if (k.motivo == nullptr) {
       EXPECT_TRUE(fatta) << err.testo();
@@ -264,7 +265,7 @@ TEST(FileNativo, CartelleFatteEElencate) {
     EXPECT_NE(err.motivo.find(k.motivo), std::string::npos) << err.motivo;
   }
   std::vector<std::string> nomi;
-  platform::Errore err;
+  platform::errore_file err;
   ASSERT_TRUE(sys->elenca(d.str(), nomi, err)) << err.testo();
   std::sort(nomi.begin(), nomi.end());
   EXPECT_EQ(nomi, (std::vector<std::string>{"a", "un_file"}));

@@ -83,7 +83,7 @@ std::string elenco(const std::vector<std::string>& v) {
   return s;
 }
 
-bool motivo_pulito(const platform::Errore& e) {
+bool motivo_pulito(const platform::errore_file& e) {
   return !e.motivo.empty() && e.motivo.back() != '\n' && e.motivo.back() != '\r';
 }
 
@@ -103,8 +103,8 @@ class FileWindows : public testing::Test {
   prova::cartella_temporanea base_;
   std::string dir;
   std::wstring wdir;
-  std::unique_ptr<platform::FileSystem> fs = platform::file_system_nativo();
-  platform::Errore err;
+  std::unique_ptr<platform::file_system> fs = platform::file_system_nativo();
+  platform::errore_file err;
   std::string letto;
 };
 
@@ -179,7 +179,7 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
     HANDLE h =
         CreateFileW(w16(bloccato).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     verifica(h != INVALID_HANDLE_VALUE, "hold the target open without sharing");
-    platform::Errore e2;
+    platform::errore_file e2;
     bool ok;
     {
       auto f = fs->crea(bloccato, e2);
@@ -200,7 +200,7 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
   scrivi_diretto(w16(protetto), "intatto");
   SetFileAttributesW(w16(protetto).c_str(), FILE_ATTRIBUTE_READONLY);
   {
-    platform::Errore e7;
+    platform::errore_file e7;
     auto f = fs->crea(protetto, e7);
     bool ok = f && f->scrivi("nuovo", 5, e7) && f->conferma(e7);
     verifica(!ok && e7.file == protetto && motivo_pulito(e7), "a read-only file is not replaced",
@@ -213,7 +213,7 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
   const std::string cartella_sim = platform::unisci(dir, "x.sim");
   CreateDirectoryW(w16(cartella_sim).c_str(), nullptr);
   {
-    platform::Errore e3;
+    platform::errore_file e3;
     auto f = fs->crea(cartella_sim, e3);
     verifica(f == nullptr && e3.file == cartella_sim && motivo_pulito(e3),
              "a folder in the target's place is an error", e3.testo());
@@ -226,15 +226,15 @@ TEST_F(FileWindows, BersagliCheNonSiSostituiscono) {
 TEST_F(FileWindows, FileMancanti) {
   // Errors of reading and deleting a missing file, and of making one in a
   // missing folder: each names the file and gives the system's reason.
-  platform::Errore e4;
+  platform::errore_file e4;
   const std::string manca = platform::unisci(dir, "manca è.txt");
   verifica(!fs->leggi(manca, letto, e4) && e4.file == manca && motivo_pulito(e4),
            "leggi a missing file: error", e4.testo());
   std::printf("     (%s)\n", e4.testo().c_str());
-  platform::Errore e5;
+  platform::errore_file e5;
   verifica(!fs->cancella(manca, e5) && e5.file == manca && motivo_pulito(e5),
            "cancella a missing file: error", e5.testo());
-  platform::Errore e6;
+  platform::errore_file e6;
   verifica(fs->crea(platform::unisci(dir, "nessuna cartella\\a.txt"), e6) == nullptr &&
                motivo_pulito(e6),
            "crea in a missing folder: error", e6.testo());
@@ -271,10 +271,10 @@ TEST_F(FileWindows, NomiEPercorsiLunghi) {
     f.reset();
     verifica(ok && fs->leggi(massimo, letto, err) && letto == "pieno",
              "a 255-character name is written", err.testo());
-    platform::Errore e8;
+    platform::errore_file e8;
     verifica(!fs->leggi(pacchetto, letto, e8) && e8.file == pacchetto, "leggi refuses a folder",
              e8.testo());
-    platform::Errore e9;
+    platform::errore_file e9;
     verifica(
         !fs->leggi("NUL", letto, e9) && e9.motivo.find("not a regular file") != std::string::npos,
         "leggi refuses a device", e9.testo());
@@ -286,13 +286,13 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
   {
     const std::string pacchetto = platform::unisci(dir, "pacchetto");
     CreateDirectoryW(w16(pacchetto).c_str(), nullptr);
-    using presa = platform::FileSystem::presa;
+    using presa = platform::file_system::presa;
     auto blocco =
         fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
     verifica(blocco != nullptr, "blocca_cartella", err.testo());
     std::atomic<bool> in_attesa{false}, preso{false};
     std::thread secondo([&] {
-      platform::Errore e10;
+      platform::errore_file e10;
       auto b = fs->blocca_cartella(
           platform::unisci(dir, "pacchetto\\"), presa::esclusiva, std::chrono::seconds(30),
           [&](const std::string&) { in_attesa = true; }, e10);
@@ -307,7 +307,7 @@ TEST_F(FileWindows, UnaCorsaPerCartella) {
     auto di_nuovo =
         fs->blocca_cartella(pacchetto, presa::esclusiva, std::chrono::seconds(30), {}, err);
     std::thread terzo([&] {
-      platform::Errore e11;
+      platform::errore_file e11;
       auto b =
           fs->blocca_cartella(pacchetto, presa::condivisa, std::chrono::milliseconds(200), {}, e11);
       preso = b != nullptr;
@@ -340,7 +340,7 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
              "crea_cartella, twice, with the one above it", err.testo());
     verifica(GetFileAttributesW(w16(sotto).c_str()) != INVALID_FILE_ATTRIBUTES,
              "the folder is there");
-    platform::Errore e11;
+    platform::errore_file e11;
     verifica(!fs->crea_cartella(platform::unisci(binario, "dentro"), e11) &&
                  e11.file == platform::unisci(binario, "dentro") && motivo_pulito(e11),
              "crea_cartella under a file: error", e11.testo());
@@ -363,7 +363,7 @@ TEST_F(FileWindows, CartelleELettureAPezzi) {
                    pezzo.compare(0, 10, grande, 7, 10) == 0,
                "leggi_a: back near the start", err.testo());
     }
-    platform::Errore e12, e13, e14;
+    platform::errore_file e12, e13, e14;
     verifica(!fs->apri(dir, e12) && e12.file == dir && !e12.mancante, "apri refuses a folder",
              e12.testo());
     verifica(!fs->apri("NUL", e13) && e13.motivo.find("not a regular file") != std::string::npos,
@@ -387,7 +387,7 @@ TEST_F(FileWindows, SpostamentiETemporaneiRimasti) {
            "two files written", err.testo());
   verifica(fs->sposta(a, b, err) && !fs->esiste(a) && leggi_diretto(w16(b)) == "nuovo",
            "sposta replaces the file", err.testo());
-  platform::Errore e15;
+  platform::errore_file e15;
   verifica(!fs->sposta(a, b, e15) && e15.file == a && e15.mancante && motivo_pulito(e15),
            "sposta of a missing file: error naming it", e15.testo());
   verifica(fs->cancella(b, err), "cancella", err.testo());
@@ -399,7 +399,7 @@ TEST_F(FileWindows, SpostamentiETemporaneiRimasti) {
   verifica(fs->temporaneo_orfano(".tmp-fffffff0-00000001"), "one of a process that is gone is");
   verifica(!fs->temporaneo_orfano("altro.tmp") && !fs->temporaneo_orfano(".tmp-xyz"),
            "other names are not");
-  platform::Errore e16;
+  platform::errore_file e16;
   verifica(fs->crea(platform::unisci(dir, "NUL"), e16) == nullptr,
            "a device at the name is not replaced", e16.testo());
 }

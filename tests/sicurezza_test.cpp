@@ -294,7 +294,7 @@ TEST(Interruzioni, InterrottoNonLasciaTemporanei) {
     pid_t pid = ::fork();
     if (pid == 0) {
       auto sys = platform::file_system_nativo();
-      platform::Errore err;
+      platform::errore_file err;
       auto a = sys->crea((d.path() / "a.dat").string(), err);
       auto b = sys->crea((d.path() / "b.dat").string(), err);
       if (!a || !b || !a->scrivi("new a", 5, err) || !a->completa(err) ||

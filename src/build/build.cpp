@@ -17,19 +17,19 @@ namespace {
 // Hands the packed bytes of an output file on to the file being written.
 class scrittore_file final : public model::scrittore_byte {
  public:
-  scrittore_file(platform::FileInScrittura& f, platform::Errore& err) : f_(f), err_(err) {}
+  scrittore_file(platform::file_in_scrittura& f, platform::errore_file& err) : f_(f), err_(err) {}
 
  protected:
   bool scarica(const std::uint8_t* p, std::size_t n) override { return f_.scrivi(p, n, err_); }
 
  private:
-  platform::FileInScrittura& f_;
-  platform::Errore& err_;
+  platform::file_in_scrittura& f_;
+  platform::errore_file& err_;
 };
 
 template <class Scrivi>
-bool scrivi_binario(platform::FileSystem& fs, const std::string& percorso, Scrivi&& scrivi,
-                    platform::Errore& err) {
+bool scrivi_binario(platform::file_system& fs, const std::string& percorso, Scrivi&& scrivi,
+                    platform::errore_file& err) {
   auto f = fs.crea(percorso, err);
   if (!f) return false;
   scrittore_file w(*f, err);
@@ -38,7 +38,7 @@ bool scrivi_binario(platform::FileSystem& fs, const std::string& percorso, Scriv
   return f->conferma(err);
 }
 
-bool fallito(esito& e, platform::Errore err) {
+bool fallito(esito& e, platform::errore_file err) {
   e.errore = std::move(err);
   e.uscita = uscita_errore_file;
   return false;
@@ -48,7 +48,7 @@ bool fallito(esito& e, platform::Errore err) {
 
 bool file_piano::apri() {
   if (f_ || errore_) return f_ != nullptr;
-  platform::Errore err;
+  platform::errore_file err;
   f_ = fs_.crea(percorso_, err);
   if (!f_) errore_ = err;
   return f_ != nullptr;
@@ -56,7 +56,7 @@ bool file_piano::apri() {
 
 void file_piano::scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) {
   if (!apri()) return;
-  platform::Errore err;
+  platform::errore_file err;
   if (!f_->scrivi_a(offset, dati, n, err)) {
     errore_ = err;
     f_.reset();
@@ -65,20 +65,22 @@ void file_piano::scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::s
 
 void file_piano::ricomincia() { f_.reset(); }
 
-bool file_piano::apri(platform::Errore& err) {
+bool file_piano::apri(platform::errore_file& err) {
   if (apri()) return true;
   err = *errore_;
   return false;
 }
 
-bool file_piano::completa(platform::Errore& err) { return apri(err) && f_->completa(err); }
+bool file_piano::completa(platform::errore_file& err) { return apri(err) && f_->completa(err); }
 
-bool file_piano::sostituisci(platform::Errore& err) { return apri(err) && f_->sostituisci(err); }
+bool file_piano::sostituisci(platform::errore_file& err) {
+  return apri(err) && f_->sostituisci(err);
+}
 
 std::string messaggio_errore(std::int32_t codice) { return " Errore n. " + std::to_string(codice); }
 
-bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
-                  std::span<const std::string_view> righe, platform::Errore& err) {
+bool scrivi_righe(platform::file_system& fs, const std::string& percorso,
+                  std::span<const std::string_view> righe, platform::errore_file& err) {
   std::string byte = reader::componi_righe(righe);
   auto f = fs.crea(percorso, err);
   return f && f->scrivi(byte.data(), byte.size(), err) && f->conferma(err);
@@ -112,7 +114,7 @@ bool testi_diversi(ambiente& amb, const scenario_portato& sc, esito& e) {
     const std::string percorso = platform::unisci(amb.cartella, t.file);
     if (!amb.fs.esiste(percorso)) continue;
     std::string byte;
-    platform::Errore err;
+    platform::errore_file err;
     if (!amb.fs.leggi(percorso, byte, err)) return fallito(e, err);
     if (byte != t.byte)
       return fallito(e, {percorso,
@@ -127,7 +129,7 @@ bool testi_diversi(ambiente& amb, const scenario_portato& sc, esito& e) {
 int scrivi_tabelle(ambiente& amb, const scenario_portato& sc, esito& e) {
   int scritti = 0;
   for (const auto& t : testi_da_scrivere(sc)) {
-    platform::Errore err;
+    platform::errore_file err;
     auto f = amb.fs.crea(platform::unisci(amb.cartella, t.file), err);
     if (!f || !f->scrivi(t.byte.data(), t.byte.size(), err) || !f->conferma(err)) {
       fallito(e, err);
@@ -153,7 +155,7 @@ class testi_provvisori {
   testi_provvisori& operator=(const testi_provvisori&) = delete;
   ~testi_provvisori() {
     for (int i = 0; i < scritti_ && i < 2; ++i) {
-      platform::Errore ignorato;
+      platform::errore_file ignorato;
       if (amb_.fs.esiste(percorsi_[i])) amb_.fs.cancella(percorsi_[i], ignorato);
     }
   }
@@ -166,7 +168,7 @@ class testi_provvisori {
  private:
   ambiente& amb_;
   std::string percorsi_[2];
-  std::unique_ptr<platform::Blocco> alla_fine_[2];
+  std::unique_ptr<platform::blocco_cartella> alla_fine_[2];
   int scritti_ = 0;
 };
 
@@ -212,7 +214,7 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
                    esito& e, file_piano* piano) {
   nomi_file n =
       nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
-  platform::Errore err;
+  platform::errore_file err;
   // The plan was written into its temporary file during the compilation;
   // without one it is written here, its points computed again.
   std::optional<file_piano> qui;
@@ -225,7 +227,7 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
   struct uscita {
     const std::string& nome;
     std::function<void(model::scrittore_byte&)> scrivi;
-    std::unique_ptr<platform::FileInScrittura> file = nullptr;
+    std::unique_ptr<platform::file_in_scrittura> file = nullptr;
   };
   std::vector<uscita> uscite;
   uscite.push_back(
@@ -248,9 +250,9 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
   }
   std::vector<file_nuovo> nuovi;
   if (piano)
-    nuovi.push_back({n.piano, [piano](platform::Errore& x) { return piano->sostituisci(x); }});
+    nuovi.push_back({n.piano, [piano](platform::errore_file& x) { return piano->sostituisci(x); }});
   for (uscita& u : uscite)
-    nuovi.push_back({u.nome, [&u](platform::Errore& x) { return u.file->sostituisci(x); }});
+    nuovi.push_back({u.nome, [&u](platform::errore_file& x) { return u.file->sostituisci(x); }});
   switch (sostituisci_pacchetto(amb.fs, presa, nuovi, err)) {
     case esito_sostituzione::fatta:
       break;
@@ -266,12 +268,12 @@ bool scrivi_uscite(const model::stato_build& s, ambiente& amb, const cartella_pr
   return true;
 }
 
-reader::testo_scenario carica_testo(platform::FileSystem& fs, const std::string& percorso,
-                                    std::optional<platform::Errore>& err) {
+reader::testo_scenario carica_testo(platform::file_system& fs, const std::string& percorso,
+                                    std::optional<platform::errore_file>& err) {
   reader::testo_scenario t;
   t.presente = fs.esiste(percorso);
   if (t.presente) {
-    platform::Errore e;
+    platform::errore_file e;
     t.leggibile = fs.leggi(percorso, t.byte, e);
     if (!t.leggibile) err = e;
   }
@@ -293,7 +295,7 @@ esito costruisci(model::stato_build& s, std::int32_t j, reader::testi_scenario t
     for (auto [t, percorso] : {std::pair{&e.testi.linea, &cancella->linea},
                                std::pair{&e.testi.treno, &cancella->treno}}) {
       if (t->cancellato && t->presente) {
-        platform::Errore err;
+        platform::errore_file err;
         if (!amb.fs.cancella(*percorso, err)) {
           fallito(e, err);
           return e;
@@ -322,7 +324,7 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb,
       nomi(model::cp1252_a_utf8(s.nome_scenario), model::cp1252_a_utf8(s.codice_scenario));
   const testi_da_cancellare file{platform::unisci(amb.cartella, n.linea_txt),
                                  platform::unisci(amb.cartella, n.treno_txt)};
-  std::optional<platform::Errore> lettura;
+  std::optional<platform::errore_file> lettura;
   reader::testi_scenario testi;
   testi.linea = carica_testo(amb.fs, file.linea, lettura);
   testi.treno = carica_testo(amb.fs, file.treno, lettura);
@@ -330,8 +332,8 @@ esito memorizza_percorso(model::stato_build& s, std::int32_t j, ambiente& amb,
 }
 
 std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e) {
-  platform::Errore err;
-  auto blocco = amb.fs.blocca_cartella(amb.cartella, platform::FileSystem::presa::esclusiva,
+  platform::errore_file err;
+  auto blocco = amb.fs.blocca_cartella(amb.cartella, platform::file_system::presa::esclusiva,
                                        amb.attesa, amb.in_attesa, err);
   if (!blocco) {
     fallito(e, err);

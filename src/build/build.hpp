@@ -31,8 +31,8 @@ enum class pacchetto_dopo_errore {
 // What a run did.
 struct esito {
   int uscita = uscita_ok;
-  std::vector<std::string> scritti;        // output files written, in order
-  std::optional<platform::Errore> errore;  // the file operation that failed
+  std::vector<std::string> scritti;             // output files written, in order
+  std::optional<platform::errore_file> errore;  // the file operation that failed
   pacchetto_dopo_errore pacchetto = pacchetto_dopo_errore::non_toccato;
   std::int32_t fermo = 0;  // 1250 or 1251 when the run stopped
   // The two texts the compilation read, as it read them: what its
@@ -45,8 +45,8 @@ constexpr std::chrono::milliseconds attesa_predefinita = std::chrono::seconds(30
 
 // Where a run reads and writes.
 struct ambiente {
-  platform::FileSystem& fs;
-  platform::Finestra& finestra;
+  platform::file_system& fs;
+  platform::finestra_sistema& finestra;
   std::string cartella;  // UTF-8
   std::string titolo = std::string(codice_predefinito);
   // Called once when another run holds the folder and this one waits for it,
@@ -74,28 +74,28 @@ std::string stato_pacchetto(const esito& e);
 // and reported at the output step, when the plan is to be put in place.
 class file_piano final : public model::destinazione_piano {
  public:
-  file_piano(platform::FileSystem& fs, std::string percorso)
+  file_piano(platform::file_system& fs, std::string percorso)
       : fs_(fs), percorso_(std::move(percorso)) {}
   void scrivi_a(std::uint64_t offset, const std::uint8_t* dati, std::size_t n) override;
   void ricomincia() override;
   // The temporary file is there, unharmed so far; else the failure kept.
-  bool apri(platform::Errore& err);
+  bool apri(platform::errore_file& err);
   // Puts the plan on the disk, then in the target's place: the two steps of
   // the output step.
-  bool completa(platform::Errore& err);
-  bool sostituisci(platform::Errore& err);
+  bool completa(platform::errore_file& err);
+  bool sostituisci(platform::errore_file& err);
 
  private:
   bool apri();
-  platform::FileSystem& fs_;
+  platform::file_system& fs_;
   std::string percorso_;
-  std::unique_ptr<platform::FileInScrittura> f_;
-  std::optional<platform::Errore> errore_;
+  std::unique_ptr<platform::file_in_scrittura> f_;
+  std::optional<platform::errore_file> errore_;
 };
 
 // Writes one line table as a text file, replacing any earlier one.
-bool scrivi_righe(platform::FileSystem& fs, const std::string& percorso,
-                  std::span<const std::string_view> righe, platform::Errore& err);
+bool scrivi_righe(platform::file_system& fs, const std::string& percorso,
+                  std::span<const std::string_view> righe, platform::errore_file& err);
 
 // Writes the scenario's two texts and three documents into the folder.
 bool scrivi_scenario(ambiente& amb, std::string_view nome, std::string_view codice, esito& e);
@@ -162,7 +162,7 @@ esito form_load(model::stato_build& s, ambiente& amb, const scenario_portato& sc
 std::string messaggio_errore(std::int32_t codice);
 
 // The scenario text's state in a folder, as the compilation wants it.
-reader::testo_scenario carica_testo(platform::FileSystem& fs, const std::string& percorso,
-                                    std::optional<platform::Errore>& err);
+reader::testo_scenario carica_testo(platform::file_system& fs, const std::string& percorso,
+                                    std::optional<platform::errore_file>& err);
 
 }  // namespace build

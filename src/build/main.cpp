@@ -15,7 +15,7 @@
 
 namespace {
 
-int esegui(int argc, char** argv, platform::FileSystem& fs, platform::Finestra& finestra,
+int esegui(int argc, char** argv, platform::file_system& fs, platform::finestra_sistema& finestra,
            std::string& titolo) {
   build::lettura_pacco pacco = build::leggi_pacco(fs, platform::percorso_eseguibile());
   const bool portato = pacco.stato == build::stato_pacco::presente;

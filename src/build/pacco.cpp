@@ -48,13 +48,13 @@ std::uint64_t prendi(std::string_view b, std::size_t da, int byte) {
 }
 
 // Reads `n` bytes at `offset`; false when the file holds fewer there.
-bool leggi_esatti(platform::FileInLettura& f, std::uint64_t offset, std::size_t n,
+bool leggi_esatti(platform::file_in_lettura& f, std::uint64_t offset, std::size_t n,
                   std::string& out) {
   out.assign(n, '\0');
   std::size_t fatti = 0;
   while (fatti < n) {
     std::size_t letti = 0;
-    platform::Errore err;
+    platform::errore_file err;
     if (!f.leggi_a(offset + fatti, out.data() + fatti, n - fatti, letti, err) || letti == 0)
       return false;
     fatti += letti;
@@ -98,7 +98,7 @@ std::optional<std::string> scomponi(std::string_view p, scenario_portato& sc) {
 // The name and code at the start of a payload found damaged, where the
 // bytes there still hold them whole and valid: the builder's message names
 // the scenario it was meant to carry. Nothing is taken otherwise.
-void nomi_di_un_guasto(platform::FileInLettura& f, std::uint64_t inizio, scenario_portato& sc) {
+void nomi_di_un_guasto(platform::file_in_lettura& f, std::uint64_t inizio, scenario_portato& sc) {
   const std::uint64_t dimensione = f.dimensione();
   if (inizio >= dimensione) return;
   const std::size_t testa = magico_inizio.size() + 4;
@@ -125,7 +125,7 @@ void nomi_di_un_guasto(platform::FileInLettura& f, std::uint64_t inizio, scenari
 
 std::uint64_t massimo(std::uint64_t a, std::uint64_t b) { return a > b ? a : b; }
 
-std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
+std::optional<std::uint64_t> fine_elf(platform::file_in_lettura& f) {
   std::string h;
   if (!leggi_esatti(f, 0, 64, h) || h[5] != 1) return std::nullopt;  // little-endian only
   const bool a64 = h[4] == 2;
@@ -167,7 +167,7 @@ std::optional<std::uint64_t> fine_elf(platform::FileInLettura& f) {
   return fine;
 }
 
-std::optional<std::uint64_t> fine_pe(platform::FileInLettura& f) {
+std::optional<std::uint64_t> fine_pe(platform::file_in_lettura& f) {
   std::string h;
   if (!leggi_esatti(f, 0, 64, h)) return std::nullopt;
   const std::uint64_t pe = prendi(h, 0x3C, 4);
@@ -233,7 +233,7 @@ std::string componi_pacco(const scenario_portato& sc) {
   return p;
 }
 
-formato_eseguibile formato_di(platform::FileInLettura& f) {
+formato_eseguibile formato_di(platform::file_in_lettura& f) {
   std::string h;
   if (!leggi_esatti(f, 0, 4, h)) return formato_eseguibile::sconosciuto;
   if (h == std::string_view("\x7F"
@@ -244,7 +244,7 @@ formato_eseguibile formato_di(platform::FileInLettura& f) {
   return formato_eseguibile::sconosciuto;
 }
 
-std::optional<std::uint64_t> fine_immagine(platform::FileInLettura& f) {
+std::optional<std::uint64_t> fine_immagine(platform::file_in_lettura& f) {
   switch (formato_di(f)) {
     case formato_eseguibile::elf:
       return fine_elf(f);
@@ -256,7 +256,7 @@ std::optional<std::uint64_t> fine_immagine(platform::FileInLettura& f) {
   return std::nullopt;
 }
 
-lettura_pacco leggi_pacco(platform::FileInLettura& f) {
+lettura_pacco leggi_pacco(platform::file_in_lettura& f) {
   lettura_pacco r;
   const std::uint64_t dimensione = f.dimensione();
   r.fine_eseguibile = dimensione;
@@ -299,8 +299,8 @@ lettura_pacco leggi_pacco(platform::FileInLettura& f) {
   return r;
 }
 
-lettura_pacco leggi_pacco(platform::FileSystem& fs, const std::string& percorso) {
-  platform::Errore err;
+lettura_pacco leggi_pacco(platform::file_system& fs, const std::string& percorso) {
+  platform::errore_file err;
   auto f = fs.apri(percorso, err);
   // An executable that may be run but not read (execute permission only)
   // is taken for the plain builder, which it must stay.

@@ -63,18 +63,18 @@ struct lettura_pacco {
 };
 
 // Reads the payload at the end of an executable, if there is one.
-lettura_pacco leggi_pacco(platform::FileInLettura& f);
+lettura_pacco leggi_pacco(platform::file_in_lettura& f);
 // The same from the file at `percorso`; a file that cannot be opened holds
 // no payload that could be read.
-lettura_pacco leggi_pacco(platform::FileSystem& fs, const std::string& percorso);
+lettura_pacco leggi_pacco(platform::file_system& fs, const std::string& percorso);
 
 // Where the image of an ELF or PE executable ends in its file (the end of its
 // last section, header table, symbol table or signature); nothing for a file
 // of neither format. A payload appended to the executable begins there.
-std::optional<std::uint64_t> fine_immagine(platform::FileInLettura& f);
+std::optional<std::uint64_t> fine_immagine(platform::file_in_lettura& f);
 
 // Which system an executable is for, by its first bytes.
 enum class formato_eseguibile { sconosciuto, elf, pe };
-formato_eseguibile formato_di(platform::FileInLettura& f);
+formato_eseguibile formato_di(platform::file_in_lettura& f);
 
 }  // namespace build

@@ -121,8 +121,8 @@ std::optional<std::vector<voce>> analizza(std::string_view t, std::string& difet
 }
 
 // Reads the journal at `percorso`, never more than `giornale_al_piu` bytes.
-bool leggi_giornale(platform::FileSystem& fs, const std::string& percorso, std::string& testo,
-                    platform::Errore& err) {
+bool leggi_giornale(platform::file_system& fs, const std::string& percorso, std::string& testo,
+                    platform::errore_file& err) {
   auto f = fs.apri(percorso, err);
   if (!f) return false;
   if (f->dimensione() > giornale_al_piu) {
@@ -145,8 +145,8 @@ bool leggi_giornale(platform::FileSystem& fs, const std::string& percorso, std::
 // Puts the earlier package back: each file kept aside in its place again,
 // a new file where there was none removed. Every step looks at the folder
 // first, so the same steps finish an undoing that was itself interrupted.
-bool annulla(platform::FileSystem& fs, const std::string& cartella, const std::vector<voce>& voci,
-             platform::Errore& err) {
+bool annulla(platform::file_system& fs, const std::string& cartella, const std::vector<voce>& voci,
+             platform::errore_file& err) {
   for (const voce& v : voci) {
     const std::string file = platform::unisci(cartella, v.file);
     if (!v.prima.empty()) {
@@ -162,26 +162,27 @@ bool annulla(platform::FileSystem& fs, const std::string& cartella, const std::v
 // The replace done and its journal gone: the earlier files kept aside are
 // removed (invariant 7). One that cannot be is a leftover the next run in
 // the folder removes.
-void completa(platform::FileSystem& fs, const std::string& cartella,
+void completa(platform::file_system& fs, const std::string& cartella,
               const std::vector<voce>& voci) {
   for (const voce& v : voci) {
     if (v.prima.empty()) continue;
     const std::string prima = platform::unisci(cartella, v.prima);
-    platform::Errore ignorato;
+    platform::errore_file ignorato;
     if (fs.esiste(prima)) fs.cancella(prima, ignorato);
   }
 }
 
-bool togli_giornale(platform::FileSystem& fs, const std::string& cartella, platform::Errore& err) {
+bool togli_giornale(platform::file_system& fs, const std::string& cartella,
+                    platform::errore_file& err) {
   return fs.cancella(platform::unisci(cartella, nome_giornale), err) &&
          fs.sincronizza_cartella(cartella, err);
 }
 
 }  // namespace
 
-esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
+esito_sostituzione sostituisci_pacchetto(platform::file_system& fs, const cartella_presa& presa,
                                          const std::vector<file_nuovo>& nuovi,
-                                         platform::Errore& err) {
+                                         platform::errore_file& err) {
   const std::string& cartella = presa.cartella();
   // From the journal to its removal, a request to end waits: the replace is
   // done whole (or undone) first.
@@ -201,7 +202,7 @@ esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartell
       return esito_sostituzione::annullata;  // nothing renamed yet, and no journal
     if (!fs.sincronizza_cartella(cartella, err)) {
       // Invariant 3: nothing moved yet, the journal may go.
-      platform::Errore ignorato;
+      platform::errore_file ignorato;
       return togli_giornale(fs, cartella, ignorato) ? esito_sostituzione::annullata
                                                     : esito_sostituzione::non_annullata;
     }
@@ -225,21 +226,21 @@ esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartell
     completa(fs, cartella, voci);
     return esito_sostituzione::fatta;
   }
-  platform::Errore indietro;
+  platform::errore_file indietro;
   if (!annulla(fs, cartella, voci, indietro) || !togli_giornale(fs, cartella, indietro))
     return esito_sostituzione::non_annullata;
   return esito_sostituzione::annullata;
 }
 
-std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs,
+std::optional<std::string> sostituzione_in_sospeso(platform::file_system& fs,
                                                    const std::string& cartella) {
   std::string giornale = platform::unisci(cartella, nome_giornale);
   if (!fs.esiste(giornale)) return std::nullopt;
   return giornale;
 }
 
-bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r,
-                       platform::Errore& err) {
+bool riordina_cartella(platform::file_system& fs, const std::string& cartella, riordino& r,
+                       platform::errore_file& err) {
   r = {};
   if (auto giornale = sostituzione_in_sospeso(fs, cartella)) {
     // Nothing is done on a journal this program did not write (invariant 8).
@@ -252,7 +253,7 @@ bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, ri
     };
     if (fs.di_altro_utente(*giornale)) return rifiuta("the journal belongs to another user");
     std::string testo;
-    platform::Errore lettura;
+    platform::errore_file lettura;
     if (!leggi_giornale(fs, *giornale, testo, lettura)) {
       if (lettura.motivo.rfind("too large", 0) == 0) return rifiuta(lettura.motivo);
       err = lettura;
@@ -294,9 +295,9 @@ namespace {
 
 // Removes the files of `cartella` that `da_togliere` picks; gives how many.
 template <class Scelta>
-int togli_se(platform::FileSystem& fs, const std::string& cartella, Scelta&& da_togliere) {
+int togli_se(platform::file_system& fs, const std::string& cartella, Scelta&& da_togliere) {
   std::vector<std::string> nomi;
-  platform::Errore ignorato;
+  platform::errore_file ignorato;
   if (!fs.elenca(cartella, nomi, ignorato)) return 0;  // nothing to see: nothing to remove
   int tolti = 0;
   for (const std::string& n : nomi) {
@@ -307,13 +308,13 @@ int togli_se(platform::FileSystem& fs, const std::string& cartella, Scelta&& da_
 
 }  // namespace
 
-void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r) {
+void togli_avanzi(platform::file_system& fs, const std::string& cartella, riordino& r) {
   r.temporanei_tolti += togli_se(fs, cartella, [&](const std::string& n) {
     return messo_da_parte(n) || fs.temporaneo_orfano(n);
   });
 }
 
-int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella) {
+int togli_temporanei_orfani(platform::file_system& fs, const std::string& cartella) {
   return togli_se(fs, cartella, [&](const std::string& n) { return fs.temporaneo_orfano(n); });
 }
 

@@ -35,9 +35,9 @@ class cartella_presa {
 
  private:
   friend std::unique_ptr<cartella_presa> blocca_cartella(ambiente& amb, esito& e);
-  cartella_presa(std::unique_ptr<platform::Blocco> blocco, std::string cartella)
+  cartella_presa(std::unique_ptr<platform::blocco_cartella> blocco, std::string cartella)
       : blocco_(std::move(blocco)), cartella_(std::move(cartella)) {}
-  std::unique_ptr<platform::Blocco> blocco_;
+  std::unique_ptr<platform::blocco_cartella> blocco_;
   std::string cartella_;
 };
 
@@ -56,7 +56,7 @@ constexpr std::size_t giornale_al_piu = 4096;
 // new file (already complete) in its place.
 struct file_nuovo {
   std::string nome;
-  std::function<bool(platform::Errore&)> metti;
+  std::function<bool(platform::errore_file&)> metti;
 };
 
 // How a replace ended.
@@ -73,9 +73,9 @@ enum class esito_sostituzione {
 // Replaces the package in the folder `presa` holds by `nuovi`, as one set.
 // The requests to end the program wait until it is done. On a failure, `err`
 // is the step that failed.
-esito_sostituzione sostituisci_pacchetto(platform::FileSystem& fs, const cartella_presa& presa,
+esito_sostituzione sostituisci_pacchetto(platform::file_system& fs, const cartella_presa& presa,
                                          const std::vector<file_nuovo>& nuovi,
-                                         platform::Errore& err);
+                                         platform::errore_file& err);
 
 // What the start of a run that writes into a folder did there.
 struct riordino {
@@ -98,22 +98,22 @@ struct riordino {
 // folder is touched, and `err` says what is wrong and how to clear it), or a
 // step of finishing it fails: nothing else is to be done in the folder then.
 // For a run that holds the folder.
-bool riordina_cartella(platform::FileSystem& fs, const std::string& cartella, riordino& r,
-                       platform::Errore& err);
+bool riordina_cartella(platform::file_system& fs, const std::string& cartella, riordino& r,
+                       platform::errore_file& err);
 
 // Removes from `cartella` the temporary files of runs that are gone and the
 // earlier files a finished replace kept aside, counting them in `r`: for
 // every run that writes into a folder, once it holds it.
-void togli_avanzi(platform::FileSystem& fs, const std::string& cartella, riordino& r);
+void togli_avanzi(platform::file_system& fs, const std::string& cartella, riordino& r);
 
 // Removes from `cartella` the temporary files of runs that are gone (never
 // one of a run still going, nor a file kept aside, which a replace under way
 // may need); gives how many. For a run that writes one file there without
 // holding the folder (`pack`, `plot --out`).
-int togli_temporanei_orfani(platform::FileSystem& fs, const std::string& cartella);
+int togli_temporanei_orfani(platform::file_system& fs, const std::string& cartella);
 
 // The journal's full name when a replace is unfinished in `cartella`.
-std::optional<std::string> sostituzione_in_sospeso(platform::FileSystem& fs,
+std::optional<std::string> sostituzione_in_sospeso(platform::file_system& fs,
                                                    const std::string& cartella);
 
 // What a run says of `r`: one sentence for each thing done (none when nothing was).

@@ -68,7 +68,7 @@ std::optional<documento> server::leggi_accanto(const std::string& uri_vicino,
     if (uri_a_percorso(u) == percorso) return altro;
   }
   std::string byte;
-  platform::Errore err;
+  platform::errore_file err;
   if (!fs_.leggi(percorso, byte, err)) {
     if (perche && !err.mancante) *perche = err.motivo;
     return std::nullopt;

@@ -44,8 +44,8 @@ std::string testo_di(const lsp::analisi& a, lsp::tipo_testo t, bool struttura) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool scrivi_file(platform::FileSystem& fs, const std::string& percorso, std::string_view byte,
-                 platform::Errore& e) {
+bool scrivi_file(platform::file_system& fs, const std::string& percorso, std::string_view byte,
+                 platform::errore_file& e) {
   auto f = fs.crea(percorso, e);
   return f && f->scrivi(byte.data(), byte.size(), e) && f->conferma(e);
 }
@@ -58,9 +58,9 @@ std::string nome_file(const std::string& percorso) {
 // `compile` of the texts into `cartella`/pacchetto: its exit status, its
 // JSON document and the files it wrote, which are then removed with the
 // texts.
-std::string compila(const richiesta_analisi& r, platform::FileSystem& fs,
+std::string compila(const richiesta_analisi& r, platform::file_system& fs,
                     const std::string& cartella) {
-  platform::Errore e;
+  platform::errore_file e;
   fs.crea_cartella(cartella, e);
   richiesta_compilazione c;
   c.linea = cartella + "/" + nome_file(r.nome_linea);
@@ -128,7 +128,7 @@ std::string base64(std::string_view byte) {
   return out;
 }
 
-analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs,
+analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::file_system& fs,
                                const std::string& cartella) {
   analisi_pagina a;
   // The one check of the pair, exactly as `check` makes it.

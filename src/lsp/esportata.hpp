@@ -48,7 +48,7 @@ struct analisi_pagina {
 // The analysis of `r`. The package is compiled by `compile` itself, through
 // `fs`, in `cartella` (made when missing; the texts and the package written
 // there are removed again once read).
-analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::FileSystem& fs,
+analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::file_system& fs,
                                const std::string& cartella);
 
 // The hover for line `riga`, column `carattere` (UTF-16 units) of the line

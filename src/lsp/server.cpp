@@ -13,7 +13,7 @@ using nlohmann::json;
 namespace {
 
 // The explanation of the codes shipped beside the executable, where it is.
-std::string url_codici_accanto(platform::FileSystem& fs) {
+std::string url_codici_accanto(platform::file_system& fs) {
   const std::string cartella = platform::cartella_eseguibile();
   if (cartella.empty()) return {};
   // Beside it (the Windows .zip, the editor's package), in the source tree,
@@ -54,7 +54,7 @@ bool troppo_annidato(std::string_view corpo) {
 
 }  // namespace
 
-server::server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo,
+server::server(platform::file_system& fs, invio invia, std::chrono::milliseconds ritardo,
                bool in_sottofondo)
     : fs_(fs), invia_(std::move(invia)), ritardo_(ritardo) {
   if (in_sottofondo) thread_ = std::thread([this] { lavoratore(); });

@@ -51,7 +51,7 @@ class server {
   // `ritardo`: how long after the last change the text is checked again.
   // With `in_sottofondo` false every check runs at once, in the caller's
   // thread (for tests).
-  server(platform::FileSystem& fs, invio invia, std::chrono::milliseconds ritardo,
+  server(platform::file_system& fs, invio invia, std::chrono::milliseconds ritardo,
          bool in_sottofondo);
   ~server();
   server(const server&) = delete;
@@ -115,7 +115,7 @@ class server {
   // The last analysis of `uri`, when its text has not changed since.
   std::shared_ptr<const analisi> analisi_attuale(const std::string& uri) const;
 
-  platform::FileSystem& fs_;
+  platform::file_system& fs_;
   invio invia_;
   std::chrono::milliseconds ritardo_;
   bool inizializzato_ = false, chiusura_ = false;

@@ -23,9 +23,9 @@ inline std::string cartella_di(const std::string& percorso) {
 }
 
 // The names in a folder, sorted; none when it cannot be listed.
-inline std::vector<std::string> elenca(platform::FileSystem& fs, const std::string& cartella) {
+inline std::vector<std::string> elenca(platform::file_system& fs, const std::string& cartella) {
   std::vector<std::string> nomi;
-  platform::Errore err;
+  platform::errore_file err;
   if (!fs.elenca(cartella, nomi, err)) nomi.clear();
   std::sort(nomi.begin(), nomi.end());
   return nomi;

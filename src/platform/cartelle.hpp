@@ -21,6 +21,7 @@ struct livello_cartella {
 // that first (and so on up), then tries again. On failure `err` names
 // `cartella` with the reason of the step that failed.
 bool crea_cartelle(const std::string& cartella,
-                   const std::function<livello_cartella(const std::string&)>& una, Errore& err);
+                   const std::function<livello_cartella(const std::string&)>& una,
+                   errore_file& err);
 
 }  // namespace platform

@@ -32,12 +32,12 @@ std::string cartella_sopra(std::string cartella) {
 }
 
 // A whole file read into memory, handed out in pieces.
-class FileInMemoria final : public FileInLettura {
+class file_in_memoria final : public file_in_lettura {
  public:
-  explicit FileInMemoria(std::string byte) : byte_(std::move(byte)) {}
+  explicit file_in_memoria(std::string byte) : byte_(std::move(byte)) {}
   std::uint64_t dimensione() const override { return byte_.size(); }
   bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
-               Errore&) override {
+               errore_file&) override {
     letti = offset < byte_.size()
                 ? static_cast<std::size_t>(std::min<std::uint64_t>(n, byte_.size() - offset))
                 : 0;
@@ -59,13 +59,14 @@ std::string unisci(std::string_view cartella, std::string_view nome) {
 }
 
 bool crea_cartelle(const std::string& cartella,
-                   const std::function<livello_cartella(const std::string&)>& una, Errore& err) {
+                   const std::function<livello_cartella(const std::string&)>& una,
+                   errore_file& err) {
   livello_cartella r = una(cartella);
   if (r.e == livello_cartella::esito::manca_sopra) {
     const std::string sopra = cartella_sopra(cartella);
     // Always a shorter name: the walk ends at the top of the path.
     if (!sopra.empty() && sopra.size() < cartella.size()) {
-      Errore su;
+      errore_file su;
       r = crea_cartelle(sopra, una, su)
               ? una(cartella)
               : livello_cartella{livello_cartella::esito::rifiutata, su.motivo};
@@ -76,13 +77,13 @@ bool crea_cartelle(const std::string& cartella,
   return false;
 }
 
-std::unique_ptr<FileInLettura> FileSystem::apri(const std::string& percorso, Errore& err) {
+std::unique_ptr<file_in_lettura> file_system::apri(const std::string& percorso, errore_file& err) {
   std::string byte;
   if (!leggi(percorso, byte, err)) return nullptr;
-  return std::make_unique<FileInMemoria>(std::move(byte));
+  return std::make_unique<file_in_memoria>(std::move(byte));
 }
 
-bool FileSystem::sposta(const std::string& da, const std::string& a, Errore& err) {
+bool file_system::sposta(const std::string& da, const std::string& a, errore_file& err) {
   std::string byte;
   if (!leggi(da, byte, err)) return false;
   auto f = crea(a, err);

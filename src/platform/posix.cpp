@@ -114,22 +114,22 @@ std::string prefisso_cartella(const std::string& percorso) {
   return k == std::string::npos ? std::string() : percorso.substr(0, k + 1);
 }
 
-class FilePosix final : public FileInScrittura {
+class file_posix final : public file_in_scrittura {
  public:
-  FilePosix(std::string destinazione, std::string temporaneo, char* registrato, int fd)
+  file_posix(std::string destinazione, std::string temporaneo, char* registrato, int fd)
       : destinazione_(std::move(destinazione)),
         temporaneo_(std::move(temporaneo)),
         registrato_(registrato),
         fd_(fd) {}
-  FilePosix(const FilePosix&) = delete;
-  FilePosix& operator=(const FilePosix&) = delete;
-  ~FilePosix() override {
+  file_posix(const file_posix&) = delete;
+  file_posix& operator=(const file_posix&) = delete;
+  ~file_posix() override {
     if (fd_ >= 0) ::close(fd_);
     if (!sostituito_) ::unlink(temporaneo_.c_str());
     temporanei.togli(registrato_);
   }
 
-  bool scrivi(const void* dati, std::size_t n, Errore& err) override {
+  bool scrivi(const void* dati, std::size_t n, errore_file& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
     if (!tutto(dati, n, err, [&](const char* p, std::size_t k) { return ::write(fd_, p, k); }))
       return false;
@@ -137,7 +137,7 @@ class FilePosix final : public FileInScrittura {
     return true;
   }
 
-  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, errore_file& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
     const bool ok = tutto(dati, n, err, [&](const char* p, std::size_t k) {
       ssize_t w = ::pwrite(fd_, p, k, static_cast<off_t>(offset));
@@ -149,7 +149,7 @@ class FilePosix final : public FileInScrittura {
     return true;
   }
 
-  bool completa(Errore& err) override {
+  bool completa(errore_file& err) override {
     if (fd_ < 0) return fallito(EBADF, err);
     if (::fsync(fd_) != 0 && errno != EINVAL) return fallito(errno, err);
     const int rc = ::close(fd_);
@@ -159,7 +159,7 @@ class FilePosix final : public FileInScrittura {
     return true;
   }
 
-  bool sostituisci(Errore& err) override {
+  bool sostituisci(errore_file& err) override {
     if (!completato_ || sostituito_) return fallito(EBADF, err);
     if (::rename(temporaneo_.c_str(), destinazione_.c_str()) != 0) return fallito(errno, err);
     sostituito_ = true;
@@ -169,14 +169,14 @@ class FilePosix final : public FileInScrittura {
   }
 
  private:
-  bool fallito(int e, Errore& err) const {
+  bool fallito(int e, errore_file& err) const {
     err = {destinazione_, motivo_da_errno(e)};
     return false;
   }
 
   // Writes all `n` bytes, one call of `una` after another.
   template <class Scrivi>
-  bool tutto(const void* dati, std::size_t n, Errore& err, Scrivi&& una) {
+  bool tutto(const void* dati, std::size_t n, errore_file& err, Scrivi&& una) {
     const char* p = static_cast<const char*>(dati);
     while (n > 0) {
       ssize_t w = una(p, n);
@@ -217,17 +217,17 @@ class FilePosix final : public FileInScrittura {
 };
 
 // The signals of the end held back while it lives.
-class FineTrattenuta final : public Blocco {
+class FineTrattenuta final : public blocco_cartella {
  private:
   segnali_trattenuti trattenuti_;
 };
 
-class BloccoPosix final : public Blocco {
+class blocco_posix final : public blocco_cartella {
  public:
-  explicit BloccoPosix(int fd) : fd_(fd) {}
-  BloccoPosix(const BloccoPosix&) = delete;
-  BloccoPosix& operator=(const BloccoPosix&) = delete;
-  ~BloccoPosix() override {
+  explicit blocco_posix(int fd) : fd_(fd) {}
+  blocco_posix(const blocco_posix&) = delete;
+  blocco_posix& operator=(const blocco_posix&) = delete;
+  ~blocco_posix() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -238,7 +238,7 @@ class BloccoPosix final : public Blocco {
 // Opens a regular file for reading and gives its status; -1 (and `err`)
 // otherwise. Opened without waiting, so that a pipe with no writer is refused
 // here instead of holding the program for ever; reads then wait as usual.
-int apri_regolare(const std::string& percorso, struct stat& st, Errore& err) {
+int apri_regolare(const std::string& percorso, struct stat& st, errore_file& err) {
   const int fd = ::open(percorso.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     err = {percorso, motivo_da_errno(errno), errno == ENOENT};
@@ -262,18 +262,18 @@ int apri_regolare(const std::string& percorso, struct stat& st, Errore& err) {
   return fd;
 }
 
-class FileLetturaPosix final : public FileInLettura {
+class file_lettura_posix final : public file_in_lettura {
  public:
-  FileLetturaPosix(std::string percorso, int fd, std::uint64_t dimensione)
+  file_lettura_posix(std::string percorso, int fd, std::uint64_t dimensione)
       : percorso_(std::move(percorso)), fd_(fd), dimensione_(dimensione) {}
-  FileLetturaPosix(const FileLetturaPosix&) = delete;
-  FileLetturaPosix& operator=(const FileLetturaPosix&) = delete;
-  ~FileLetturaPosix() override { ::close(fd_); }
+  file_lettura_posix(const file_lettura_posix&) = delete;
+  file_lettura_posix& operator=(const file_lettura_posix&) = delete;
+  ~file_lettura_posix() override { ::close(fd_); }
 
   std::uint64_t dimensione() const override { return dimensione_; }
 
   bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
-               Errore& err) override {
+               errore_file& err) override {
     char* p = static_cast<char*>(dati);
     constexpr auto oltre = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
     letti = 0;
@@ -373,14 +373,14 @@ std::string chi_tiene(int fd) {
 #endif
 }
 
-class FileSystemPosix final : public FileSystem {
+class file_system_posix final : public file_system {
  public:
   bool esiste(const std::string& percorso) override {
     struct stat st;
     return ::stat(percorso.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
-  bool leggi(const std::string& percorso, std::string& byte, Errore& err) override {
+  bool leggi(const std::string& percorso, std::string& byte, errore_file& err) override {
     struct stat st;
     const int fd = apri_regolare(percorso, st, err);
     if (fd < 0) {
@@ -435,7 +435,7 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) override {
+  std::unique_ptr<file_in_scrittura> crea(const std::string& percorso, errore_file& err) override {
     prepara_segnali();
     // The target as it is, not what a symbolic link there points to: the
     // link is replaced by the new file.
@@ -479,10 +479,10 @@ class FileSystemPosix final : public FileSystem {
     mode_t maschera = ::umask(0);
     ::umask(maschera);
     ::fchmod(fd, 0666 & ~maschera);
-    return std::make_unique<FilePosix>(percorso, std::move(modello), registrato, fd);
+    return std::make_unique<file_posix>(percorso, std::move(modello), registrato, fd);
   }
 
-  bool rendi_eseguibile(const std::string& percorso, Errore& err) override {
+  bool rendi_eseguibile(const std::string& percorso, errore_file& err) override {
     mode_t maschera = ::umask(0);
     ::umask(maschera);
     if (::chmod(percorso.c_str(), 0777 & ~maschera) != 0) {
@@ -492,7 +492,7 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  bool cancella(const std::string& percorso, Errore& err) override {
+  bool cancella(const std::string& percorso, errore_file& err) override {
     if (::unlink(percorso.c_str()) != 0) {
       err = {percorso, motivo_da_errno(errno)};
       return false;
@@ -505,7 +505,7 @@ class FileSystemPosix final : public FileSystem {
     return ::lstat(percorso.c_str(), &st) == 0 && st.st_uid != ::geteuid();
   }
 
-  bool sposta(const std::string& da, const std::string& a, Errore& err) override {
+  bool sposta(const std::string& da, const std::string& a, errore_file& err) override {
     if (::rename(da.c_str(), a.c_str()) != 0) {
       err = {da, motivo_da_errno(errno), errno == ENOENT};
       return false;
@@ -513,7 +513,7 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  bool sincronizza_cartella(const std::string& cartella, Errore& err) override {
+  bool sincronizza_cartella(const std::string& cartella, errore_file& err) override {
     const int fd =
         ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -537,24 +537,25 @@ class FileSystemPosix final : public FileSystem {
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
   }
 
-  std::unique_ptr<Blocco> trattieni_fine() override {
+  std::unique_ptr<blocco_cartella> trattieni_fine() override {
     prepara_segnali();
     return std::make_unique<FineTrattenuta>();
   }
 
-  std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) override {
+  std::unique_ptr<blocco_cartella> togli_se_interrotto(const std::string& percorso) override {
     prepara_segnali();
     return std::make_unique<voce_temporanea<char>>(temporanei, percorso);
   }
 
-  std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
+  std::unique_ptr<file_in_lettura> apri(const std::string& percorso, errore_file& err) override {
     struct stat st;
     const int fd = apri_regolare(percorso, st, err);
     if (fd < 0) return nullptr;
-    return std::make_unique<FileLetturaPosix>(percorso, fd, static_cast<std::uint64_t>(st.st_size));
+    return std::make_unique<file_lettura_posix>(percorso, fd,
+                                                static_cast<std::uint64_t>(st.st_size));
   }
 
-  bool crea_cartella(const std::string& cartella, Errore& err) override {
+  bool crea_cartella(const std::string& cartella, errore_file& err) override {
     return crea_cartelle(
         cartella,
         [](const std::string& c) -> livello_cartella {
@@ -572,7 +573,8 @@ class FileSystemPosix final : public FileSystem {
         err);
   }
 
-  bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
+  bool elenca(const std::string& cartella, std::vector<std::string>& nomi,
+              errore_file& err) override {
     nomi.clear();
     DIR* d = ::opendir(cartella.empty() ? "." : cartella.c_str());
     if (d == nullptr) {
@@ -595,10 +597,9 @@ class FileSystemPosix final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa modo,
-                                          std::chrono::milliseconds attesa,
-                                          const std::function<void(const std::string&)>& in_attesa,
-                                          Errore& err) override {
+  std::unique_ptr<blocco_cartella> blocca_cartella(
+      const std::string& cartella, presa modo, std::chrono::milliseconds attesa,
+      const std::function<void(const std::string&)>& in_attesa, errore_file& err) override {
     // An advisory lock on the folder itself: the system gives it back when
     // the program ends however it ends, and the folder gets no lock file.
     // Opened for reading only, so a reader needs no more than to see the
@@ -647,11 +648,11 @@ class FileSystemPosix final : public FileSystem {
       }
       // A file system without locks (some network shares): the run goes on.
     }
-    return std::make_unique<BloccoPosix>(fd);
+    return std::make_unique<blocco_posix>(fd);
   }
 };
 
-class FinestraPosix final : public Finestra {
+class finestra_posix final : public finestra_sistema {
  public:
   void mostra_attesa(std::string_view) override { std::cout << "Attendere" << std::endl; }
   void messaggio(std::string_view titolo, std::string_view testo) override {
@@ -667,8 +668,8 @@ class FinestraPosix final : public Finestra {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> file_system_nativo() { return std::make_unique<FileSystemPosix>(); }
-std::unique_ptr<Finestra> finestra_nativa() { return std::make_unique<FinestraPosix>(); }
+std::unique_ptr<file_system> file_system_nativo() { return std::make_unique<file_system_posix>(); }
+std::unique_ptr<finestra_sistema> finestra_nativa() { return std::make_unique<finestra_posix>(); }
 
 std::string percorso_eseguibile() {
   std::string buf(PATH_MAX, '\0');

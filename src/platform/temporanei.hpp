@@ -60,7 +60,7 @@ class registro_temporanei {
 // A path entered in a table for as long as it lives: a file the program
 // removes when told to end meanwhile.
 template <class Char>
-class voce_temporanea final : public Blocco {
+class voce_temporanea final : public blocco_cartella {
  public:
   voce_temporanea(registro_temporanei<Char>& registro, std::basic_string_view<Char> percorso)
       : registro_(registro), registrato_(registro.registra(percorso)) {}

@@ -62,7 +62,7 @@ std::wstring prefisso_cartella(const std::wstring& w) {
   return k == std::wstring::npos ? std::wstring() : w.substr(0, k + 1);
 }
 
-class FineTrattenuta final : public Blocco {
+class FineTrattenuta final : public blocco_cartella {
  public:
   FineTrattenuta() { ++trattenute; }
   FineTrattenuta(const FineTrattenuta&) = delete;
@@ -73,32 +73,32 @@ class FineTrattenuta final : public Blocco {
 // ---------------------------------------------------------------------------
 // Files.
 
-class FileWin32 final : public FileInScrittura {
+class file_win32 final : public file_in_scrittura {
  public:
-  FileWin32(std::string destinazione, std::wstring destinazione_w, std::wstring temporaneo,
-            wchar_t* registrato, HANDLE h)
+  file_win32(std::string destinazione, std::wstring destinazione_w, std::wstring temporaneo,
+             wchar_t* registrato, HANDLE h)
       : destinazione_(std::move(destinazione)),
         destinazione_w_(std::move(destinazione_w)),
         temporaneo_(std::move(temporaneo)),
         registrato_(registrato),
         h_(h) {}
-  FileWin32(const FileWin32&) = delete;
-  FileWin32& operator=(const FileWin32&) = delete;
-  ~FileWin32() override {
+  file_win32(const file_win32&) = delete;
+  file_win32& operator=(const file_win32&) = delete;
+  ~file_win32() override {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
     if (!sostituito_) DeleteFileW(temporaneo_.c_str());
     temporanei.togli(registrato_);
   }
 
-  bool scrivi(const void* dati, std::size_t n, Errore& err) override {
+  bool scrivi(const void* dati, std::size_t n, errore_file& err) override {
     return scrivi_da(nullptr, dati, n, err);
   }
 
-  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, Errore& err) override {
+  bool scrivi_a(std::uint64_t offset, const void* dati, std::size_t n, errore_file& err) override {
     return scrivi_da(&offset, dati, n, err);
   }
 
-  bool completa(Errore& err) override {
+  bool completa(errore_file& err) override {
     if (h_ == INVALID_HANDLE_VALUE) {
       err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
       return false;
@@ -117,7 +117,7 @@ class FileWin32 final : public FileInScrittura {
     return true;
   }
 
-  bool sostituisci(Errore& err) override {
+  bool sostituisci(errore_file& err) override {
     if (!completato_ || sostituito_) {
       err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
       return false;
@@ -137,7 +137,7 @@ class FileWin32 final : public FileInScrittura {
   // Writes all `n` bytes at the file's position, or from `*offset` when
   // given: on a handle opened for synchronous access the offset in
   // OVERLAPPED says where the write goes, and the call returns when done.
-  bool scrivi_da(std::uint64_t* offset, const void* dati, std::size_t n, Errore& err) {
+  bool scrivi_da(std::uint64_t* offset, const void* dati, std::size_t n, errore_file& err) {
     if (h_ == INVALID_HANDLE_VALUE) {
       err = errore_di_sistema(destinazione_, ERROR_INVALID_HANDLE);
       return false;
@@ -184,12 +184,12 @@ std::wstring esadecimale(std::uint32_t v) {
 
 // A folder held through a named mutex, whose name comes from the folder's
 // full path: the system gives it back when the program ends in any way.
-class BloccoWin32 final : public Blocco {
+class blocco_win32 final : public blocco_cartella {
  public:
-  explicit BloccoWin32(HANDLE h) : h_(h) {}
-  BloccoWin32(const BloccoWin32&) = delete;
-  BloccoWin32& operator=(const BloccoWin32&) = delete;
-  ~BloccoWin32() override {
+  explicit blocco_win32(HANDLE h) : h_(h) {}
+  blocco_win32(const blocco_win32&) = delete;
+  blocco_win32& operator=(const blocco_win32&) = delete;
+  ~blocco_win32() override {
     ReleaseMutex(h_);
     CloseHandle(h_);
   }
@@ -243,7 +243,7 @@ bool e_cartella(const std::wstring& w) {
 // (and `err`) otherwise: a folder, a device (NUL, CON, a port) or a pipe is
 // not a file to read.
 HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo,
-                     std::uint64_t& dimensione, Errore& err) {
+                     std::uint64_t& dimensione, errore_file& err) {
   std::wstring w;
   if (!percorso_nativo(percorso, w)) {
     err = errore_di_sistema(percorso, GetLastError());
@@ -279,7 +279,7 @@ HANDLE apri_regolare(const std::string& percorso, DWORD condivisione, DWORD modo
 
 // True when what is at `w` (the native form of `percorso`) may be replaced
 // by a new file: nothing, a file or a link; otherwise false and `err`.
-bool sostituibile(const std::string& percorso, const std::wstring& w, Errore& err) {
+bool sostituibile(const std::string& percorso, const std::wstring& w, errore_file& err) {
   const DWORD attr = GetFileAttributesW(w.c_str());
   if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     // A folder cannot be replaced by a file: what the system answers when
@@ -309,20 +309,20 @@ bool sostituibile(const std::string& percorso, const std::wstring& w, Errore& er
   return true;
 }
 
-class FileLetturaWin32 final : public FileInLettura {
+class file_lettura_win32 final : public file_in_lettura {
  public:
-  FileLetturaWin32(std::string percorso, HANDLE h, std::uint64_t dimensione)
+  file_lettura_win32(std::string percorso, HANDLE h, std::uint64_t dimensione)
       : percorso_(std::move(percorso)), h_(h), dimensione_(dimensione) {}
-  FileLetturaWin32(const FileLetturaWin32&) = delete;
-  FileLetturaWin32& operator=(const FileLetturaWin32&) = delete;
-  ~FileLetturaWin32() override { CloseHandle(h_); }
+  file_lettura_win32(const file_lettura_win32&) = delete;
+  file_lettura_win32& operator=(const file_lettura_win32&) = delete;
+  ~file_lettura_win32() override { CloseHandle(h_); }
 
   std::uint64_t dimensione() const override { return dimensione_; }
 
   // On a handle opened for synchronous access the offset in OVERLAPPED says
   // where the read starts, and the call returns when done.
   bool leggi_a(std::uint64_t offset, void* dati, std::size_t n, std::size_t& letti,
-               Errore& err) override {
+               errore_file& err) override {
     char* p = static_cast<char*>(dati);
     letti = 0;
     while (letti < n) {
@@ -351,7 +351,7 @@ class FileLetturaWin32 final : public FileInLettura {
   std::uint64_t dimensione_;
 };
 
-class FileSystemWin32 final : public FileSystem {
+class file_system_win32 final : public file_system {
  public:
   bool esiste(const std::string& percorso) override {
     std::wstring w;
@@ -360,7 +360,7 @@ class FileSystemWin32 final : public FileSystem {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
-  bool leggi(const std::string& percorso, std::string& byte, Errore& err) override {
+  bool leggi(const std::string& percorso, std::string& byte, errore_file& err) override {
     std::uint64_t dimensione = 0;
     HANDLE h = apri_regolare(percorso, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN, dimensione, err);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -394,7 +394,7 @@ class FileSystemWin32 final : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<FileInScrittura> crea(const std::string& percorso, Errore& err) override {
+  std::unique_ptr<file_in_scrittura> crea(const std::string& percorso, errore_file& err) override {
     prepara_controllo();
     std::wstring w;
     if (!percorso_nativo(percorso, w)) {
@@ -427,7 +427,7 @@ class FileSystemWin32 final : public FileSystem {
                                                  : motivo_di_sistema(ERROR_OPERATION_ABORTED)};
           return nullptr;
         }
-        return std::make_unique<FileWin32>(percorso, w, std::move(temporaneo), registrato, h);
+        return std::make_unique<file_win32>(percorso, w, std::move(temporaneo), registrato, h);
       }
       const DWORD e = GetLastError();
       if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
@@ -439,7 +439,7 @@ class FileSystemWin32 final : public FileSystem {
     return nullptr;
   }
 
-  bool cancella(const std::string& percorso, Errore& err) override {
+  bool cancella(const std::string& percorso, errore_file& err) override {
     std::wstring w;
     if (!percorso_nativo(percorso, w) || !DeleteFileW(w.c_str())) {
       err = errore_di_sistema(percorso, GetLastError());
@@ -454,7 +454,7 @@ class FileSystemWin32 final : public FileSystem {
   // permissions, and every file in it is taken as the user's own.
   bool di_altro_utente(const std::string&) override { return false; }
 
-  bool sposta(const std::string& da, const std::string& a, Errore& err) override {
+  bool sposta(const std::string& da, const std::string& a, errore_file& err) override {
     std::wstring wda, wa;
     if (!percorso_nativo(da, wda) || !percorso_nativo(a, wa) ||
         !MoveFileExW(wda.c_str(), wa.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -476,28 +476,28 @@ class FileSystemWin32 final : public FileSystem {
     return finito;
   }
 
-  std::unique_ptr<Blocco> trattieni_fine() override {
+  std::unique_ptr<blocco_cartella> trattieni_fine() override {
     prepara_controllo();
     return std::make_unique<FineTrattenuta>();
   }
 
-  std::unique_ptr<Blocco> togli_se_interrotto(const std::string& percorso) override {
+  std::unique_ptr<blocco_cartella> togli_se_interrotto(const std::string& percorso) override {
     prepara_controllo();
     std::wstring w;
-    if (!percorso_nativo(percorso, w)) return std::make_unique<Blocco>();
+    if (!percorso_nativo(percorso, w)) return std::make_unique<blocco_cartella>();
     return std::make_unique<voce_temporanea<wchar_t>>(temporanei, w);
   }
 
-  std::unique_ptr<FileInLettura> apri(const std::string& percorso, Errore& err) override {
+  std::unique_ptr<file_in_lettura> apri(const std::string& percorso, errore_file& err) override {
     // Shared for deletion too: a build may replace the file meanwhile.
     std::uint64_t dimensione = 0;
     HANDLE h = apri_regolare(percorso, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_FLAG_RANDOM_ACCESS,
                              dimensione, err);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<FileLetturaWin32>(percorso, h, dimensione);
+    return std::make_unique<file_lettura_win32>(percorso, h, dimensione);
   }
 
-  bool crea_cartella(const std::string& cartella, Errore& err) override {
+  bool crea_cartella(const std::string& cartella, errore_file& err) override {
     return crea_cartelle(
         cartella,
         [](const std::string& c) -> livello_cartella {
@@ -517,7 +517,8 @@ class FileSystemWin32 final : public FileSystem {
         err);
   }
 
-  bool elenca(const std::string& cartella, std::vector<std::string>& nomi, Errore& err) override {
+  bool elenca(const std::string& cartella, std::vector<std::string>& nomi,
+              errore_file& err) override {
     nomi.clear();
     std::wstring w;
     if (!percorso_nativo(cartella.empty() ? std::string(".") : cartella, w)) {
@@ -551,10 +552,9 @@ class FileSystemWin32 final : public FileSystem {
   // A named mutex derived from the folder's path. Readers take it as writers
   // do (a mutex has no shared form): they never see a package being
   // replaced, and wait for one another only for the moment a read takes.
-  std::unique_ptr<Blocco> blocca_cartella(const std::string& cartella, presa,
-                                          std::chrono::milliseconds attesa,
-                                          const std::function<void(const std::string&)>& in_attesa,
-                                          Errore& err) override {
+  std::unique_ptr<blocco_cartella> blocca_cartella(
+      const std::string& cartella, presa, std::chrono::milliseconds attesa,
+      const std::function<void(const std::string&)>& in_attesa, errore_file& err) override {
     std::wstring w;
     if (!percorso_nativo(cartella.empty() ? std::string(".") : cartella, w)) {
       err = errore_di_sistema(cartella, GetLastError());
@@ -588,15 +588,15 @@ class FileSystemWin32 final : public FileSystem {
       err = errore_di_sistema(cartella, e);
       return nullptr;
     }
-    return std::make_unique<BloccoWin32>(h);
+    return std::make_unique<blocco_win32>(h);
   }
 
   // Each rename is written through (MOVEFILE_WRITE_THROUGH): the folder has
   // nothing more to put on the disk.
-  bool sincronizza_cartella(const std::string&, Errore&) override { return true; }
+  bool sincronizza_cartella(const std::string&, errore_file&) override { return true; }
 
   // A file needs nothing to be run on Windows.
-  bool rendi_eseguibile(const std::string&, Errore&) override { return true; }
+  bool rendi_eseguibile(const std::string&, errore_file&) override { return true; }
 
  private:
   std::uint32_t contatore_ = 0;
@@ -604,7 +604,7 @@ class FileSystemWin32 final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> file_system_nativo() { return std::make_unique<FileSystemWin32>(); }
+std::unique_ptr<file_system> file_system_nativo() { return std::make_unique<file_system_win32>(); }
 
 namespace {
 

@@ -51,7 +51,7 @@ std::string motivo_di_sistema(DWORD codice) {
   return a_utf8(testo);
 }
 
-Errore errore_di_sistema(const std::string& file, DWORD codice) {
+errore_file errore_di_sistema(const std::string& file, DWORD codice) {
   return {file, motivo_di_sistema(codice)};
 }
 

@@ -34,7 +34,7 @@ std::wstring testo_utf16(std::string_view s);
 std::string a_utf8(std::wstring_view w);
 // The system's own wording for an error code, in the user's language.
 std::string motivo_di_sistema(DWORD codice);
-Errore errore_di_sistema(const std::string& file, DWORD codice);
+errore_file errore_di_sistema(const std::string& file, DWORD codice);
 // A path in the form the wide-character calls take. Paths near or beyond the
 // classic 260-character limit get the extended-length prefix, which needs a
 // full path with backslashes only.

@@ -61,12 +61,12 @@ DWORD pausa_di_prova() {
   return ms;
 }
 
-class FinestraWin32 final : public Finestra {
+class finestra_win32 final : public finestra_sistema {
  public:
-  FinestraWin32() = default;
-  FinestraWin32(const FinestraWin32&) = delete;
-  FinestraWin32& operator=(const FinestraWin32&) = delete;
-  ~FinestraWin32() override { chiudi(); }
+  finestra_win32() = default;
+  finestra_win32(const finestra_win32&) = delete;
+  finestra_win32& operator=(const finestra_win32&) = delete;
+  ~finestra_win32() override { chiudi(); }
 
   void mostra_attesa(std::string_view titolo) override {
     const std::wstring didascalia = testo_utf16(titolo);
@@ -147,6 +147,6 @@ class FinestraWin32 final : public Finestra {
 
 }  // namespace
 
-std::unique_ptr<Finestra> finestra_nativa() { return std::make_unique<FinestraWin32>(); }
+std::unique_ptr<finestra_sistema> finestra_nativa() { return std::make_unique<finestra_win32>(); }
 
 }  // namespace platform

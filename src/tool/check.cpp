@@ -46,7 +46,8 @@ constexpr std::string_view uso_explain =
 
 }  // namespace
 
-json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema) {
+json documento_check(json diagnostiche, int errori, int avvisi,
+                     const platform::errore_file* problema) {
   json o = json::object();
   o["diagnostics"] = std::move(diagnostiche);
   o["errors"] = errori;
@@ -75,7 +76,7 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.codice = std::string(build::codice_predefinito);
   auto fs = platform::file_system_nativo();
   reader::testi_scenario testi;
-  platform::Errore problema;
+  platform::errore_file problema;
   if (!carica_testi_autore(*fs, t.nome_linea, t.nome_treno, testi, problema)) {
     riporta_errore(err, problema, "check");
     // The document is printed all the same: a program reading it learns why

@@ -81,7 +81,7 @@ int riporta_errore_file(const build::esito& e, std::ostream& err) {
 // The options of a verb that takes only --out DIR. Returns the exit status
 // when the verb is done already: help shown, bad usage, folder not made.
 std::optional<int> solo_cartella(std::span<const std::string> args, const std::string& verbo,
-                                 std::string_view uso, platform::FileSystem& fs, std::ostream& out,
+                                 std::string_view uso, platform::file_system& fs, std::ostream& out,
                                  std::ostream& err, std::string& dir,
                                  std::chrono::milliseconds& attesa, bool* forza = nullptr) {
   opzioni o = forza ? analizza(args, {"--out", "--wait"}, {"--force", "--help", "-h"})
@@ -92,7 +92,7 @@ std::optional<int> solo_cartella(std::span<const std::string> args, const std::s
   if (!o.valore("--out")) return errore_uso(err, verbo, "missing --out DIR");
   if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, verbo, *difetto);
   dir = *o.valore("--out");
-  platform::Errore e;
+  platform::errore_file e;
   if (fs.crea_cartella(dir, e)) return std::nullopt;
   riporta_errore(err, e);
   return build::uscita_errore_file;

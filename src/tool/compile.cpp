@@ -17,7 +17,7 @@ namespace {
 
 // A run that ends before it compiles: the reason on stderr and, with --json,
 // in the object on stdout.
-int rifiuta(const richiesta_compilazione& r, const platform::Errore& e, int uscita,
+int rifiuta(const richiesta_compilazione& r, const platform::errore_file& e, int uscita,
             std::ostream& out, std::ostream& err) {
   riporta_errore(err, e);
   if (r.json) {
@@ -51,7 +51,7 @@ std::optional<model::diagnostica> ultima_di(const model::stato_build& s, std::in
 // The outcome as one JSON object on stdout; `rifiutato` says why nothing was
 // written, when --deny-warnings refused the package.
 void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione,
-                  const std::vector<std::string>& scritti, const platform::Errore* errore,
+                  const std::vector<std::string>& scritti, const platform::errore_file* errore,
                   const checks::esito_controllo& c, const checks::testi_autore& t,
                   const std::optional<model::diagnostica>& ultima, const std::string& rifiutato,
                   const std::string& pacchetto) {
@@ -159,7 +159,7 @@ int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::os
   return compila_scenario(r, *fs, out, err);
 }
 
-int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
+int compila_scenario(const richiesta_compilazione& r, platform::file_system& fs, std::ostream& out,
                      std::ostream& err) {
   // The message of a stop at a taken reserved place goes to stderr, not
   // into the JSON object.
@@ -172,7 +172,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
   // replace an interrupted run left there is finished before the texts are
   // read. A folder yet to be made has nothing to finish: it is made once the
   // texts are read, so that an unreadable text leaves nothing behind.
-  platform::Errore problema;
+  platform::errore_file problema;
   std::unique_ptr<build::cartella_presa> blocco;
   auto prendi = [&] {
     build::esito presa;
@@ -181,7 +181,7 @@ int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, 
     return blocco != nullptr;
   };
   std::vector<std::string> dentro;
-  platform::Errore ignorato;
+  platform::errore_file ignorato;
   const bool c_e = !r.crea_cartella || fs.elenca(r.cartella, dentro, ignorato);
   if (c_e && !prendi()) return rifiuta(r, problema, build::uscita_errore_file, out, err);
   reader::testi_scenario testi;

@@ -14,18 +14,20 @@ std::string cartella_di(const std::string& nome) {
   return barra == std::string::npos ? std::string() : nome.substr(0, barra + 1);
 }
 
-bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella,
-                       std::chrono::milliseconds attesa, std::unique_ptr<platform::Blocco>& blocco,
-                       platform::Errore& err) {
-  platform::Errore perche;
-  blocco = fs.blocca_cartella(cartella, platform::FileSystem::presa::condivisa, attesa, {}, perche);
+bool blocca_in_lettura(platform::file_system& fs, const std::string& cartella,
+                       std::chrono::milliseconds attesa,
+                       std::unique_ptr<platform::blocco_cartella>& blocco,
+                       platform::errore_file& err) {
+  platform::errore_file perche;
+  blocco =
+      fs.blocca_cartella(cartella, platform::file_system::presa::condivisa, attesa, {}, perche);
   if (blocco || !perche.occupata) return true;
   err = perche;
   return false;
 }
 
-std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const std::string& nome,
-                                                 platform::Errore& err) {
+std::unique_ptr<file_binario> file_binario::apri(platform::file_system& fs, const std::string& nome,
+                                                 platform::errore_file& err) {
   // A package caught in the middle of its replace (a run killed there) is
   // no package: its files are partly old, partly new.
   const std::string cartella = cartella_di(nome);
@@ -41,13 +43,13 @@ std::unique_ptr<file_binario> file_binario::apri(platform::FileSystem& fs, const
   return std::unique_ptr<file_binario>(new file_binario(nome, std::move(f)));
 }
 
-file_binario::file_binario(std::string nome, std::unique_ptr<platform::FileInLettura> f)
+file_binario::file_binario(std::string nome, std::unique_ptr<platform::file_in_lettura> f)
     : nome_(std::move(nome)), file_(std::move(f)), lettura_(*file_), flusso_(&lettura_) {}
 
 std::size_t file_binario::lettura::leggi(std::uint64_t da, char* dst, std::size_t n) {
   if (errore) return 0;
   std::size_t letti = 0;
-  platform::Errore e;
+  platform::errore_file e;
   if (!f_.leggi_a(da, dst, n, letti, e)) {
     errore = std::move(e);
     return 0;

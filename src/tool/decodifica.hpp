@@ -26,9 +26,10 @@ namespace tool {
 // one package. False, with `err`, only when another run holds the folder
 // past `attesa`; a folder that takes no lock (one that cannot be opened, a
 // file system without locks) is read as it is, `blocco` empty.
-bool blocca_in_lettura(platform::FileSystem& fs, const std::string& cartella,
-                       std::chrono::milliseconds attesa, std::unique_ptr<platform::Blocco>& blocco,
-                       platform::Errore& err);
+bool blocca_in_lettura(platform::file_system& fs, const std::string& cartella,
+                       std::chrono::milliseconds attesa,
+                       std::unique_ptr<platform::blocco_cartella>& blocco,
+                       platform::errore_file& err);
 
 // The folder part of a file's name (separator included; "" for a bare name).
 std::string cartella_di(const std::string& nome);
@@ -42,20 +43,20 @@ class file_binario {
  public:
   // Opens `nome` (a regular file only); nullptr, with the file and the
   // system's reason in `err`, when it cannot be.
-  static std::unique_ptr<file_binario> apri(platform::FileSystem& fs, const std::string& nome,
-                                            platform::Errore& err);
+  static std::unique_ptr<file_binario> apri(platform::file_system& fs, const std::string& nome,
+                                            platform::errore_file& err);
 
   const std::string& nome() const { return nome_; }
   std::uint64_t dimensione() const { return file_->dimensione(); }
   std::istream& flusso() { return flusso_; }
-  const std::optional<platform::Errore>& errore() const { return lettura_.errore; }
+  const std::optional<platform::errore_file>& errore() const { return lettura_.errore; }
 
  private:
   // The file's bytes through a small buffer, read at the position asked for.
   class lettura final : public std::streambuf {
    public:
-    explicit lettura(platform::FileInLettura& f) : f_(f) {}
-    std::optional<platform::Errore> errore;
+    explicit lettura(platform::file_in_lettura& f) : f_(f) {}
+    std::optional<platform::errore_file> errore;
 
    protected:
     int_type underflow() override;
@@ -70,15 +71,15 @@ class file_binario {
     // Reads at `da` into `dst`; 0 at the end or after a failed read.
     std::size_t leggi(std::uint64_t da, char* dst, std::size_t n);
 
-    platform::FileInLettura& f_;
+    platform::file_in_lettura& f_;
     char buf_[4096];
     std::uint64_t inizio_ = 0;  // the file offset of buf_[0]
   };
 
-  file_binario(std::string nome, std::unique_ptr<platform::FileInLettura> f);
+  file_binario(std::string nome, std::unique_ptr<platform::file_in_lettura> f);
 
   std::string nome_;
-  std::unique_ptr<platform::FileInLettura> file_;
+  std::unique_ptr<platform::file_in_lettura> file_;
   lettura lettura_;
   std::istream flusso_;
 };

@@ -65,7 +65,7 @@ int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostrea
   return verbo_dump(args, *fs, out, err);
 }
 
-int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+int verbo_dump(std::span<const std::string> args, platform::file_system& fs, std::ostream& out,
                std::ostream& err) {
   opzioni o = analizza(args, {"--points", "--wait"}, {"--json", "--help", "-h"}, 1);
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_dump, "dump"), 0;
@@ -86,9 +86,9 @@ int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std:
   }
   std::chrono::milliseconds attesa;
   if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, "dump", *difetto);
-  platform::Errore perche;
+  platform::errore_file perche;
   // The folder taken shared for the whole dump: no replace meanwhile.
-  std::unique_ptr<platform::Blocco> blocco;
+  std::unique_ptr<platform::blocco_cartella> blocco;
   std::string cartella = cartella_di(nome);
   if (cartella.size() > 1) cartella.pop_back();  // the folder, named without its separator
   if (!blocca_in_lettura(fs, cartella, attesa, blocco, perche)) {

@@ -12,7 +12,7 @@ namespace tool {
 
 // On the system's files, or through `fs` (a test's own).
 int verbo_dump(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-int verbo_dump(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+int verbo_dump(std::span<const std::string> args, platform::file_system& fs, std::ostream& out,
                std::ostream& err);
 
 }  // namespace tool

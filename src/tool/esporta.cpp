@@ -67,7 +67,7 @@ int verbo_export(std::span<const std::string> args, std::ostream& out, std::ostr
   const std::string testo = geo::esporta(f, percorso, geo::linea_sulla_mappa(*piano, *a, 10), {});
   const std::string file = *o.valore("--out");
   if (file == "-") return out << testo, 0;
-  platform::Errore problema;
+  platform::errore_file problema;
   auto w = fs->crea(file, problema);
   if (!w || !w->scrivi(testo.data(), testo.size(), problema) || !w->conferma(problema)) {
     riporta_errore(err, problema, "export");

@@ -41,9 +41,9 @@ constexpr std::string_view uso_import =
     "Nothing is written unless the track makes a line.\n";
 
 #ifdef SB_GEODATI
-bool scrivi(platform::FileSystem& fs, const std::string& percorso, const std::string& testo,
+bool scrivi(platform::file_system& fs, const std::string& percorso, const std::string& testo,
             std::ostream& err) {
-  platform::Errore e;
+  platform::errore_file e;
   auto f = fs.crea(percorso, e);
   if (!f || !f->scrivi(testo.data(), testo.size(), e) || !f->conferma(e)) {
     riporta_errore(err, e, "import");
@@ -161,7 +161,7 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
   t.treno.byte = e.testo_treno;
   const checks::esito_controllo c = checks::controlla(t);
   const std::string cartella = *o.valore("--out");
-  platform::Errore pe;
+  platform::errore_file pe;
   if (!fs->crea_cartella(cartella, pe)) {
     riporta_errore(err, pe, "import");
     return uscita_scrittura;

@@ -6,9 +6,9 @@
 
 namespace tool {
 
-bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea,
+bool carica_testi_autore(platform::file_system& fs, const std::string& linea,
                          const std::string& treno, reader::testi_scenario& testi,
-                         platform::Errore& err) {
+                         platform::errore_file& err) {
   for (auto [testo, percorso] :
        {std::pair{&testi.linea, &linea}, std::pair{&testi.treno, &treno}}) {
     *testo = reader::testo_scenario{};
@@ -23,7 +23,7 @@ void finestra_console::messaggio(std::string_view, std::string_view testo) {
   if (err_) *err_ << testo << "\n";
 }
 
-void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo) {
+void riporta_errore(std::ostream& err, const platform::errore_file& e, std::string_view verbo) {
   err << "scenario-tool" << (verbo.empty() ? "" : " ") << verbo << ": " << per_terminale(e.testo())
       << "\n";
 }

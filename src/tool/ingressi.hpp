@@ -20,13 +20,13 @@ namespace tool {
 // `testi`. False, with the file and the reason in `err`, when either is
 // missing, unreadable, not a regular file or beyond the size limit: the verb
 // then ends with status 66 (tool::uscita_ingresso) before it writes anything.
-bool carica_testi_autore(platform::FileSystem& fs, const std::string& linea,
+bool carica_testi_autore(platform::file_system& fs, const std::string& linea,
                          const std::string& treno, reader::testi_scenario& testi,
-                         platform::Errore& err);
+                         platform::errore_file& err);
 
 // The build's window for a run in a terminal: no waiting window, and the
 // messages on `err` (none when it is null: the run reports in JSON).
-class finestra_console final : public platform::Finestra {
+class finestra_console final : public platform::finestra_sistema {
  public:
   explicit finestra_console(std::ostream* err) : err_(err) {}
   void mostra_attesa(std::string_view) override {}
@@ -40,7 +40,7 @@ class finestra_console final : public platform::Finestra {
 // A failed file operation as a run reports it on `err`, after the program's
 // name (and the verb's, when given): the file (escaped for the terminal) and
 // the reason.
-void riporta_errore(std::ostream& err, const platform::Errore& e, std::string_view verbo = {});
+void riporta_errore(std::ostream& err, const platform::errore_file& e, std::string_view verbo = {});
 
 // The same for a run's failed file operation, and where it left the package.
 void riporta_errore(std::ostream& err, const build::esito& e, std::string_view verbo = {});

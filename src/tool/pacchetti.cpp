@@ -48,8 +48,8 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
   return n;
 }
 
-bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella,
-                  std::vector<nome_e_codice>& pacchetti, platform::Errore& err) {
+bool pacchetti_in(platform::file_system& fs, const std::string& cartella,
+                  std::vector<nome_e_codice>& pacchetti, platform::errore_file& err) {
   std::vector<std::string> nomi;
   if (!fs.elenca(cartella, nomi, err)) return false;
   const std::set<std::string> presenti(nomi.begin(), nomi.end());

@@ -27,7 +27,7 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
 // sorted. NAME is the name of a NAME_linea.dat there when one fits, else
 // what comes before the last "_". False, with the reason, when the folder
 // cannot be listed.
-bool pacchetti_in(platform::FileSystem& fs, const std::string& cartella,
-                  std::vector<nome_e_codice>& pacchetti, platform::Errore& err);
+bool pacchetti_in(platform::file_system& fs, const std::string& cartella,
+                  std::vector<nome_e_codice>& pacchetti, platform::errore_file& err);
 
 }  // namespace tool

@@ -56,17 +56,17 @@ constexpr std::string_view sistema_qui = "windows";
 constexpr std::string_view sistema_qui = "linux";
 #endif
 
-int non_leggibile(std::ostream& err, const platform::Errore& e) {
+int non_leggibile(std::ostream& err, const platform::errore_file& e) {
   riporta_errore(err, e, "pack");
   return tool::uscita_ingresso;
 }
 
 // The builder to append to: the one named, or the first of the installed
 // places that holds the target's.
-std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs,
-                                                      const std::optional<std::string>& dato,
-                                                      bool windows, std::string& percorso,
-                                                      platform::Errore& err) {
+std::unique_ptr<platform::file_in_lettura> apri_builder(platform::file_system& fs,
+                                                        const std::optional<std::string>& dato,
+                                                        bool windows, std::string& percorso,
+                                                        platform::errore_file& err) {
   if (dato) {
     percorso = *dato;
     return fs.apri(percorso, err);
@@ -92,8 +92,9 @@ std::unique_ptr<platform::FileInLettura> apri_builder(platform::FileSystem& fs,
 }
 
 // Copies bytes [0, n) of `da` to `a`.
-bool copia(platform::FileInLettura& da, std::uint64_t n, platform::FileInScrittura& a,
-           platform::Errore& err_lettura, platform::Errore& err_scrittura, bool& in_lettura) {
+bool copia(platform::file_in_lettura& da, std::uint64_t n, platform::file_in_scrittura& a,
+           platform::errore_file& err_lettura, platform::errore_file& err_scrittura,
+           bool& in_lettura) {
   std::string buf(1 << 20, '\0');
   for (std::uint64_t at = 0; at < n;) {
     const std::size_t voglio =
@@ -151,9 +152,9 @@ std::optional<std::string> leggi_scelte(const opzioni& o, scelte_pack& s) {
 // Reads the two texts and the three documents into the texts the check
 // takes (`t`) and the scenario the builder will carry (`sc`): everything is
 // read before anything is written.
-bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pack& s,
+bool leggi_scenario(platform::file_system& fs, const opzioni& o, const scelte_pack& s,
                     checks::testi_autore& t, build::scenario_portato& sc,
-                    platform::Errore& problema) {
+                    platform::errore_file& problema) {
   t.nome_linea = *o.valore("--line");
   t.nome_treno = *o.valore("--run");
   t.nome_scheda = *o.valore("--card");
@@ -176,10 +177,10 @@ bool leggi_scenario(platform::FileSystem& fs, const opzioni& o, const scelte_pac
 // The target's builder, opened and known to be an executable for it; where
 // its own bytes end is in `gia`. Null, with the reason in `problema`, when it
 // cannot be read or is no builder for the target.
-std::unique_ptr<platform::FileInLettura> builder_per(platform::FileSystem& fs, const opzioni& o,
-                                                     bool windows, std::string& percorso,
-                                                     build::lettura_pacco& gia,
-                                                     platform::Errore& problema) {
+std::unique_ptr<platform::file_in_lettura> builder_per(platform::file_system& fs, const opzioni& o,
+                                                       bool windows, std::string& percorso,
+                                                       build::lettura_pacco& gia,
+                                                       platform::errore_file& problema) {
   auto builder = apri_builder(fs, o.valore("--builder"), windows, percorso, problema);
   if (!builder) return nullptr;
   const build::formato_eseguibile atteso =
@@ -211,12 +212,12 @@ std::pair<int, int> controlla_pacco(const checks::testi_autore& t, bool colore, 
 
 // The builder's own bytes and the scenario after them, as the executable
 // `file` in `cartella`; gives the exit status.
-int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella,
-                      const std::string& file, platform::FileInLettura& builder,
+int scrivi_eseguibile(platform::file_system& fs, const std::string& cartella,
+                      const std::string& file, platform::file_in_lettura& builder,
                       const std::string& percorso_builder, std::uint64_t fine,
                       const build::scenario_portato& sc, std::ostream& err) {
   const std::string percorso = platform::unisci(cartella, file);
-  platform::Errore problema;
+  platform::errore_file problema;
   if (!fs.crea_cartella(cartella, problema)) {
     riporta_errore(err, problema, "pack");
     return build::uscita_errore_file;
@@ -225,7 +226,7 @@ int scrivi_eseguibile(platform::FileSystem& fs, const std::string& cartella,
   build::togli_temporanei_orfani(fs, cartella);
   const std::string pacco = build::componi_pacco(sc);
   auto f = fs.crea(percorso, problema);
-  platform::Errore lettura;
+  platform::errore_file lettura;
   bool in_lettura = false;
   if (!f || !copia(builder, fine, *f, lettura, problema, in_lettura) ||
       !f->scrivi(pacco.data(), pacco.size(), problema) || !f->conferma(problema) ||
@@ -251,7 +252,7 @@ int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostrea
   auto fs = platform::file_system_nativo();
   checks::testi_autore t;
   build::scenario_portato sc;
-  platform::Errore problema;
+  platform::errore_file problema;
   if (!leggi_scenario(*fs, o, s, t, sc, problema)) return non_leggibile(err, problema);
   std::string percorso_builder;
   build::lettura_pacco gia;

@@ -145,7 +145,7 @@ struct errore_plot {
   std::string testo;
 };
 
-std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::string& cartella,
+std::optional<errore_plot> leggi_scenario(platform::file_system& fs, const std::string& cartella,
                                           const std::string& nome, const std::string& codice,
                                           scenario_letto& s) {
   build::nomi_file n = build::nomi(nome, codice);
@@ -154,7 +154,7 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
                     piano_f = platform::unisci(cartella, n.piano);
 
   // A file that cannot be opened, or whose reading fails.
-  auto illeggibile = [](const platform::Errore& e) {
+  auto illeggibile = [](const platform::errore_file& e) {
     return errore_plot{tool::uscita_ingresso, e.testo()};
   };
   auto dati = [&](const file_binario& f, const model::errore_formato& e) {
@@ -162,7 +162,7 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
     return errore_plot{tool::uscita_dati, f.nome() + ": " + e.testo()};
   };
 
-  platform::Errore perche;
+  platform::errore_file perche;
   model::errore_formato e;
   {
     auto f = file_binario::apri(fs, record, perche);
@@ -196,7 +196,7 @@ std::optional<errore_plot> leggi_scenario(platform::FileSystem& fs, const std::s
 // The package to draw: the one --name and --code name; without them, the
 // only package in the folder that fits the one given, or a list to choose
 // from; with none, the embedded scenario's names.
-std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std::string& cartella,
+std::optional<errore_plot> scegli_pacchetto(platform::file_system& fs, const std::string& cartella,
                                             const opzioni& o, std::string& nome,
                                             std::string& codice) {
   const auto n = o.valore("--name"), c = o.valore("--code");
@@ -205,7 +205,7 @@ std::optional<errore_plot> scegli_pacchetto(platform::FileSystem& fs, const std:
     return std::nullopt;
   }
   std::vector<nome_e_codice> trovati;
-  platform::Errore perche;
+  platform::errore_file perche;
   if (!pacchetti_in(fs, cartella, trovati, perche))
     return errore_plot{tool::uscita_ingresso, per_terminale(perche.testo())};
   std::erase_if(trovati, [&](const nome_e_codice& p) {
@@ -256,7 +256,7 @@ int verbo_plot(std::span<const std::string> args, std::ostream& out, std::ostrea
   return verbo_plot(args, *fs, out, err);
 }
 
-int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std::ostream& out,
+int verbo_plot(std::span<const std::string> args, platform::file_system& fs, std::ostream& out,
                std::ostream& err) {
   opzioni o = analizza(args, {"--dir", "--name", "--code", "--out", "--wait"}, {"--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_plot, "plot"), 0;
@@ -270,8 +270,8 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   if (auto difetto = leggi_attesa(o, attesa)) return errore_uso(err, "plot", *difetto);
   // The folder taken shared while its files are read: all three come from
   // one package, never from two with a replace between them.
-  std::unique_ptr<platform::Blocco> blocco;
-  platform::Errore occupata;
+  std::unique_ptr<platform::blocco_cartella> blocco;
+  platform::errore_file occupata;
   if (!blocca_in_lettura(fs, *dir, attesa, blocco, occupata)) {
     riporta_errore(err, occupata, "plot");
     return tool::uscita_ingresso;
@@ -297,7 +297,7 @@ int verbo_plot(std::span<const std::string> args, platform::FileSystem& fs, std:
   // what is not a file at the name (a device, a pipe) is refused.
   // What a plot killed while it wrote there left behind goes first.
   build::togli_temporanei_orfani(fs, cartella_di(*file));
-  platform::Errore problema;
+  platform::errore_file problema;
   auto f = fs.crea(*file, problema);
   if (!f || !f->scrivi(testo.data(), testo.size(), problema) || !f->conferma(problema)) {
     riporta_errore(err, problema, "plot");

@@ -49,11 +49,11 @@ formato_traccia formato_di(const std::string& percorso) {
 namespace {
 
 // The track of a GPX or GeoJSON file, read whole through the file system.
-geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::string& percorso,
+geo::lettura_traccia leggi_gpx_o_geojson(platform::file_system& fs, const std::string& percorso,
                                          formato_traccia f) {
   geo::lettura_traccia out;
   const std::string nome = per_terminale(percorso);
-  platform::Errore e;
+  platform::errore_file e;
   auto file = fs.apri(percorso, e);
   if (!file) {
     out.errore = geo::errore_traccia{uscita_ingresso, per_terminale(e.testo())};
@@ -84,7 +84,7 @@ geo::lettura_traccia leggi_gpx_o_geojson(platform::FileSystem& fs, const std::st
 
 }  // namespace
 
-geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& percorso,
+geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string& percorso,
                                    const scelta_traccia& s) {
   const formato_traccia f = formato_di(percorso);
   if (f == formato_traccia::ignoto) {
@@ -145,10 +145,10 @@ std::optional<geo::ancora> leggi_ancora(const std::string& testo) {
   return geo::ancora{v[0], v[1], v[2]};
 }
 
-std::optional<std::string> leggi_linea(platform::FileSystem& fs, const std::string& percorso,
+std::optional<std::string> leggi_linea(platform::file_system& fs, const std::string& percorso,
                                        std::string_view verbo, std::ostream& err, int& uscita) {
   reader::testi_scenario t;
-  platform::Errore e;
+  platform::errore_file e;
   // The train run is not needed: the line description stands for both.
   if (!carica_testi_autore(fs, percorso, percorso, t, e)) {
     riporta_errore(err, e, verbo);

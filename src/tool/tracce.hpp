@@ -36,7 +36,7 @@ struct scelta_traccia {
 // The track of `percorso`, or why there is none: exit 64 for a format or an
 // option this build cannot read, 65 for a file without a usable track, 66
 // for a file that cannot be read.
-geo::lettura_traccia leggi_traccia(platform::FileSystem& fs, const std::string& percorso,
+geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string& percorso,
                                    const scelta_traccia& s);
 
 // "LAT,LON,HEADING" (degrees; the heading clockwise from north), as `import`
@@ -45,7 +45,7 @@ std::optional<geo::ancora> leggi_ancora(const std::string& testo);
 
 // A line description's bytes (bounded in size), or nothing with the reason
 // reported on `err` and the exit status in `uscita`.
-std::optional<std::string> leggi_linea(platform::FileSystem& fs, const std::string& percorso,
+std::optional<std::string> leggi_linea(platform::file_system& fs, const std::string& percorso,
                                        std::string_view verbo, std::ostream& err, int& uscita);
 #endif
 

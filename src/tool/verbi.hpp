@@ -33,7 +33,7 @@ void scegli_nomi(const opzioni& o, richiesta_compilazione& r);
 // Compiles an author's two texts into the folder and reports the outcome.
 int compila_scenario(const richiesta_compilazione& r, std::ostream& out, std::ostream& err);
 // The same through a given file system (the native one above).
-int compila_scenario(const richiesta_compilazione& r, platform::FileSystem& fs, std::ostream& out,
+int compila_scenario(const richiesta_compilazione& r, platform::file_system& fs, std::ostream& out,
                      std::ostream& err);
 
 // Reports the diagnostics of a build (stderr) and the files written (stdout).
@@ -42,7 +42,8 @@ void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_
 
 // The document `check --json` prints: the diagnostics, how many errors and
 // warnings, and the input that could not be read when there is one.
-json documento_check(json diagnostiche, int errori, int avvisi, const platform::Errore* problema);
+json documento_check(json diagnostiche, int errori, int avvisi,
+                     const platform::errore_file* problema);
 
 // `check` and `explain`; -1 when `verbo` is neither.
 int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,

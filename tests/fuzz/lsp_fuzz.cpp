@@ -24,19 +24,19 @@ namespace {
 using nlohmann::json;
 
 // Nothing on disk: every text comes from the editor.
-class fs_vuoto final : public platform::FileSystemSenzaDisco {
+class fs_vuoto final : public platform::file_system_senza_disco {
  public:
   bool esiste(const std::string&) override { return false; }
-  bool leggi(const std::string& p, std::string&, platform::Errore& e) override {
+  bool leggi(const std::string& p, std::string&, platform::errore_file& e) override {
     e = {p, "no such file"};
     return false;
   }
-  std::unique_ptr<platform::FileInScrittura> crea(const std::string& p,
-                                                  platform::Errore& e) override {
+  std::unique_ptr<platform::file_in_scrittura> crea(const std::string& p,
+                                                    platform::errore_file& e) override {
     e = {p, "read-only"};
     return nullptr;
   }
-  bool cancella(const std::string& p, platform::Errore& e) override {
+  bool cancella(const std::string& p, platform::errore_file& e) override {
     e = {p, "read-only"};
     return false;
   }
