@@ -83,22 +83,28 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   const geo::scarto s = geo::misura_scarto(*piano, geo::traccia_al_piano(l.t, *a));
   const bool oltre = s.max > tolleranza;
   if (o.ha("--json")) {
+    const auto metri = [](double v) { return arrotondato(v, decimali_metri); };
+    const auto gradi = [](double v) { return arrotondato(v, decimali_gradi); };
     nlohmann::json j;
-    j["anchor"] = {{"lat", a->lat}, {"lon", a->lon}, {"heading", a->direzione}};
+    j["anchor"] = {
+        {"lat", gradi(a->lat)}, {"lon", gradi(a->lon)}, {"heading", gradi(a->direzione)}};
     j["route_length"] = piano->size() - 1;
-    j["track_length"] = s.lunghezza_reale;
-    j["length_ratio"] = s.rapporto;
-    j["deviation"] = {{"rms", s.rms}, {"p95", s.p95}, {"max", s.max}, {"max_at", s.metro_max}};
+    j["track_length"] = metri(s.lunghezza_reale);
+    j["length_ratio"] = arrotondato(s.rapporto, decimali_rapporto);
+    j["deviation"] = {{"rms", metri(s.rms)},
+                      {"p95", metri(s.p95)},
+                      {"max", metri(s.max)},
+                      {"max_at", s.metro_max}};
     nlohmann::json km = nlohmann::json::array();
     for (const geo::scarto_km& k : s.per_km)
-      km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
+      km.push_back({{"km", k.km}, {"rms", metri(k.rms)}, {"max", metri(k.max)}});
     j["per_km"] = km;
     if (std::isfinite(tolleranza)) j["within_tolerance"] = !oltre;
     out << j.dump(2) << "\n";
   } else {
     out << "km      rms (m)   max (m)\n";
     for (const geo::scarto_km& k : s.per_km)
-      out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
+      out << numero_fmt("%-6.0f", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
           << "\n";
     out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
         << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
