@@ -75,7 +75,10 @@ else()
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-generatori.cmake)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  # The C library alone: the C++ runtime and the geodata libraries are
+  # linked in. 2.36, the newest symbol version the programs take from it
+  # (arc4random, through the static C++ runtime).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "R47093 carries one scenario and builds it into the simulator's files where it is run;\n scenario-tool compiles, checks, explains and packs authors' scenarios, and serves editors.")
   # The .tar.gz unpacks into one folder of its own, holding bin/ and share/.

@@ -3,9 +3,11 @@
 # and used as an author would.
 #
 #  - the .deb unpacked into a clean folder (dpkg -x): scenario-tool --version,
-#    check on the guide's example, the man page; pack with the builders it
-#    installed, for Linux and for Windows, and the Linux one run: its files
-#    byte-identical to compile's, plus the documents as given;
+#    its programs needing no shared library but the C library's, no newer
+#    than its Depends (scripts/linux-portability.sh), check on the guide's
+#    example, the man page; pack with the builders it installed, for Linux
+#    and for Windows, and the Linux one run: its files byte-identical to
+#    compile's, plus the documents as given;
 #  - the .zip's executables under Wine: --version of both programs (and the
 #    version resource), R47093.exe building the embedded scenario as the
 #    Linux builder does, pack --target windows with the zip's own tool and
@@ -78,6 +80,10 @@ verifica "the installed scenario-tool --version says $versione" \
   bash -c "[[ \$('$TOOL' --version) == 'scenario-tool $versione' ]]"
 verifica "the installed R47093 --version says $versione" \
   bash -c "[[ \$('$D/usr/bin/R47093' --version) == 'R47093 $versione' ]]"
+# The programs need the C library alone, no newer than the .deb says.
+glibc_deb=$(dpkg-deb -f "$DEB" Depends | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p')
+verifica "the installed programs need only the C library (>= $glibc_deb) and import runs in an empty environment" \
+  tap_indentato bash "$SB_ROOT/scripts/linux-portability.sh" "$D/usr/bin" "$glibc_deb"
 verifica "the installed check passes the guide's example" \
   "$TOOL" check --line "$ES/VALLETTA_linea.txt" --run "$ES/VALLETTA_R90001-.txt"
 verifica "the man page describes pack" grep -q '^\.SS pack' "$D/usr/share/man/man1/scenario-tool.1"

@@ -48,7 +48,10 @@ cmake --preset default ${SB_WERROR:+-DSB_WERROR=$SB_WERROR} > /dev/null
 cmake --build --preset default --target scenario-tool R47093 manuale
 
 log "Windows build (preset windows)"
-cmake --preset windows ${SB_WERROR:+-DSB_WERROR=$SB_WERROR} > /dev/null
+# The geodata libraries for MinGW (import, export, compare and the
+# OpenStreetMap readers), built once per set of versions.
+geo_mingw=$(scripts/windows-geo-deps.sh)
+cmake --preset windows ${SB_WERROR:+-DSB_WERROR=$SB_WERROR} -DSB_GEO_PREFIX="$geo_mingw" > /dev/null
 cmake --build --preset windows
 
 # Each package carries the other system's builder too, without its symbols.

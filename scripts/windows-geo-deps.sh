@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The geodata libraries for the Windows cross build. libosmium and protozero
 # are header-only (the host's Debian headers serve); zlib comes from
-# Debian's MinGW build (libz-mingw-w64-dev); bzip2, expat and libtiff, of
-# which Debian ships no MinGW build, are built here from their Debian
-# source packages, static, into out/geo-mingw/VERSIONS/ (a folder per set of
-# versions, so that a build is reused until a package changes). Prints that
-# folder, which the windows preset is given as SB_GEO_PREFIX.
+# Debian's MinGW build (libz-mingw-w64-dev); bzip2, expat, libtiff,
+# GeographicLib and pugixml, of which Debian ships no MinGW build, are built
+# here from their Debian source packages, static, into out/geo-mingw/VERSIONS/
+# (a folder per set of versions, so that a build is reused until a package
+# changes). Prints that folder, which the windows preset is given as
+# SB_GEO_PREFIX.
+#
+# Floating point as in the project's own code (-ffp-contract=off, no fast
+# math): the projection's arithmetic is GeographicLib's, and the Windows
+# tool must write the same coordinates as the Linux one.
 #
 # Needs root for apt-get (the packages, and a deb-src line of its own when
 # the machine has none). Logs go to out/geo-mingw/log/.
@@ -41,11 +46,14 @@ versione() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail 
 v_bzip2=$(versione bzip2)
 v_expat=$(versione expat)
 v_tiff=$(versione tiff)
-if [ -z "$v_bzip2" ] || [ -z "$v_expat" ] || [ -z "$v_tiff" ]; then
-  echo "windows-geo-deps: no source packages for bzip2/expat/tiff (apt-get update?)" >&2
+v_geographiclib=$(versione geographiclib)
+v_pugixml=$(versione pugixml)
+if [ -z "$v_bzip2" ] || [ -z "$v_expat" ] || [ -z "$v_tiff" ] || [ -z "$v_geographiclib" ] || [ -z "$v_pugixml" ]; then
+  echo "windows-geo-deps: no source packages for bzip2/expat/tiff/geographiclib/pugixml (apt-get update?)" >&2
   exit 1
 fi
 prefisso="$radice/out/geo-mingw/bzip2-${v_bzip2}_expat-${v_expat}_tiff-${v_tiff}"
+prefisso+="_geographiclib-${v_geographiclib}_pugixml-${v_pugixml}"
 if [ -f "$prefisso/.completo" ]; then
   echo "$prefisso"
   exit 0
@@ -57,7 +65,7 @@ rm -rf "$lavoro" "$prefisso"
 mkdir -p "$lavoro" "$registro" "$prefisso/include" "$prefisso/lib"
 cd "$lavoro"
 # The sources, unpacked by dpkg-source (not as the sandbox user).
-for p in "bzip2=$v_bzip2" "expat=$v_expat" "tiff=$v_tiff"; do
+for p in "bzip2=$v_bzip2" "expat=$v_expat" "tiff=$v_tiff" "geographiclib=$v_geographiclib" "pugixml=$v_pugixml"; do
   apt-get source --download-only -qq "$p" > "$registro/${p%%=*}-source.log" 2>&1
 done
 for dsc in ./*.dsc; do
@@ -78,6 +86,7 @@ $triplet-ar rcs "$prefisso/lib/libbz2.a" "${oggetti[@]}"
 cp "$d/bzlib.h" "$prefisso/include/"
 
 comuni=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_C_FLAGS="-ffp-contract=off -fno-fast-math" -DCMAKE_CXX_FLAGS="-ffp-contract=off -fno-fast-math"
   -DCMAKE_INSTALL_PREFIX="$prefisso" -DBUILD_SHARED_LIBS=OFF -DCMAKE_FIND_ROOT_PATH="$prefisso;/usr/$triplet")
 
 # expat without DTD support: an OpenStreetMap file has no DTD, and Debian's
@@ -98,6 +107,25 @@ cmake -S "$d" -B "$lavoro/tiff-build" "${comuni[@]}" -Dtiff-tools=OFF -Dtiff-tes
   -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF \
   -Dlzma=OFF -Dwebp=OFF -Dzstd=OFF -Dpixarlog=OFF > "$registro/tiff.log" 2>&1
 cmake --build "$lavoro/tiff-build" --target install >> "$registro/tiff.log" 2>&1
+
+# GeographicLib: the library alone (its command-line tools are not
+# needed), installed by hand: its headers, the Config.h its configuration
+# writes (a static library: no dllimport) and the archive.
+echo "building geographiclib $v_geographiclib" >&2
+d=$(sorgente geographiclib)
+cmake -S "$d" -B "$lavoro/geographiclib-build" "${comuni[@]}" -DBUILD_DOCUMENTATION=OFF -DBUILD_MANPAGES=OFF \
+  -DCONVERT_WARNINGS_TO_ERRORS=OFF > "$registro/geographiclib.log" 2>&1
+cmake --build "$lavoro/geographiclib-build" --target GeographicLib_STATIC >> "$registro/geographiclib.log" 2>&1
+mkdir -p "$prefisso/include/GeographicLib"
+cp "$d"/include/GeographicLib/*.hpp "$lavoro/geographiclib-build/include/GeographicLib/Config.h" \
+  "$prefisso/include/GeographicLib/"
+cp "$lavoro/geographiclib-build/lib/libGeographicLib.a" "$prefisso/lib/"
+
+# pugixml with its CMake package, which the windows preset finds.
+echo "building pugixml $v_pugixml" >&2
+d=$(sorgente pugixml)
+cmake -S "$d" -B "$lavoro/pugixml-build" "${comuni[@]}" -DPUGIXML_BUILD_TESTS=OFF > "$registro/pugixml.log" 2>&1
+cmake --build "$lavoro/pugixml-build" --target install >> "$registro/pugixml.log" 2>&1
 
 touch "$prefisso/.completo"
 rm -rf "$lavoro"

@@ -11,6 +11,10 @@
 #    documents and the three outputs byte-identical to the Linux build's; then
 #    a second run in the same folder, which replaces them;
 #  - scenario-tool.exe build --out DIR, byte-identical to the Linux tool;
+#  - scenario-tool.exe import (GPX, GeoJSON, the OpenStreetMap extract, a
+#    truncated file), export (GeoJSON, GPX, KML) and compare: the files
+#    written, the reports and the exit statuses the Linux tool's
+#    (scripts/windows/geo-check.sh);
 #  - a replace a killed run left half done: dump refuses the folder, the next
 #    writing run puts the earlier package back and says so;
 #  - scenario-tool.exe lsp on the standard streams (scripts/windows/lsp-check.sh);
@@ -230,6 +234,12 @@ while IFS= read -r -d '' f; do
   rel=${f#"$LIN/tool/"}
   verifica "scenario-tool.exe: \"$rel\" is byte-identical" cmp -s "$f" "$TOOL_OUT/$rel"
 done < <(find "$LIN/tool" -type f -print0 | sort -z)
+
+# ---------------------------------------------------------------------------
+sb_log "scenario-tool.exe import, export and compare against the Linux tool"
+# shellcheck source=scripts/windows/geo-check.sh
+source "$SB_ROOT/scripts/windows/geo-check.sh"
+geo_verifica
 
 # ---------------------------------------------------------------------------
 sb_log "scenario-tool.exe: a replace left half done by a killed run"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 #include "checks/controllo.hpp"
 #include "geo/importazione.hpp"
@@ -149,6 +150,10 @@ TEST(Importa, GiroConRumore) {
 
 }  // namespace
 
+// The tool run as a program, where the tests can start one (not in the
+// Windows build: scripts/windows-test.sh runs scenario-tool.exe's import,
+// export and compare under Wine against the Linux tool's).
+#ifndef _WIN32
 namespace {
 
 std::string gpx(const std::string& punti) {
@@ -348,6 +353,16 @@ TEST(Importa, EsportaEConfrontaAllAncora) {
                           &out, &err),
             0)
       << out << err;
+  // The table's rows, one per kilometre of route from 0, then the overall line.
+  {
+    std::istringstream righe(out);
+    std::string riga;
+    std::getline(righe, riga);
+    int km = 0;
+    while (std::getline(righe, riga) && riga.rfind("overall", 0) != 0)
+      EXPECT_EQ(riga.substr(0, riga.find(' ')), std::to_string(km++)) << riga;
+    EXPECT_GT(km, 100);
+  }
   EXPECT_EQ(
       prova::esegui(SB_TOOL_PATH,
                     {"compare", "--line", linea, "--track", gpx, "--tolerance", "0.1"}, &out, &err),
@@ -356,3 +371,4 @@ TEST(Importa, EsportaEConfrontaAllAncora) {
 }
 
 }  // namespace
+#endif

@@ -1,6 +1,7 @@
 #include "geo/esporta.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <sstream>
@@ -14,10 +15,15 @@ std::string gradi(double v) {
   return b;
 }
 
+// A coordinate as GPX and KML write it (8 decimals, about a millimetre), for
+// GeoJSON's numbers: every system then writes the same ones, whatever the
+// last bits of its maths library's results.
+double come_scritto(double v) { return std::strtod(gradi(v).c_str(), nullptr); }
+
 std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& linea,
                        const std::vector<segno_mappa>& segni) {
   nlohmann::json coord = nlohmann::json::array();
-  for (const punto_mappa& p : linea) coord.push_back({p.lon, p.lat});
+  for (const punto_mappa& p : linea) coord.push_back({come_scritto(p.lon), come_scritto(p.lat)});
   nlohmann::json features = nlohmann::json::array();
   features.push_back({{"type", "Feature"},
                       {"properties", {{"name", nome}, {"kind", "route"}}},
@@ -25,10 +31,11 @@ std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& 
   for (const segno_mappa& s : segni) {
     nlohmann::json p = {{"name", s.nome}, {"kind", s.tipo}, {"route_metre", s.metro}};
     for (const auto& [k, v] : s.proprieta) p[k] = v;
-    features.push_back(
-        {{"type", "Feature"},
-         {"properties", p},
-         {"geometry", {{"type", "Point"}, {"coordinates", {s.dove.lon, s.dove.lat}}}}});
+    features.push_back({{"type", "Feature"},
+                        {"properties", p},
+                        {"geometry",
+                         {{"type", "Point"},
+                          {"coordinates", {come_scritto(s.dove.lon), come_scritto(s.dove.lat)}}}}});
   }
   return nlohmann::json{{"type", "FeatureCollection"}, {"features", features}}.dump(1) + "\n";
 }

@@ -28,6 +28,43 @@ constexpr std::string_view uso_compare =
     "north), as 'import' prints it; without it, the track's first point and first\n"
     "heading are taken.\n";
 
+#ifdef SB_GEODATI
+nlohmann::json rapporto_json(const geo::ancora& a, const geo::scarto& s, std::size_t lunghezza,
+                             double tolleranza) {
+  const auto metri = [](double v) { return arrotondato(v, decimali_metri); };
+  const auto gradi = [](double v) { return arrotondato(v, decimali_gradi); };
+  nlohmann::json j;
+  j["anchor"] = {{"lat", gradi(a.lat)}, {"lon", gradi(a.lon)}, {"heading", gradi(a.direzione)}};
+  j["route_length"] = lunghezza;
+  j["track_length"] = metri(s.lunghezza_reale);
+  j["length_ratio"] = arrotondato(s.rapporto, decimali_rapporto);
+  j["deviation"] = {
+      {"rms", metri(s.rms)}, {"p95", metri(s.p95)}, {"max", metri(s.max)}, {"max_at", s.metro_max}};
+  nlohmann::json km = nlohmann::json::array();
+  for (const geo::scarto_km& k : s.per_km)
+    km.push_back({{"km", k.km}, {"rms", metri(k.rms)}, {"max", metri(k.max)}});
+  j["per_km"] = km;
+  if (std::isfinite(tolleranza)) j["within_tolerance"] = !(s.max > tolleranza);
+  return j;
+}
+
+void rapporto_testo(const geo::scarto& s, std::size_t lunghezza, double tolleranza,
+                    std::ostream& out) {
+  out << "km      rms (m)   max (m)\n";
+  for (const geo::scarto_km& k : s.per_km)
+    out << numero_fmt("%-6.0f", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
+        << "\n";
+  out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
+      << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
+      << " m at route metre " << s.metro_max << "; route " << lunghezza << " m for "
+      << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio "
+      << numero_fmt("%.4f", s.rapporto) << ")\n";
+  if (s.max > tolleranza)
+    out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
+        << " m\n";
+}
+#endif
+
 }  // namespace
 
 int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -82,33 +119,10 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   if (!a) a = geo::prepara_linea(l.t).a;
   const geo::scarto s = geo::misura_scarto(*piano, geo::traccia_al_piano(l.t, *a));
   const bool oltre = s.max > tolleranza;
-  if (o.ha("--json")) {
-    nlohmann::json j;
-    j["anchor"] = {{"lat", a->lat}, {"lon", a->lon}, {"heading", a->direzione}};
-    j["route_length"] = piano->size() - 1;
-    j["track_length"] = s.lunghezza_reale;
-    j["length_ratio"] = s.rapporto;
-    j["deviation"] = {{"rms", s.rms}, {"p95", s.p95}, {"max", s.max}, {"max_at", s.metro_max}};
-    nlohmann::json km = nlohmann::json::array();
-    for (const geo::scarto_km& k : s.per_km)
-      km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
-    j["per_km"] = km;
-    if (std::isfinite(tolleranza)) j["within_tolerance"] = !oltre;
-    out << j.dump(2) << "\n";
-  } else {
-    out << "km      rms (m)   max (m)\n";
-    for (const geo::scarto_km& k : s.per_km)
-      out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
-          << "\n";
-    out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
-        << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
-        << " m at route metre " << s.metro_max << "; route " << piano->size() - 1 << " m for "
-        << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio "
-        << numero_fmt("%.4f", s.rapporto) << ")\n";
-    if (oltre)
-      out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
-          << " m\n";
-  }
+  if (o.ha("--json"))
+    out << rapporto_json(*a, s, piano->size() - 1, tolleranza).dump(2) << "\n";
+  else
+    rapporto_testo(s, piano->size() - 1, tolleranza, out);
   return oltre ? 1 : 0;
 #endif
 }

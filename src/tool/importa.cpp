@@ -54,25 +54,29 @@ bool scrivi(platform::file_system& fs, const std::string& percorso, const std::s
 
 nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esito_controllo& c,
                              const std::string& linea, const std::string& treno) {
+  const auto metri = [](double v) { return arrotondato(v, decimali_metri); };
+  const auto gradi = [](double v) { return arrotondato(v, decimali_gradi); };
   nlohmann::json j;
-  j["anchor"] = {{"lat", e.linea.a.lat}, {"lon", e.linea.a.lon}, {"heading", e.linea.a.direzione}};
+  j["anchor"] = {{"lat", gradi(e.linea.a.lat)},
+                 {"lon", gradi(e.linea.a.lon)},
+                 {"heading", gradi(e.linea.a.direzione)}};
   j["route_length"] = e.dati.lunghezza;
-  j["track_length"] = e.misura.lunghezza_reale;
-  j["length_ratio"] = e.misura.rapporto;
+  j["track_length"] = metri(e.misura.lunghezza_reale);
+  j["length_ratio"] = arrotondato(e.misura.rapporto, decimali_rapporto);
   j["rows"] = {{"curves", e.dati.curve.size()}, {"gradients", e.dati.pendenze.size()}};
   j["stations"] = e.dati.stazioni.size();
-  j["deviation"] = {{"rms", e.misura.rms},
-                    {"p95", e.misura.p95},
-                    {"max", e.misura.max},
+  j["deviation"] = {{"rms", metri(e.misura.rms)},
+                    {"p95", metri(e.misura.p95)},
+                    {"max", metri(e.misura.max)},
                     {"max_at", e.misura.metro_max}};
   nlohmann::json stretti = nlohmann::json::array();
   for (const geo::tratto_stretto& s : e.piano.stretti)
-    stretti.push_back({{"from", s.da}, {"to", s.a}, {"radius", s.raggio}});
+    stretti.push_back({{"from", s.da}, {"to", s.a}, {"radius", metri(s.raggio)}});
   j["too_tight"] = stretti;
-  j["smoothing"] = {{"plan_window", e.linea.finestra_piano},
-                    {"elevation_window", e.linea.finestra_quota},
-                    {"plan_scatter", e.linea.rumore_piano},
-                    {"elevation_scatter", e.linea.rumore_quota},
+  j["smoothing"] = {{"plan_window", metri(e.linea.finestra_piano)},
+                    {"elevation_window", metri(e.linea.finestra_quota)},
+                    {"plan_scatter", metri(e.linea.rumore_piano)},
+                    {"elevation_scatter", metri(e.linea.rumore_quota)},
                     {"elevation", !e.linea.quota.empty()}};
   j["warnings"] = e.avvisi;
   j["check"] = {{"errors", c.errori}, {"warnings", c.avvisi}};

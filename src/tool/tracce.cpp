@@ -38,6 +38,15 @@ std::string numero_fmt(const char* formato, double v) {
   return b;
 }
 
+double arrotondato(double v, int decimali) {
+  // Beyond 1e15 a double has no decimals left to round (and NaN and the
+  // infinities stay what they are).
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15) return v;
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimali, v);
+  return std::strtod(b, nullptr);
+}
+
 formato_traccia formato_di(const std::string& percorso) {
   if (finisce(percorso, ".gpx")) return formato_traccia::gpx;
   if (finisce(percorso, ".geojson") || finisce(percorso, ".json")) return formato_traccia::geojson;

@@ -20,6 +20,18 @@ namespace tool {
 // A number written with a printf format of one conversion ("%.2f").
 std::string numero_fmt(const char* formato, double v);
 
+// A figure of the JSON reports rounded to `decimali` decimals, as the text
+// reports round theirs: a report then holds the same number on every system
+// whatever the last bits of the arithmetic behind it (the maths library of
+// the Windows build rounds sin, cos, atan2, hypot and the like differently
+// from Linux's in the last bit or two, and so the projection's results).
+double arrotondato(double v, int decimali);
+// Metres to the millimetre, degrees to 1e-9 (a tenth of a millimetre on the
+// ground), ratios to a millionth.
+constexpr int decimali_metri = 3;
+constexpr int decimali_gradi = 9;
+constexpr int decimali_rapporto = 6;
+
 // The formats a track comes in.
 enum class formato_traccia { gpx, geojson, osm, ignoto };
 formato_traccia formato_di(const std::string& percorso);
