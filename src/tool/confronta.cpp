@@ -28,28 +28,42 @@ constexpr std::string_view uso_compare =
     "north), as 'import' prints it; without it, the track's first point and first\n"
     "heading are taken.\n";
 
-}  // namespace
+#ifdef SB_GEODATI
+void confronto_json(const geo::ancora& a, std::size_t punti, const geo::scarto& s,
+                    double tolleranza, bool oltre, std::ostream& out) {
+  nlohmann::json j;
+  j["anchor"] = {{"lat", a.lat}, {"lon", a.lon}, {"heading", a.direzione}};
+  j["route_length"] = punti - 1;
+  j["track_length"] = s.lunghezza_reale;
+  j["length_ratio"] = s.rapporto;
+  j["deviation"] = {{"rms", s.rms}, {"p95", s.p95}, {"max", s.max}, {"max_at", s.metro_max}};
+  nlohmann::json km = nlohmann::json::array();
+  for (const geo::scarto_km& k : s.per_km)
+    km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
+  j["per_km"] = km;
+  if (std::isfinite(tolleranza)) j["within_tolerance"] = !oltre;
+  out << j.dump(2) << "\n";
+}
 
-int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o =
-      analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
-  if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
-  for (const char* richiesta : {"--line", "--track"})
-    if (!o.valore(richiesta))
-      return errore_uso(err, "compare", std::string("missing ") + richiesta);
-  double tolleranza = INFINITY;
-  if (auto t = o.valore("--tolerance")) {
-    char* fine = nullptr;
-    tolleranza = std::strtod(t->c_str(), &fine);
-    if (t->empty() || *fine != 0 || !(tolleranza >= 0) || !std::isfinite(tolleranza))
-      return errore_uso(err, "compare", "--tolerance takes metres, a number not below 0");
-  }
-#ifndef SB_GEODATI
-  (void)tolleranza;
-  err << "scenario-tool compare: compare is not in this build\n";
-  return uscita_uso;
-#else
+void confronto_testo(std::size_t punti, const geo::scarto& s, double tolleranza, bool oltre,
+                     std::ostream& out) {
+  out << "km      rms (m)   max (m)\n";
+  for (const geo::scarto_km& k : s.per_km)
+    out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
+        << "\n";
+  out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
+      << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
+      << " m at route metre " << s.metro_max << "; route " << punti - 1 << " m for "
+      << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio "
+      << numero_fmt("%.4f", s.rapporto) << ")\n";
+  if (oltre)
+    out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
+        << " m\n";
+}
+
+// The line's compiled plan against the track, reported; exit 1 when the
+// largest distance passes the tolerance.
+int confronta(const opzioni& o, double tolleranza, std::ostream& out, std::ostream& err) {
   std::optional<geo::ancora> a;
   if (auto t = o.valore("--anchor")) {
     a = leggi_ancora(*t);
@@ -82,34 +96,37 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   if (!a) a = geo::prepara_linea(l.t).a;
   const geo::scarto s = geo::misura_scarto(*piano, geo::traccia_al_piano(l.t, *a));
   const bool oltre = s.max > tolleranza;
-  if (o.ha("--json")) {
-    nlohmann::json j;
-    j["anchor"] = {{"lat", a->lat}, {"lon", a->lon}, {"heading", a->direzione}};
-    j["route_length"] = piano->size() - 1;
-    j["track_length"] = s.lunghezza_reale;
-    j["length_ratio"] = s.rapporto;
-    j["deviation"] = {{"rms", s.rms}, {"p95", s.p95}, {"max", s.max}, {"max_at", s.metro_max}};
-    nlohmann::json km = nlohmann::json::array();
-    for (const geo::scarto_km& k : s.per_km)
-      km.push_back({{"km", k.km}, {"rms", k.rms}, {"max", k.max}});
-    j["per_km"] = km;
-    if (std::isfinite(tolleranza)) j["within_tolerance"] = !oltre;
-    out << j.dump(2) << "\n";
-  } else {
-    out << "km      rms (m)   max (m)\n";
-    for (const geo::scarto_km& k : s.per_km)
-      out << numero_fmt("%-6d", k.km) << numero_fmt("%9.2f", k.rms) << numero_fmt("%10.2f", k.max)
-          << "\n";
-    out << "overall: lateral RMS " << numero_fmt("%.2f", s.rms) << " m, p95 "
-        << numero_fmt("%.2f", s.p95) << " m, max " << numero_fmt("%.2f", s.max)
-        << " m at route metre " << s.metro_max << "; route " << piano->size() - 1 << " m for "
-        << numero_fmt("%.0f", s.lunghezza_reale) << " m of track (ratio "
-        << numero_fmt("%.4f", s.rapporto) << ")\n";
-    if (oltre)
-      out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
-          << " m\n";
-  }
+  if (o.ha("--json"))
+    confronto_json(*a, piano->size(), s, tolleranza, oltre, out);
+  else
+    confronto_testo(piano->size(), s, tolleranza, oltre, out);
   return oltre ? 1 : 0;
+}
+#endif
+
+}  // namespace
+
+int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o =
+      analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
+  if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
+  for (const char* richiesta : {"--line", "--track"})
+    if (!o.valore(richiesta))
+      return errore_uso(err, "compare", std::string("missing ") + richiesta);
+  double tolleranza = INFINITY;
+  if (auto t = o.valore("--tolerance")) {
+    char* fine = nullptr;
+    tolleranza = std::strtod(t->c_str(), &fine);
+    if (t->empty() || *fine != 0 || !(tolleranza >= 0) || !std::isfinite(tolleranza))
+      return errore_uso(err, "compare", "--tolerance takes metres, a number not below 0");
+  }
+#ifndef SB_GEODATI
+  (void)tolleranza;
+  err << "scenario-tool compare: compare is not in this build\n";
+  return uscita_uso;
+#else
+  return confronta(o, tolleranza, out, err);
 #endif
 }
 
