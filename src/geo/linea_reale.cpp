@@ -32,11 +32,18 @@ bool si_toccano(punto_piano a, punto_piano b, punto_piano c, punto_piano d) {
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-// The first segment that crosses an earlier one not next to it (its index),
-// found through a grid of 250 m squares: each segment is set against those
-// that share a square with it.
+// The first segment that crosses an earlier one more than `intreccio_locale`
+// metres of track before it (its index), found through a grid of 250 m
+// squares: each segment is set against those that share a square with it.
+// A tangle within a few points is a receiver's scatter about a line (3 m of
+// scatter on points 10 m apart crosses itself now and then), not a route
+// that runs back over itself.
 std::optional<std::size_t> incrocio(const std::vector<punto_piano>& q) {
   constexpr double lato = 250;
+  constexpr double intreccio_locale = 50;
+  std::vector<double> progressiva(q.size(), 0);
+  for (std::size_t i = 1; i < q.size(); ++i)
+    progressiva[i] = progressiva[i - 1] + std::hypot(q[i].x - q[i - 1].x, q[i].y - q[i - 1].y);
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> griglia;
   auto chiave = [](std::int64_t cx, std::int64_t cy) {
     return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffff);
@@ -50,7 +57,9 @@ std::optional<std::size_t> incrocio(const std::vector<punto_piano>& q) {
       for (std::int64_t cy = y0; cy <= y1; ++cy) {
         auto& v = griglia[chiave(cx, cy)];
         for (std::uint32_t s : v) {
-          if (s + 1 < i && si_toccano(q[s], q[s + 1], q[i], q[i + 1])) return i;
+          if (s + 1 < i && progressiva[i] - progressiva[s + 1] > intreccio_locale &&
+              si_toccano(q[s], q[s + 1], q[i], q[i + 1]))
+            return i;
         }
         v.push_back(static_cast<std::uint32_t>(i));
       }
@@ -318,9 +327,9 @@ linea_reale prepara_linea(const traccia& t) {
     c.xs = leviga(c.xs, h);
     c.ys = leviga(c.ys, h);
   }
-  // A noisy elevation is not smoothed here: the gradient of each cell is
-  // fitted over a window of route metres that grows with the scatter
-  // (profilo.cpp).
+  // A noisy elevation is not smoothed here but by route metre, once the plan
+  // is fitted (profilo.cpp); a figure above 0 marks it noisy (150 times the
+  // scatter, as the report has always given it).
   if (m.con_quota && l.rumore_quota > 0.2)
     l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
   orienta(c, pr, l);
