@@ -28,6 +28,17 @@ constexpr double passo_ritorno_liscio = 60;
 constexpr double isteresi = 0.1;
 constexpr double isteresi_liscia = 0.5;
 constexpr double cambio_minimo_liscio = 0.0002;
+// A receiver's track (points scattering by `rumore_ricevitore` metres or
+// more, far beyond a map's drawing) is steered more gently still, and only
+// by how far the plan lies beside it beyond `fascia_scarto` metres and by
+// how far its heading is off beyond `fascia_direzione` radians: the smoothed
+// track's leftover scatter is of that size, and chasing it costs a row per
+// wobble.
+constexpr double rumore_ricevitore = 2;
+constexpr double passo_ritorno_ricevitore = 65;
+constexpr double isteresi_ricevitore = 0.3;
+constexpr double fascia_scarto = 0.5;
+constexpr double fascia_direzione = 0.006;
 // The track's curvature is read this many samples ahead of the plan.
 constexpr std::size_t anticipo = 2;
 // Where the real radius is below the tightest the plan has (333 m), by more
@@ -53,6 +64,8 @@ struct corsa_adattamento {
   double tx = 0, ty = 1, len = 1;  // that segment's direction and length
   double lungo = 0;                // the plan's last point along it
   model::coda_piano c;             // points 0 and 1: (0, 0) and (0, 1)
+
+  explicit corsa_adattamento(const linea_reale& linea) : l(linea), n(linea.p.size()) {}
 
   // Where the track's step from sample k to k + 1 points, and its length.
   void tangente(std::size_t k) {
@@ -103,7 +116,21 @@ struct corsa_adattamento {
 // smallest change made.
 struct sterzo {
   double w_ritorno, ist, minimo;
+  double fascia_e, fascia_psi;
 };
+
+sterzo sterzo_per(const linea_reale& l) {
+  if (l.finestra_piano <= 0) return {1.0 / passo_ritorno, isteresi, 0.0, 0.0, 0.0};
+  if (l.rumore_piano < rumore_ricevitore)
+    return {1.0 / passo_ritorno_liscio, isteresi_liscia, cambio_minimo_liscio, 0.0, 0.0};
+  return {1.0 / passo_ritorno_ricevitore, isteresi_ricevitore, cambio_minimo_liscio, fascia_scarto,
+          fascia_direzione};
+}
+
+// A value less the band about zero it may wander in freely.
+double oltre_fascia(double v, double fascia) {
+  return std::copysign(std::max(0.0, std::fabs(v) - fascia), v);
+}
 
 // The level the plan takes next, from the one it has and the curvature wanted.
 int livello_nuovo(int livello, double k_voluto, const sterzo& s) {
@@ -161,13 +188,11 @@ std::vector<tratto_stretto> tratti_stretti(const linea_reale& l, const piano_ada
 
 piano_adattato adatta_piano(const linea_reale& l) {
   piano_adattato out;
-  corsa_adattamento f{l, l.p.size()};
+  corsa_adattamento f(l);
   std::vector<int> scelte;  // the level chosen for each point from 2 on
   out.campione = {0.0};     // the sample of each point, pushed as the next step finds it
   int livello = dritto;
-  const bool liscia = l.finestra_piano > 0;
-  const sterzo s{1.0 / (liscia ? passo_ritorno_liscio : passo_ritorno),
-                 liscia ? isteresi_liscia : isteresi, liscia ? cambio_minimo_liscio : 0.0};
+  const sterzo s = sterzo_per(l);
   const double ultimo = static_cast<double>(f.n - 1);
   for (std::int64_t j = 2; j <= 1000000; ++j) {
     const double u = f.segui();
@@ -183,8 +208,9 @@ piano_adattato adatta_piano(const linea_reale& l) {
     const double e = (f.c.x1 - l.p[i].x) * f.ty - (f.c.y1 - l.p[i].y) * f.tx;  // + to the right
     const double dir_piano = std::atan2(f.c.x1 - f.c.x2, f.c.y1 - f.c.y2);
     const double psi = angolo(dir_piano - l.direzione[i]);
-    const double k_voluto =
-        f.curvatura_pista() - s.w_ritorno * s.w_ritorno * e - 2 * s.w_ritorno * psi;
+    const double k_voluto = f.curvatura_pista() -
+                            s.w_ritorno * s.w_ritorno * oltre_fascia(e, s.fascia_e) -
+                            2 * s.w_ritorno * oltre_fascia(psi, s.fascia_psi);
     livello = livello_nuovo(livello, k_voluto, s);
     model::punto_successivo(f.c, livelli[static_cast<std::size_t>(livello)], livello != dritto);
     scelte.push_back(livello);

@@ -101,8 +101,9 @@ void rapporto_testo(const geo::esito_importazione& e, const checks::esito_contro
         << numero_fmt("%.0f", e.linea.finestra_piano) << " m\n";
   if (e.linea.finestra_quota > 0)
     out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota)
-        << " m: each cell's gradient is the slope of a least-squares line over ±"
-        << numero_fmt("%.0f", e.linea.finestra_quota) << " route metres\n";
+        << " m: smoothed by a least-squares profile of straight pieces from cell end to cell "
+           "end (each change of gradient penalised), then made whole per mille, constant over "
+           "runs\n";
   for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
   out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
 }
