@@ -41,6 +41,10 @@ constexpr double fascia_scarto = 0.5;
 constexpr double fascia_direzione = 0.006;
 // The track's curvature is read this many samples ahead of the plan.
 constexpr std::size_t anticipo = 2;
+// The route ends at the plan point nearest the track's last point as
+// measured, looked for this many metres back from where the plan passes
+// the smoothed track's end (smoothing may carry the end on past it).
+constexpr std::int32_t ricerca_fine = 60;
 // Where the real radius is below the tightest the plan has (333 m), by more
 // than this margin, the place is reported.
 constexpr double margine_stretto = 1.05;
@@ -184,6 +188,22 @@ std::vector<tratto_stretto> tratti_stretti(const linea_reale& l, const piano_ada
   return stretti;
 }
 
+// The last route point: of the plan's points, the one nearest the track's
+// measured end within `ricerca_fine` metres back from the last (never
+// shortening the route below the shortest line, 500 m).
+std::size_t fine_del_piano(const std::vector<punto_piano>& punti, const punto_piano& fine) {
+  const std::size_t ultimo = punti.size() - 1;
+  std::size_t meglio = ultimo;
+  double d_meglio = std::hypot(punti[ultimo].x - fine.x, punti[ultimo].y - fine.y);
+  const std::size_t da =
+      std::max<std::size_t>(500, ultimo - std::min<std::size_t>(ultimo, ricerca_fine));
+  for (std::size_t j = da; j < ultimo; ++j) {
+    const double d = std::hypot(punti[j].x - fine.x, punti[j].y - fine.y);
+    if (d < d_meglio) d_meglio = d, meglio = j;
+  }
+  return meglio;
+}
+
 }  // namespace
 
 piano_adattato adatta_piano(const linea_reale& l) {
@@ -194,16 +214,21 @@ piano_adattato adatta_piano(const linea_reale& l) {
   int livello = dritto;
   const sterzo s = sterzo_per(l);
   const double ultimo = static_cast<double>(f.n - 1);
+  std::vector<punto_piano> punti = {{0, 0}};  // the plan's points, as the steps make them
   for (std::int64_t j = 2; j <= 1000000; ++j) {
     const double u = f.segui();
     // The plan has reached the track's end: the route ends at the point
     // nearest it (this one, or the one before when this lies beyond by more
     // than half a step).
     if (u >= ultimo - 1e-9) {
-      if (f.lungo - f.len <= 0.5 || out.campione.size() < 3) out.campione.push_back(u);
+      if (f.lungo - f.len <= 0.5 || out.campione.size() < 3) {
+        out.campione.push_back(u);
+        punti.push_back({f.c.x1, f.c.y1});
+      }
       break;
     }
     out.campione.push_back(u);  // point j − 1's
+    punti.push_back({f.c.x1, f.c.y1});
     const std::size_t i = f.i;
     const double e = (f.c.x1 - l.p[i].x) * f.ty - (f.c.y1 - l.p[i].y) * f.tx;  // + to the right
     const double dir_piano = std::atan2(f.c.x1 - f.c.x2, f.c.y1 - f.c.y2);
@@ -216,6 +241,7 @@ piano_adattato adatta_piano(const linea_reale& l) {
     scelte.push_back(livello);
   }
   // Points 0 to L were looked up; scelte holds points 2 to L.
+  out.campione.resize(fine_del_piano(punti, l.fine) + 1);
   scelte.resize(out.campione.size() >= 2 ? out.campione.size() - 2 : 0);
   out.lunghezza = static_cast<std::int32_t>(out.campione.size() - 1);
   out.curve = righe_di(scelte);

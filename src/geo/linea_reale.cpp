@@ -263,7 +263,8 @@ campioni_metro a_ogni_metro(const punti_mappa& m) {
 
 // The anchor (the first sample, heading along the first metres) and the
 // samples turned into the plan's frame, with the metres along them.
-void orienta(const campioni_metro& c, const proiezione& pr, linea_reale& l) {
+void orienta(const campioni_metro& c, const punto_piano& fine, const proiezione& pr,
+             linea_reale& l) {
   const std::size_t n = c.xs.size();
   const std::size_t avanti = std::min<std::size_t>(n - 1, 1);
   const double h0 = std::atan2(c.xs[avanti] - c.xs[0], c.ys[avanti] - c.ys[0]);
@@ -282,6 +283,8 @@ void orienta(const campioni_metro& c, const proiezione& pr, linea_reale& l) {
         i == 0 ? 0
                : l.ascissa[i - 1] + std::hypot(l.p[i].x - l.p[i - 1].x, l.p[i].y - l.p[i - 1].y);
   }
+  const double e = fine.x - c.xs[0], nn = fine.y - c.ys[0];
+  l.fine = {e * co - nn * se, e * se + nn * co};
 }
 
 // Heading at each sample, unwrapped: the chord from w samples before to w
@@ -332,7 +335,7 @@ linea_reale prepara_linea(const traccia& t) {
   // scatter, as the report has always given it).
   if (m.con_quota && l.rumore_quota > 0.2)
     l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
-  orienta(c, pr, l);
+  orienta(c, m.q.back(), pr, l);
   if (m.con_quota) l.quota = std::move(c.zs);
   direzioni(passo_tipico, l);
   return l;
