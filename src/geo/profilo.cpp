@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <vector>
 
 namespace geo {
 namespace {
@@ -72,7 +72,11 @@ std::vector<double> pendenze_lisciate(const linea_reale& l, const piano_adattato
   }
   std::vector<double> g(static_cast<std::size_t>(celle), 0);
   if (!risolvi_pentadiagonale(d0, d1, d2, b)) return g;
-  for (std::size_t c = 0; c + 1 < n; ++c) g[c] = (b[c + 1] - b[c]) / 50.0 * 1000.0;
+  // An elevation so absurd that the sums overflow leaves the line flat there.
+  for (std::size_t c = 0; c + 1 < n; ++c) {
+    g[c] = (b[c + 1] - b[c]) / 50.0 * 1000.0;
+    if (!std::isfinite(g[c])) g[c] = 0;
+  }
   return g;
 }
 
