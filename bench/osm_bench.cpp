@@ -42,71 +42,89 @@ constexpr std::int64_t isolati = 1160000;      // streets of 10 nodes each
 constexpr std::int64_t nodi_ferrovia = 20000;  // 100 km: one node every 5 m
 constexpr const char* nome_linea = "Ferrovia Sintetica";
 
-void scrivi_pbf(const std::string& percorso) {
-  using namespace osmium::builder::attr;
-  using osmium::builder::add_node;
-  using osmium::builder::add_way;
-  std::mt19937_64 caso(47093);
-  std::uniform_real_distribution<double> scosta(-0.00005, 0.00005);
-  osmium::io::Header testa;
-  testa.set("generator", "sb_osm_bench");
-  osmium::io::Writer w(osmium::io::File(percorso, "pbf"), testa, osmium::io::overwrite::allow);
-  osmium::memory::Buffer b(1 << 22, osmium::memory::Buffer::auto_grow::yes);
-  auto svuota = [&](bool sempre) {
+// The writer and its buffer, handed over whenever it fills.
+struct scrittura_pbf {
+  osmium::io::Writer w;
+  osmium::memory::Buffer b{1 << 22, osmium::memory::Buffer::auto_grow::yes};
+
+  explicit scrittura_pbf(const std::string& percorso, const osmium::io::Header& testa)
+      : w(osmium::io::File(percorso, "pbf"), testa, osmium::io::overwrite::allow) {}
+  void svuota(bool sempre) {
     if (sempre || b.committed() > (1 << 21)) {
       w(std::move(b));
       b = osmium::memory::Buffer(1 << 22, osmium::memory::Buffer::auto_grow::yes);
     }
-  };
-  // Nodes, in id order: the streets on a grid around 45.5 N, 9.5 E, then the
-  // railway running east along 45.0 N with a gentle wave, then stations.
+  }
+};
+
+// Nodes, in id order: the streets on a grid around 45.5 N, 9.5 E, then the
+// railway running east along 45.0 N with a gentle wave, then stations.
+// Gives the railway's first node id.
+std::int64_t scrivi_nodi(scrittura_pbf& s) {
+  using namespace osmium::builder::attr;
+  using osmium::builder::add_node;
+  std::mt19937_64 caso(47093);
+  std::uniform_real_distribution<double> scosta(-0.00005, 0.00005);
   std::int64_t id = 1;
   for (std::int64_t k = 0; k < isolati; ++k) {
     const double lat0 = 45.2 + 0.6 * static_cast<double>(k % 800) / 800,
                  lon0 = 9.0 + 1.2 * static_cast<double>(k / 800) / 700;
     for (int i = 0; i < 10; ++i) {
       if (i == 3 && k % 50 == 0)
-        add_node(b, _id(id++), _version(1),
+        add_node(s.b, _id(id++), _version(1),
                  _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)),
                  _tag("amenity", "bench"));
       else
-        add_node(b, _id(id++), _version(1),
+        add_node(s.b, _id(id++), _version(1),
                  _location(lon0 + 0.0001 * i + scosta(caso), lat0 + scosta(caso)));
     }
-    svuota(false);
+    s.svuota(false);
   }
   const std::int64_t primo_binario = id;
   for (std::int64_t i = 0; i < nodi_ferrovia; ++i) {
     const double x = static_cast<double>(i) * 5.0 / 78710.0;  // degrees of longitude at 45 N
-    add_node(b, _id(id++), _version(1), _location(8.5 + x, 45.0 + 0.01 * std::sin(x * 20)));
-    svuota(false);
+    add_node(s.b, _id(id++), _version(1), _location(8.5 + x, 45.0 + 0.01 * std::sin(x * 20)));
+    s.svuota(false);
   }
-  for (int s = 0; s < 10; ++s) {
-    const double x = (s * 10000.0 + 1000) / 78710.0;
-    const std::string nome = "Stazione " + std::to_string(s);
-    add_node(b, _id(id++), _version(1), _location(8.5 + x, 45.0003 + 0.01 * std::sin(x * 20)),
+  for (int k = 0; k < 10; ++k) {
+    const double x = (k * 10000.0 + 1000) / 78710.0;
+    const std::string nome = "Stazione " + std::to_string(k);
+    add_node(s.b, _id(id++), _version(1), _location(8.5 + x, 45.0003 + 0.01 * std::sin(x * 20)),
              _tag("railway", "station"), _tag("name", nome));
   }
-  svuota(true);
-  // Ways: the streets, then the railway in ways of 100 nodes.
+  s.svuota(true);
+  return primo_binario;
+}
+
+// Ways: the streets, then the railway in ways of 100 nodes.
+void scrivi_vie(scrittura_pbf& s, std::int64_t primo_binario) {
+  using namespace osmium::builder::attr;
+  using osmium::builder::add_way;
   std::int64_t via = 1;
   for (std::int64_t k = 0; k < isolati; ++k) {
     std::vector<osmium::object_id_type> nodi;
     for (int i = 0; i < 10; ++i) nodi.push_back(1 + 10 * k + i);
-    add_way(b, _id(via++), _version(1), _nodes(nodi), _tag("highway", "residential"),
+    add_way(s.b, _id(via++), _version(1), _nodes(nodi), _tag("highway", "residential"),
             _tag("name", "Via " + std::to_string(k)));
-    svuota(false);
+    s.svuota(false);
   }
   for (std::int64_t i = 0; i + 1 < nodi_ferrovia; i += 99) {
     std::vector<osmium::object_id_type> nodi;
     for (std::int64_t j = i; j <= std::min(i + 99, nodi_ferrovia - 1); ++j)
       nodi.push_back(primo_binario + j);
-    add_way(b, _id(via++), _version(1), _nodes(nodi), _tag("railway", "rail"),
+    add_way(s.b, _id(via++), _version(1), _nodes(nodi), _tag("railway", "rail"),
             _tag("name", nome_linea));
-    svuota(false);
+    s.svuota(false);
   }
-  svuota(true);
-  w.close();
+  s.svuota(true);
+}
+
+void scrivi_pbf(const std::string& percorso) {
+  osmium::io::Header testa;
+  testa.set("generator", "sb_osm_bench");
+  scrittura_pbf s(percorso, testa);
+  scrivi_vie(s, scrivi_nodi(s));
+  s.w.close();
 }
 
 // The file, written by a child process where the build tree lacks it.

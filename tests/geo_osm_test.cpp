@@ -557,8 +557,9 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef _WIN32
 // `import` on the real extract, end to end: the line chosen by its stations,
 // written as texts the check finds no error in, and the compiled plan within
-// half a metre RMS of the ways' geometry; an elevation model that cannot be
-// read is named, with nothing written.
+// half a metre RMS and 2 m at most of the ways' geometry (to the route's last
+// metre); an elevation model that cannot be read is named, with nothing
+// written.
 TEST(LineaOsm, ImportaLEstrattoReale) {
   const std::string estratto = std::string(SB_TESTDATA) + "/geo/liechtenstein-2013-08-03.osm.pbf";
   prova::cartella_temporanea d;
@@ -572,6 +573,7 @@ TEST(LineaOsm, ImportaLEstrattoReale) {
       << err;
   const nlohmann::json j = nlohmann::json::parse(out);
   EXPECT_LE(j["deviation"]["rms"].get<double>(), 0.5) << out;
+  EXPECT_LE(j["deviation"]["max"].get<double>(), 2.0) << out;
   EXPECT_EQ(j["stations"], 4) << out;
   prova::esegui(
       SB_TOOL_PATH,

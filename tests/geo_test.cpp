@@ -91,7 +91,7 @@ struct figure {
 figure giro(const originale& o) {
   figure f;
   const esito_importazione e = importa(o.misurata, "track.gpx", {});
-  EXPECT_FALSE(e.errore);
+  EXPECT_FALSE(e.errore) << (e.errore ? e.errore->messaggio : "");
   EXPECT_EQ(e.codice_compilazione, 0);
   std::int32_t codice = 0;
   auto piano = piano_compilato(e.testo_linea, codice);
@@ -138,14 +138,17 @@ TEST(Importa, GiroEsatto) {
 }
 
 // GPS scatter of 3 m (horizontal RMS) at every point, 10 m apart, and 5 m
-// on the elevation: the plan stays on the real line and every station in
-// its cell. (The gradient and the number of rows are not yet as close as on
-// exact data: see the figures the test prints.)
+// on the elevation: the plan stays on the real line, every station in its
+// cell, and no more than 1.5 times the original rows. (The gradient is not
+// yet within 1 per mille in 95 % of cells: 5 m of scatter every 10 m leaves
+// the steep, quickly changing stretches of the line's second half blurred.)
 TEST(Importa, GiroConRumore) {
   const figure f = giro(dalla_linea({3.0, 5.0}, 7));
   EXPECT_LE(f.piano.rms, 1.5);
   EXPECT_LE(f.piano.max, 4.0);
   EXPECT_LE(f.stazione_peggiore, 50);
+  EXPECT_LE(f.righe, 850u);
+  EXPECT_GE(f.celle_entro_1, 0.74);
 }
 
 }  // namespace
@@ -240,6 +243,24 @@ TEST(Importa, TracceSbagliate) {
     EXPECT_NE(err.find(c.file), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(uscita));
   }
+}
+
+// A receiver's scatter may tangle a few neighbouring points (one thrown
+// back past the one before it): the track is still a line. A crossing of
+// track far apart along it is not.
+TEST(Importa, IntreccioLocaleNonEUnIncrocio) {
+  traccia t;
+  for (int i = 0; i < 100; ++i) t.punti.push_back({45 + i * 0.0001, 7.0, std::nullopt});
+  // Point 51 lies 8 m back, beside the line: segments 49-50 and 51-52 cross.
+  t.punti[51] = {45 + 49.9 * 0.0001, 7.00003, std::nullopt};
+  EXPECT_FALSE(controlla_traccia(t, "t.gpx"));
+  traccia giro = t;
+  giro.punti.resize(60);
+  giro.punti.push_back({45 + 60 * 0.0001, 7.001, std::nullopt});
+  giro.punti.push_back({45 + 30 * 0.0001, 6.999, std::nullopt});
+  const auto e = controlla_traccia(giro, "t.gpx");
+  ASSERT_TRUE(e);
+  EXPECT_NE(e->messaggio.find("crosses itself"), std::string::npos) << e->messaggio;
 }
 
 // A file that cannot be read, and one too large to read, are named; nothing

@@ -120,142 +120,179 @@ std::optional<std::uint16_t> chiave_geo(const std::uint16_t* dir, std::uint32_t 
   return std::nullopt;
 }
 
-std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& out) {
-  static std::once_flag una_volta;
-  std::call_once(una_volta, [] { estensore_precedente = TIFFSetTagExtender(dichiara_tag); });
+// A GeoTIFF being read: the file, the first error libtiff reported, and the
+// grid's size and sample layout.
+struct lettura_tiff {
+  const std::string& percorso;
   std::string messaggio;
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opzioni(TIFFOpenOptionsAlloc(),
-                                                                       TIFFOpenOptionsFree);
-  TIFFOpenOptionsSetErrorHandlerExtR(opzioni.get(), raccogli_errore, &messaggio);
-  TIFFOpenOptionsSetWarningHandlerExtR(opzioni.get(), ignora, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opzioni.get(), tmsize_t{256} << 20);
-  std::unique_ptr<TIFF, chiudi_tiff> tif(TIFFOpenExt(percorso.c_str(), "r", opzioni.get()));
-  auto fallita = [&](const std::string& dove, const std::string& cosa) {
-    return errore(65, percorso + ": " + dove + ": " + cosa +
-                          (messaggio.empty() ? "" : " (" + messaggio + ")"));
-  };
-  if (!tif) return fallita("header", "not a readable TIFF");
-
+  std::unique_ptr<TIFF, chiudi_tiff> tif;
   std::uint32_t larghezza = 0, altezza = 0;
   std::uint16_t bit = 0, formato = SAMPLEFORMAT_UINT, campioni = 1, piani = PLANARCONFIG_CONTIG;
-  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &larghezza);
-  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &altezza);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bit);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &formato);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &campioni);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &piani);
-  if (larghezza < 2 || altezza < 2) return fallita("size", "fewer than 2 x 2 heights");
-  if (static_cast<std::uint64_t>(larghezza) * altezza > posti_massimi)
-    return fallita(
-        "size",
-        std::to_string(larghezza) + " x " + std::to_string(altezza) +
-            " heights, more than a model may have (64 Mi): cut a smaller one around the line");
-  const bool intero16 = bit == 16 && (formato == SAMPLEFORMAT_INT || formato == SAMPLEFORMAT_UINT);
-  const bool intero32 = bit == 32 && formato == SAMPLEFORMAT_INT;
-  const bool reale32 = bit == 32 && formato == SAMPLEFORMAT_IEEEFP;
-  if (!intero16 && !intero32 && !reale32)
-    return fallita("samples", std::to_string(bit) + "-bit samples of format " +
-                                  std::to_string(formato) +
-                                  ": heights are 16- or 32-bit integers or 32-bit floats");
-  if (campioni != 1 && piani != PLANARCONFIG_CONTIG)
-    return fallita("samples", "several bands in separate planes: give a single-band model");
+  bool intero32 = false, reale32 = false;
+  double vuoto = std::numeric_limits<double>::quiet_NaN();
 
-  // Where the grid lies: the model's tie point and pixel scale, in degrees
-  // of latitude and longitude.
+  explicit lettura_tiff(const std::string& p) : percorso(p) {}
+  errore_traccia fallita(const std::string& dove, const std::string& cosa) const {
+    return errore(65, percorso + ": " + dove + ": " + cosa +
+                          (messaggio.empty() ? "" : " (" + messaggio + ")"));
+  }
+  std::size_t byte() const { return bit / 8; }
+};
+
+// Opens the file with libtiff's errors gathered into `t.messaggio` and its
+// single allocations bounded.
+void apri_tiff(lettura_tiff& t) {
+  static std::once_flag una_volta;
+  std::call_once(una_volta, [] { estensore_precedente = TIFFSetTagExtender(dichiara_tag); });
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opzioni(TIFFOpenOptionsAlloc(),
+                                                                       TIFFOpenOptionsFree);
+  TIFFOpenOptionsSetErrorHandlerExtR(opzioni.get(), raccogli_errore, &t.messaggio);
+  TIFFOpenOptionsSetWarningHandlerExtR(opzioni.get(), ignora, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opzioni.get(), tmsize_t{256} << 20);
+  t.tif.reset(TIFFOpenExt(t.percorso.c_str(), "r", opzioni.get()));
+}
+
+// The grid's size and its samples: one band of 16- or 32-bit integers or
+// 32-bit floats, within the size a model may have.
+std::optional<errore_traccia> leggi_forma(lettura_tiff& t) {
+  TIFF* tif = t.tif.get();
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.larghezza);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.altezza);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bit);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.formato);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.campioni);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.piani);
+  if (t.larghezza < 2 || t.altezza < 2) return t.fallita("size", "fewer than 2 x 2 heights");
+  if (static_cast<std::uint64_t>(t.larghezza) * t.altezza > posti_massimi)
+    return t.fallita(
+        "size",
+        std::to_string(t.larghezza) + " x " + std::to_string(t.altezza) +
+            " heights, more than a model may have (64 Mi): cut a smaller one around the line");
+  const bool intero16 =
+      t.bit == 16 && (t.formato == SAMPLEFORMAT_INT || t.formato == SAMPLEFORMAT_UINT);
+  t.intero32 = t.bit == 32 && t.formato == SAMPLEFORMAT_INT;
+  t.reale32 = t.bit == 32 && t.formato == SAMPLEFORMAT_IEEEFP;
+  if (!intero16 && !t.intero32 && !t.reale32)
+    return t.fallita("samples", std::to_string(t.bit) + "-bit samples of format " +
+                                    std::to_string(t.formato) +
+                                    ": heights are 16- or 32-bit integers or 32-bit floats");
+  if (t.campioni != 1 && t.piani != PLANARCONFIG_CONTIG)
+    return t.fallita("samples", "several bands in separate planes: give a single-band model");
+  char* testo_vuoto = nullptr;
+  if (TIFFGetField(tif, tag_nessun_dato, &testo_vuoto) && testo_vuoto)
+    t.vuoto = std::strtod(testo_vuoto, nullptr);
+  return std::nullopt;
+}
+
+// Where the grid lies: the model's tie point and pixel scale, in degrees
+// of latitude and longitude.
+std::optional<errore_traccia> leggi_georeferenza(const lettura_tiff& t, dem& out) {
   std::uint16_t n_chiavi = 0, n_scala = 0, n_punti = 0;
   std::uint16_t* chiavi = nullptr;
   double* scala = nullptr;
   double* punti = nullptr;
-  if (!TIFFGetField(tif.get(), tag_chiavi, &n_chiavi, &chiavi) || !chiavi)
-    return fallita("GeoKeyDirectory", "no GeoTIFF keys: not a GeoTIFF");
+  if (!TIFFGetField(t.tif.get(), tag_chiavi, &n_chiavi, &chiavi) || !chiavi)
+    return t.fallita("GeoKeyDirectory", "no GeoTIFF keys: not a GeoTIFF");
   const auto modello = chiave_geo(chiavi, n_chiavi, 1024);  // GTModelTypeGeoKey
   if (modello != std::uint16_t{2})
-    return fallita("GTModelTypeGeoKey",
-                   "not in geographic latitude and longitude (a projected model must be "
-                   "reprojected to WGS 84 degrees first)");
+    return t.fallita("GTModelTypeGeoKey",
+                     "not in geographic latitude and longitude (a projected model must be "
+                     "reprojected to WGS 84 degrees first)");
   const bool punto = chiave_geo(chiavi, n_chiavi, 1025) == std::uint16_t{2};  // PixelIsPoint
-  if (!TIFFGetField(tif.get(), tag_scala, &n_scala, &scala) || !scala || n_scala < 2 ||
-      !TIFFGetField(tif.get(), tag_punti, &n_punti, &punti) || !punti || n_punti < 6)
-    return fallita("ModelTiepoint", "no tie point and pixel scale (a rotated model is not read)");
+  if (!TIFFGetField(t.tif.get(), tag_scala, &n_scala, &scala) || !scala || n_scala < 2 ||
+      !TIFFGetField(t.tif.get(), tag_punti, &n_punti, &punti) || !punti || n_punti < 6)
+    return t.fallita("ModelTiepoint", "no tie point and pixel scale (a rotated model is not read)");
   const double sx = scala[0], sy = scala[1];
   if (!(sx > 0 && sy > 0 && sx < 10 && sy < 10) || !std::isfinite(punti[3]) ||
       !std::isfinite(punti[4]))
-    return fallita("ModelPixelScale", "a pixel size that is not a positive number of degrees");
+    return t.fallita("ModelPixelScale", "a pixel size that is not a positive number of degrees");
   const double mezzo = punto ? 0.0 : 0.5;
   out.ovest = punti[3] + (mezzo - punti[0]) * sx;
   out.nord = punti[4] - (mezzo - punti[1]) * sy;
   out.passo_lon = sx;
   out.passo_lat = sy;
-  if (std::fabs(out.nord) > 90 || out.nord - sy * (altezza - 1) < -90 || out.ovest < -540 ||
+  if (std::fabs(out.nord) > 90 || out.nord - sy * (t.altezza - 1) < -90 || out.ovest < -540 ||
       out.ovest > 540)
-    return fallita("ModelTiepoint", "the grid lies off the globe");
+    return t.fallita("ModelTiepoint", "the grid lies off the globe");
+  return std::nullopt;
+}
 
-  double vuoto = std::numeric_limits<double>::quiet_NaN();
-  char* testo_vuoto = nullptr;
-  if (TIFFGetField(tif.get(), tag_nessun_dato, &testo_vuoto) && testo_vuoto)
-    vuoto = std::strtod(testo_vuoto, nullptr);
-
-  out.righe = altezza;
-  out.colonne = larghezza;
-  out.quote.assign(static_cast<std::size_t>(larghezza) * altezza,
-                   std::numeric_limits<float>::quiet_NaN());
-  const std::size_t byte = bit / 8;
-  auto leggi = [&](const unsigned char* p) -> float {
-    double v = 0;
-    if (reale32) {
-      float f;
-      std::memcpy(&f, p, 4);
-      v = f;
-    } else if (intero32) {
-      std::int32_t i;
-      std::memcpy(&i, p, 4);
-      v = i;
-    } else if (formato == SAMPLEFORMAT_INT) {
-      std::int16_t i;
-      std::memcpy(&i, p, 2);
-      v = i;
-    } else {
-      std::uint16_t i;
-      std::memcpy(&i, p, 2);
-      v = i;
-    }
-    if (!std::isfinite(v) || v == vuoto || std::fabs(v) > 20000)
-      return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(v);
-  };
-  if (TIFFIsTiled(tif.get())) {
-    std::uint32_t tl = 0, ta = 0;
-    TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tl);
-    TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &ta);
-    const tmsize_t dim = TIFFTileSize(tif.get());
-    if (tl == 0 || ta == 0 || dim <= 0 ||
-        static_cast<std::uint64_t>(dim) < std::uint64_t{tl} * ta * campioni * byte)
-      return fallita("tiles", "a tile layout that does not fit its samples");
-    std::vector<unsigned char> blocco(static_cast<std::size_t>(dim));
-    for (std::uint32_t y0 = 0; y0 < altezza; y0 += ta)
-      for (std::uint32_t x0 = 0; x0 < larghezza; x0 += tl) {
-        if (TIFFReadTile(tif.get(), blocco.data(), x0, y0, 0, 0) < 0)
-          return fallita("tile at row " + std::to_string(y0) + ", column " + std::to_string(x0),
-                         "cannot be read");
-        for (std::uint32_t y = y0; y < std::min(altezza, y0 + ta); ++y)
-          for (std::uint32_t x = x0; x < std::min(larghezza, x0 + tl); ++x)
-            out.quote[std::size_t{y} * larghezza + x] =
-                leggi(blocco.data() + ((std::size_t{y - y0} * tl + (x - x0)) * campioni) * byte);
-      }
+// One sample as a height: NaN where it is the model's void, not finite or
+// absurd (more than 20 km from sea level).
+float quota_campione(const lettura_tiff& t, const unsigned char* p) {
+  double v = 0;
+  if (t.reale32) {
+    float f;
+    std::memcpy(&f, p, 4);
+    v = f;
+  } else if (t.intero32) {
+    std::int32_t i;
+    std::memcpy(&i, p, 4);
+    v = i;
+  } else if (t.formato == SAMPLEFORMAT_INT) {
+    std::int16_t i;
+    std::memcpy(&i, p, 2);
+    v = i;
   } else {
-    const tmsize_t dim = TIFFScanlineSize(tif.get());
-    if (dim <= 0 || static_cast<std::uint64_t>(dim) < std::uint64_t{larghezza} * campioni * byte)
-      return fallita("strips", "a row size that does not fit its samples");
-    std::vector<unsigned char> riga(static_cast<std::size_t>(dim));
-    for (std::uint32_t y = 0; y < altezza; ++y) {
-      if (TIFFReadScanline(tif.get(), riga.data(), y, 0) < 0)
-        return fallita("row " + std::to_string(y), "cannot be read");
-      for (std::uint32_t x = 0; x < larghezza; ++x)
-        out.quote[std::size_t{y} * larghezza + x] =
-            leggi(riga.data() + std::size_t{x} * campioni * byte);
+    std::uint16_t i;
+    std::memcpy(&i, p, 2);
+    v = i;
+  }
+  if (!std::isfinite(v) || v == t.vuoto || std::fabs(v) > 20000)
+    return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(v);
+}
+
+std::optional<errore_traccia> leggi_tasselli(const lettura_tiff& t, dem& out) {
+  std::uint32_t tl = 0, ta = 0;
+  TIFFGetField(t.tif.get(), TIFFTAG_TILEWIDTH, &tl);
+  TIFFGetField(t.tif.get(), TIFFTAG_TILELENGTH, &ta);
+  const tmsize_t dim = TIFFTileSize(t.tif.get());
+  const std::size_t passo = t.campioni * t.byte();
+  if (tl == 0 || ta == 0 || dim <= 0 ||
+      static_cast<std::uint64_t>(dim) < std::uint64_t{tl} * ta * passo)
+    return t.fallita("tiles", "a tile layout that does not fit its samples");
+  std::vector<unsigned char> blocco(static_cast<std::size_t>(dim));
+  for (std::uint32_t y0 = 0; y0 < t.altezza; y0 += ta)
+    for (std::uint32_t x0 = 0; x0 < t.larghezza; x0 += tl) {
+      if (TIFFReadTile(t.tif.get(), blocco.data(), x0, y0, 0, 0) < 0)
+        return t.fallita("tile at row " + std::to_string(y0) + ", column " + std::to_string(x0),
+                         "cannot be read");
+      for (std::uint32_t y = y0; y < std::min(t.altezza, y0 + ta); ++y)
+        for (std::uint32_t x = x0; x < std::min(t.larghezza, x0 + tl); ++x)
+          out.quote[std::size_t{y} * t.larghezza + x] =
+              quota_campione(t, blocco.data() + (std::size_t{y - y0} * tl + (x - x0)) * passo);
     }
+  return std::nullopt;
+}
+
+std::optional<errore_traccia> leggi_strisce(const lettura_tiff& t, dem& out) {
+  const tmsize_t dim = TIFFScanlineSize(t.tif.get());
+  const std::size_t passo = t.campioni * t.byte();
+  if (dim <= 0 || static_cast<std::uint64_t>(dim) < std::uint64_t{t.larghezza} * passo)
+    return t.fallita("strips", "a row size that does not fit its samples");
+  std::vector<unsigned char> riga(static_cast<std::size_t>(dim));
+  for (std::uint32_t y = 0; y < t.altezza; ++y) {
+    if (TIFFReadScanline(t.tif.get(), riga.data(), y, 0) < 0)
+      return t.fallita("row " + std::to_string(y), "cannot be read");
+    for (std::uint32_t x = 0; x < t.larghezza; ++x)
+      out.quote[std::size_t{y} * t.larghezza + x] =
+          quota_campione(t, riga.data() + std::size_t{x} * passo);
   }
   return std::nullopt;
+}
+
+std::optional<errore_traccia> carica_geotiff(const std::string& percorso, dem& out) {
+  lettura_tiff t(percorso);
+  apri_tiff(t);
+  if (!t.tif) return t.fallita("header", "not a readable TIFF");
+  if (auto e = leggi_forma(t)) return e;
+  if (auto e = leggi_georeferenza(t, out)) return e;
+  out.righe = t.altezza;
+  out.colonne = t.larghezza;
+  out.quote.assign(static_cast<std::size_t>(t.larghezza) * t.altezza,
+                   std::numeric_limits<float>::quiet_NaN());
+  return TIFFIsTiled(t.tif.get()) ? leggi_tasselli(t, out) : leggi_strisce(t, out);
 }
 
 }  // namespace

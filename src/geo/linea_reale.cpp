@@ -32,11 +32,18 @@ bool si_toccano(punto_piano a, punto_piano b, punto_piano c, punto_piano d) {
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-// The first segment that crosses an earlier one not next to it (its index),
-// found through a grid of 250 m squares: each segment is set against those
-// that share a square with it.
+// The first segment that crosses an earlier one more than `intreccio_locale`
+// metres of track before it (its index), found through a grid of 250 m
+// squares: each segment is set against those that share a square with it.
+// A tangle within a few points is a receiver's scatter about a line (3 m of
+// scatter on points 10 m apart crosses itself now and then), not a route
+// that runs back over itself.
 std::optional<std::size_t> incrocio(const std::vector<punto_piano>& q) {
   constexpr double lato = 250;
+  constexpr double intreccio_locale = 50;
+  std::vector<double> progressiva(q.size(), 0);
+  for (std::size_t i = 1; i < q.size(); ++i)
+    progressiva[i] = progressiva[i - 1] + std::hypot(q[i].x - q[i - 1].x, q[i].y - q[i - 1].y);
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> griglia;
   auto chiave = [](std::int64_t cx, std::int64_t cy) {
     return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffff);
@@ -50,7 +57,9 @@ std::optional<std::size_t> incrocio(const std::vector<punto_piano>& q) {
       for (std::int64_t cy = y0; cy <= y1; ++cy) {
         auto& v = griglia[chiave(cx, cy)];
         for (std::uint32_t s : v) {
-          if (s + 1 < i && si_toccano(q[s], q[s + 1], q[i], q[i + 1])) return i;
+          if (s + 1 < i && progressiva[i] - progressiva[s + 1] > intreccio_locale &&
+              si_toccano(q[s], q[s + 1], q[i], q[i + 1]))
+            return i;
         }
         v.push_back(static_cast<std::uint32_t>(i));
       }
@@ -183,75 +192,84 @@ double campione_vicino(const linea_reale& l, punto_piano q) {
   return u;
 }
 
-linea_reale prepara_linea(const traccia& t) {
-  linea_reale l;
-  // The points on a provisional map whose origin is the first point, with
-  // their elevation (where every point has one).
-  const proiezione pr(ancora{t.punti[0].lat, t.punti[0].lon, 0});
-  const bool con_quota = std::all_of(t.punti.begin(), t.punti.end(),
-                                     [](const punto_traccia& p) { return p.quota.has_value(); });
+namespace {
+
+// The track's points on a provisional map whose origin is the first point,
+// each place once, with their elevation (0 unless every point has one).
+struct punti_mappa {
   std::vector<punto_piano> q;
   std::vector<double> z;
+  std::vector<double> passi;  // metres from each point to the next
+  bool con_quota = false;
+};
+
+punti_mappa sulla_mappa(const traccia& t, const proiezione& pr) {
+  punti_mappa m;
+  m.con_quota = std::all_of(t.punti.begin(), t.punti.end(),
+                            [](const punto_traccia& p) { return p.quota.has_value(); });
   for (const punto_traccia& p : t.punti) {
-    const punto_piano m = pr.al_piano(p.lat, p.lon);
-    if (!q.empty() && std::hypot(m.x - q.back().x, m.y - q.back().y) < 0.01) continue;
-    q.push_back(m);
-    z.push_back(con_quota ? *p.quota : 0.0);
+    const punto_piano c = pr.al_piano(p.lat, p.lon);
+    if (!m.q.empty() && std::hypot(c.x - m.q.back().x, c.y - m.q.back().y) < 0.01) continue;
+    m.q.push_back(c);
+    m.z.push_back(m.con_quota ? *p.quota : 0.0);
   }
-  // The scatter across the track: each point against the chord of its two
-  // neighbours (a robust estimate, from the median). Along straights and
-  // arcs of measured points it stays within centimetres.
+  for (std::size_t i = 1; i < m.q.size(); ++i)
+    m.passi.push_back(std::hypot(m.q[i].x - m.q[i - 1].x, m.q[i].y - m.q[i - 1].y));
+  return m;
+}
+
+// The scatter across the track: each point against the chord of its two
+// neighbours (a robust estimate, from the median). Along straights and
+// arcs of measured points it stays within centimetres. Likewise the
+// elevation's scatter.
+void stima_rumore(const punti_mappa& m, linea_reale& l) {
   std::vector<double> scarti, scarti_z;
-  std::vector<double> passi;
+  const auto& q = m.q;
   for (std::size_t i = 1; i + 1 < q.size(); ++i) {
     const punto_piano c = meno(q[i + 1], q[i - 1]);
     const double len = std::hypot(c.x, c.y);
     if (len > 0) scarti.push_back(std::fabs(cross(c, meno(q[i], q[i - 1]))) / len);
-    scarti_z.push_back(std::fabs(z[i] - 0.5 * (z[i - 1] + z[i + 1])));
+    scarti_z.push_back(std::fabs(m.z[i] - 0.5 * (m.z[i - 1] + m.z[i + 1])));
   }
-  for (std::size_t i = 1; i < q.size(); ++i)
-    passi.push_back(std::hypot(q[i].x - q[i - 1].x, q[i].y - q[i - 1].y));
   l.rumore_piano = mediana(scarti) / 0.826;
-  l.rumore_quota = con_quota ? mediana(scarti_z) / 0.826 : 0;
-  const double passo_tipico = std::max(1.0, mediana(passi));
+  l.rumore_quota = m.con_quota ? mediana(scarti_z) / 0.826 : 0;
+}
 
-  // Samples one metre apart along the points (elevation along with them).
+// Samples one metre apart along the points (elevation along with them).
+struct campioni_metro {
   std::vector<double> xs, ys, zs;
-  {
-    std::size_t k = 0;
-    double dentro = 0;  // metres into segment k
-    xs.push_back(q[0].x), ys.push_back(q[0].y), zs.push_back(z[0]);
-    for (;;) {
-      dentro += 1.0;
-      while (k + 1 < q.size() && dentro > passi[k]) dentro -= passi[k++];
-      if (k + 1 >= q.size()) break;
-      const double f = dentro / passi[k];
-      xs.push_back(q[k].x + f * (q[k + 1].x - q[k].x));
-      ys.push_back(q[k].y + f * (q[k + 1].y - q[k].y));
-      zs.push_back(z[k] + f * (z[k + 1] - z[k]));
-    }
-    if (dentro - 1.0 < passi.back() - 1e-6 || xs.size() == 1) {
-      xs.push_back(q.back().x), ys.push_back(q.back().y), zs.push_back(z.back());
-    }
+};
+
+campioni_metro a_ogni_metro(const punti_mappa& m) {
+  campioni_metro c;
+  const auto& q = m.q;
+  std::size_t k = 0;
+  double dentro = 0;  // metres into segment k
+  c.xs.push_back(q[0].x), c.ys.push_back(q[0].y), c.zs.push_back(m.z[0]);
+  for (;;) {
+    dentro += 1.0;
+    while (k + 1 < q.size() && dentro > m.passi[k]) dentro -= m.passi[k++];
+    if (k + 1 >= q.size()) break;
+    const double f = dentro / m.passi[k];
+    c.xs.push_back(q[k].x + f * (q[k + 1].x - q[k].x));
+    c.ys.push_back(q[k].y + f * (q[k + 1].y - q[k].y));
+    c.zs.push_back(m.z[k] + f * (m.z[k + 1] - m.z[k]));
   }
-  // Noisy points are smoothed over a window that grows with the scatter.
-  if (l.rumore_piano > 0.5) {
-    const auto h = static_cast<std::size_t>(std::clamp(100.0 * l.rumore_piano, 60.0, 400.0));
-    l.finestra_piano = static_cast<double>(h);
-    xs = leviga(xs, h);
-    ys = leviga(ys, h);
+  if (dentro - 1.0 < m.passi.back() - 1e-6 || c.xs.size() == 1) {
+    c.xs.push_back(q.back().x), c.ys.push_back(q.back().y), c.zs.push_back(m.z.back());
   }
-  // A noisy elevation is not smoothed here: the gradient of each cell is
-  // fitted over a window of route metres that grows with the scatter
-  // (profilo.cpp).
-  if (con_quota && l.rumore_quota > 0.2)
-    l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
-  const std::size_t n = xs.size();
-  // The anchor: the first sample, heading along the first metres.
+  return c;
+}
+
+// The anchor (the first sample, heading along the first metres) and the
+// samples turned into the plan's frame, with the metres along them.
+void orienta(const campioni_metro& c, const punto_piano& fine, const proiezione& pr,
+             linea_reale& l) {
+  const std::size_t n = c.xs.size();
   const std::size_t avanti = std::min<std::size_t>(n - 1, 1);
-  const double h0 = std::atan2(xs[avanti] - xs[0], ys[avanti] - ys[0]);
+  const double h0 = std::atan2(c.xs[avanti] - c.xs[0], c.ys[avanti] - c.ys[0]);
   double lat0 = 0, lon0 = 0;
-  pr.alla_mappa({xs[0], ys[0]}, lat0, lon0);
+  pr.alla_mappa({c.xs[0], c.ys[0]}, lat0, lon0);
   double gradi = h0 * 180.0 / std::numbers::pi;  // clockwise from north, 0 to 360
   if (gradi < 0) gradi += 360;
   l.a = ancora{lat0, lon0, gradi};
@@ -259,17 +277,22 @@ linea_reale prepara_linea(const traccia& t) {
   l.p.resize(n);
   l.ascissa.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double e = xs[i] - xs[0], nn = ys[i] - ys[0];
+    const double e = c.xs[i] - c.xs[0], nn = c.ys[i] - c.ys[0];
     l.p[i] = {e * co - nn * se, e * se + nn * co};
     l.ascissa[i] =
         i == 0 ? 0
                : l.ascissa[i - 1] + std::hypot(l.p[i].x - l.p[i - 1].x, l.p[i].y - l.p[i - 1].y);
   }
-  if (con_quota) l.quota = std::move(zs);
-  // Heading at each sample, unwrapped: the chord from w samples before to w
-  // after (on a circular arc, the tangent at the middle, whatever the
-  // spacing of the measured points); then the curvature over the same span.
-  // A smoothed track takes a wider span: its leftover scatter is slow.
+  const double e = fine.x - c.xs[0], nn = fine.y - c.ys[0];
+  l.fine = {e * co - nn * se, e * se + nn * co};
+}
+
+// Heading at each sample, unwrapped: the chord from w samples before to w
+// after (on a circular arc, the tangent at the middle, whatever the
+// spacing of the measured points); then the curvature over the same span.
+// A smoothed track takes a wider span: its leftover scatter is slow.
+void direzioni(double passo_tipico, linea_reale& l) {
+  const std::size_t n = l.p.size();
   double larghezza = std::clamp(passo_tipico, 2.0, 25.0);
   if (l.finestra_piano > 0) larghezza = std::max(larghezza, l.finestra_piano / 3);
   const auto w = static_cast<std::size_t>(larghezza);
@@ -289,6 +312,32 @@ linea_reale prepara_linea(const traccia& t) {
     const double ds = l.ascissa[b] - l.ascissa[a];
     l.curvatura[i] = ds > 0 ? (l.direzione[b] - l.direzione[a]) / ds : 0;
   }
+}
+
+}  // namespace
+
+linea_reale prepara_linea(const traccia& t) {
+  linea_reale l;
+  const proiezione pr(ancora{t.punti[0].lat, t.punti[0].lon, 0});
+  const punti_mappa m = sulla_mappa(t, pr);
+  stima_rumore(m, l);
+  const double passo_tipico = std::max(1.0, mediana(m.passi));
+  campioni_metro c = a_ogni_metro(m);
+  // Noisy points are smoothed over a window that grows with the scatter.
+  if (l.rumore_piano > 0.5) {
+    const auto h = static_cast<std::size_t>(std::clamp(100.0 * l.rumore_piano, 60.0, 400.0));
+    l.finestra_piano = static_cast<double>(h);
+    c.xs = leviga(c.xs, h);
+    c.ys = leviga(c.ys, h);
+  }
+  // A noisy elevation is not smoothed here but by route metre, once the plan
+  // is fitted (profilo.cpp); a figure above 0 marks it noisy (150 times the
+  // scatter, as the report has always given it).
+  if (m.con_quota && l.rumore_quota > 0.2)
+    l.finestra_quota = std::clamp(150.0 * l.rumore_quota, 100.0, 2000.0);
+  orienta(c, m.q.back(), pr, l);
+  if (m.con_quota) l.quota = std::move(c.zs);
+  direzioni(passo_tipico, l);
   return l;
 }
 

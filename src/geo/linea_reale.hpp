@@ -23,9 +23,9 @@ struct linea_reale {
   double rumore_piano = 0;        // the points' estimated scatter across the track (m)
   double rumore_quota = 0;        // the elevation's estimated scatter (m)
   double finestra_piano = 0;      // half-width of the plan smoothing (m); 0: none
-  double finestra_quota = 0;
-  double larghezza = 1;  // half-span of the heading's chord (samples)         // half-width of the
-                         // elevation smoothing (m); 0: none
+  double finestra_quota = 0;      // > 0 where the elevation is smoothed (m); 0: none
+  double larghezza = 1;           // half-span of the heading's chord (samples)
+  punto_piano fine;               // the track's last point as measured, in the plan's frame
 };
 
 // Checks the points of a track read from `nome`: at least two distinct ones,

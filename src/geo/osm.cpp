@@ -500,74 +500,81 @@ class indice_linea {
 
 std::string testo_nodo(id_osm id) { return "node " + std::to_string(id); }
 
-}  // namespace
-
-lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta) {
+// The file itself: there, not empty, not larger than an extract may be, and
+// in a format read here. Gives the format.
+std::variant<std::string, errore_traccia> apri_estratto(const std::string& percorso) {
   std::error_code ec;
   const auto dimensione = std::filesystem::file_size(std::filesystem::path(percorso), ec);
-  if (ec) return fallita(66, percorso + ": cannot be opened: " + ec.message());
-  if (dimensione == 0) return fallita(65, percorso + ": the file is empty");
+  if (ec) return errore(66, percorso + ": cannot be opened: " + ec.message());
+  if (dimensione == 0) return errore(65, percorso + ": the file is empty");
   if (dimensione > dimensione_massima)
-    return fallita(
+    return errore(
         65,
         percorso + ": " + std::to_string(dimensione) +
             " bytes, more than an extract may have (1 GiB): cut a smaller extract around the line");
   std::string perche;
   const auto fmt = formato(percorso, perche);
-  if (!fmt) return fallita(perche == "cannot be opened" ? 66 : 65, percorso + ": " + perche);
+  if (!fmt) return errore(perche == "cannot be opened" ? 66 : 65, percorso + ": " + perche);
+  return *fmt;
+}
 
-  // Pass one: the ways and relations.
-  lettore_vie vie(scelta.select);
-  if (auto e = leggi_con(percorso, *fmt,
-                         osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation, vie))
-    return fallita(e->uscita, e->messaggio);
-  if (vie.vie.empty())
-    return fallita(
-        65,
-        percorso + ": no railway track (a way tagged railway=rail, narrow_gauge or light_rail)");
-
-  // The ways of the line: those of the named route, or named so themselves,
-  // or every track; never the sidings, yards, spurs and crossovers.
+// The ways of the line: those of the named route, or named so themselves,
+// or every track; never the sidings, yards, spurs and crossovers.
+std::vector<const via_osm*> vie_della_linea(const lettore_vie& vie, const std::string& select) {
   std::vector<const via_osm*> scelte;
-  {
-    std::vector<id_osm> di_relazioni = vie.vie_di_relazioni;
-    std::sort(di_relazioni.begin(), di_relazioni.end());
-    for (const auto& v : vie.vie) {
-      if (v.servizio) continue;
-      const bool presa = scelta.select.empty() || v.nome == scelta.select ||
-                         v.ref == scelta.select ||
-                         std::binary_search(di_relazioni.begin(), di_relazioni.end(), v.id);
-      if (presa) scelte.push_back(&v);
-    }
+  std::vector<id_osm> di_relazioni = vie.vie_di_relazioni;
+  std::sort(di_relazioni.begin(), di_relazioni.end());
+  for (const auto& v : vie.vie) {
+    if (v.servizio) continue;
+    const bool presa = select.empty() || v.nome == select || v.ref == select ||
+                       std::binary_search(di_relazioni.begin(), di_relazioni.end(), v.id);
+    if (presa) scelte.push_back(&v);
   }
-  if (scelte.empty())
-    return fallita(65, percorso + ": no railway track or route named \"" + scelta.select + "\"");
+  return scelte;
+}
 
+// The nodes of the chosen ways, sorted, each once.
+std::vector<id_osm> nodi_delle_vie(const std::vector<const via_osm*>& scelte) {
   std::vector<id_osm> servono;
   for (const auto* v : scelte) servono.insert(servono.end(), v->nodi.begin(), v->nodi.end());
   std::sort(servono.begin(), servono.end());
   servono.erase(std::unique(servono.begin(), servono.end()), servono.end());
+  return servono;
+}
 
-  // Pass two: where those nodes stand, and the stations and posts.
-  lettore_nodi nodi(servono);
-  if (auto e = leggi_con(percorso, *fmt,
-                         osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, nodi))
-    return fallita(e->uscita, e->messaggio);
-
+// A node the extract cut off has no position and breaks its way there; a
+// position off the globe, or within 5 degrees of a pole, is a broken file.
+std::optional<errore_traccia> posizioni_sane(const std::string& percorso,
+                                             const std::vector<id_osm>& servono,
+                                             const std::vector<osmium::Location>& posizioni) {
   for (std::size_t i = 0; i < servono.size(); ++i) {
-    const auto& p = nodi.posizioni[i];
-    // A node the extract cut off has no position and breaks its way there;
-    // a position off the globe is a broken file.
+    const auto& p = posizioni[i];
     if (p.is_defined() && !p.valid())
-      return fallita(65, percorso + ": " + testo_nodo(servono[i]) +
-                             ": coordinates off the globe (lat " + std::to_string(p.y() / 1e7) +
-                             ", lon " + std::to_string(p.x() / 1e7) + ")");
+      return errore(65, percorso + ": " + testo_nodo(servono[i]) +
+                            ": coordinates off the globe (lat " + std::to_string(p.y() / 1e7) +
+                            ", lon " + std::to_string(p.x() / 1e7) + ")");
     if (p.valid() && std::fabs(p.lat()) > 85)
-      return fallita(65, percorso + ": " + testo_nodo(servono[i]) +
-                             ": a track node within 5 degrees of a pole (lat " +
-                             std::to_string(p.lat()) + ")");
+      return errore(65, percorso + ": " + testo_nodo(servono[i]) +
+                            ": a track node within 5 degrees of a pole (lat " +
+                            std::to_string(p.lat()) + ")");
   }
+  return std::nullopt;
+}
 
+// The track network of the chosen ways: its nodes (by index into
+// `servono`), where they stand, its edges and the graph over them.
+struct rete_osm {
+  const std::string& percorso;
+  const std::vector<id_osm>& servono;
+  const std::vector<osmium::Location>& pos;
+  const std::vector<nodo_segnato>& stazioni;
+  std::vector<std::pair<std::size_t, std::size_t>> archi;
+  grafo g;
+};
+
+std::vector<std::pair<std::size_t, std::size_t>> archi_delle_vie(
+    const std::vector<const via_osm*>& scelte, const std::vector<id_osm>& servono,
+    const std::vector<osmium::Location>& pos) {
   std::vector<std::pair<std::size_t, std::size_t>> archi;
   auto indice = [&](id_osm id) {
     return static_cast<std::size_t>(std::lower_bound(servono.begin(), servono.end(), id) -
@@ -576,94 +583,97 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
   for (const auto* v : scelte)
     for (std::size_t k = 0; k + 1 < v->nodi.size(); ++k) {
       const std::size_t a = indice(v->nodi[k]), b = indice(v->nodi[k + 1]);
-      if (a == b || !nodi.posizioni[a].valid() || !nodi.posizioni[b].valid()) continue;
+      if (a == b || !pos[a].valid() || !pos[b].valid()) continue;
       archi.emplace_back(a, b);
     }
-  if (archi.empty())
-    return fallita(65,
-                   percorso + ": the railway tracks have no two nodes with positions in the file");
-  const auto& pos = nodi.posizioni;
-  const grafo g = costruisci(archi, servono.size(), pos);
+  return archi;
+}
 
-  // The ends asked for: a station by name, or a point.
-  auto punto_scelto = [&](const std::string& s,
-                          const char* quale) -> std::variant<osmium::Location, errore_traccia> {
-    if (auto p = leggi_lat_lon(s)) return *p;
-    for (const auto& st : nodi.stazioni)
-      if (st.nome == s && st.pos.valid()) return st.pos;
-    return errore(65, percorso + ": " + quale + " \"" + s +
-                          "\": no station or halt of that name in the file, and not LAT,LON");
-  };
-  // The vertex nearest to a point; once the runs from the start are known,
-  // only those reached, each switch left on the way counting as a kilometre
-  // farther (so that the end stays on the start's track beside a parallel
-  // one).
-  auto piu_vicino = [&](const osmium::Location& p, const cammini* raggiunti) {
-    std::size_t meglio = nessuno;
-    double d_meglio = 0;
-    for (std::size_t v = 0; v < servono.size(); ++v) {
-      if (g.inizio[v] == g.inizio[v + 1]) continue;
-      double d = distanza(p, pos[v]);
-      if (raggiunti) {
-        if (!std::isfinite(raggiunti->arrivo[v])) continue;
-        if (raggiunti->stato_arrivo[v] != nessuno)
-          d += raggiunti->deviate[raggiunti->stato_arrivo[v]] * peso_deviata_estremo;
-      }
-      if (meglio == nessuno || d < d_meglio) {
-        meglio = v;
-        d_meglio = d;
-      }
+// An end asked for: a station by name, or a point.
+std::variant<osmium::Location, errore_traccia> punto_scelto(const rete_osm& r, const std::string& s,
+                                                            const char* quale) {
+  if (auto p = leggi_lat_lon(s)) return *p;
+  for (const auto& st : r.stazioni)
+    if (st.nome == s && st.pos.valid()) return st.pos;
+  return errore(65, r.percorso + ": " + quale + " \"" + s +
+                        "\": no station or halt of that name in the file, and not LAT,LON");
+}
+
+// The vertex nearest to a point; once the runs from the start are known,
+// only those reached, each switch left on the way counting as a kilometre
+// farther (so that the end stays on the start's track beside a parallel
+// one).
+std::size_t vertice_vicino(const rete_osm& r, const osmium::Location& p, const cammini* raggiunti) {
+  std::size_t meglio = nessuno;
+  double d_meglio = 0;
+  for (std::size_t v = 0; v < r.servono.size(); ++v) {
+    if (r.g.inizio[v] == r.g.inizio[v + 1]) continue;
+    double d = distanza(p, r.pos[v]);
+    if (raggiunti) {
+      if (!std::isfinite(raggiunti->arrivo[v])) continue;
+      if (raggiunti->stato_arrivo[v] != nessuno)
+        d += raggiunti->deviate[raggiunti->stato_arrivo[v]] * peso_deviata_estremo;
     }
-    return meglio;
-  };
-
-  std::string da = scelta.from, a = scelta.to;
-  const bool rovescia = da.empty() && !a.empty();
-  if (rovescia) std::swap(da, a);
-
-  std::size_t partenza = nessuno;
-  if (!da.empty()) {
-    auto p = punto_scelto(da, rovescia ? "--to" : "--from");
-    if (auto* e = std::get_if<errore_traccia>(&p)) return fallita(e->uscita, e->messaggio);
-    const auto punto = std::get<osmium::Location>(p);
-    partenza = piu_vicino(punto, nullptr);
-    if (distanza(punto, pos[partenza]) > lontano_estremo)
-      return fallita(65, percorso + ": " + (rovescia ? "--to" : "--from") + " \"" + da +
-                             "\": no track of the chosen railway within 1 km of it");
-  } else {
-    // One far end of the line: the vertex farthest from any one of it.
-    std::size_t qualunque = piu_vicino(pos[archi.front().first], nullptr);
-    double d_max = -1;
-    for (std::size_t v = 0; v < servono.size(); ++v) {
-      if (g.inizio[v] == g.inizio[v + 1]) continue;
-      const double d = distanza(pos[qualunque], pos[v]);
-      if (d > d_max) {
-        d_max = d;
-        partenza = v;
-      }
+    if (meglio == nessuno || d < d_meglio) {
+      meglio = v;
+      d_meglio = d;
     }
   }
+  return meglio;
+}
 
-  const cammini c = percorri(g, partenza, pos);
+// Where the line starts: the vertex nearest the end asked for, or else one
+// far end of the line (the vertex farthest from any one of it).
+std::variant<std::size_t, errore_traccia> vertice_partenza(const rete_osm& r, const std::string& da,
+                                                           bool rovescia) {
+  if (!da.empty()) {
+    auto p = punto_scelto(r, da, rovescia ? "--to" : "--from");
+    if (auto* e = std::get_if<errore_traccia>(&p)) return *e;
+    const auto punto = std::get<osmium::Location>(p);
+    const std::size_t partenza = vertice_vicino(r, punto, nullptr);
+    if (distanza(punto, r.pos[partenza]) > lontano_estremo)
+      return errore(65, r.percorso + ": " + (rovescia ? "--to" : "--from") + " \"" + da +
+                            "\": no track of the chosen railway within 1 km of it");
+    return partenza;
+  }
+  std::size_t partenza = nessuno;
+  const std::size_t qualunque = vertice_vicino(r, r.pos[r.archi.front().first], nullptr);
+  double d_max = -1;
+  for (std::size_t v = 0; v < r.servono.size(); ++v) {
+    if (r.g.inizio[v] == r.g.inizio[v + 1]) continue;
+    const double d = distanza(r.pos[qualunque], r.pos[v]);
+    if (d > d_max) {
+      d_max = d;
+      partenza = v;
+    }
+  }
+  return partenza;
+}
+
+// Where the line ends: the vertex reached from the start nearest the end
+// asked for, or else as far from the start as the track leads without
+// leaving it at a switch (each switch left counts as a detour).
+std::variant<std::size_t, errore_traccia> vertice_arrivo(const rete_osm& r, const cammini& c,
+                                                         std::size_t partenza,
+                                                         const std::string& da,
+                                                         const std::string& a) {
   std::size_t arrivo = nessuno;
   if (!a.empty()) {
-    auto p = punto_scelto(a, "--to");
-    if (auto* e = std::get_if<errore_traccia>(&p)) return fallita(e->uscita, e->messaggio);
+    auto p = punto_scelto(r, a, "--to");
+    if (auto* e = std::get_if<errore_traccia>(&p)) return *e;
     const auto punto = std::get<osmium::Location>(p);
-    arrivo = piu_vicino(punto, &c);
+    arrivo = vertice_vicino(r, punto, &c);
     // A track the start's does not lead to (another line, the far side of a
     // gap in the extract) is not an end: better no line than a wrong one.
-    if (distanza(punto, pos[arrivo]) > lontano_estremo)
-      return fallita(65, percorso + ": --to \"" + a + "\": the track from --from \"" + da +
-                             "\" does not lead within 1 km of it");
+    if (distanza(punto, r.pos[arrivo]) > lontano_estremo)
+      return errore(65, r.percorso + ": --to \"" + a + "\": the track from --from \"" + da +
+                            "\" does not lead within 1 km of it");
   } else {
-    // The other far end: as far from the start as the track leads without
-    // leaving it at a switch (each switch left counts as a detour).
     double meglio = -std::numeric_limits<double>::infinity();
-    for (std::size_t v = 0; v < servono.size(); ++v) {
+    for (std::size_t v = 0; v < r.servono.size(); ++v) {
       if (!std::isfinite(c.arrivo[v]) || v == partenza) continue;
       const double deviate = c.deviate[c.stato_arrivo[v]] * peso_deviata_estremo;
-      const double punteggio = distanza(pos[partenza], pos[v]) - deviate;
+      const double punteggio = distanza(r.pos[partenza], r.pos[v]) - deviate;
       if (punteggio > meglio) {
         meglio = punteggio;
         arrivo = v;
@@ -671,56 +681,118 @@ lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta)
     }
   }
   if (arrivo == nessuno || arrivo == partenza)
-    return fallita(
-        65,
-        percorso + (a.empty() ? ": the chosen railway has no track between its ends (one node only)"
-                              : ": --from and --to fall on the same track node"));
+    return errore(65, r.percorso + (a.empty() ? ": the chosen railway has no track between its "
+                                                "ends (one node only)"
+                                              : ": --from and --to fall on the same track node"));
+  return arrivo;
+}
 
+// The line's points from `--from` to `--to` (or between the far ends).
+std::variant<std::vector<osmium::Location>, errore_traccia> linea_scelta(const rete_osm& r,
+                                                                         const scelta_osm& scelta) {
+  std::string da = scelta.from, a = scelta.to;
+  const bool rovescia = da.empty() && !a.empty();
+  if (rovescia) std::swap(da, a);
+  const auto p = vertice_partenza(r, da, rovescia);
+  if (auto* e = std::get_if<errore_traccia>(&p)) return *e;
+  const std::size_t partenza = std::get<std::size_t>(p);
+  const cammini c = percorri(r.g, partenza, r.pos);
+  const auto q = vertice_arrivo(r, c, partenza, da, a);
+  if (auto* e = std::get_if<errore_traccia>(&q)) return *e;
   std::vector<std::size_t> sequenza;
-  for (std::size_t e = c.stato_arrivo[arrivo]; e != nessuno; e = c.da[e])
-    sequenza.push_back(g.vicini[e]);
+  for (std::size_t e = c.stato_arrivo[std::get<std::size_t>(q)]; e != nessuno; e = c.da[e])
+    sequenza.push_back(r.g.vicini[e]);
   sequenza.push_back(partenza);
   if (!rovescia) std::reverse(sequenza.begin(), sequenza.end());
-
   std::vector<osmium::Location> linea;
   linea.reserve(sequenza.size());
-  for (std::size_t v : sequenza) linea.push_back(pos[v]);
+  for (std::size_t v : sequenza) linea.push_back(r.pos[v]);
+  return linea;
+}
 
+struct segnato_trovato {
+  double metro, distanza;
+  const nodo_segnato* n;
+};
+
+// The marked nodes within `raggio` of the line, in the line's order; a name
+// or a value found twice (a station mapped as two nodes, a post beside each
+// track) counts once, at its nearest node.
+template <class Chiave>
+std::vector<segnato_trovato> segnati_vicini(const indice_linea& idx,
+                                            const std::vector<nodo_segnato>& tutti, double raggio,
+                                            Chiave chiave) {
+  std::vector<segnato_trovato> presi;
+  std::unordered_map<std::string, std::size_t> visti;
+  for (const auto& n : tutti) {
+    if (!n.pos.valid()) continue;
+    auto pr = idx.proietta(n.pos);
+    if (!pr || pr->first > raggio) continue;
+    auto [it, nuovo] = visti.emplace(chiave(n), presi.size());
+    if (nuovo)
+      presi.push_back(segnato_trovato{pr->second, pr->first, &n});
+    else if (pr->first < presi[it->second].distanza)
+      presi[it->second] = segnato_trovato{pr->second, pr->first, &n};
+  }
+  std::stable_sort(
+      presi.begin(), presi.end(),
+      [](const segnato_trovato& x, const segnato_trovato& y) { return x.metro < y.metro; });
+  return presi;
+}
+
+// The track of the line with its stations and posts.
+lettura_traccia traccia_della_linea(const std::vector<osmium::Location>& linea,
+                                    const lettore_nodi& nodi) {
   lettura_traccia out;
   for (const auto& p : linea) out.t.punti.push_back(punto_traccia{p.lat(), p.lon(), std::nullopt});
-
-  // Stations and posts near the line, in the line's order; a name or a
-  // value found twice (a station mapped as two nodes, a post beside each
-  // track) counts once, at its nearest node.
   const indice_linea idx(linea);
-  struct trovato {
-    double metro, distanza;
-    const nodo_segnato* n;
-  };
-  auto vicini = [&](const std::vector<nodo_segnato>& tutti, double raggio, auto chiave) {
-    std::vector<trovato> presi;
-    std::unordered_map<std::string, std::size_t> visti;
-    for (const auto& n : tutti) {
-      if (!n.pos.valid()) continue;
-      auto pr = idx.proietta(n.pos);
-      if (!pr || pr->first > raggio) continue;
-      auto [it, nuovo] = visti.emplace(chiave(n), presi.size());
-      if (nuovo)
-        presi.push_back(trovato{pr->second, pr->first, &n});
-      else if (pr->first < presi[it->second].distanza)
-        presi[it->second] = trovato{pr->second, pr->first, &n};
-    }
-    std::stable_sort(presi.begin(), presi.end(),
-                     [](const trovato& x, const trovato& y) { return x.metro < y.metro; });
-    return presi;
-  };
-  for (const auto& s :
-       vicini(nodi.stazioni, vicino_stazione, [](const nodo_segnato& x) { return x.nome; }))
+  for (const auto& s : segnati_vicini(idx, nodi.stazioni, vicino_stazione,
+                                      [](const nodo_segnato& x) { return x.nome; }))
     out.t.stazioni.push_back(stazione_traccia{s.n->nome, s.n->pos.lat(), s.n->pos.lon()});
-  for (const auto& s : vicini(nodi.progressive, vicino_progressiva,
-                              [](const nodo_segnato& x) { return std::to_string(x.km); }))
+  for (const auto& s : segnati_vicini(idx, nodi.progressive, vicino_progressiva,
+                                      [](const nodo_segnato& x) { return std::to_string(x.km); }))
     out.t.progressive.push_back(progressiva_traccia{s.n->pos.lat(), s.n->pos.lon(), s.n->km});
   return out;
+}
+
+}  // namespace
+
+lettura_traccia leggi_osm(const std::string& percorso, const scelta_osm& scelta) {
+  const auto fmt = apri_estratto(percorso);
+  if (auto* e = std::get_if<errore_traccia>(&fmt)) return fallita(e->uscita, e->messaggio);
+  const auto& formato_file = std::get<std::string>(fmt);
+
+  // Pass one: the ways and relations.
+  lettore_vie vie(scelta.select);
+  if (auto e = leggi_con(percorso, formato_file,
+                         osmium::osm_entity_bits::way | osmium::osm_entity_bits::relation, vie))
+    return fallita(e->uscita, e->messaggio);
+  if (vie.vie.empty())
+    return fallita(
+        65,
+        percorso + ": no railway track (a way tagged railway=rail, narrow_gauge or light_rail)");
+  const auto scelte = vie_della_linea(vie, scelta.select);
+  if (scelte.empty())
+    return fallita(65, percorso + ": no railway track or route named \"" + scelta.select + "\"");
+  const auto servono = nodi_delle_vie(scelte);
+
+  // Pass two: where those nodes stand, and the stations and posts.
+  lettore_nodi nodi(servono);
+  if (auto e = leggi_con(percorso, formato_file,
+                         osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, nodi))
+    return fallita(e->uscita, e->messaggio);
+  if (auto e = posizioni_sane(percorso, servono, nodi.posizioni))
+    return fallita(e->uscita, e->messaggio);
+
+  rete_osm r{percorso, servono, nodi.posizioni, nodi.stazioni, {}, {}};
+  r.archi = archi_delle_vie(scelte, servono, nodi.posizioni);
+  if (r.archi.empty())
+    return fallita(65,
+                   percorso + ": the railway tracks have no two nodes with positions in the file");
+  r.g = costruisci(r.archi, servono.size(), nodi.posizioni);
+  const auto linea = linea_scelta(r, scelta);
+  if (auto* e = std::get_if<errore_traccia>(&linea)) return fallita(e->uscita, e->messaggio);
+  return traccia_della_linea(std::get<std::vector<osmium::Location>>(linea), nodi);
 }
 
 }  // namespace geo

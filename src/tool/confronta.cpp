@@ -63,30 +63,10 @@ void rapporto_testo(const geo::scarto& s, std::size_t lunghezza, double tolleran
     out << "the largest distance passes the tolerance of " << numero_fmt("%g", tolleranza)
         << " m\n";
 }
-#endif
 
-}  // namespace
-
-int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o =
-      analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
-  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
-  if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
-  for (const char* richiesta : {"--line", "--track"})
-    if (!o.valore(richiesta))
-      return errore_uso(err, "compare", std::string("missing ") + richiesta);
-  double tolleranza = INFINITY;
-  if (auto t = o.valore("--tolerance")) {
-    char* fine = nullptr;
-    tolleranza = std::strtod(t->c_str(), &fine);
-    if (t->empty() || *fine != 0 || !(tolleranza >= 0) || !std::isfinite(tolleranza))
-      return errore_uso(err, "compare", "--tolerance takes metres, a number not below 0");
-  }
-#ifndef SB_GEODATI
-  (void)tolleranza;
-  err << "scenario-tool compare: compare is not in this build\n";
-  return uscita_uso;
-#else
+// The line's compiled plan against the track, reported; exit 1 when the
+// largest distance passes the tolerance.
+int confronta(const opzioni& o, double tolleranza, std::ostream& out, std::ostream& err) {
   std::optional<geo::ancora> a;
   if (auto t = o.valore("--anchor")) {
     a = leggi_ancora(*t);
@@ -124,6 +104,32 @@ int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ost
   else
     rapporto_testo(s, piano->size() - 1, tolleranza, out);
   return oltre ? 1 : 0;
+}
+#endif
+
+}  // namespace
+
+int verbo_compare(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  opzioni o =
+      analizza(args, {"--line", "--track", "--anchor", "--tolerance"}, {"--json", "--help", "-h"});
+  if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_compare, "compare"), 0;
+  if (!o.errore.empty()) return errore_uso(err, "compare", o.errore);
+  for (const char* richiesta : {"--line", "--track"})
+    if (!o.valore(richiesta))
+      return errore_uso(err, "compare", std::string("missing ") + richiesta);
+  double tolleranza = INFINITY;
+  if (auto t = o.valore("--tolerance")) {
+    char* fine = nullptr;
+    tolleranza = std::strtod(t->c_str(), &fine);
+    if (t->empty() || *fine != 0 || !(tolleranza >= 0) || !std::isfinite(tolleranza))
+      return errore_uso(err, "compare", "--tolerance takes metres, a number not below 0");
+  }
+#ifndef SB_GEODATI
+  (void)tolleranza;
+  err << "scenario-tool compare: compare is not in this build\n";
+  return uscita_uso;
+#else
+  return confronta(o, tolleranza, out, err);
 #endif
 }
 

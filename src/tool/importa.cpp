@@ -105,10 +105,41 @@ void rapporto_testo(const geo::esito_importazione& e, const checks::esito_contro
         << numero_fmt("%.0f", e.linea.finestra_piano) << " m\n";
   if (e.linea.finestra_quota > 0)
     out << "the elevation scatters about " << numero_fmt("%.1f", e.linea.rumore_quota)
-        << " m: each cell's gradient is the slope of a least-squares line over ±"
-        << numero_fmt("%.0f", e.linea.finestra_quota) << " route metres\n";
+        << " m: smoothed by a least-squares profile of straight pieces from cell end to cell "
+           "end (each change of gradient penalised), then made whole per mille, constant over "
+           "runs\n";
   for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
   out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
+}
+// The pair checked as `check` would, then written into the folder and
+// reported; exit 1 when the check finds an error.
+int scrivi_coppia(const geo::esito_importazione& e, const opzioni& o, platform::file_system& fs,
+                  std::ostream& out, std::ostream& err) {
+  const std::string nome = *o.valore("--name"), codice = o.valore("--code").value_or("R00001");
+  checks::testi_autore t;
+  const build::nomi_file n = build::nomi(nome, codice);
+  t.nome_linea = n.linea_txt;
+  t.nome_treno = n.treno_txt;
+  t.linea.presente = t.treno.presente = true;
+  t.linea.byte = e.testo_linea;
+  t.treno.byte = e.testo_treno;
+  const checks::esito_controllo c = checks::controlla(t);
+  const std::string cartella = *o.valore("--out");
+  platform::errore_file pe;
+  if (!fs.crea_cartella(cartella, pe)) {
+    riporta_errore(err, pe, "import");
+    return uscita_scrittura;
+  }
+  const std::string linea = platform::unisci(cartella, n.linea_txt),
+                    treno = platform::unisci(cartella, n.treno_txt);
+  if (!scrivi(fs, linea, e.testo_linea, err) || !scrivi(fs, treno, e.testo_treno, err))
+    return uscita_scrittura;
+  if (o.ha("--json")) {
+    out << rapporto_json(e, c, linea, treno).dump(2) << "\n";
+  } else {
+    rapporto_testo(e, c, linea, treno, out);
+  }
+  return c.errori > 0 ? 1 : 0;
 }
 #endif
 
@@ -148,7 +179,7 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
   }
   geo::richiesta_importazione r;
   r.km_inizio = km;
-  const std::string nome = *o.valore("--name"), codice = o.valore("--code").value_or("R00001");
+  const std::string nome = *o.valore("--name");
   r.descrizione = "Line " + nome + ", imported from " + percorso;
   const geo::esito_importazione e = geo::importa(l.t, per_terminale(percorso), r);
   if (e.errore) {
@@ -156,30 +187,7 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
     return e.errore->uscita;
   }
   // The pair checked as `check` would, before anything is written.
-  checks::testi_autore t;
-  const build::nomi_file n = build::nomi(nome, codice);
-  t.nome_linea = n.linea_txt;
-  t.nome_treno = n.treno_txt;
-  t.linea.presente = t.treno.presente = true;
-  t.linea.byte = e.testo_linea;
-  t.treno.byte = e.testo_treno;
-  const checks::esito_controllo c = checks::controlla(t);
-  const std::string cartella = *o.valore("--out");
-  platform::errore_file pe;
-  if (!fs->crea_cartella(cartella, pe)) {
-    riporta_errore(err, pe, "import");
-    return uscita_scrittura;
-  }
-  const std::string linea = platform::unisci(cartella, n.linea_txt),
-                    treno = platform::unisci(cartella, n.treno_txt);
-  if (!scrivi(*fs, linea, e.testo_linea, err) || !scrivi(*fs, treno, e.testo_treno, err))
-    return uscita_scrittura;
-  if (o.ha("--json")) {
-    out << rapporto_json(e, c, linea, treno).dump(2) << "\n";
-  } else {
-    rapporto_testo(e, c, linea, treno, out);
-  }
-  return c.errori > 0 ? 1 : 0;
+  return scrivi_coppia(e, o, *fs, out, err);
 #endif
 }
 
