@@ -18,6 +18,7 @@
 #endif
 
 #include "checks/avvisi.hpp"
+#include "checks/presentazione.hpp"
 #include "lsp/analisi.hpp"
 #include "lsp/anteprima.hpp"
 #include "lsp/completamento.hpp"
@@ -1151,9 +1152,9 @@ TEST_F(Protocollo, LaCorsaApertaSegueLaLineaCambiata) {
 TEST_F(Protocollo, TettoAlleDiagnostiche) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
-  std::vector<std::string> righe(diagnostiche_massime + 500, "nonesuch, 1");
+  std::vector<std::string> righe(checks::diagnostiche_per_testo + 500, "nonesuch, 1");
   json d = apri(nome_corsa, prova::treno_minimo(righe));
-  ASSERT_EQ(d.size(), diagnostiche_massime + 1);
+  ASSERT_EQ(d.size(), checks::diagnostiche_per_testo + 1);
   EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"),
             std::string::npos);
 }

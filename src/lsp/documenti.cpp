@@ -1,5 +1,6 @@
 // The store of the texts the editor has open: opened, changed, closed, and
 // a text beside another read from the store or from the disk.
+#include "lsp/diagnostiche.hpp"
 #include "lsp/server.hpp"
 #include "lsp/server_interno.hpp"
 
@@ -54,9 +55,7 @@ void server::chiudi_documento(const json& params) {
   anteprime_.erase(uri);
   // The train runs that read this line description read the file from now on.
   if (linea) programma_corse(uri, std::chrono::milliseconds(0));
-  invia_({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+  invia_(notifica_diagnostiche(uri, std::nullopt, json::array()));
 }
 
 std::optional<documento> server::leggi_accanto(const std::string& uri_vicino,

@@ -1,5 +1,6 @@
 // The worker: which texts are checked again, when, and the thread that
 // checks them one at a time; files changed on disk schedule their own.
+#include "lsp/diagnostiche.hpp"
 #include "lsp/scheda.hpp"
 #include "lsp/server.hpp"
 #include "lsp/server_interno.hpp"
@@ -21,9 +22,7 @@ void server::file_cambiati(const json& params) {
         // Deleted: what was published for it goes.
         analisi_.erase(uri);
         in_attesa_.erase(uri);
-        invia_({{"jsonrpc", "2.0"},
-                {"method", "textDocument/publishDiagnostics"},
-                {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+        invia_(notifica_diagnostiche(uri, std::nullopt, json::array()));
       } else if (analisi_.count(uri)) {
         programma(uri, ritardo_);
       }
