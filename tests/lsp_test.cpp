@@ -442,6 +442,25 @@ TEST(LspTesto, SostituzioneDopoCaratteriLarghi) {
   EXPECT_EQ(f.a_offset({0, 5}), 2u);
 }
 
+// A copy (the analysis's, the worker's) shares the text it was made from:
+// an edit of the document afterwards leaves the copy's text, lines and
+// lost characters as they were.
+TEST(LspTesto, LaCopiaNonVedeLeModifiche) {
+  testo_documento d = testo_documento::da_utf8(
+      "ab\r\n\xF0\x9F\x98\x80"
+      "c\r\n");
+  const testo_documento copia = d;
+  d.sostituisci(1, 1, testo_documento::da_utf8("x\r\ny"));
+  EXPECT_EQ(d.byte(), "ax\r\nyb\r\n?c\r\n");
+  EXPECT_EQ(d.righe(), 4u);
+  EXPECT_EQ(copia.byte(), "ab\r\n?c\r\n");
+  EXPECT_EQ(copia.righe(), 3u);
+  EXPECT_EQ(copia.riga(1), "?c");
+  ASSERT_EQ(copia.persi().size(), 1u);
+  EXPECT_EQ(copia.persi()[0].offset, 4u);
+  EXPECT_EQ(copia.a_posizione(5), (posizione{1, 2}));  // "c", after a character of two units
+}
+
 // The edit each kind of certain fix makes, from the diagnostic's own help.
 TEST(LspCorrezioni, DallAiutoDellaDiagnostica) {
   struct caso {

@@ -189,6 +189,22 @@ void server::pubblica_scheda(const std::string& uri) {
   invia_(notifica_diagnostiche(uri, it->second.versione, std::move(d)));
 }
 
+namespace {
+
+// What is kept of the analysis of a text the editor has not open: which
+// pair it was, without the texts, the check or the diagnostics.
+std::shared_ptr<const analisi> senza_testi(const analisi& a) {
+  auto s = std::make_shared<analisi>();
+  s->versione = a.versione;
+  s->c.proprio = a.c.proprio;
+  s->c.uri_linea = a.c.uri_linea;
+  s->c.uri_treno = a.c.uri_treno;
+  s->c.mancante = a.c.mancante;
+  return s;
+}
+
+}  // namespace
+
 void server::pubblica(const std::string& uri) {
   if (e_scheda(nome_in(uri))) return pubblica_scheda(uri);
   auto it = documenti_.find(uri);
@@ -224,8 +240,12 @@ void server::pubblica(const std::string& uri) {
   it = documenti_.find(uri);
   if (aperto && (it == documenti_.end() || it->second.versione != *versione)) return;
   if (!aperto && it != documenti_.end()) return;
-  analisi_[uri] = a;
   invia_(notifica_diagnostiche(uri, versione, a->diagnostiche));
+  // Of a text the editor has not open only the mark that it was checked is
+  // kept (a change on disk checks it again): no request reads its texts or
+  // its check, and eighty train runs of a folder would hold them all.
+  analisi_[uri] = aperto ? std::move(a) : senza_testi(*a);
+  rilascia_ = rilascia_ || !aperto;
 }
 
 }  // namespace tool::lsp

@@ -14,7 +14,7 @@ void server::apri(const json& params) {
   d.uri = td.at("uri").get<std::string>();
   d.lingua = td.value("languageId", "");
   d.versione = td.value("version", std::int64_t{0});
-  d.testo = testo_documento::da_utf8(td.at("text").get<std::string>(), cod_);
+  d.testo = testo_documento::da_utf8(td.at("text").get_ref<const std::string&>(), cod_);
   d.tipo = riconosci(nome_in(d.uri), d.lingua, d.testo.byte());
   std::string uri = d.uri;
   documenti_[uri] = std::move(d);
@@ -28,9 +28,10 @@ void server::cambia(const json& params) {
   documento& d = it->second;
   d.versione = params.at("textDocument").value("version", d.versione + 1);
   for (const json& c : params.at("contentChanges")) {
-    const testo_documento nuovo = testo_documento::da_utf8(c.at("text").get<std::string>(), cod_);
+    testo_documento nuovo =
+        testo_documento::da_utf8(c.at("text").get_ref<const std::string&>(), cod_);
     if (!c.contains("range")) {
-      d.testo = nuovo;
+      d.testo = std::move(nuovo);
       continue;
     }
     const json& r = c.at("range");
