@@ -6,7 +6,8 @@
   messaggio  one didOpen of MIB MiB (a text of no scenario kind, so that no
              check runs): the growth of the process's peak memory against the
              message's size
-  corse      a line description open beside N unopened train runs of 1 MB of
+  corse      a line description open beside N (at most 64, as many as the
+             server checks again unopened) unopened train runs of 1 MB of
              unknown rows, all checked again after one edit of the line: the
              resident size before, at its highest, and once all published
   tempesta   NOTIFICHE didChangeWatchedFiles of the line description in a
@@ -187,7 +188,7 @@ def misura_tempesta(tool, file, notifiche):
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("tool", nargs="?", default="out/default/scenario-tool")
-    a.add_argument("--corse", type=int, default=80)
+    a.add_argument("--corse", type=int, default=60)  # at most 64 are checked again
     a.add_argument("--file", type=int, default=100000)
     a.add_argument("--notifiche", type=int, default=10000)
     a.add_argument("--mib", type=int, default=63)
