@@ -537,7 +537,7 @@ TEST(Check, EscapeELimiteDelleDiagnostiche) {
   EXPECT_NE(se.find("unknown row 'riga\\x1bc\\x07\\x00x'"), std::string::npos) << se;
 
   // One warning a row, far more rows than the cap.
-  const std::size_t righe = tool::diagnostiche_per_testo + 1500;
+  const std::size_t righe = checks::diagnostiche_per_testo + 1500;
   std::string molte;
   for (std::size_t i = 0; i < righe; ++i) molte += "sconosciuta" + std::to_string(i) + ",1\r\n";
   prova::scrivi_file(d / "corsa.txt", corsa + molte);
@@ -549,7 +549,7 @@ TEST(Check, EscapeELimiteDelleDiagnostiche) {
     for (auto k = s.find(x); k != std::string::npos; k = s.find(x, k + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(quante(se, "corsa.txt:"), tool::diagnostiche_per_testo) << se.substr(se.size() - 400);
+  EXPECT_EQ(quante(se, "corsa.txt:"), checks::diagnostiche_per_testo) << se.substr(se.size() - 400);
   EXPECT_NE(
       se.find("note: 1500 more diagnostics of corsa.txt not shown: at most 2000 of one text are\n"),
       std::string::npos)
@@ -560,7 +560,7 @@ TEST(Check, EscapeELimiteDelleDiagnostiche) {
       prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--json"},
                     &so, &se, d.string()),
       1);
-  EXPECT_EQ(quante(so, "\"severity\": "), tool::diagnostiche_per_testo + 1);
+  EXPECT_EQ(quante(so, "\"severity\": "), checks::diagnostiche_per_testo + 1);
   EXPECT_NE(so.find("\"message\": \"1500 more diagnostics of corsa.txt not shown: at most 2000 of "
                     "one text are\", "
                     "\"notes\": [], \"omitted\": 1500}"),

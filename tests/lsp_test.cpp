@@ -18,6 +18,7 @@
 #endif
 
 #include "checks/avvisi.hpp"
+#include "checks/presentazione.hpp"
 #include "lsp/analisi.hpp"
 #include "lsp/anteprima.hpp"
 #include "lsp/completamento.hpp"
@@ -439,6 +440,25 @@ TEST(LspTesto, SostituzioneDopoCaratteriLarghi) {
   testo_documento f = testo_documento::da_byte("\xE8\x80x", codifica::utf8);
   EXPECT_EQ(f.a_posizione(2), (posizione{0, 5}));
   EXPECT_EQ(f.a_offset({0, 5}), 2u);
+}
+
+// A copy (the analysis's, the worker's) shares the text it was made from:
+// an edit of the document afterwards leaves the copy's text, lines and
+// lost characters as they were.
+TEST(LspTesto, LaCopiaNonVedeLeModifiche) {
+  testo_documento d = testo_documento::da_utf8(
+      "ab\r\n\xF0\x9F\x98\x80"
+      "c\r\n");
+  const testo_documento copia = d;
+  d.sostituisci(1, 1, testo_documento::da_utf8("x\r\ny"));
+  EXPECT_EQ(d.byte(), "ax\r\nyb\r\n?c\r\n");
+  EXPECT_EQ(d.righe(), 4u);
+  EXPECT_EQ(copia.byte(), "ab\r\n?c\r\n");
+  EXPECT_EQ(copia.righe(), 3u);
+  EXPECT_EQ(copia.riga(1), "?c");
+  ASSERT_EQ(copia.persi().size(), 1u);
+  EXPECT_EQ(copia.persi()[0].offset, 4u);
+  EXPECT_EQ(copia.a_posizione(5), (posizione{1, 2}));  // "c", after a character of two units
 }
 
 // The edit each kind of certain fix makes, from the diagnostic's own help.
@@ -1151,9 +1171,9 @@ TEST_F(Protocollo, LaCorsaApertaSegueLaLineaCambiata) {
 TEST_F(Protocollo, TettoAlleDiagnostiche) {
   inizializza();
   scrivi(nome_linea, prova::linea_minima(20000));
-  std::vector<std::string> righe(diagnostiche_massime + 500, "nonesuch, 1");
+  std::vector<std::string> righe(checks::diagnostiche_per_testo + 500, "nonesuch, 1");
   json d = apri(nome_corsa, prova::treno_minimo(righe));
-  ASSERT_EQ(d.size(), diagnostiche_massime + 1);
+  ASSERT_EQ(d.size(), checks::diagnostiche_per_testo + 1);
   EXPECT_NE(d.back()["message"].get<std::string>().find("more diagnostics not shown"),
             std::string::npos);
 }

@@ -18,7 +18,8 @@ constexpr std::size_t corse_massime = 64;
 
 }  // namespace
 
-std::vector<std::string> server::corse_accanto(const std::string& uri) {
+std::vector<std::string> server::corse_accanto(const std::string& uri,
+                                               const std::vector<std::string>& nomi) {
   std::vector<std::string> corse;
   const std::string cartella = cartella_di(uri_a_percorso(uri));
   for (const auto& [u, d] : documenti_) {
@@ -27,7 +28,7 @@ std::vector<std::string> server::corse_accanto(const std::string& uri) {
   }
   if (!cartella.empty()) {
     std::size_t su_disco = 0;
-    for (const std::string& n : elenca(fs_, cartella)) {
+    for (const std::string& n : nomi) {
       if (!e_corsa(n) || su_disco >= corse_massime) continue;
       const std::string u = uri_accanto(uri, n);
       if (documenti_.count(u)) continue;

@@ -2,11 +2,13 @@
 // shows them, and their publication (the timetable card's too).
 #include "lsp/diagnostiche.hpp"
 
+#include "checks/presentazione.hpp"
 #include "lsp/anteprima.hpp"
 #include "lsp/scheda.hpp"
 #include "lsp/server.hpp"
 #include "lsp/server_interno.hpp"
 #include "model/codepage.hpp"
+#include "model/codici.hpp"
 
 namespace tool::lsp {
 
@@ -59,15 +61,6 @@ std::string utf8_di(char32_t c) {
   return s;
 }
 
-// One diagnostic as the editor's protocol has it.
-json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, int severita,
-              std::string messaggio) {
-  return {{"range", intervallo_lsp(t, a, b)},
-          {"severity", severita},
-          {"source", "scenario-tool"},
-          {"message", std::move(messaggio)}};
-}
-
 // A diagnostic of the build as the editor shows it in `c`'s own text: its
 // notes of no text join the message, those of either text become related
 // information pointing there.
@@ -78,7 +71,7 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
   json correlate = json::array();
   for (const model::nota_diagnostica& n : d.note) {
     if (n.dove == model::testo_sorgente::nessuno) {
-      messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+      messaggio += '\n' + std::string(checks::nome_nota(n)) + ": " + utf8_sicuro(n.testo);
       continue;
     }
     const bool in_linea = n.dove == model::testo_sorgente::linea;
@@ -91,29 +84,49 @@ json diagnostica_lsp(const coppia& c, const model::diagnostica& d, const std::st
                            {"range", intervallo_lsp(dove, ni.inizio, ni.fine)}}},
                          {"message", utf8_sicuro(n.testo)}});
   }
-  if (d.causa && (d.causa->testo == model::testo_sorgente::treno ||
-                  (d.causa->testo == model::testo_sorgente::linea && !c.mancante))) {
+  const auto causa = checks::causa_di(d);
+  if (causa && (causa->testo == model::testo_sorgente::treno ||
+                (causa->testo == model::testo_sorgente::linea && !c.mancante))) {
     // The diagnostic it follows from.
-    const bool in_linea = d.causa->testo == model::testo_sorgente::linea;
+    const bool in_linea = causa->testo == model::testo_sorgente::linea;
     const testo_documento& dove = in_linea ? c.linea : c.treno;
-    model::intervallo ci = intervallo_di(dove, d.causa->item, d.causa->item);
+    model::intervallo ci = intervallo_di(dove, causa->item, causa->item);
     correlate.push_back({{"location",
                           {{"uri", in_linea ? c.uri_linea : c.uri_treno},
                            {"range", intervallo_lsp(dove, ci.inizio, ci.fine)}}},
-                         {"message", "the cause: " + std::string(model::chiave(d.causa->codice))}});
+                         {"message", checks::etichetta_causa(*causa)}});
   }
-  int severita = d.grav == model::gravita::errore ? 1 : d.grav == model::gravita::avviso ? 2 : 3;
-  json j = voce_lsp(proprio, r.inizio, r.fine, severita, std::move(messaggio));
-  if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
-    j["code"] = k;
-    if (!url_codici.empty())
-      j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
-  }
+  json j = voce_lsp(proprio, r.inizio, r.fine, d.grav, std::move(messaggio));
+  codice_lsp(j, d.codice, url_codici);
   if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
   return j;
 }
 
 }  // namespace
+
+json voce_lsp(const testo_documento& t, std::size_t a, std::size_t b, model::gravita g,
+              std::string messaggio) {
+  return {{"range", intervallo_lsp(t, a, b)},
+          {"severity", checks::numero_gravita(g)},
+          {"source", "scenario-tool"},
+          {"message", std::move(messaggio)}};
+}
+
+void codice_lsp(json& j, model::codice k, const std::string& url_codici) {
+  const std::string_view chiave = model::chiave(k);
+  if (chiave.empty()) return;
+  j["code"] = chiave;
+  if (!url_codici.empty())
+    j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(chiave)}};
+}
+
+json notifica_diagnostiche(const std::string& uri, std::optional<std::int64_t> versione,
+                           json diagnostiche) {
+  json p = {{"uri", uri}, {"diagnostics", std::move(diagnostiche)}};
+  if (versione) p["version"] = *versione;
+  return {
+      {"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", std::move(p)}};
+}
 
 json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
                       const std::string& url_codici, std::vector<correzione>* correzioni) {
@@ -121,13 +134,13 @@ json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
   const testo_documento& proprio = c.testo();
   std::size_t oltre = 0;  // diagnostics past the cap
   auto aggiungi = [&](json j) {
-    if (out.size() >= diagnostiche_massime) return ++oltre, false;
+    if (out.size() >= checks::diagnostiche_per_testo) return ++oltre, false;
     out.push_back(std::move(j));
     return true;
   };
   if (c.mancante && c.proprio == tipo_testo::treno) {
     aggiungi(voce_lsp(
-        proprio, 0, proprio.riga(0).size(), 2,
+        proprio, 0, proprio.riga(0).size(), model::gravita::avviso,
         *c.mancante + "; the rows are checked without it, with no check that needs the line"));
   }
   if (e) {
@@ -137,7 +150,7 @@ json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
       // A problem of the other text is shown where that text is edited; one
       // of no text (a stop of the whole build) in both.
       if (d.testo != mio && d.testo != model::testo_sorgente::nessuno) continue;
-      if (out.size() >= diagnostiche_massime) {
+      if (out.size() >= checks::diagnostiche_per_testo) {
         ++oltre;
         continue;
       }
@@ -153,15 +166,14 @@ json diagnostiche_lsp(const coppia& c, const checks::esito_controllo* e,
   }
   // What the file will not hold once saved.
   for (const carattere_perso& p : proprio.persi()) {
-    aggiungi(voce_lsp(proprio, p.offset, p.offset + 1, 2,
+    aggiungi(voce_lsp(proprio, p.offset, p.offset + 1, model::gravita::avviso,
                       "'" + utf8_di(p.carattere) + "' (" + nome_carattere(p.carattere) +
                           ") is not a Windows-1252 character: the file will not hold it, and saved "
                           "it becomes \"?\""));
   }
   if (oltre > 0) {
-    out.push_back(voce_lsp(proprio, 0, proprio.riga(0).size(), 3,
-                           std::to_string(oltre) + " more diagnostics not shown: only the first " +
-                               std::to_string(diagnostiche_massime) + " of a text are"));
+    out.push_back(voce_lsp(proprio, 0, proprio.riga(0).size(), model::gravita::nota,
+                           checks::nota_omesse(oltre, {})));
   }
   return out;
 }
@@ -174,11 +186,24 @@ void server::pubblica_scheda(const std::string& uri) {
   const std::string uri_corsa = corsa ? corsa->uri : uri_accanto(uri, nome_corsa);
   json d = diagnostiche_scheda(it->second.testo, corsa ? &corsa->testo : nullptr, uri_corsa,
                                url_codici_);
-  invia_({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params",
-           {{"uri", uri}, {"version", it->second.versione}, {"diagnostics", std::move(d)}}}});
+  invia_(notifica_diagnostiche(uri, it->second.versione, std::move(d)));
 }
+
+namespace {
+
+// What is kept of the analysis of a text the editor has not open: which
+// pair it was, without the texts, the check or the diagnostics.
+std::shared_ptr<const analisi> senza_testi(const analisi& a) {
+  auto s = std::make_shared<analisi>();
+  s->versione = a.versione;
+  s->c.proprio = a.c.proprio;
+  s->c.uri_linea = a.c.uri_linea;
+  s->c.uri_treno = a.c.uri_treno;
+  s->c.mancante = a.c.mancante;
+  return s;
+}
+
+}  // namespace
 
 void server::pubblica(const std::string& uri) {
   if (e_scheda(nome_in(uri))) return pubblica_scheda(uri);
@@ -189,9 +214,7 @@ void server::pubblica(const std::string& uri) {
   std::optional<coppia> c = prepara(uri);
   if (!c) {
     if (!aperto) return;
-    invia_({{"jsonrpc", "2.0"},
-            {"method", "textDocument/publishDiagnostics"},
-            {"params", {{"uri", uri}, {"version", *versione}, {"diagnostics", json::array()}}}});
+    invia_(notifica_diagnostiche(uri, versione, json::array()));
     return;
   }
   const std::string url = url_codici_;
@@ -217,12 +240,12 @@ void server::pubblica(const std::string& uri) {
   it = documenti_.find(uri);
   if (aperto && (it == documenti_.end() || it->second.versione != *versione)) return;
   if (!aperto && it != documenti_.end()) return;
-  analisi_[uri] = a;
-  json p = {{"uri", uri}, {"diagnostics", a->diagnostiche}};
-  if (versione) p["version"] = *versione;
-  invia_({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", std::move(p)}});
+  invia_(notifica_diagnostiche(uri, versione, a->diagnostiche));
+  // Of a text the editor has not open only the mark that it was checked is
+  // kept (a change on disk checks it again): no request reads its texts or
+  // its check, and eighty train runs of a folder would hold them all.
+  analisi_[uri] = aperto ? std::move(a) : senza_testi(*a);
+  rilascia_ = rilascia_ || !aperto;
 }
 
 }  // namespace tool::lsp

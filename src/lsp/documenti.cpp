@@ -1,5 +1,6 @@
 // The store of the texts the editor has open: opened, changed, closed, and
 // a text beside another read from the store or from the disk.
+#include "lsp/diagnostiche.hpp"
 #include "lsp/server.hpp"
 #include "lsp/server_interno.hpp"
 
@@ -13,7 +14,7 @@ void server::apri(const json& params) {
   d.uri = td.at("uri").get<std::string>();
   d.lingua = td.value("languageId", "");
   d.versione = td.value("version", std::int64_t{0});
-  d.testo = testo_documento::da_utf8(td.at("text").get<std::string>(), cod_);
+  d.testo = testo_documento::da_utf8(td.at("text").get_ref<const std::string&>(), cod_);
   d.tipo = riconosci(nome_in(d.uri), d.lingua, d.testo.byte());
   std::string uri = d.uri;
   documenti_[uri] = std::move(d);
@@ -27,9 +28,10 @@ void server::cambia(const json& params) {
   documento& d = it->second;
   d.versione = params.at("textDocument").value("version", d.versione + 1);
   for (const json& c : params.at("contentChanges")) {
-    const testo_documento nuovo = testo_documento::da_utf8(c.at("text").get<std::string>(), cod_);
+    testo_documento nuovo =
+        testo_documento::da_utf8(c.at("text").get_ref<const std::string&>(), cod_);
     if (!c.contains("range")) {
-      d.testo = nuovo;
+      d.testo = std::move(nuovo);
       continue;
     }
     const json& r = c.at("range");
@@ -54,9 +56,7 @@ void server::chiudi_documento(const json& params) {
   anteprime_.erase(uri);
   // The train runs that read this line description read the file from now on.
   if (linea) programma_corse(uri, std::chrono::milliseconds(0));
-  invia_({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+  invia_(notifica_diagnostiche(uri, std::nullopt, json::array()));
 }
 
 std::optional<documento> server::leggi_accanto(const std::string& uri_vicino,

@@ -1,5 +1,12 @@
 // The worker: which texts are checked again, when, and the thread that
 // checks them one at a time; files changed on disk schedule their own.
+#include <algorithm>
+#include <cstdlib>  // defines __GLIBC__ with the GNU C library
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "lsp/diagnostiche.hpp"
 #include "lsp/scheda.hpp"
 #include "lsp/server.hpp"
 #include "lsp/server_interno.hpp"
@@ -7,6 +14,19 @@
 namespace tool::lsp {
 
 using nlohmann::json;
+
+namespace {
+
+// The memory freed by the analyses let go, back to the system where the C
+// library keeps it otherwise for later allocations (the process's size is
+// what an editor's user sees).
+void restituisci_memoria() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 void server::file_cambiati(const json& params) {
   for (const json& c : params.at("changes")) {
@@ -21,9 +41,7 @@ void server::file_cambiati(const json& params) {
         // Deleted: what was published for it goes.
         analisi_.erase(uri);
         in_attesa_.erase(uri);
-        invia_({{"jsonrpc", "2.0"},
-                {"method", "textDocument/publishDiagnostics"},
-                {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+        invia_(notifica_diagnostiche(uri, std::nullopt, json::array()));
       } else if (analisi_.count(uri)) {
         programma(uri, ritardo_);
       }
@@ -32,14 +50,28 @@ void server::file_cambiati(const json& params) {
 }
 
 void server::programma_corse(const std::string& uri_linea, std::chrono::milliseconds dopo) {
-  const auto corse = corse_accanto(uri_linea);
   if (!thread_.joinable()) {
-    for (const std::string& u : corse) pubblica(u);
+    const std::string cartella = cartella_di(uri_a_percorso(uri_linea));
+    const auto nomi = cartella.empty() ? std::vector<std::string>{} : elenca(fs_, cartella);
+    for (const std::string& u : corse_accanto(uri_linea, nomi)) pubblica(u);
     return;
   }
-  const auto quando = orologio::now() + dopo;
-  for (const std::string& u : corse) in_attesa_[u] = quando;
+  elenchi_[uri_linea] = orologio::now() + dopo;
   cv_.notify_all();
+}
+
+void server::elenca_corse(std::unique_lock<std::mutex>& lk, const std::string& uri_linea) {
+  const std::string cartella = cartella_di(uri_a_percorso(uri_linea));
+  std::vector<std::string> nomi;
+  if (!cartella.empty()) {
+    lk.unlock();
+    nomi = elenca(fs_, cartella);
+    lk.lock();
+  }
+  // Asked again while the folder was listed: that turn lists it anew.
+  if (elenchi_.count(uri_linea) || chiusura_) return;
+  const auto ora = orologio::now();
+  for (const std::string& u : corse_accanto(uri_linea, nomi)) in_attesa_[u] = ora;
 }
 
 void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
@@ -64,15 +96,36 @@ void server::programma(const std::string& uri, std::chrono::milliseconds dopo) {
 
 void server::lavoratore() {
   std::unique_lock lk(m_);
+  const auto prima_di = [](const auto& m) {
+    return std::min_element(m.begin(), m.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; });
+  };
   while (!fine_) {
-    if (in_attesa_.empty()) {
+    if (in_attesa_.empty() && elenchi_.empty()) {
+      if (rilascia_) {
+        rilascia_ = false;
+        lk.unlock();
+        restituisci_memoria();
+        lk.lock();
+        continue;
+      }
       cv_.wait(lk);
       continue;
     }
-    auto prima = std::min_element(in_attesa_.begin(), in_attesa_.end(),
-                                  [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (orologio::now() < prima->second) {
-      cv_.wait_until(lk, prima->second);
+    auto prima = prima_di(in_attesa_);
+    auto elenco = prima_di(elenchi_);
+    // A folder's listing first when due as soon: the runs it finds join the queue.
+    const bool lista =
+        elenco != elenchi_.end() && (prima == in_attesa_.end() || elenco->second <= prima->second);
+    const auto quando = lista ? elenco->second : prima->second;
+    if (orologio::now() < quando) {
+      cv_.wait_until(lk, quando);
+      continue;
+    }
+    if (lista) {
+      const std::string uri = elenco->first;
+      elenchi_.erase(elenco);
+      elenca_corse(lk, uri);
       continue;
     }
     std::string uri = prima->first;

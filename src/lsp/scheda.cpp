@@ -5,7 +5,9 @@
 
 #include "build/nomi_file.hpp"
 #include "checks/avvisi.hpp"
+#include "checks/presentazione.hpp"
 #include "lsp/analisi.hpp"
+#include "lsp/diagnostiche.hpp"
 #include "lsp/righe.hpp"
 #include "model/codici.hpp"
 
@@ -47,12 +49,10 @@ json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* t
                          const std::string& uri_treno, const std::string& url_codici) {
   json out = json::array();
   if (!treno) {
-    out.push_back({{"range", intervallo_lsp(scheda, 0, scheda.riga(0).size())},
-                   {"severity", 2},
-                   {"source", "scenario-tool"},
-                   {"message", "no train run found beside this card (a file named \"" +
-                                   utf8_sicuro(nome_in(uri_treno)) +
-                                   "\" in the same folder): its stops are not checked"}});
+    out.push_back(voce_lsp(scheda, 0, scheda.riga(0).size(), model::gravita::avviso,
+                           "no train run found beside this card (a file named \"" +
+                               utf8_sicuro(nome_in(uri_treno)) +
+                               "\" in the same folder): its stops are not checked"));
     return out;
   }
   std::vector<model::diagnostica> v;
@@ -68,20 +68,11 @@ json diagnostiche_scheda(const testo_documento& scheda, const testo_documento* t
               {{"uri", uri_treno}, {"range", intervallo_lsp(*treno, n.item.inizio, n.item.fine)}}},
              {"message", utf8_sicuro(n.testo)}});
       } else {
-        messaggio += std::string(n.aiuto ? "\nhelp: " : "\nnote: ") + utf8_sicuro(n.testo);
+        messaggio += '\n' + std::string(checks::nome_nota(n)) + ": " + utf8_sicuro(n.testo);
       }
     }
-    json j = {{"range", intervallo_lsp(scheda, r.inizio, r.fine)},
-              {"severity", d.grav == model::gravita::errore   ? 1
-                           : d.grav == model::gravita::avviso ? 2
-                                                              : 3},
-              {"source", "scenario-tool"},
-              {"message", std::move(messaggio)}};
-    if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
-      j["code"] = k;
-      if (!url_codici.empty())
-        j["codeDescription"] = {{"href", url_codici + "#code-" + std::string(k)}};
-    }
+    json j = voce_lsp(scheda, r.inizio, r.fine, d.grav, std::move(messaggio));
+    codice_lsp(j, d.codice, url_codici);
     if (!correlate.empty()) j["relatedInformation"] = std::move(correlate);
     out.push_back(std::move(j));
   }

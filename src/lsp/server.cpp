@@ -82,7 +82,7 @@ void server::cornice_errata(const std::string& motivo) {
   errore(nullptr, errore_sintassi, "bad message framing: " + motivo);
 }
 
-void server::gestisci(const std::string& corpo) {
+void server::gestisci(std::string corpo) {
   if (troppo_annidato(corpo)) {
     std::lock_guard lk(m_);
     return errore(
@@ -90,6 +90,7 @@ void server::gestisci(const std::string& corpo) {
         "the message nests deeper than " + std::to_string(profondita_massima) + " levels");
   }
   json m = json::parse(corpo, nullptr, false);
+  std::string().swap(corpo);
   std::unique_lock lk(m_);
   if (m.is_discarded()) return errore(nullptr, errore_sintassi, "the message is not valid JSON");
   if (!m.is_object()) return errore(nullptr, richiesta_non_valida, "a message is a JSON object");
@@ -112,7 +113,8 @@ void server::gestisci(const std::string& corpo) {
     return;
   }
   // Absent and null params are the same: none.
-  json params = m.contains("params") && !m["params"].is_null() ? m["params"] : json::object();
+  json params =
+      m.contains("params") && !m["params"].is_null() ? std::move(m["params"]) : json::object();
   if (!params.is_object() && !params.is_array()) {
     if (ha_id) errore(id, parametri_non_validi, "params are an object or an array");
     return;
@@ -134,6 +136,7 @@ void server::richiesta(const json& id, const std::string& metodo, const json& pa
     if (metodo == "shutdown") {
       chiusura_ = true;
       in_attesa_.clear();
+      elenchi_.clear();
       return rispondi(id, nullptr);
     }
     if (metodo == "textDocument/hover") return rispondi(id, hover(params));

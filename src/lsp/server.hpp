@@ -57,8 +57,9 @@ class server {
   server(const server&) = delete;
   server& operator=(const server&) = delete;
 
-  // One message body as received.
-  void gestisci(const std::string& corpo);
+  // One message body as received: freed once parsed, so that a large one
+  // is not held as text and as JSON at once while it is handled.
+  void gestisci(std::string corpo);
   // A framing error: the protocol's parse error, with no id.
   void cornice_errata(const std::string& motivo);
   // Set once "exit" arrived: the process's exit status (0 after shutdown).
@@ -95,8 +96,14 @@ class server {
   void programma(const std::string& uri, std::chrono::milliseconds dopo);
   void programma_corse(const std::string& uri_linea, std::chrono::milliseconds dopo);
   void pubblica(const std::string& uri);
-  // The train runs in the folder of `uri`: the open ones and those on disk.
-  std::vector<std::string> corse_accanto(const std::string& uri);
+  // The train runs in the folder of `uri`: the open ones and those on disk
+  // among `nomi`, the folder's names as listed.
+  std::vector<std::string> corse_accanto(const std::string& uri,
+                                         const std::vector<std::string>& nomi);
+  // The worker's turn for a line description in `elenchi_`: its folder is
+  // listed without the lock (a folder of a hundred thousand files does not
+  // hold up the editor's requests) and its train runs are checked.
+  void elenca_corse(std::unique_lock<std::mutex>& lk, const std::string& uri_linea);
   void lavoratore();
   // The texts to check with the text `uri`, open or on disk (with the lock held).
   std::optional<coppia> prepara(const std::string& uri);
@@ -134,7 +141,13 @@ class server {
   std::map<std::string, std::shared_ptr<const analisi>> analisi_;  // by URI, open or not
   std::set<std::string> anteprime_;  // the texts whose picture the editor shows
   std::map<std::string, std::chrono::steady_clock::time_point> in_attesa_;
+  // The line descriptions whose folder's train runs are to be checked again,
+  // and when: one turn for each however many changes asked for it.
+  std::map<std::string, std::chrono::steady_clock::time_point> elenchi_;
   bool fine_ = false;
+  // Set when the analysis of an unopened text was let go: once the queue is
+  // empty the worker gives the freed memory back to the system.
+  bool rilascia_ = false;
   std::thread thread_;
 };
 

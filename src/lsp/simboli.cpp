@@ -10,6 +10,32 @@ namespace tool::lsp {
 
 using nlohmann::json;
 
+namespace {
+
+// The outline's entry of a row with a name, a station or a sign (null for
+// other rows): named by the item the build stores as the name, the row's
+// text item (the 17th after the keyword of a station, the second of a
+// sign); a row too short has none and is named by its kind.
+json simbolo_con_nome(const testo_documento& d, const riga_analizzata& r, std::size_t base) {
+  const std::size_t testo_k = reader::descrivi(r.tipo->g).letture.find('T');
+  if (testo_k == std::string_view::npos) return nullptr;
+  const item_riga& k = r.item.front();
+  const std::size_t k_nome = testo_k + 1;
+  const item_riga& ultimo = r.item.size() > k_nome ? r.item[k_nome] : r.item.back();
+  std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
+  if (nome.empty()) nome = std::string(r.tipo->nome);
+  return {
+      {"name", nome},
+      {"detail", std::string(r.tipo->nome) +
+                     (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
+      {"kind", r.tipo->g == reader::genere::stazione ? 19 : 15},
+      {"range", intervallo_lsp(d, base + k.inizio, base + ultimo.fine)},
+      {"selectionRange", intervallo_lsp(d, base + ultimo.inizio, base + ultimo.fine)},
+      {"children", json::array()}};
+}
+
+}  // namespace
+
 json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, bool gerarchia) {
   json radice = json::array();
   json piatti = json::array();
@@ -33,24 +59,8 @@ json simboli(tipo_testo t, const testo_documento& d, const std::string& uri, boo
                  {"range", intervallo_lsp(d, base, base + testo.size())},
                  {"selectionRange", intervallo_lsp(d, base + k.inizio, base + k.fine)},
                  {"children", json::array()}};
-    } else if (const std::size_t testo_k =
-                   r.tipo ? reader::descrivi(r.tipo->g).letture.find('T') : std::string_view::npos;
-               testo_k != std::string_view::npos) {
-      // The item the build stores as the name, the row's text item: the
-      // 17th after the keyword of a station, the second of a sign; a row too
-      // short has none.
-      const std::size_t k_nome = testo_k + 1;
-      const item_riga& ultimo = r.item.size() > k_nome ? r.item[k_nome] : r.item.back();
-      std::string nome = r.item.size() > k_nome ? utf8_sicuro(ultimo.testo) : std::string();
-      if (nome.empty()) nome = std::string(r.tipo->nome);
-      simbolo = {{"name", nome},
-                 {"detail",
-                  std::string(r.tipo->nome) +
-                      (r.posizione ? " at " + std::to_string(*r.posizione) + " m" : std::string())},
-                 {"kind", r.tipo->g == reader::genere::stazione ? 19 : 15},
-                 {"range", intervallo_lsp(d, base + k.inizio, base + ultimo.fine)},
-                 {"selectionRange", intervallo_lsp(d, base + ultimo.inizio, base + ultimo.fine)},
-                 {"children", json::array()}};
+    } else if (r.tipo) {
+      simbolo = simbolo_con_nome(d, r, base);
     }
     if (testo.find_first_not_of(' ') != std::string_view::npos)
       fine_contenuto = base + testo.size();

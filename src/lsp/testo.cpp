@@ -7,10 +7,18 @@
 
 namespace tool::lsp {
 
+testo_documento::testo_documento() {
+  // One text of no bytes, shared by every empty document.
+  static const std::shared_ptr<const dati> vuoto = std::make_shared<const dati>();
+  d_ = vuoto;
+}
+
+testo_documento::testo_documento(dati d) : d_(std::make_shared<const dati>(std::move(d))) {}
+
 testo_documento testo_documento::da_utf8(std::string_view utf8, codifica c) {
-  testo_documento t;
-  t.cod_ = c;
-  t.byte_.reserve(utf8.size());
+  dati t;
+  t.cod = c;
+  t.byte.reserve(utf8.size());
   // One character at a time, so that each byte is known to stand for it.
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t cp = 0;
@@ -19,115 +27,114 @@ testo_documento testo_documento::da_utf8(std::string_view utf8, codifica c) {
       n = 1;
       cp = 0xFFFD;
     }
-    const std::size_t offset = t.byte_.size();
+    const std::size_t offset = t.byte.size();
     if (n == 1) {
-      t.byte_ += utf8[i];
+      t.byte += utf8[i];
     } else {
       const std::string b = model::utf8_a_cp1252(utf8.substr(i, n));
-      t.byte_ += b.size() == 1 ? b[0] : '?';
-      if (b.size() != 1 || b[0] == '?') t.persi_.push_back({offset, cp});
+      t.byte += b.size() == 1 ? b[0] : '?';
+      if (b.size() != 1 || b[0] == '?') t.persi.push_back({offset, cp});
     }
     const std::size_t unita = c == codifica::utf8 ? n : (cp > 0xFFFF ? 2 : 1);
-    if (unita > 1) t.aggiungi_largo(offset, unita);
+    if (unita > 1) aggiungi_largo(t, offset, unita);
     i += n;
   }
-  t.indicizza();
-  return t;
+  t.linee = reader::linee_testo(t.byte);
+  return testo_documento(std::move(t));
 }
 
 testo_documento testo_documento::da_byte(std::string byte, codifica c) {
-  testo_documento t;
-  t.cod_ = c;
-  t.byte_ = std::move(byte);
+  dati t;
+  t.cod = c;
+  t.byte = std::move(byte);
   // Every character of the code page is in the Basic Multilingual Plane:
   // one UTF-16 unit each, two or three UTF-8 bytes above ASCII.
   if (c == codifica::utf8) {
-    for (std::size_t i = 0; i < t.byte_.size(); ++i) {
-      const auto b = static_cast<unsigned char>(t.byte_[i]);
+    for (std::size_t i = 0; i < t.byte.size(); ++i) {
+      const auto b = static_cast<unsigned char>(t.byte[i]);
       if (b >= 0x80)
-        t.aggiungi_largo(i, model::cp1252_a_utf8(std::string_view(&t.byte_[i], 1)).size());
+        aggiungi_largo(t, i, model::cp1252_a_utf8(std::string_view(&t.byte[i], 1)).size());
     }
   }
-  t.indicizza();
-  return t;
+  t.linee = reader::linee_testo(t.byte);
+  return testo_documento(std::move(t));
 }
 
-void testo_documento::aggiungi_largo(std::size_t offset, std::size_t unita) {
-  larghi_.push_back(offset);
-  somme_.push_back((somme_.empty() ? 0 : somme_.back()) + unita - 1);
+void testo_documento::aggiungi_largo(dati& d, std::size_t offset, std::size_t unita) {
+  d.larghi.push_back(offset);
+  d.somme.push_back((d.somme.empty() ? 0 : d.somme.back()) + unita - 1);
 }
 
 std::size_t testo_documento::extra_prima(std::size_t offset) const {
-  auto it = std::lower_bound(larghi_.begin(), larghi_.end(), offset);
-  const auto k = static_cast<std::size_t>(it - larghi_.begin());
-  return k == 0 ? 0 : somme_[k - 1];
+  auto it = std::lower_bound(d_->larghi.begin(), d_->larghi.end(), offset);
+  const auto k = static_cast<std::size_t>(it - d_->larghi.begin());
+  return k == 0 ? 0 : d_->somme[k - 1];
 }
 
 void testo_documento::sostituisci(std::size_t a, std::size_t b, const testo_documento& nuovo) {
-  a = std::min(a, byte_.size());
-  b = std::clamp(b, a, byte_.size());
-  testo_documento t;
-  t.cod_ = cod_;
-  t.byte_.reserve(byte_.size() - (b - a) + nuovo.byte_.size());
-  t.byte_.append(byte_, 0, a);
-  t.byte_ += nuovo.byte_;
-  t.byte_.append(byte_, b, std::string::npos);
-  const std::size_t spostamento = a + nuovo.byte_.size();
+  a = std::min(a, d_->byte.size());
+  b = std::clamp(b, a, d_->byte.size());
+  dati t;
+  t.cod = d_->cod;
+  t.byte.reserve(d_->byte.size() - (b - a) + nuovo.d_->byte.size());
+  t.byte.append(d_->byte, 0, a);
+  t.byte += nuovo.d_->byte;
+  t.byte.append(d_->byte, b, std::string::npos);
+  const std::size_t spostamento = a + nuovo.d_->byte.size();
   // The wide bytes and the lost characters before, inside (the new ones) and after.
-  auto unita_di = [](const testo_documento& d, std::size_t k) {
-    return d.somme_[k] - (k == 0 ? 0 : d.somme_[k - 1]) + 1;
+  auto unita_di = [](const dati& d, std::size_t k) {
+    return d.somme[k] - (k == 0 ? 0 : d.somme[k - 1]) + 1;
   };
-  for (std::size_t k = 0; k < larghi_.size() && larghi_[k] < a; ++k)
-    t.aggiungi_largo(larghi_[k], unita_di(*this, k));
-  for (std::size_t k = 0; k < nuovo.larghi_.size(); ++k)
-    t.aggiungi_largo(nuovo.larghi_[k] + a, unita_di(nuovo, k));
-  for (std::size_t k = 0; k < larghi_.size(); ++k) {
-    if (larghi_[k] >= b) t.aggiungi_largo(larghi_[k] - b + spostamento, unita_di(*this, k));
+  for (std::size_t k = 0; k < d_->larghi.size() && d_->larghi[k] < a; ++k)
+    aggiungi_largo(t, d_->larghi[k], unita_di(*d_, k));
+  for (std::size_t k = 0; k < nuovo.d_->larghi.size(); ++k)
+    aggiungi_largo(t, nuovo.d_->larghi[k] + a, unita_di(*nuovo.d_, k));
+  for (std::size_t k = 0; k < d_->larghi.size(); ++k) {
+    if (d_->larghi[k] >= b) aggiungi_largo(t, d_->larghi[k] - b + spostamento, unita_di(*d_, k));
   }
-  for (const carattere_perso& p : persi_) {
-    if (p.offset < a) t.persi_.push_back(p);
+  for (const carattere_perso& p : d_->persi) {
+    if (p.offset < a) t.persi.push_back(p);
   }
-  for (carattere_perso p : nuovo.persi_) {
+  for (carattere_perso p : nuovo.d_->persi) {
     p.offset += a;
-    t.persi_.push_back(p);
+    t.persi.push_back(p);
   }
-  for (carattere_perso p : persi_) {
+  for (carattere_perso p : d_->persi) {
     if (p.offset < b) continue;
     p.offset = p.offset - b + spostamento;
-    t.persi_.push_back(p);
+    t.persi.push_back(p);
   }
-  t.indicizza();
-  *this = std::move(t);
+  t.linee = reader::linee_testo(t.byte);
+  d_ = std::make_shared<const dati>(std::move(t));
 }
 
-void testo_documento::indicizza() { linee_ = reader::linee_testo(byte_); }
-
 std::string_view testo_documento::riga(std::size_t r) const {
-  if (r >= linee_.numero()) return {};
-  return std::string_view(byte_).substr(linee_.inizio[r], linee_.fine[r] - linee_.inizio[r]);
+  if (r >= d_->linee.numero()) return {};
+  return std::string_view(d_->byte).substr(d_->linee.inizio[r],
+                                           d_->linee.fine[r] - d_->linee.inizio[r]);
 }
 
 posizione testo_documento::a_posizione(std::size_t offset) const {
-  offset = std::min(offset, byte_.size());
-  const std::size_t r = linee_.di(offset);
-  const std::size_t a = linee_.inizio[r];
+  offset = std::min(offset, d_->byte.size());
+  const std::size_t r = d_->linee.di(offset);
+  const std::size_t a = d_->linee.inizio[r];
   // Inside a CR LF pair the column is the line end's.
-  offset = std::min(offset, linee_.fine[r]);
+  offset = std::min(offset, d_->linee.fine[r]);
   return {r, offset - a + extra_prima(offset) - extra_prima(a)};
 }
 
 std::size_t testo_documento::a_offset(posizione p) const {
-  if (p.riga >= linee_.numero()) return byte_.size();
-  const std::size_t a = linee_.inizio[p.riga];
-  const std::size_t fine = linee_.fine[p.riga];
+  if (p.riga >= d_->linee.numero()) return d_->byte.size();
+  const std::size_t a = d_->linee.inizio[p.riga];
+  const std::size_t fine = d_->linee.fine[p.riga];
   std::size_t unita = 0;
   std::size_t i = a;
-  auto d = std::lower_bound(larghi_.begin(), larghi_.end(), a);
+  auto d = std::lower_bound(d_->larghi.begin(), d_->larghi.end(), a);
   while (i < fine) {
     std::size_t w = 1;
-    if (d != larghi_.end() && *d == i) {
-      const auto k = static_cast<std::size_t>(d - larghi_.begin());
-      w = somme_[k] - (k == 0 ? 0 : somme_[k - 1]) + 1;
+    if (d != d_->larghi.end() && *d == i) {
+      const auto k = static_cast<std::size_t>(d - d_->larghi.begin());
+      w = d_->somme[k] - (k == 0 ? 0 : d_->somme[k - 1]) + 1;
       ++d;
     }
     if (unita + w > p.carattere) break;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,40 +35,46 @@ struct carattere_perso {
 
 class testo_documento {
  public:
-  testo_documento() = default;
+  testo_documento();
   // From the editor's text (UTF-8).
   static testo_documento da_utf8(std::string_view utf8, codifica c = codifica::utf16);
   // From a file's bytes (Windows-1252).
   static testo_documento da_byte(std::string byte, codifica c = codifica::utf16);
 
-  const std::string& byte() const { return byte_; }
+  const std::string& byte() const { return d_->byte; }
   // The characters that became "?", in order.
-  const std::vector<carattere_perso>& persi() const { return persi_; }
+  const std::vector<carattere_perso>& persi() const { return d_->persi; }
   // Bytes [a, b) replaced by the text `nuovo` (of the same columns).
   void sostituisci(std::size_t a, std::size_t b, const testo_documento& nuovo);
   // Line and column of a byte offset (clamped to the text).
   posizione a_posizione(std::size_t offset) const;
   // The byte offset of a line and column (clamped to that line).
   std::size_t a_offset(posizione p) const;
-  std::size_t righe() const { return linee_.numero(); }
+  std::size_t righe() const { return d_->linee.numero(); }
   // The bytes of line `r` without its line end.
   std::string_view riga(std::size_t r) const;
   std::size_t inizio_riga(std::size_t r) const {
-    return r < linee_.numero() ? linee_.inizio[r] : byte_.size();
+    return r < d_->linee.numero() ? d_->linee.inizio[r] : d_->byte.size();
   }
 
  private:
-  void indicizza();
-  void aggiungi_largo(std::size_t offset, std::size_t unita);
+  // The text and its indexes, never changed once made: a copy of a document
+  // (the analysis's, the worker's) shares them, and an edit makes new ones.
+  struct dati {
+    codifica cod = codifica::utf16;
+    std::string byte;
+    reader::linee_testo linee;  // where each line begins and ends
+    std::vector<std::size_t>
+        larghi;                      // offsets of bytes that stand for more than one unit, in order
+    std::vector<std::size_t> somme;  // somme[k]: extra units of larghi[0..k]
+    std::vector<carattere_perso> persi;
+  };
+  explicit testo_documento(dati d);
+  static void aggiungi_largo(dati& d, std::size_t offset, std::size_t unita);
   // Units beyond one each of the bytes before `offset`.
   std::size_t extra_prima(std::size_t offset) const;
 
-  codifica cod_ = codifica::utf16;
-  std::string byte_;
-  reader::linee_testo linee_;        // where each line begins and ends
-  std::vector<std::size_t> larghi_;  // offsets of bytes that stand for more than one unit, in order
-  std::vector<std::size_t> somme_;   // somme_[k]: extra units of larghi_[0..k]
-  std::vector<carattere_perso> persi_;
+  std::shared_ptr<const dati> d_;
 };
 
 // file: URIs and paths (UTF-8). A URI that is not a file: URI gives "".

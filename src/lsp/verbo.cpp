@@ -56,7 +56,8 @@ int servi_lsp(std::istream& in, std::ostream& out, std::chrono::milliseconds rit
   for (;;) {
     switch (lsp::leggi_messaggio(in, corpo, motivo)) {
       case lsp::esito_cornice::messaggio:
-        s.gestisci(corpo);
+        s.gestisci(std::move(corpo));
+        corpo.clear();
         if (auto u = s.uscita()) return fine(*u);
         break;
       case lsp::esito_cornice::errata:

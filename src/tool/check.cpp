@@ -132,8 +132,8 @@ int verbo_explain(std::span<const std::string> args, std::ostream& out, std::ost
     return errore_uso(
         err, "explain",
         "unknown code '" + o.posizionali[0] + "'; 'scenario-tool explain --list' lists them");
-  out << (v->grav == model::gravita::avviso ? "warning" : "error") << "[" << v->chiave << "] "
-      << v->nome << ": " << v->messaggio << "\n\n"
+  out << checks::nome_gravita(v->grav) << "[" << v->chiave << "] " << v->nome << ": "
+      << v->messaggio << "\n\n"
       << v->spiegazione << "\n";
   return 0;
 }

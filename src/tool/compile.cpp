@@ -76,7 +76,7 @@ void riporta_json(std::ostream& out, std::int32_t codice, std::int32_t posizione
   }
   json avvisi = json::array();
   std::size_t omesse[3];
-  for (const model::diagnostica* x : da_mostrare(c.diagnostiche, omesse)) {
+  for (const model::diagnostica* x : checks::da_mostrare(c.diagnostiche, omesse)) {
     if (x->grav == model::gravita::avviso) avvisi.push_back(riga_breve(*x, t));
   }
   if (!avvisi.empty()) o["warnings"] = std::move(avvisi);

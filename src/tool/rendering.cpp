@@ -33,10 +33,6 @@ const std::string& nome_di(const checks::testi_autore& t, testo_sorgente s) {
                                        : nessuno;
 }
 
-std::string_view parola_grav(model::gravita g) {
-  return g == model::gravita::errore ? "error" : g == model::gravita::avviso ? "warning" : "note";
-}
-
 // Where a diagnostic's caret goes: the item, or the row where the item is
 // not known.
 model::intervallo punto(const model::diagnostica& d) {
@@ -98,7 +94,7 @@ std::string prefisso(const luogo& l) {
 // "warning[W4]": the severity and the code's key (the codes table's own
 // letters and digits).
 void gravita_in(std::string& out, const model::diagnostica& d) {
-  out += parola_grav(d.grav);
+  out += checks::nome_gravita(d.grav);
   if (const std::string_view k = model::chiave(d.codice); !k.empty()) {
     out += '[';
     out += k;
@@ -190,6 +186,58 @@ std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& 
   return s;
 }
 
+namespace {
+
+// The source line of a diagnostic at a row, cut around the item when it is
+// longer than fits, between margins, with the caret under the item; gives
+// the margin's width, which the notes keep.
+std::size_t riga_sorgente_in(std::string& out, const colori& c, const model::diagnostica& d,
+                             const checks::testi_autore& t, const luogo& l, const resa& r) {
+  const std::string_view b = testo_di(t, d.testo);
+  const model::intervallo p = punto(d);
+  const std::size_t at = std::min(p.inizio, b.size());
+  // The line from the lines found once: a look-up, whatever the line's length.
+  const reader::linee_testo& linee = t.linee(d.testo);
+  const std::size_t ln = linee.di(at);
+  std::size_t a = std::min(linee.inizio[ln], at), z = std::max(linee.fine[ln], at);
+  if (at > 0 && at < b.size() && b[at - 1] == '\r' && b[at] == '\n') a = z = at;
+  std::size_t da = a, a_fine = z;
+  const std::size_t w = std::max<std::size_t>(r.larghezza, 40);
+  if (z - a > w) {
+    da = at - a > w / 3 ? at - w / 3 : a;
+    a_fine = std::min(z, da + w);
+  }
+  const model::cifre numero(l.riga);
+  const std::size_t margine = numero.n + 1;
+  margine_in(out, c, {}, margine, '|');
+  out += '\n';
+  margine_in(out, c, numero.testo(), margine, '|');
+  out += ' ';
+  if (da > a) out += "...";
+  for (std::size_t i = da; i < a_fine;) {
+    // Printable ASCII stands for itself: taken a run at a time.
+    const std::size_t j = model::fine_stampabile(b.substr(0, a_fine), i);
+    out.append(b.data() + i, j - i);
+    if (j == a_fine) break;
+    mostra_in(out, static_cast<unsigned char>(b[j]));
+    i = j + 1;
+  }
+  if (a_fine < z) out += "...";
+  out += '\n';
+  margine_in(out, c, {}, margine, '|');
+  out += ' ';
+  out.append((da > a ? 3 : 0) + (at - da), ' ');
+  const std::size_t fine = std::min(std::max(p.fine, at), a_fine);
+  c.apri(out, colore_grav(d.grav));
+  out += '^';
+  if (fine > at + 1) out.append(fine - at - 1, '~');
+  c.chiudi(out);
+  out += '\n';
+  return margine;
+}
+
+}  // namespace
+
 void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t,
               const resa& r) {
   const colori c{r.colore};
@@ -208,55 +256,11 @@ void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi
   model::per_terminale_in(out, d.messaggio);
   c.chiudi(out);
   out += '\n';
-
-  std::size_t margine = 3;
-  if (l.in_testo) {
-    // The source line, cut around the item when it is longer than fits.
-    const std::string_view b = testo_di(t, d.testo);
-    const model::intervallo p = punto(d);
-    const std::size_t at = std::min(p.inizio, b.size());
-    // The line from the lines found once: a look-up, whatever the line's length.
-    const reader::linee_testo& linee = t.linee(d.testo);
-    const std::size_t ln = linee.di(at);
-    std::size_t a = std::min(linee.inizio[ln], at), z = std::max(linee.fine[ln], at);
-    if (at > 0 && at < b.size() && b[at - 1] == '\r' && b[at] == '\n') a = z = at;
-    std::size_t da = a, a_fine = z;
-    const std::size_t w = std::max<std::size_t>(r.larghezza, 40);
-    if (z - a > w) {
-      da = at - a > w / 3 ? at - w / 3 : a;
-      a_fine = std::min(z, da + w);
-    }
-    const model::cifre numero(l.riga);
-    margine = numero.n + 1;
-    margine_in(out, c, {}, margine, '|');
-    out += '\n';
-    margine_in(out, c, numero.testo(), margine, '|');
-    out += ' ';
-    if (da > a) out += "...";
-    for (std::size_t i = da; i < a_fine;) {
-      // Printable ASCII stands for itself: taken a run at a time.
-      const std::size_t j = model::fine_stampabile(b.substr(0, a_fine), i);
-      out.append(b.data() + i, j - i);
-      if (j == a_fine) break;
-      mostra_in(out, static_cast<unsigned char>(b[j]));
-      i = j + 1;
-    }
-    if (a_fine < z) out += "...";
-    out += '\n';
-    margine_in(out, c, {}, margine, '|');
-    out += ' ';
-    out.append((da > a ? 3 : 0) + (at - da), ' ');
-    const std::size_t fine = std::min(std::max(p.fine, at), a_fine);
-    c.apri(out, colore_grav(d.grav));
-    out += '^';
-    if (fine > at + 1) out.append(fine - at - 1, '~');
-    c.chiudi(out);
-    out += '\n';
-  }
+  const std::size_t margine = l.in_testo ? riga_sorgente_in(out, c, d, t, l, r) : 3;
   for (const model::nota_diagnostica& n : d.note) {
     margine_in(out, c, {}, margine, '=');
     out += ' ';
-    c(out, grassetto, n.aiuto ? "help:" : "note:");
+    c(out, grassetto, std::string(checks::nome_nota(n)) + ':');
     out += ' ';
     if (n.dove != testo_sorgente::nessuno)
       prefisso_in(out, luogo_in(t, n.dove, n.item, true), true);
@@ -274,30 +278,6 @@ std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, co
 std::string riassunto(int errori, int avvisi) {
   return std::to_string(errori) + (errori == 1 ? " error, " : " errors, ") +
          std::to_string(avvisi) + (avvisi == 1 ? " warning" : " warnings");
-}
-
-std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diagnostica>& v,
-                                                   std::size_t (&omesse)[3]) {
-  std::size_t visti[3] = {0, 0, 0};
-  omesse[0] = omesse[1] = omesse[2] = 0;
-  std::vector<const model::diagnostica*> scelte;
-  scelte.reserve(std::min(v.size(), 3 * diagnostiche_per_testo));
-  for (const model::diagnostica& d : v) {
-    const auto k = std::min<std::size_t>(static_cast<std::size_t>(d.testo), 2);
-    if (visti[k] < diagnostiche_per_testo) {
-      ++visti[k];
-      scelte.push_back(&d);
-    } else {
-      ++omesse[k];
-    }
-  }
-  return scelte;
-}
-
-std::string nota_omesse(std::size_t n, const std::string& file) {
-  return std::to_string(n) + " more diagnostic" + (n == 1 ? "" : "s") +
-         (file.empty() ? "" : " of " + file) + " not shown: at most " +
-         std::to_string(diagnostiche_per_testo) + " of one text are";
 }
 
 namespace {
@@ -323,6 +303,76 @@ json json_diagnostica(std::string_view gravita, std::string_view codice, const l
 
 }  // namespace
 
+namespace {
+
+// The follow-ons of one cause stand together after it: past the first few,
+// the rest of the run is summed up in one note.
+class seguiti_di_una_causa {
+ public:
+  seguiti_di_una_causa(const checks::testi_autore& t, const colori& c) : t_(t), c_(c) {}
+
+  // Whether `d` is shown in full; a diagnostic of another cause first
+  // closes the run before it (its note into `out`).
+  bool mostra(const model::diagnostica& d, std::string& out) {
+    if (causa_ && !stessa_causa(*causa_, d)) chiudi(out);
+    if (!d.causa) return true;
+    if (!causa_) causa_ = &d;
+    if (++seguiti_ <= seguiti_mostrati) return true;
+    ++taciuti_;
+    return false;
+  }
+
+  // The note of the run's follow-ons left out, when there are any.
+  void chiudi(std::string& out) {
+    if (taciuti_ > 0) {
+      const model::diagnostica::causa_diagnostica& k = *causa_->causa;
+      c_(out, grassetto, "note");
+      out += ": ";
+      const luogo l = luogo_in(t_, k.testo, k.item, true);
+      std::string frase = std::to_string(taciuti_) + " more diagnostic" +
+                          (taciuti_ == 1 ? "" : "s") + " following from line " +
+                          std::to_string(l.riga) + " of " + std::string(l.file) + " (" +
+                          std::string(model::chiave(k.codice)) + ") not shown: fix that row first";
+      model::per_terminale_in(out, frase);
+      out += "\n\n";
+    }
+    causa_ = nullptr;
+    seguiti_ = taciuti_ = 0;
+  }
+
+ private:
+  static bool stessa_causa(const model::diagnostica& a, const model::diagnostica& b) {
+    return a.causa && b.causa && a.causa->testo == b.causa->testo &&
+           a.causa->item.inizio == b.causa->item.inizio;
+  }
+
+  const checks::testi_autore& t_;
+  const colori& c_;
+  const model::diagnostica* causa_ = nullptr;
+  std::size_t seguiti_ = 0, taciuti_ = 0;
+};
+
+// After the diagnostics: the notes of those left out of each text, then the
+// summary (or `chiusura` in its place).
+void chiusura_in(std::string& out, const colori& c, const checks::esito_controllo& e,
+                 const checks::testi_autore& t, const std::size_t (&omesse)[3],
+                 const std::string& chiusura) {
+  for (int k = 0; k < 3; ++k) {
+    if (omesse[k] == 0) continue;
+    const std::string& file = nome_di(t, gruppi[k]);
+    c(out, grassetto, "note");
+    out += ": ";
+    model::per_terminale_in(out, checks::nota_omesse(omesse[k], file));
+    out += "\n\n";
+  }
+  if (e.errori + e.avvisi > 0) {
+    c(out, grassetto, chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura);
+    out += '\n';
+  }
+}
+
+}  // namespace
+
 void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r,
                  std::ostream& out, const std::string& chiusura) {
   // Written in pieces of some tens of kilobytes: the standard error stream
@@ -333,39 +383,9 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
   blocco.reserve(pezzo + 4096);
   std::size_t omesse[3];
   const colori c{r.colore};
-  // The follow-ons of one cause stand together after it: past the first
-  // few, the rest of the run is summed up in one note.
-  const model::diagnostica* causa_corrente = nullptr;
-  std::size_t seguiti = 0, taciuti = 0;
-  auto chiudi_seguiti = [&] {
-    if (taciuti > 0) {
-      const model::diagnostica::causa_diagnostica& k = *causa_corrente->causa;
-      c(blocco, grassetto, "note");
-      blocco += ": ";
-      const luogo l = luogo_in(t, k.testo, k.item, true);
-      std::string frase = std::to_string(taciuti) + " more diagnostic" + (taciuti == 1 ? "" : "s") +
-                          " following from line " + std::to_string(l.riga) + " of " +
-                          std::string(l.file) + " (" + std::string(model::chiave(k.codice)) +
-                          ") not shown: fix that row first";
-      model::per_terminale_in(blocco, frase);
-      blocco += "\n\n";
-    }
-    causa_corrente = nullptr;
-    seguiti = taciuti = 0;
-  };
-  const auto stessa_causa = [](const model::diagnostica& a, const model::diagnostica& b) {
-    return a.causa && b.causa && a.causa->testo == b.causa->testo &&
-           a.causa->item.inizio == b.causa->item.inizio;
-  };
-  for (const model::diagnostica* d : da_mostrare(e.diagnostiche, omesse)) {
-    if (causa_corrente && !stessa_causa(*causa_corrente, *d)) chiudi_seguiti();
-    if (d->causa) {
-      if (!causa_corrente) causa_corrente = d;
-      if (++seguiti > seguiti_mostrati) {
-        ++taciuti;
-        continue;
-      }
-    }
+  seguiti_di_una_causa seguiti(t, c);
+  for (const model::diagnostica* d : checks::da_mostrare(e.diagnostiche, omesse)) {
+    if (!seguiti.mostra(*d, blocco)) continue;
     rendi_in(blocco, *d, t, r);
     blocco += '\n';
     if (blocco.size() >= pezzo) {
@@ -373,19 +393,8 @@ void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t
       blocco.clear();
     }
   }
-  chiudi_seguiti();
-  for (int k = 0; k < 3; ++k) {
-    if (omesse[k] == 0) continue;
-    const std::string& file = nome_di(t, gruppi[k]);
-    c(blocco, grassetto, "note");
-    blocco += ": ";
-    model::per_terminale_in(blocco, nota_omesse(omesse[k], file));
-    blocco += "\n\n";
-  }
-  if (e.errori + e.avvisi > 0) {
-    c(blocco, grassetto, chiusura.empty() ? riassunto(e.errori, e.avvisi) : chiusura);
-    blocco += '\n';
-  }
+  seguiti.chiudi(blocco);
+  chiusura_in(blocco, c, e, t, omesse, chiusura);
   out << blocco;
 }
 
@@ -393,29 +402,27 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte,
                        const checks::testi_autore& t) {
   std::size_t omesse[3];
   json v = json::array();
-  for (const model::diagnostica* d : da_mostrare(tutte, omesse)) {
+  for (const model::diagnostica* d : checks::da_mostrare(tutte, omesse)) {
     json note = json::array();
     for (const model::nota_diagnostica& n : d->note) {
       std::string dove;
       if (n.dove != testo_sorgente::nessuno) dove = prefisso(luogo_in(t, n.dove, n.item, true));
-      note.push_back((std::string(n.aiuto ? "help: " : "note: ") + dove).append(n.testo));
+      note.push_back((std::string(checks::nome_nota(n)) + ": " + dove).append(n.testo));
     }
-    v.push_back(json_diagnostica(parola_grav(d->grav), model::chiave(d->codice), luogo_di(*d, t),
-                                 d->messaggio, std::move(note)));
-    if (d->causa) {
+    v.push_back(json_diagnostica(checks::nome_gravita(d->grav), model::chiave(d->codice),
+                                 luogo_di(*d, t), d->messaggio, std::move(note)));
+    if (const auto k = checks::causa_di(*d)) {
       // The diagnostic it follows from, where a program can find it.
-      const luogo l = luogo_in(t, d->causa->testo, d->causa->item, true);
-      v.back()["related"] = json::array({json{{"file", l.file},
-                                              {"line", l.riga},
-                                              {"column", l.colonna},
-                                              {"code", model::chiave(d->causa->codice)}}});
+      const luogo l = luogo_in(t, k->testo, k->item, true);
+      v.back()["related"] = json::array(
+          {json{{"file", l.file}, {"line", l.riga}, {"column", l.colonna}, {"code", k->chiave}}});
     }
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;
     const std::string& file = nome_di(t, gruppi[k]);
-    v.push_back(
-        json_diagnostica("note", "", luogo{file}, nota_omesse(omesse[k], file), json::array()));
+    v.push_back(json_diagnostica("note", "", luogo{file}, checks::nota_omesse(omesse[k], file),
+                                 json::array()));
     v.back()["omitted"] = omesse[k];
   }
   return v;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/controllo.hpp"
+#include "checks/presentazione.hpp"
 #include "tool/json.hpp"
 
 namespace tool {
@@ -40,22 +41,11 @@ struct luogo {
 };
 luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t);
 
-// At most this many diagnostics of one text are shown (and put into JSON);
-// one note then says how many more there are. A text of a million faulty
-// rows gives a report a person can read, in bounded time and memory.
-constexpr std::size_t diagnostiche_per_testo = 2000;
 // Of a run of diagnostics that follow from one cause, those shown in full;
-// the rest are summed up in one note (the summary counts them all).
+// the rest are summed up in one note (the summary counts them all). How many
+// of one text are shown, and the note for the rest, are
+// checks::diagnostiche_per_testo, checks::da_mostrare and checks::nota_omesse.
 constexpr std::size_t seguiti_mostrati = 3;
-
-// Those of `v` that are shown: the first `diagnostiche_per_testo` of each
-// text, in order. `omesse` gets, for the line description and the train run
-// (indices 1 and 2, as testo_sorgente), and for those of no text (0), how
-// many are left out.
-std::vector<const model::diagnostica*> da_mostrare(const std::vector<model::diagnostica>& v,
-                                                   std::size_t (&omesse)[3]);
-// The note that says how many diagnostics of a text are left out.
-std::string nota_omesse(std::size_t n, const std::string& file);
 
 // A check's result as a verb reports it, held until the process ends: the
 // tens of thousands of strings of a text with a warning on every row are
@@ -70,7 +60,7 @@ std::string riga_breve(const model::diagnostica& d, const checks::testi_autore& 
 void rendi_in(std::string& out, const model::diagnostica& d, const checks::testi_autore& t,
               const resa& r);
 std::string rendi(const model::diagnostica& d, const checks::testi_autore& t, const resa& r);
-// Every diagnostic shown (see da_mostrare) with the notes of those left out,
+// Every diagnostic shown (see checks::da_mostrare) with the notes of those left out,
 // then "2 errors, 3 warnings" (all of them counted), or `chiusura` in its
 // place, when there is any.
 void rendi_tutte(const checks::esito_controllo& e, const checks::testi_autore& t, const resa& r,

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
   const std::string json = tool::testo_json(tool::json_diagnostiche(e.diagnostiche, t));
   // Each block is short (fuzz_controllo holds it to 4 KiB): with the cap, the
   // report of one text is bounded whatever the number of its diagnostics.
-  FUZZ_CONTROLLA(resa.str().size() < 3 * (tool::diagnostiche_per_testo + 1) * 4096);
+  FUZZ_CONTROLLA(resa.str().size() < 3 * (checks::diagnostiche_per_testo + 1) * 4096);
   FUZZ_CONTROLLA(!json.empty());
   return 0;
 }
