@@ -9,6 +9,7 @@
 #include <string>
 
 #include "checks/controllo.hpp"
+#include "checks/correzioni.hpp"
 #include "lsp/righe.hpp"
 #include "lsp/testo.hpp"
 
@@ -31,18 +32,11 @@ struct coppia {
 // check that needs nothing of the line still runs.
 std::optional<checks::esito_controllo> controlla_coppia(const coppia& c);
 
-// A quick fix: one edit of the edited text (Windows-1252 bytes) that answers
-// one diagnostic.
-struct correzione {
-  std::string titolo;
-  std::size_t inizio = 0, fine = 0;  // the bytes replaced
-  std::string testo;
+// A quick fix: the edit of the edited text that answers one diagnostic
+// (checks::correzione_di, the edits `check` offers too).
+struct correzione : checks::correzione {
   std::size_t diagnostica = 0;  // its index among the published ones
 };
-
-// The edit that surely answers a diagnostic, where there is one: the
-// replacement a "did you mean" proposes, the missing "[generale]", a value
-// cut to its field set to the field's bound.
 std::optional<correzione> correzione_di(const model::diagnostica& d, std::string_view testo);
 
 // At most this many diagnostics are published for one text; a note then

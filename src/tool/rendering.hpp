@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/controllo.hpp"
+#include "checks/correzioni.hpp"
 #include "tool/json.hpp"
 
 namespace tool {
@@ -39,6 +40,14 @@ struct luogo {
   bool in_testo = false;  // at a row, not only at a file
 };
 luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t);
+// Where an edit of the text `s` lies: its first byte and one past its last
+// (an insertion has both at one column).
+luogo luogo_correzione(const checks::correzione& k, model::testo_sorgente s,
+                       const checks::testi_autore& t);
+// An edit as JSON: {"file", "line", "column", "end_column", "replacement"}
+// (the replacement as UTF-8).
+json json_correzione(const checks::correzione& k, model::testo_sorgente s,
+                     const checks::testi_autore& t);
 
 // At most this many diagnostics of one text are shown (and put into JSON);
 // one note then says how many more there are. A text of a million faulty
@@ -79,6 +88,7 @@ std::string riassunto(int errori, int avvisi);
 
 // The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,
 // ...}], and for a text with more, one of severity "note" that says how many.
+// A diagnostic with an edit that answers it carries it as "fixes".
 json json_diagnostiche(const std::vector<model::diagnostica>& v, const checks::testi_autore& t);
 
 }  // namespace tool
