@@ -186,7 +186,8 @@ TEST(CheckFix, CorreggeInPostoETieneIByte) {
 }
 
 // check --json carries each edit where a program can make it; --fix with
-// --json adds what it made; --dry-run goes with --fix and not with --json.
+// --json adds what it made; --dry-run goes with --fix and not with --json,
+// and --fix wants two files.
 TEST(CheckFix, ModificheInJson) {
   prova::cartella_temporanea d;
   prova::scrivi_file(d.path() / "linea.txt", prova::leggi_file(dati / "piccola_linea.txt"));
@@ -220,6 +221,12 @@ TEST(CheckFix, ModificheInJson) {
     args.insert(args.end(), a.begin(), a.end());
     EXPECT_EQ(prova::esegui(SB_TOOL_PATH, args, &so, &se, d.str()), 64) << se;
   }
+  // One file given as both texts would be written twice over.
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH, {"check", "--line", "corsa.txt", "--run", "corsa.txt", "--fix"},
+                    &so, &se, d.str()),
+      64)
+      << se;
 }
 
 // The exact suggestions are edits too: a kilometre post in a position field

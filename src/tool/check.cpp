@@ -92,6 +92,8 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   }
   auto colore = colore_da(o.valore("--color").value_or("auto"));
   if (!colore) return errore_uso(err, "check", "--color takes auto, always or never");
+  if (o.ha("--fix") && *o.valore("--line") == *o.valore("--run"))
+    return errore_uso(err, "check", "--fix edits the two texts: give two different files");
 
   checks::testi_autore t;
   t.nome_linea = *o.valore("--line");
