@@ -229,6 +229,29 @@ TEST(CheckFix, ModificheInJson) {
       << se;
 }
 
+// A text that cannot be replaced (marked read-only) is left as it was, with
+// nothing beside it, and the run ends with status 3 naming it.
+TEST(CheckFix, TestoNonScrivibileIntatto) {
+  prova::cartella_temporanea d;
+  prova::scrivi_file(d.path() / "linea.txt", prova::leggi_file(dati / "piccola_linea.txt"));
+  std::string corsa = prova::leggi_file(dati / "piccola_corsa.txt");
+  corsa.replace(corsa.find("segnale"), 7, "segnalle");
+  prova::scrivi_file(d.path() / "corsa.txt", corsa);
+  fs::permissions(d.path() / "corsa.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string so, se;
+  EXPECT_EQ(
+      prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--fix"},
+                    &so, &se, d.str()),
+      3)
+      << se;
+  EXPECT_NE(se.find("corsa.txt"), std::string::npos) << se;
+  EXPECT_EQ(prova::leggi_file(d.path() / "corsa.txt"), corsa);
+  std::size_t file = 0;
+  for ([[maybe_unused]] const auto& x : fs::directory_iterator(d.path())) ++file;
+  EXPECT_EQ(file, 2u);
+}
+
 // The exact suggestions are edits too: a kilometre post in a position field
 // becomes the route metre the line's kilometric references give it, a
 // station off the 50 m grid its nearest multiple; fixed, the run checks clean.
