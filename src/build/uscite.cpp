@@ -124,8 +124,10 @@ constexpr uscita_di uscite[] = {
     {"compile", uscita_memoria, memoria},
     {"compile", uscita_scrittura, stdout_perso},
 
-    {"check", uscita_ok, "no error and no warning"},
-    {"check", uscita_con_codice, "any error or warning"},
+    {"check", uscita_ok, "no error and no warning (with --fix, in the texts as fixed)"},
+    {"check", uscita_con_codice, "any error or warning (with --fix, any left)"},
+    {"check", uscita_errore_file,
+     "--fix could not write a fixed text (each text is either fixed whole or as it was)"},
     {"check", uscita_uso, riga_uso},
     {"check", uscita_ingresso, "an input that cannot be read"},
     {"check", uscita_memoria, memoria},

@@ -261,8 +261,9 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
   avviso_codifica(model::testo_sorgente::linea, linea, linee_linea, v);
   avviso_codifica(model::testo_sorgente::treno, treno, linee_treno, v);
 
-  const lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
+  lettura l(model::testo_sorgente::linea, linea, linee_linea, registro.lettura_linea);
   lettura t(model::testo_sorgente::treno, treno, linee_treno, registro.lettura_treno);
+  l.tabella = t.tabella = &compilato.tabella;
   for (const model::diagnostica& d : out) {
     if (d.grav == model::gravita::errore && d.testo == model::testo_sorgente::treno)
       t.errate.push_back(d.riga.inizio);
@@ -278,7 +279,7 @@ void aggiungi_avvisi(std::string_view linea, const reader::linee_testo& linee_li
     avvisi_percorrenza(t, compilato, v);
   }
 
-  for (const lettura* x : {&l, static_cast<const lettura*>(&t)}) {
+  for (const lettura* x : {static_cast<const lettura*>(&l), static_cast<const lettura*>(&t)}) {
     avvisi_fine(*x, compilato, v);
     avvisi_orari(*x, compilato, v);
     avvisi_intervalli(*x, compilato, v);

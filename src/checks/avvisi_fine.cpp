@@ -63,6 +63,45 @@ std::optional<estensione> estensione_di(const valori_riga& r) {
   }
 }
 
+// The items a row's extent needs (estensione_di reads them).
+std::size_t item_necessari(genere g) {
+  return g == genere::stazione                         ? 6
+         : g == genere::rallentamento                  ? 3
+         : g == genere::curva || g == genere::montagna ? 2
+                                                       : 1;
+}
+
+// W21: a train run most of whose placed rows lie past the route's end was
+// written for another line. Told once, at its first row past the end; the
+// rows' own diagnostics follow from it (collega_cause).
+void treno_fuori_linea(const lettura& l, std::int64_t lunghezza,
+                       std::vector<model::diagnostica>& out) {
+  std::size_t poste = 0, fuori = 0;
+  std::optional<std::size_t> prima;
+  std::int64_t massima = 0;
+  for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
+    const valori_riga v = valori_di(l, ri);
+    if (v.n < item_necessari(v.g)) continue;
+    const auto e = estensione_di(v);
+    if (!e) continue;
+    ++poste;
+    if (std::max(e->da, e->a) <= lunghezza) continue;
+    ++fuori;
+    massima = std::max(massima, v[0]);
+    if (!prima) prima = ri;
+  }
+  if (fuori < 3 || 2 * fuori <= poste) return;
+  const riga_letta r = l.righe[*prima];
+  auto d = avviso(
+      model::w_treno_fuori_linea, l, riga_da(l, l.esaminati[r.esame].dove.inizio), r.item[0].dove,
+      "this train run does not fit this line description: " + std::to_string(fuori) + " of its " +
+          std::to_string(poste) + " placed rows lie past the route's end at " + metri(lunghezza));
+  nota(d, "the line description's route is " + metri(lunghezza) +
+              " long; the train run's rows reach " + metri(massima));
+  aiuto(d, "check that the line description is this train run's own, or its route length");
+  out.push_back(std::move(d));
+}
+
 }  // namespace
 
 void avvisi_fine(const lettura& l, const model::stato_build& s,
@@ -71,6 +110,7 @@ void avvisi_fine(const lettura& l, const model::stato_build& s,
   const std::int64_t lunghezza = s.tabella[model::voce_treno].valore2;
   const std::int64_t D = s.celle.D();
   const std::int64_t ultimo_metro = 50 * D + 49;
+  if (l.testo == model::testo_sorgente::treno) treno_fuori_linea(l, lunghezza, out);
   for (std::size_t ri = 0; ri < l.righe.size(); ++ri) {
     if (!come_scritta(l, ri)) continue;
     const valori_riga v = valori_di(l, ri);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checks/avvisi_interno.hpp"
+#include "checks/diagnostica.hpp"
 #include "reader/testo.hpp"
 
 namespace checks::avvisi {
@@ -131,7 +132,38 @@ void proponi(std::string& s, std::string_view perche, std::int64_t v, std::strin
 // appended to `s`. In a field of metres (`metri`) a decimal number below
 // 50, less than one cell, is read as kilometres: "0.8" for a slowdown's
 // length is 800 m; "900.4" is 900 m rounded.
-void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
+// A kilometre post as written, "74+500": its metres (74500).
+std::optional<std::int64_t> km_scritto(std::string_view t) {
+  const std::size_t p = t.find('+');
+  if (p == 0 || p == std::string_view::npos || p > 6 || t.size() - p - 1 != 3) return std::nullopt;
+  std::int64_t v = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (i == p) continue;
+    if (!cifra(t[i])) return std::nullopt;
+    v = v * 10 + (t[i] - '0');
+  }
+  return v;
+}
+
+// A kilometre post in a field of metres, with the route metre that bears it
+// by the line's kilometric references (`tabella`, when they are known).
+bool aiuto_km(std::string& s, std::string_view t, const model::tabella_stazioni* tabella) {
+  const auto km = km_scritto(t);
+  if (!km || !tabella) return false;
+  const auto m = metro_di_km(*tabella, *km);
+  if (!m) return false;
+  s += "positions are route metres, and kilometre post "sv;
+  s += t;
+  s += " is route metre "sv;
+  s += model::cifre(*m).testo();
+  s += " by the line's kilometric references: did you mean "sv;
+  s += model::cifre(*m).testo();
+  s += '?';
+  return true;
+}
+
+void aiuto_numero(std::string& s, const numero_scritto& n, bool metri,
+                  const model::tabella_stazioni* tabella) {
   const std::string_view t = n.t;
   s += "the build read 0; "sv;
   if (t.empty()) {
@@ -142,6 +174,7 @@ void aiuto_numero(std::string& s, const numero_scritto& n, bool metri) {
     s += "only blanks and commas separate items: replace the tab"sv;
     return;
   }
+  if (metri && aiuto_km(s, t, tabella)) return;
   if (n.migliaia) {
     s += "values are whole numbers, written without a thousands point: did you mean "sv;
     for (char c : t) {
@@ -450,7 +483,7 @@ struct forma {
                   " of this row read as 0 too");
     if (oltre) nota(d, "the row then reads on into the next line for the items it still takes");
     bozza.clear();
-    aiuto_numero(bozza, n, in_metri(campo(r.g, k)));
+    aiuto_numero(bozza, n, in_metri(campo(r.g, k)), l.tabella);
     aiuto(d, bozza);
     emetti(std::move(d), ln);
   }

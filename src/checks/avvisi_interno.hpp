@@ -204,6 +204,9 @@ struct lettura {
   // check undoes such a row and reads on, and the passes that judge what was
   // built leave it out.
   std::vector<std::size_t> errate;
+  // The compiled record table, for the kilometric references (set by the
+  // passes that have the compiled state).
+  const model::tabella_stazioni* tabella = nullptr;
   lettura(model::testo_sorgente t, std::string_view b, const linee_testo& l,
           const model::lettura_registrata& r);
   // A text of which no row was read (the timetable card, the bytes alone).

@@ -1,6 +1,7 @@
 #include "checks/controllo.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -61,14 +62,17 @@ bool codice_e(const model::diagnostica& d, model::codice c) { return d.codice ==
 // The notes only the end of the compilation can give: how far the build
 // reads, and the kilometre post of the position (the kilometric references
 // are known once the train run is read).
-void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t) {
+// `fermo`: where the faithful build stopped before a diagnostic found past
+// it ("line 8 (16)"), empty when not known.
+void completa(model::diagnostica& d, const model::stato_build& s, const testi_autore& t,
+              const std::string& fermo) {
   // The notes it has (their texts stay in `prima` until they are written
-  // back) and those added here (their texts in `n` and `km`).
+  // back) and those added here (their texts in `n`, `oltre` and `km`).
   model::note_diagnostica prima = std::move(d.note);
   d.note = {};
   std::vector<model::nota_diagnostica> note(prima.begin(), prima.end());
   const std::size_t aveva = note.size();
-  std::string n, km;
+  std::string n, km, oltre;
   if (codice_e(d, model::c_senza_generale) || codice_e(d, model::c_senza_lunghezza) ||
       codice_e(d, model::c_linea_mancante)) {
     d.riga = d.item = {};
@@ -99,10 +103,10 @@ void completa(model::diagnostica& d, const model::stato_build& s, const testi_au
     note.push_back({false, n, testo_sorgente::nessuno, {}});
   }
   if (d.oltre) {
-    note.push_back({false,
-                    "found past an earlier fault: the build itself stops before it",
-                    testo_sorgente::nessuno,
-                    {}});
+    oltre = fermo.empty()
+                ? "found past an earlier fault: the build itself stops before it"
+                : "found past an earlier fault, " + fermo + ": the build itself stops there";
+    note.push_back({false, oltre, testo_sorgente::nessuno, {}});
   }
   if (d.posizione) {
     if (auto k = progressiva_km(s.tabella, *d.posizione)) {
@@ -128,6 +132,31 @@ int ordine(testo_sorgente t) {
 
 namespace {
 
+// For the diagnostics found past the row where the faithful build stopped,
+// that row, by the order of their text (ordine): the stop in the same text,
+// else the build's first stop ("line 8 (16)", "line 3 of linea.txt (103)").
+std::array<std::string, 3> dove_fermi(const std::vector<model::diagnostica>& v,
+                                      const testi_autore& t) {
+  const model::diagnostica* fermi[3] = {};
+  const model::diagnostica* primo = nullptr;
+  for (const model::diagnostica& d : v) {
+    if (!d.ferma_testo || d.oltre || d.testo == testo_sorgente::nessuno) continue;
+    if (!primo) primo = &d;
+    if (!fermi[ordine(d.testo)]) fermi[ordine(d.testo)] = &d;
+  }
+  std::array<std::string, 3> out;
+  for (int k = 0; k < 3; ++k) {
+    const model::diagnostica* f = fermi[k] ? fermi[k] : primo;
+    if (!f || model::chiave(f->codice).empty()) continue;
+    const std::size_t at = f->item.vuoto() ? f->riga.inizio : f->item.inizio;
+    out[k] = "line " + std::to_string(t.linee(f->testo).di(at) + 1);
+    if (ordine(f->testo) != k)
+      out[k] += " of " + (f->testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
+    out[k] += " (" + std::string(model::chiave(f->codice)) + ")";
+  }
+  return out;
+}
+
 // One pass that goes on past every row that stops a text.
 std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t,
                                   reader::testi_scenario& testi) {
@@ -139,45 +168,79 @@ std::int32_t compila_in_controllo(model::stato_build& s, const testi_autore& t,
 
 }  // namespace
 
+namespace {
+
+// A diagnostic of a row that lies past the route's end: what a train run
+// written for another line gives at most of its rows.
+bool oltre_la_linea(const model::diagnostica& d) {
+  return d.codice == model::w_oltre_la_fine || d.codice == model::c_oltre_tabella ||
+         d.codice == model::c_fermata_fuori;
+}
+
+// Ties `d` to its cause `c`: the cause recorded, and a note "follows from
+// line N (Wk)" among its notes, before the help lines.
+void lega(model::diagnostica& d, const model::diagnostica& c, const testi_autore& t) {
+  d.causa = model::diagnostica::causa_diagnostica{c.testo, c.item, c.codice, c.riga.inizio};
+  const std::size_t riga = t.linee(c.testo).di(c.item.inizio) + 1;
+  std::string dove = "line " + std::to_string(riga);
+  if (c.testo != d.testo)
+    dove += " of " + (c.testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
+  model::note_diagnostica note;
+  bool detta = false;
+  const std::string frase =
+      "follows from " + dove + " (" + std::string(model::chiave(c.codice)) + ")";
+  for (const model::nota_diagnostica& n : d.note) {
+    if (n.aiuto && !detta) note.push_back({false, frase, {}, {}}), detta = true;
+    note.push_back(n);
+  }
+  if (!detta) note.push_back({false, frase, {}, {}});
+  d.note = std::move(note);
+}
+
+// The cause first, its follow-ons in its text right after it (one found at
+// the cause's own row came before it). A train run that does not fit its
+// line is told first in its text, its rows past the end right after.
+void ordina_cause(std::vector<model::diagnostica>& v) {
+  ordina_per(v, [](const model::diagnostica& d) {
+    const bool segue = d.causa && d.causa->testo == d.testo;
+    const bool prima = d.codice == model::w_treno_fuori_linea ||
+                       (d.causa && d.causa->codice == model::w_treno_fuori_linea);
+    return std::tuple(ordine(d.testo),
+                      prima   ? std::size_t{0}
+                      : segue ? d.causa->riga
+                              : d.riga.inizio,
+                      segue);
+  });
+}
+
+}  // namespace
+
 void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t) {
   // The causes, by text and where their row begins: each covers its row and
   // the lines it swallowed.
   std::vector<std::size_t> cause;
-  std::optional<std::size_t> senza_generale;
+  std::optional<std::size_t> senza_generale, fuori_linea;
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (!v[i].seguito.vuoto() || v[i].codice == model::w_separatore) cause.push_back(i);
     if (v[i].codice == model::w_treno_senza_generale && !senza_generale) senza_generale = i;
+    if (v[i].codice == model::w_treno_fuori_linea && !fuori_linea) fuori_linea = i;
   }
-  if (cause.empty() && !senza_generale) return;
+  if (cause.empty() && !senza_generale && !fuori_linea) return;
   const auto chiave = [&v](std::size_t i) {
     return std::pair(ordine(v[i].testo), v[i].riga.inizio);
   };
   const auto fine = [&v](std::size_t i) { return std::max(v[i].seguito.fine, v[i].riga.fine); };
   std::sort(cause.begin(), cause.end(),
             [&](std::size_t a, std::size_t b) { return chiave(a) < chiave(b); });
-  const auto lega = [&](model::diagnostica& d, const model::diagnostica& c) {
-    d.causa = model::diagnostica::causa_diagnostica{c.testo, c.item, c.codice, c.riga.inizio};
-    const std::size_t riga = t.linee(c.testo).di(c.item.inizio) + 1;
-    std::string dove = "line " + std::to_string(riga);
-    if (c.testo != d.testo)
-      dove += " of " + (c.testo == testo_sorgente::linea ? t.nome_linea : t.nome_treno);
-    // Among the notes, before the help lines.
-    model::note_diagnostica note;
-    bool detta = false;
-    const std::string frase =
-        "follows from " + dove + " (" + std::string(model::chiave(c.codice)) + ")";
-    for (const model::nota_diagnostica& n : d.note) {
-      if (n.aiuto && !detta) note.push_back({false, frase, {}, {}}), detta = true;
-      note.push_back(n);
-    }
-    if (!detta) note.push_back({false, frase, {}, {}});
-    d.note = std::move(note);
-  };
   for (std::size_t i = 0; i < v.size(); ++i) {
     model::diagnostica& d = v[i];
     if (d.causa) continue;
     if (senza_generale && d.codice == model::w_scheda_diversa) {
-      lega(d, v[*senza_generale]);
+      lega(d, v[*senza_generale], t);
+      continue;
+    }
+    if (fuori_linea && i != *fuori_linea && d.testo == testo_sorgente::treno && oltre_la_linea(d)) {
+      lega(d, v[*fuori_linea], t);
       continue;
     }
     if (cause.empty() || d.testo == testo_sorgente::nessuno) continue;
@@ -191,14 +254,9 @@ void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t) {
     if (c.testo != d.testo || at >= fine(*(dopo - 1)) || &c == &d ||
         d.codice == model::w_separatore)
       continue;
-    lega(d, c);
+    lega(d, c, t);
   }
-  // The cause first, its follow-ons in its text right after it (one found
-  // at the cause's own row came before it).
-  ordina_per(v, [](const model::diagnostica& d) {
-    const bool segue = d.causa && d.causa->testo == d.testo;
-    return std::tuple(ordine(d.testo), segue ? d.causa->riga : d.riga.inizio, segue);
-  });
+  ordina_cause(v);
 }
 
 esito_controllo controlla(const testi_autore& t) {
@@ -239,7 +297,8 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
     tutte.push_back(std::move(d));
   }
   e.stato.registro.voci.clear();
-  for (model::diagnostica& d : tutte) completa(d, e.stato, t);
+  const std::array<std::string, 3> fermi = dove_fermi(tutte, t);
+  for (model::diagnostica& d : tutte) completa(d, e.stato, t, fermi[ordine(d.testo)]);
 
   aggiungi_avvisi(t.linea.byte, t.linee(testo_sorgente::linea), t.treno.byte,
                   t.linee(testo_sorgente::treno), e.stato, tutte);

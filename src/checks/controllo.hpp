@@ -58,8 +58,9 @@ esito_controllo controlla_compilato(const testi_autore& t, model::stato_build co
 // Ties each diagnostic that follows from another to it (`causa`, and a note
 // "follows from line N (Wk)"): one found within the lines a row read on into
 // (its `seguito`: W5's row too short, W16's row of semicolons), and the
-// timetable card's differences when the train run has no "[generale]" (W6).
-// Diagnostics already tied are left as they are.
+// timetable card's differences when the train run has no "[generale]" (W6),
+// and the train run's rows past the route's end when most of them are (W21,
+// then told first in its text). Diagnostics already tied are left as they are.
 void collega_cause(std::vector<model::diagnostica>& v, const testi_autore& t);
 
 // 1-based line and column (in bytes) of `offset` in a text; CR LF, LF and CR

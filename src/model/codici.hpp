@@ -67,6 +67,7 @@ enum codice : std::int32_t {
   w_rallentamento_senza_fine,  // a slowdown whose end does not lie past its start
   w_fermata_e_orario,          // a station's stop value and time disagree
   w_orario_stretto,            // a timetable shorter than the least running time
+  w_treno_fuori_linea,         // most of the train run's rows lie past the route's end
 
   e_testi_scambiati = 3001,  // the line description and train run swapped
 };

@@ -265,6 +265,18 @@ constexpr std::array avvisi{
         "kept by any "
         "driver. The message gives both times. Give the stop a later time, or check the stations' "
         "positions and the speed limits."},
+    voce_codice{
+        "W21", w_treno_fuori_linea, gravita::avviso, "treno_fuori_linea",
+        "this train run does not fit this line description: most of its rows lie past the route's "
+        "end",
+        "More than half of the train run's placed rows (stations, signals, speed limits, adhesion "
+        "values, slowdowns, code reductions), and at least three, lie past the route's end that "
+        "the "
+        "line description gives: the train run was written for another line, or the line "
+        "description named is not its own. Each row past the end has a diagnostic of its own (W11, "
+        "or code 15 once past the cells), and each names this one as its cause; this one is told "
+        "first. Check that the two texts belong together (their names pair them: NAME_linea.txt "
+        "and NAME_CODE-.txt), or the route length ('lunghezza percorso')."},
     // Not a warning: an error of the authors' tools, found before the build's own.
     voce_codice{"E1", e_testi_scambiati, gravita::errore, "testi_scambiati",
                 "the line description and the train run look swapped",

@@ -1,5 +1,6 @@
 // The run's point items: signals, slowdowns and code reductions.
 #include <cstdint>
+#include <string>
 
 #include "model/arrotonda.hpp"
 #include "model/valori_cella.hpp"
@@ -11,12 +12,41 @@ using model::basso16;
 using model::basso8;
 using model::R;
 
+namespace {
+
+// Where to move a signal at `posizione` whose cell `i` is taken: the nearest
+// free cell within 20 cells, at the position moved by whole cells ("did you
+// mean 1560 (cell 32, the nearest free one)?"); both where two are nearest.
+std::string aiuto_cella_libera(const model::stato_build& s, std::int32_t posizione,
+                               std::int64_t i) {
+  std::string aiuto = "move the signal to a free cell (one cell is 50 m)";
+  if (!s.celle.valida(i)) return aiuto;
+  const auto metri = [&](std::int64_t j) {
+    return std::to_string(static_cast<std::int64_t>(posizione) + (j - i) * 50);
+  };
+  for (std::int64_t d = 1; d <= 20; ++d) {
+    const bool sotto = i - d > 1 && s.celle.libera(i - d), sopra = s.celle.libera(i + d);
+    if (sotto && sopra) {
+      return aiuto + ": the nearest free cells are " + std::to_string(i - d) + " and " +
+             std::to_string(i + d) + ", at " + metri(i - d) + " m and " + metri(i + d) + " m";
+    }
+    if (sotto || sopra) {
+      const std::int64_t j = sotto ? i - d : i + d;
+      return aiuto + ": did you mean " + metri(j) + " (cell " + std::to_string(j) +
+             ", the nearest free one)?";
+    }
+  }
+  return aiuto;
+}
+
+}  // namespace
+
 esito_posa memo_segnale(model::stato_build& s, const segnale& r) {
   std::int64_t i = R(r.posizione / 50.0 + 1.0);
   model::cella* c = s.celle.at(i);
   if (c == nullptr || !c->libera()) {
     return cella_presa(s, model::c_segnale_occupato, i, "signal " + a_metri(r.posizione),
-                       "move the signal to a free cell (one cell is 50 m)");
+                       aiuto_cella_libera(s, r.posizione, i));
   }
   c->elemento = model::el_segnale;
   s.registro.prendi(i);

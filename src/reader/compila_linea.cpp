@@ -81,13 +81,13 @@ struct compilatore_linea : lettura_testo {
       return chiudi_con(
           model::c_ripetizione_uno, dettagli{1},
           {"first signal repetition position " + scritto(1) + " m is not a multiple of 50 m",
-           aiuto});
+           aiuto_multiplo(aiuto, v.valore1, 50)});
     }
     if (v.valore2 % 50 != 0) {
       return chiudi_con(
           model::c_ripetizione_due, dettagli{2},
           {"second signal repetition position " + scritto(2) + " m is not a multiple of 50 m",
-           aiuto});
+           aiuto_multiplo(aiuto, v.valore2, 50)});
     }
     if (contiene(item, "4")) {
       v.valore3 = 4;
@@ -149,9 +149,18 @@ struct compilatore_linea : lettura_testo {
     if (!r.leggi(inizio) || !r.leggi(lunghezza)) return lettura_fallita();
     if (!posizione_valida(inizio)) return passo::fine_testo;
     if (!curva(s, piano, item, inizio, lunghezza)) {
+      // Of the code's two causes, the one of this row: a keyword with a
+      // kind is read, so the plan ran out of points.
+      double k;
+      if (curvatura_di(item, k)) {
+        return chiudi_con(model::c_curva_storta, {},
+                          {"curve row: the plan passes point 1000000 (one a metre) here, at " +
+                               scritto(1) + " m and its length " + scritto(2) + " m",
+                           "the plan holds 1000000 metres: end the curve rows before it"});
+      }
       return chiudi_con(model::c_curva_storta, {},
                         {"curve row: its keyword \"" + scritto(0) +
-                             "\" holds none of the digits 1 to 6, or the plan passes point 1000000",
+                             "\" holds none of the digits 1 to 6, the curve's kind",
                          "write the curve's kind, a digit 1 to 6, in its keyword"});
     }
     return passo::avanti;

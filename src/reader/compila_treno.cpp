@@ -313,17 +313,19 @@ passo compilatore_treno::riga_stazione() {
   if (!posizione_valida(p, 800.0)) return passo::fine_testo;
   const std::string a = "station " + placement::a_metri(p);
   if (p % 50 != 0) {
-    return chiudi_con_posizione(model::c_stazione_passo, p,
-                                {a + ": its position is not a multiple of 50 m",
-                                 "round the station's position to a multiple of 50 m"});
+    return chiudi_con_posizione(
+        model::c_stazione_passo, p,
+        {a + ": its position is not a multiple of 50 m",
+         aiuto_multiplo("round the station's position to a multiple of 50 m", p, 50)});
   }
   std::int32_t lunghezza;
   if (!r.leggi(v.tipo_stazione) || !r.leggi(lunghezza)) return lettura_fallita();
   if (lunghezza % 100 != 0) {
-    return chiudi_con_posizione(model::c_stazione_lunghezza, p,
-                                {a + ": its length " + scritto(3) + " m is not a multiple of 100 m",
-                                 "round the station's length to a multiple of 100 m"},
-                                {3});
+    return chiudi_con_posizione(
+        model::c_stazione_lunghezza, p,
+        {a + ": its length " + scritto(3) + " m is not a multiple of 100 m",
+         aiuto_multiplo("round the station's length to a multiple of 100 m", lunghezza, 100)},
+        {3});
   }
   if (const passo q = campi_stazione(v); q != passo::avanti) return q;
   if (const passo q = area_stazione(v, p, lunghezza, j); q != passo::avanti) return q;
@@ -333,9 +335,18 @@ passo compilatore_treno::riga_stazione() {
   if (j > 1) {
     const model::voce_stazione& prima = s.tabella[static_cast<int>(j - 1)];
     if (static_cast<std::int64_t>(v.valore1) - 350 < prima.valore2) {
-      return chiudi_con_posizione(model::c_stazioni_vicine, p,
-                                  {a + " begins less than 350 m after the previous station's end",
-                                   "move the station, or shorten one of the two"});
+      // The two areas by their metres, so that the author sees by how much.
+      const std::int64_t scarto = static_cast<std::int64_t>(v.valore1) - prima.valore2;
+      const std::string fine_prima = std::to_string(prima.valore2) + " m";
+      return chiudi_con_posizione(
+          model::c_stazioni_vicine, p,
+          {a + ": its area, from " + std::to_string(v.valore1) + " m, " +
+               (scarto < 0 ? "overlaps the previous station's area, which ends at " + fine_prima
+                           : "begins " + std::to_string(scarto) +
+                                 " m after the previous station's area ends at " + fine_prima) +
+               " (at least 350 m after it)",
+           "move the station to " + std::to_string(std::int64_t{p} + 350 - scarto) +
+               " m or beyond, or shorten one of the two"});
     }
   }
   stazione = j + 1;

@@ -33,6 +33,17 @@ enum class passo {
 constexpr int trattini_generale = 10;
 constexpr int trattini_corpo = 2;
 
+// "round ... to a multiple of 50 m" with the multiple to write: "...: did you
+// mean 5500?" for 5520, where one is nearest; "...: 2000 or 2050" for 2025,
+// halfway, where neither is surer than the other.
+inline std::string aiuto_multiplo(std::string aiuto, std::int64_t v, std::int64_t passo) {
+  const std::int64_t resto = ((v % passo) + passo) % passo;
+  const std::int64_t sotto = v - resto, sopra = sotto + passo;
+  if (2 * resto == passo)
+    return aiuto + ": " + std::to_string(sotto) + " or " + std::to_string(sopra);
+  return aiuto + ": did you mean " + std::to_string(2 * resto < passo ? sotto : sopra) + "?";
+}
+
 // One kind of row of a text: the kind (whose keyword test is in the table of
 // row kinds), and the reader that takes the rest of its items.
 template <class Compilatore>

@@ -6,6 +6,7 @@
 #include "build/build.hpp"
 #include "model/codici.hpp"
 #include "tool/codici_md.hpp"
+#include "tool/correggi.hpp"
 #include "tool/ingressi.hpp"
 #include "tool/json.hpp"
 #include "tool/nomi.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::string_view uso_check =
     "usage: scenario-tool check --line FILE --run FILE [--deny-warnings] [--json]\n"
-    "                           [--color auto|always|never]\n"
+    "                           [--color auto|always|never] [--fix [--dry-run]]\n"
     "\n"
     "Reports every error and warning of a line description and a train run in one run,\n"
     "each at its line and column, and writes nothing. Past a fault that ends a text's\n"
@@ -29,7 +30,12 @@ constexpr std::string_view uso_check =
     "                  option is compile's, accepted here alike)\n"
     "  --json          print one JSON object with the diagnostics on stdout\n"
     "  --color WHEN    colour the report: auto (on a terminal, unless NO_COLOR is set),\n"
-    "                  always or never\n";
+    "                  always or never\n"
+    "  --fix           make the edits that surely answer a diagnostic in the texts\n"
+    "                  themselves (their bytes, encoding and line ends otherwise kept),\n"
+    "                  say what changed, then check the texts as fixed\n"
+    "  --dry-run       with --fix: print the edits as a unified diff on stdout and\n"
+    "                  write nothing\n";
 
 constexpr std::string_view uso_explain =
     "usage: scenario-tool explain CODE\n"
@@ -56,18 +62,39 @@ json documento_check(json diagnostiche, int errori, int avvisi,
   return o;
 }
 
+int riporta_controllo(const checks::esito_controllo& e, const checks::testi_autore& t, bool in_json,
+                      const resa& r, std::ostream& out, std::ostream& err, const json& aggiunte) {
+  if (in_json) {
+    json d = documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr);
+    for (auto& [k, v] : aggiunte.items()) d[k] = v;
+    scrivi_json(out, d);
+  } else {
+    rendi_tutte(e, t, r, err);
+    if (e.diagnostiche.empty())
+      err << "no errors and no warnings in " << per_terminale(t.nome_linea) << " and "
+          << per_terminale(t.nome_treno) << "\n";
+  }
+  return e.errori + e.avvisi > 0 ? 1 : 0;
+}
+
 namespace {
 
 int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  opzioni o =
-      analizza(args, {"--line", "--run", "--color"}, {"--json", "--deny-warnings", "--help", "-h"});
+  opzioni o = analizza(args, {"--line", "--run", "--color"},
+                       {"--json", "--deny-warnings", "--fix", "--dry-run", "--help", "-h"});
   if (o.ha("--help") || o.ha("-h")) return out << uso_con_uscite(uso_check, "check"), 0;
   if (!o.errore.empty()) return errore_uso(err, "check", o.errore);
+  if (o.ha("--dry-run") && !o.ha("--fix"))
+    return errore_uso(err, "check", "--dry-run goes with --fix");
+  if (o.ha("--dry-run") && o.ha("--json"))
+    return errore_uso(err, "check", "--dry-run prints a diff, not JSON: give one of them");
   for (const char* richiesta : {"--line", "--run"}) {
     if (!o.valore(richiesta)) return errore_uso(err, "check", std::string("missing ") + richiesta);
   }
   auto colore = colore_da(o.valore("--color").value_or("auto"));
   if (!colore) return errore_uso(err, "check", "--color takes auto, always or never");
+  if (o.ha("--fix") && *o.valore("--line") == *o.valore("--run"))
+    return errore_uso(err, "check", "--fix edits the two texts: give two different files");
 
   checks::testi_autore t;
   t.nome_linea = *o.valore("--line");
@@ -88,16 +115,10 @@ int verbo_check(std::span<const std::string> args, std::ostream& out, std::ostre
   t.treno = std::move(testi.treno);
 
   const checks::esito_controllo& e = tieni_fino_alla_fine(checks::controlla(t));
-  if (o.ha("--json")) {
-    scrivi_json(out,
-                documento_check(json_diagnostiche(e.diagnostiche, t), e.errori, e.avvisi, nullptr));
-  } else {
-    rendi_tutte(e, t, resa{usa_colore(*colore, stderr_terminale())}, err);
-    if (e.diagnostiche.empty())
-      err << "no errors and no warnings in " << per_terminale(t.nome_linea) << " and "
-          << per_terminale(t.nome_treno) << "\n";
-  }
-  return e.errori + e.avvisi > 0 ? 1 : 0;
+  const resa r{usa_colore(*colore, stderr_terminale())};
+  if (o.ha("--fix"))
+    return correggi_testi(*fs, t, e, {o.ha("--dry-run"), o.ha("--json"), r}, out, err);
+  return riporta_controllo(e, t, o.ha("--json"), r, out, err);
 }
 
 void elenca(std::ostream& out) {

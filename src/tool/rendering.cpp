@@ -65,6 +65,20 @@ luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t) {
   return l;
 }
 
+luogo luogo_correzione(const checks::correzione& k, testo_sorgente s,
+                       const checks::testi_autore& t) {
+  return luogo_in(t, s, {k.inizio, k.fine}, true);
+}
+
+json json_correzione(const checks::correzione& k, testo_sorgente s, const checks::testi_autore& t) {
+  const luogo l = luogo_correzione(k, s, t);
+  return json{{"file", l.file},
+              {"line", l.riga},
+              {"column", l.colonna},
+              {"end_column", l.fine_colonna},
+              {"replacement", model::cp1252_a_utf8(k.testo)}};
+}
+
 namespace {
 
 // "file:12:5: ", "file: " at a whole text, nothing where there is no file;
@@ -417,6 +431,8 @@ json json_diagnostiche(const std::vector<model::diagnostica>& tutte,
       v.back()["related"] = json::array(
           {json{{"file", l.file}, {"line", l.riga}, {"column", l.colonna}, {"code", k->chiave}}});
     }
+    if (auto k = checks::correzione_di(*d, testo_di(t, d->testo)))
+      v.back()["fixes"] = json::array({json_correzione(*k, d->testo, t)});
   }
   for (int k = 0; k < 3; ++k) {
     if (omesse[k] == 0) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/controllo.hpp"
+#include "checks/correzioni.hpp"
 #include "checks/presentazione.hpp"
 #include "tool/json.hpp"
 
@@ -40,6 +41,14 @@ struct luogo {
   bool in_testo = false;  // at a row, not only at a file
 };
 luogo luogo_di(const model::diagnostica& d, const checks::testi_autore& t);
+// Where an edit of the text `s` lies: its first byte and one past its last
+// (an insertion has both at one column).
+luogo luogo_correzione(const checks::correzione& k, model::testo_sorgente s,
+                       const checks::testi_autore& t);
+// An edit as JSON: {"file", "line", "column", "end_column", "replacement"}
+// (the replacement as UTF-8).
+json json_correzione(const checks::correzione& k, model::testo_sorgente s,
+                     const checks::testi_autore& t);
 
 // Of a run of diagnostics that follow from one cause, those shown in full;
 // the rest are summed up in one note (the summary counts them all). How many
@@ -69,6 +78,7 @@ std::string riassunto(int errori, int avvisi);
 
 // The JSON array of the diagnostics shown: [{"severity": ..., "code": ...,
 // ...}], and for a text with more, one of severity "note" that says how many.
+// A diagnostic with an edit that answers it carries it as "fixes".
 json json_diagnostiche(const std::vector<model::diagnostica>& v, const checks::testi_autore& t);
 
 }  // namespace tool

@@ -9,6 +9,7 @@
 #include "build/build.hpp"
 #include "checks/controllo.hpp"
 #include "tool/json.hpp"
+#include "tool/rendering.hpp"
 
 namespace tool {
 
@@ -44,6 +45,13 @@ void riporta_compilazione(const checks::esito_controllo& c, const checks::testi_
 // warnings, and the input that could not be read when there is one.
 json documento_check(json diagnostiche, int errori, int avvisi,
                      const platform::errore_file* problema);
+
+// What `check` reports of `e`, the check of `t`: the document on `out` with
+// `in_json` (and `aggiunte`'s members in it), or the diagnostics on `err`, and
+// for a clean check one line saying so. Gives check's exit status.
+int riporta_controllo(const checks::esito_controllo& e, const checks::testi_autore& t, bool in_json,
+                      const resa& r, std::ostream& out, std::ostream& err,
+                      const json& aggiunte = json::object());
 
 // `check` and `explain`; -1 when `verbo` is neither.
 int verbi_controllo(const std::string& verbo, std::span<const std::string> args, std::ostream& out,
