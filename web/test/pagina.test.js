@@ -242,10 +242,23 @@ test('the downloaded package holds the bytes compile writes', async () => {
 // same track through the native `scenario-tool import`, run in the track's
 // folder as an author would.
 const geo = path.join(dati, 'geo');
-function importa_nativo(nome_file, nome) {
+function importa_nativo(cartella, nome_file, nome) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-import-'));
-  const r = spawnSync(tool, ['import', nome_file, '--name', nome, '--out', tmp], { cwd: geo, encoding: 'latin1' });
+  const r = spawnSync(tool, ['import', nome_file, '--name', nome, '--out', tmp], { cwd: cartella, encoding: 'utf8' });
   return { cartella: tmp, status: r.status, out: r.stdout, err: r.stderr };
+}
+
+// The GPX fixture as GeoJSON: its track a LineString with elevations, its
+// waypoints named Points.
+function come_geojson(gpx) {
+  const punti = [...gpx.matchAll(/<trkpt lat="([^"]+)" lon="([^"]+)"><ele>([^<]+)<\/ele>/g)].map((m) => [Number(m[2]), Number(m[1]), Number(m[3])]);
+  const stazioni = [...gpx.matchAll(/<wpt lat="([^"]+)" lon="([^"]+)"><name>([^<]+)<\/name>/g)].map((m) => ({
+    type: 'Feature', properties: { name: m[3] }, geometry: { type: 'Point', coordinates: [Number(m[2]), Number(m[1])] },
+  }));
+  return JSON.stringify({
+    type: 'FeatureCollection',
+    features: [{ type: 'Feature', properties: {}, geometry: { type: 'LineString', coordinates: punti } }, ...stazioni],
+  });
 }
 
 function lascia(nome, byte) {
@@ -258,26 +271,33 @@ function lascia(nome, byte) {
 
 const rapporto = () => page.evaluate(() => document.getElementById('rapporto').textContent);
 
-test('a GPX track dropped onto the page starts a line: the editors hold the very texts import writes', async () => {
-  const nativo = importa_nativo('valle.gpx', 'valle');
-  assert.strictEqual(nativo.status, 0, nativo.err);
-  await lascia('valle.gpx', fs.readFileSync(path.join(geo, 'valle.gpx')));
-  await page.waitForFunction(() => document.body.dataset.importata === 'valle.gpx');
-  await pronta(page);
-  // import's own report, after the line naming the files it wrote.
-  assert.strictEqual(await rapporto(), nativo.out.slice(nativo.out.indexOf('\n') + 1));
-  assert.match(await rapporto(), /tighter than the plan's 333 m/);
-  assert.strictEqual(await page.inputValue('#nome'), 'valle');
-  assert.strictEqual(await page.inputValue('#codice'), 'R00001');
-  assert.deepStrictEqual(await diagnostiche('line'), []);
-  await page.screenshot({ path: path.join(foto, 'traccia.png'), fullPage: true });
-  // Saved as usual: the names and bytes import wrote.
-  for (const [bottone, file] of [['#salva-linea', 'valle_linea.txt'], ['#salva-corsa', 'valle_R00001-.txt']]) {
-    const [scaricato] = await Promise.all([page.waitForEvent('download'), page.click(bottone)]);
-    assert.strictEqual(scaricato.suggestedFilename(), file);
-    assert.ok(fs.readFileSync(await scaricato.path()).equals(fs.readFileSync(path.join(nativo.cartella, file))), file);
-  }
-});
+// The fixture as GPX and as GeoJSON, each in a folder of its own.
+for (const formato of ['gpx', 'geojson']) {
+  test(`a ${formato} track dropped onto the page starts a line: the editors hold the very texts import writes`, async () => {
+    const cartella = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-traccia-'));
+    const gpx = fs.readFileSync(path.join(geo, 'valle.gpx'), 'utf8');
+    const file = `valle.${formato}`;
+    fs.writeFileSync(path.join(cartella, file), formato === 'gpx' ? gpx : come_geojson(gpx));
+    const nativo = importa_nativo(cartella, file, 'valle');
+    assert.strictEqual(nativo.status, 0, nativo.err);
+    await lascia(file, fs.readFileSync(path.join(cartella, file)));
+    await page.waitForFunction((f) => document.body.dataset.importata === f, file);
+    await pronta(page);
+    // import's own report, after the line naming the files it wrote.
+    assert.strictEqual(await rapporto(), nativo.out.slice(nativo.out.indexOf('\n') + 1));
+    assert.match(await rapporto(), /tighter than the plan's 333 m/);
+    assert.strictEqual(await page.inputValue('#nome'), 'valle');
+    assert.strictEqual(await page.inputValue('#codice'), 'R00001');
+    assert.deepStrictEqual(await diagnostiche('line'), []);
+    await page.screenshot({ path: path.join(foto, `traccia-${formato}.png`), fullPage: true });
+    // Saved as usual: the names and bytes import wrote.
+    for (const [bottone, nome] of [['#salva-linea', 'valle_linea.txt'], ['#salva-corsa', 'valle_R00001-.txt']]) {
+      const [scaricato] = await Promise.all([page.waitForEvent('download'), page.click(bottone)]);
+      assert.strictEqual(scaricato.suggestedFilename(), nome);
+      assert.ok(fs.readFileSync(await scaricato.path()).equals(fs.readFileSync(path.join(nativo.cartella, nome))), nome);
+    }
+  });
+}
 
 test("a track that makes no line gives import's own message, and the editors keep their texts", async () => {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-traccia-'));
