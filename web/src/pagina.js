@@ -368,8 +368,10 @@ function genere_traccia(nome) {
   return null;
 }
 
-// The largest track read, as the tool's import reads.
-const traccia_massima = 512 * 1024 * 1024;
+// The largest track read in the page: the module holds the file, the
+// track and the fit in its memory at once (the tool's import reads up to
+// 512 MiB). A track of a point a metre over 200 km is under 20 MiB of GPX.
+const traccia_massima = 64 * 1024 * 1024;
 
 function mostra_rapporto(nome, testo) {
   $('importazione').hidden = false;
@@ -389,12 +391,19 @@ async function importa_traccia(f) {
     return;
   }
   if (f.size > traccia_massima) {
-    mostra_rapporto(f.name, `${f.name}: ${Math.floor(f.size / 2 ** 20)} MiB: a track file is read up to 512 MiB`);
+    mostra_rapporto(f.name, `${f.name}: ${Math.floor(f.size / 2 ** 20)} MiB: this page reads a track file up to 64 MiB (scenario-tool import reads up to 512 MiB)`);
     di(`${f.name} was not imported`);
     return;
   }
   di(`importing ${f.name}…`);
-  const r = await chiedi({ tipo: 'importa', nome: f.name, byte: new Uint8Array(await f.arrayBuffer()) });
+  let r;
+  try {
+    r = await chiedi({ tipo: 'importa', nome: f.name, byte: new Uint8Array(await f.arrayBuffer()) });
+  } catch (err) {
+    mostra_rapporto(f.name, `the import failed: ${err.message}`);
+    di(`${f.name} was not imported`);
+    return;
+  }
   if (r.error) {
     mostra_rapporto(f.name, r.error);
     di(`${f.name} was not imported (status ${r.status})`);

@@ -317,6 +317,14 @@ test("a track that makes no line gives import's own message, and the editors kee
     assert.strictEqual(await rapporto() + '\n', r.stderr.replace('scenario-tool import: ', ''), nome);
     assert.ok(!fs.existsSync(path.join(tmp, 'out')));
   }
+  // Beyond what the page reads: said, and not read.
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'grande.gpx'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('stato').textContent === 'grande.gpx was not imported');
+  assert.match(await rapporto(), /^grande\.gpx: 64 MiB: this page reads a track file up to 64 MiB/);
   await lascia('linea.osm', Buffer.from('<osm/>'));
   await page.waitForFunction(() => document.getElementById('stato').textContent === 'linea.osm was not imported');
   assert.match(await rapporto(), /OpenStreetMap files are not read in this page/);
