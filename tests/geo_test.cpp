@@ -413,8 +413,9 @@ TEST(ImportaPagina, TracceSenzaLinea) {
               c.uscita);
     const auto j = nlohmann::json::parse(tool::importa_pagina(c.file, c.testo));
     EXPECT_EQ(j["status"], c.uscita);
-    if (c.uscita == 65)
+    if (c.uscita == 65) {
       EXPECT_EQ("scenario-tool import: " + j["error"].get<std::string>() + "\n", err);
+    }
     EXPECT_FALSE(j.contains("line"));
   }
   // OpenStreetMap is read from its path only.
