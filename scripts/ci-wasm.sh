@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Continuous integration: the WebAssembly build and the page.
 #  - the wasm preset builds the page's module (Emscripten from Debian's
-#    archive, installed by scripts/ensure-emscripten.sh with Chromium);
+#    archive, installed by scripts/ensure-emscripten.sh with Chromium), with
+#    GeographicLib and pugixml built for it from their Debian source
+#    packages once and kept under out/geo-wasm/ (scripts/wasm-geo-deps.sh);
 #  - the module writes the same check --json document, compile --json
 #    document and status, and package bytes as the native out/default/scenario-tool
 #    (built first when missing) over every fixture under tests/data and
@@ -9,8 +11,10 @@
 #    default 300);
 #  - the page built by scripts/playground.sh, at most 3 MB;
 #  - the page in headless Chromium (web/test/pagina.test.js, playwright-core
-#    from web/'s committed lockfile, no browser downloaded); screenshots in
-#    out/ci-artifacts/playground/.
+#    from web/'s committed lockfile, no browser downloaded), which also
+#    sets a GPX track dropped onto the page against the native `import` and
+#    prints the page's speed figures (its "# measures:" line); screenshots
+#    in out/ci-artifacts/playground/.
 # Each step is a check in TAP, counted by prove (scripts/tap.sh), which ends
 # with "Result: PASS" or "Result: FAIL" and a non-zero status on any failure.
 set -uo pipefail
@@ -41,7 +45,10 @@ if command -v ccache > /dev/null && [[ -z ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; t
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
 modulo() {
-  cmake --preset wasm > /dev/null && cmake --build --preset wasm --target scenario-playground
+  local geo
+  geo="$(scripts/wasm-geo-deps.sh)" &&
+    cmake --preset wasm -DSB_GEO_PREFIX="$geo" > /dev/null &&
+    cmake --build --preset wasm --target scenario-playground
 }
 tap_passo "the page's module builds (wasm preset)" modulo || tap_fine
 

@@ -10,7 +10,10 @@ uscita="$(realpath -m "${1:-out/playground/scenario-playground.html}")"
 NODE_PATH="$(scripts/ensure-emscripten.sh)"
 export NODE_PATH
 {
-  cmake --preset wasm > /dev/null
+  # GeographicLib and pugixml for the page's import of GPX and GeoJSON
+  # tracks, built once with Emscripten (scripts/wasm-geo-deps.sh).
+  geo="$(scripts/wasm-geo-deps.sh)"
+  cmake --preset wasm -DSB_GEO_PREFIX="$geo" > /dev/null
   cmake --build --preset wasm --target scenario-playground
   [ -d web/node_modules/@codemirror/lint ] || (cd web && npm ci --no-audit --no-fund)
 } >&2

@@ -25,24 +25,11 @@ command -v $triplet-g++-posix > /dev/null || mancanti+=(g++-mingw-w64-x86-64)
 [ -f /usr/$triplet/lib/libz.a ] || mancanti+=(libz-mingw-w64-dev)
 [ -f /usr/include/osmium/osm.hpp ] || mancanti+=(libosmium2-dev)
 [ -f /usr/include/protozero/pbf_reader.hpp ] || mancanti+=(libprotozero-dev)
-command -v dpkg-source > /dev/null || mancanti+=(dpkg-dev)
-command -v cmake > /dev/null || mancanti+=(cmake)
-command -v ninja > /dev/null || mancanti+=(ninja-build)
-if [ ${#mancanti[@]} -gt 0 ]; then
-  echo "installing: ${mancanti[*]}" >&2
-  apt-get update -qq >&2
-  apt-get install -y -qq "${mancanti[@]}" >&2
-fi
+# shellcheck source=scripts/sorgenti-debian.sh
+source "$radice/scripts/sorgenti-debian.sh"
+installa_mancanti "${mancanti[@]}"
 
-# Source packages: a deb-src line of our own for the release the machine
-# runs, when none is there.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$codename" "$codename" > /etc/apt/sources.list.d/scenario-builder-src.sources
-  apt-get update -qq >&2
-fi
-versione() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -1; }
+sorgenti_debian
 v_bzip2=$(versione bzip2)
 v_expat=$(versione expat)
 v_tiff=$(versione tiff)
@@ -64,13 +51,7 @@ registro="$radice/out/geo-mingw/log"
 rm -rf "$lavoro" "$prefisso"
 mkdir -p "$lavoro" "$registro" "$prefisso/include" "$prefisso/lib"
 cd "$lavoro"
-# The sources, unpacked by dpkg-source (not as the sandbox user).
-for p in "bzip2=$v_bzip2" "expat=$v_expat" "tiff=$v_tiff" "geographiclib=$v_geographiclib" "pugixml=$v_pugixml"; do
-  apt-get source --download-only -qq "$p" > "$registro/${p%%=*}-source.log" 2>&1
-done
-for dsc in ./*.dsc; do
-  dpkg-source -x "$dsc" > /dev/null
-done
+scarica_sorgenti "bzip2=$v_bzip2" "expat=$v_expat" "tiff=$v_tiff" "geographiclib=$v_geographiclib" "pugixml=$v_pugixml"
 sorgente() { find "$lavoro" -maxdepth 1 -type d -name "$1-*" | head -1; }
 toolchain="$radice/cmake/mingw-w64-x86_64.cmake"
 

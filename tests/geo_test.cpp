@@ -15,6 +15,7 @@
 #include "checks/controllo.hpp"
 #include "geo/importazione.hpp"
 #include "geo/proiezione.hpp"
+#include "lsp/esportata.hpp"
 #include "support/fixture.hpp"
 
 namespace {
@@ -389,6 +390,91 @@ TEST(Importa, EsportaEConfrontaAllAncora) {
                     {"compare", "--line", linea, "--track", gpx, "--tolerance", "0.1"}, &out, &err),
       1);
   EXPECT_NE(out.find("passes the tolerance"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A track dropped onto the page: the texts, the report and the message are
+// import's own, as the verb gives them run in the track's folder.
+TEST(ImportaPagina, ComeIlVerbo) {
+  const std::filesystem::path geo = std::filesystem::path(SB_TESTDATA) / "geo";
+  prova::cartella_temporanea d;
+  const std::string dir = (d.path() / "out").string();
+  std::string out, err;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"import", "valle.gpx", "--name", "valle", "--out", dir},
+                          &out, &err, geo.string()),
+            0)
+      << err;
+  const std::string gpx = prova::leggi_file(geo / "valle.gpx");
+  const auto j = nlohmann::json::parse(tool::importa_pagina("valle.gpx", gpx));
+  EXPECT_EQ(j["status"], 0);
+  EXPECT_TRUE(j["error"].is_null());
+  EXPECT_EQ(j["name"], "valle");
+  EXPECT_EQ(j["line"]["name"], "valle_linea.txt");
+  EXPECT_EQ(j["run"]["name"], "valle_R00001-.txt");
+  EXPECT_EQ(j["line"]["base64"], tool::base64(prova::leggi_file(dir + "/valle_linea.txt")));
+  EXPECT_EQ(j["run"]["base64"], tool::base64(prova::leggi_file(dir + "/valle_R00001-.txt")));
+  EXPECT_EQ(j["text"], out.substr(out.find('\n') + 1));
+  EXPECT_EQ(j["report"]["too_tight"].size(), 1u);
+
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"import", "valle.gpx", "--name", "valle", "--out", dir, "--json"}, &out,
+                          &err, geo.string()),
+            0);
+  auto nativo = nlohmann::json::parse(out);
+  EXPECT_EQ(nativo["files"][0], dir + "/valle_linea.txt");
+  nativo["files"] = {"valle_linea.txt", "valle_R00001-.txt"};
+  EXPECT_EQ(j["report"], nativo);
+}
+
+TEST(ImportaPagina, TracceSenzaLinea) {
+  const struct {
+    const char* file;
+    const char* testo;
+    int uscita;
+  } casi[] = {
+      {"rotta.gpx", "<gpx><trk><trkseg><trkpt lat=\"45\" lon=\"7\"></trk>", 65},
+      {"corta.geojson", "{\"type\": \"LineString\", \"coordinates\": [[7, 45], [7.001, 45]]}", 65},
+      {"linea.txt", "x", 64},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.file);
+    prova::cartella_temporanea d;
+    prova::scrivi_file(d.path() / c.file, c.testo);
+    std::string err;
+    EXPECT_EQ(prova::esegui(SB_TOOL_PATH, {"import", c.file, "--name", "x", "--out", "out"},
+                            nullptr, &err, d.path().string()),
+              c.uscita);
+    const auto j = nlohmann::json::parse(tool::importa_pagina(c.file, c.testo));
+    EXPECT_EQ(j["status"], c.uscita);
+    if (c.uscita == 65) {
+      EXPECT_EQ("scenario-tool import: " + j["error"].get<std::string>() + "\n", err);
+    }
+    EXPECT_FALSE(j.contains("line"));
+  }
+  // OpenStreetMap is read from its path only.
+  EXPECT_EQ(nlohmann::json::parse(tool::importa_pagina("l.osm", "<osm/>"))["status"], 64);
+}
+
+// The scenario is named after the track's file, when its stem makes a name
+// `import --name` takes.
+TEST(ImportaPagina, NomeDallaTraccia) {
+  const std::string gpx =
+      prova::leggi_file(std::filesystem::path(SB_TESTDATA) / "geo" / "valle.gpx");
+  const std::pair<std::string, std::string> casi[] = {
+      {"valle.gpx", "valle"},
+      {"Val d'Ossola 2.gpx", "Val d'Ossola 2"},
+      {"\xd0\x9b\xd0\xb8\xd0\xbd\xd0\xb8\xd1\x8f.gpx", "track"},  // Cyrillic: not in Windows-1252
+      {".gpx", "track"},
+      {std::string(300, 'a') + ".gpx", "track"},
+  };
+  for (const auto& [file, nome] : casi) {
+    const auto j = nlohmann::json::parse(tool::importa_pagina(file, gpx));
+    EXPECT_EQ(j["name"], nome) << file;
+    EXPECT_EQ(j["line"]["name"], nome + "_linea.txt") << file;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "lsp/hover.hpp"
 #include "lsp/simboli.hpp"
 #include "model/codepage.hpp"
+#include "tool/importa.hpp"
 #include "tool/json.hpp"
+#include "tool/nomi.hpp"
+#include "tool/opzioni.hpp"
 #include "tool/rendering.hpp"
 #include "tool/verbi.hpp"
 
@@ -103,7 +106,34 @@ std::string compila(const richiesta_analisi& r, platform::file_system& fs,
   return testo_json(o);
 }
 
+// The scenario a dropped track makes: named after the file's stem when that
+// passes the rules `import --name` holds a name to, else "track".
+std::string nome_da_traccia(const std::string& nome_file) {
+  std::string nome = nome_file.substr(0, nome_file.find_last_of('.'));
+  const std::vector<std::string> args = {"--name", nome, "--code", "R00001"};
+  const opzioni o = analizza(args, {"--name", "--code"}, {});
+  if (nome.empty() || !o.errore.empty() || nomi_non_validi(o, true)) nome = "track";
+  return nome;
+}
+
 }  // namespace
+
+std::string importa_pagina(const std::string& nome_file, const std::string& byte) {
+  const std::string nome = nome_da_traccia(nome_file), codice = "R00001";
+  const importazione_testi i = importa_byte(nome_file, byte, nome, codice);
+  json d = {{"status", i.uscita}, {"error", nullptr}};
+  if (i.errore) {
+    d["error"] = *i.errore;
+  } else {
+    d["name"] = nome;
+    d["code"] = codice;
+    d["line"] = {{"name", i.linea_txt}, {"base64", base64(i.testo_linea)}};
+    d["run"] = {{"name", i.treno_txt}, {"base64", base64(i.testo_treno)}};
+    d["report"] = i.rapporto;
+    d["text"] = i.testo_rapporto;
+  }
+  return d.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 std::string base64(std::string_view byte) {
   static constexpr char alfabeto[] =

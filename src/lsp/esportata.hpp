@@ -56,6 +56,16 @@ analisi_pagina analizza_pagina(const richiesta_analisi& r, platform::file_system
 nlohmann::json hover_pagina(const analisi_pagina& a, bool linea, std::size_t riga,
                             std::size_t carattere);
 
+// A track file dropped onto the page made a line as `import` makes it (the
+// same reading, fit, texts, check and report): `nome_file` is the file's
+// name, whose ending tells GPX from GeoJSON and whose stem names the
+// scenario; `byte` its bytes. The document: {"status": import's exit
+// status, "error": import's message or null, "name", "code", "line" and
+// "run": {"name", "base64": the text's bytes, Windows-1252 with CR LF},
+// "report": the document `import --json` prints, "text": the report
+// `import` prints}.
+std::string importa_pagina(const std::string& nome_file, const std::string& byte);
+
 // Bytes as base64 (RFC 4648, with padding).
 std::string base64(std::string_view byte);
 

@@ -1,9 +1,14 @@
 // `import`: a line description and a train run built from a real track, and
 // a report of how far the compiled plan lies from it.
+
+#include "tool/importa.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "build/nomi_file.hpp"
 #include "checks/controllo.hpp"
@@ -41,6 +46,16 @@ constexpr std::string_view uso_import =
     "Nothing is written unless the track makes a line.\n";
 
 #ifdef SB_GEODATI
+struct importazione_controllata {
+  std::optional<geo::errore_traccia> errore;  // the track read, or made a line, failed
+  geo::esito_importazione e;
+  build::nomi_file nomi;      // NAME_linea.txt and NAME_CODE-.txt
+  checks::esito_controllo c;  // the pair checked
+  // import's exit status once the texts are written: 1 when the check finds
+  // an error.
+  int uscita() const { return errore ? errore->uscita : c.errori > 0 ? 1 : 0; }
+};
+
 bool scrivi(platform::file_system& fs, const std::string& percorso, const std::string& testo,
             std::ostream& err) {
   platform::errore_file e;
@@ -52,8 +67,40 @@ bool scrivi(platform::file_system& fs, const std::string& percorso, const std::s
   return true;
 }
 
-nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esito_controllo& c,
-                             const std::string& linea, const std::string& treno) {
+// The line of track `l` (read from `percorso`, which the run's description
+// and the messages name) as scenario `nome` with train run `codice`, its
+// route starting at kilometre `km`.
+importazione_controllata importa_traccia(const geo::lettura_traccia& l, const std::string& percorso,
+                                         const std::string& nome, const std::string& codice,
+                                         double km) {
+  importazione_controllata i;
+  if (l.errore) {
+    i.errore = l.errore;
+    return i;
+  }
+  geo::richiesta_importazione r;
+  r.km_inizio = km;
+  r.descrizione = "Line " + nome + ", imported from " + percorso;
+  i.e = geo::importa(l.t, per_terminale(percorso), r);
+  if (i.e.errore) {
+    i.errore = i.e.errore;
+    return i;
+  }
+  // The pair checked as `check` would, before anything is written.
+  checks::testi_autore t;
+  i.nomi = build::nomi(nome, codice);
+  t.nome_linea = i.nomi.linea_txt;
+  t.nome_treno = i.nomi.treno_txt;
+  t.linea.presente = t.treno.presente = true;
+  t.linea.byte = i.e.testo_linea;
+  t.treno.byte = i.e.testo_treno;
+  i.c = checks::controlla(t);
+  return i;
+}
+
+nlohmann::json rapporto_json(const importazione_controllata& i, const std::string& linea,
+                             const std::string& treno) {
+  const geo::esito_importazione& e = i.e;
   const auto metri = [](double v) { return arrotondato(v, decimali_metri); };
   const auto gradi = [](double v) { return arrotondato(v, decimali_gradi); };
   nlohmann::json j;
@@ -79,14 +126,13 @@ nlohmann::json rapporto_json(const geo::esito_importazione& e, const checks::esi
                     {"elevation_scatter", metri(e.linea.rumore_quota)},
                     {"elevation", !e.linea.quota.empty()}};
   j["warnings"] = e.avvisi;
-  j["check"] = {{"errors", c.errori}, {"warnings", c.avvisi}};
+  j["check"] = {{"errors", i.c.errori}, {"warnings", i.c.avvisi}};
   j["files"] = {linea, treno};
   return j;
 }
 
-void rapporto_testo(const geo::esito_importazione& e, const checks::esito_controllo& c,
-                    const std::string& linea, const std::string& treno, std::ostream& out) {
-  out << "wrote " << per_terminale(linea) << " and " << per_terminale(treno) << "\n";
+void rapporto_testo(const importazione_controllata& i, std::ostream& out) {
+  const geo::esito_importazione& e = i.e;
   out << "route " << e.dati.lunghezza << " m for " << numero_fmt("%.0f", e.misura.lunghezza_reale)
       << " m of track (ratio " << numero_fmt("%.4f", e.misura.rapporto) << "); "
       << e.dati.curve.size() << " curve rows, " << e.dati.pendenze.size() << " gradient rows, "
@@ -109,41 +155,38 @@ void rapporto_testo(const geo::esito_importazione& e, const checks::esito_contro
            "end (each change of gradient penalised), then made whole per mille, constant over "
            "runs\n";
   for (const std::string& a : e.avvisi) out << "warning: " << per_terminale(a) << "\n";
-  out << "check: " << c.errori << " errors, " << c.avvisi << " warnings\n";
-}
-// The pair checked as `check` would, then written into the folder and
-// reported; exit 1 when the check finds an error.
-int scrivi_coppia(const geo::esito_importazione& e, const opzioni& o, platform::file_system& fs,
-                  std::ostream& out, std::ostream& err) {
-  const std::string nome = *o.valore("--name"), codice = o.valore("--code").value_or("R00001");
-  checks::testi_autore t;
-  const build::nomi_file n = build::nomi(nome, codice);
-  t.nome_linea = n.linea_txt;
-  t.nome_treno = n.treno_txt;
-  t.linea.presente = t.treno.presente = true;
-  t.linea.byte = e.testo_linea;
-  t.treno.byte = e.testo_treno;
-  const checks::esito_controllo c = checks::controlla(t);
-  const std::string cartella = *o.valore("--out");
-  platform::errore_file pe;
-  if (!fs.crea_cartella(cartella, pe)) {
-    riporta_errore(err, pe, "import");
-    return uscita_scrittura;
-  }
-  const std::string linea = platform::unisci(cartella, n.linea_txt),
-                    treno = platform::unisci(cartella, n.treno_txt);
-  if (!scrivi(fs, linea, e.testo_linea, err) || !scrivi(fs, treno, e.testo_treno, err))
-    return uscita_scrittura;
-  if (o.ha("--json")) {
-    out << rapporto_json(e, c, linea, treno).dump(2) << "\n";
-  } else {
-    rapporto_testo(e, c, linea, treno, out);
-  }
-  return c.errori > 0 ? 1 : 0;
+  out << "check: " << i.c.errori << " errors, " << i.c.avvisi << " warnings\n";
 }
 #endif
 
 }  // namespace
+
+importazione_testi importa_byte(const std::string& nome_file, const std::string& byte,
+                                const std::string& nome, const std::string& codice) {
+  importazione_testi t;
+#ifdef SB_GEODATI
+  const importazione_controllata i =
+      importa_traccia(traccia_da_byte(nome_file, byte), nome_file, nome, codice, 0);
+  t.uscita = i.uscita();
+  if (i.errore) {
+    t.errore = i.errore->messaggio;
+    return t;
+  }
+  t.linea_txt = i.nomi.linea_txt;
+  t.treno_txt = i.nomi.treno_txt;
+  t.testo_linea = i.e.testo_linea;
+  t.testo_treno = i.e.testo_treno;
+  t.rapporto = rapporto_json(i, t.linea_txt, t.treno_txt);
+  std::ostringstream testo;
+  rapporto_testo(i, testo);
+  t.testo_rapporto = testo.str();
+#else
+  (void)nome_file, (void)byte, (void)nome, (void)codice;
+  t.uscita = uscita_uso;
+  t.errore = "import is not in this build";
+#endif
+  return t;
+}
 
 int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   opzioni o = analizza(
@@ -172,22 +215,30 @@ int verbo_import(std::span<const std::string> args, std::ostream& out, std::ostr
   const std::string& percorso = o.posizionali[0];
   const scelta_traccia scelta{o.valore("--select"), o.valore("--from"), o.valore("--to"),
                               o.valore("--dem")};
-  const geo::lettura_traccia l = leggi_traccia(*fs, percorso, scelta);
-  if (l.errore) {
-    err << "scenario-tool import: " << l.errore->messaggio << "\n";
-    return l.errore->uscita;
+  const importazione_controllata i =
+      importa_traccia(leggi_traccia(*fs, percorso, scelta), percorso, *o.valore("--name"),
+                      o.valore("--code").value_or("R00001"), km);
+  if (i.errore) {
+    err << "scenario-tool import: " << i.errore->messaggio << "\n";
+    return i.errore->uscita;
   }
-  geo::richiesta_importazione r;
-  r.km_inizio = km;
-  const std::string nome = *o.valore("--name");
-  r.descrizione = "Line " + nome + ", imported from " + percorso;
-  const geo::esito_importazione e = geo::importa(l.t, per_terminale(percorso), r);
-  if (e.errore) {
-    err << "scenario-tool import: " << e.errore->messaggio << "\n";
-    return e.errore->uscita;
+  const std::string cartella = *o.valore("--out");
+  platform::errore_file pe;
+  if (!fs->crea_cartella(cartella, pe)) {
+    riporta_errore(err, pe, "import");
+    return uscita_scrittura;
   }
-  // The pair checked as `check` would, before anything is written.
-  return scrivi_coppia(e, o, *fs, out, err);
+  const std::string linea = platform::unisci(cartella, i.nomi.linea_txt),
+                    treno = platform::unisci(cartella, i.nomi.treno_txt);
+  if (!scrivi(*fs, linea, i.e.testo_linea, err) || !scrivi(*fs, treno, i.e.testo_treno, err))
+    return uscita_scrittura;
+  if (o.ha("--json")) {
+    out << rapporto_json(i, linea, treno).dump(2) << "\n";
+  } else {
+    out << "wrote " << per_terminale(linea) << " and " << per_terminale(treno) << "\n";
+    rapporto_testo(i, out);
+  }
+  return i.uscita();
 #endif
 }
 

@@ -77,4 +77,11 @@ const char* sb_esempio(int linea) {
   return risposta.c_str();
 }
 
+// A track file dropped onto the page (its name and bytes) made a line as
+// `import` makes it: the texts, as base64, and import's report.
+const char* sb_importa(const char* nome_file, const char* byte, std::size_t n) {
+  risposta = tool::importa_pagina(nome_file ? nome_file : "", std::string(byte, n));
+  return risposta.c_str();
+}
+
 }  // extern "C"

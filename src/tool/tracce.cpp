@@ -58,8 +58,7 @@ formato_traccia formato_di(const std::string& percorso) {
 namespace {
 
 // The track of a GPX or GeoJSON file, read whole through the file system.
-geo::lettura_traccia leggi_gpx_o_geojson(platform::file_system& fs, const std::string& percorso,
-                                         formato_traccia f) {
+geo::lettura_traccia leggi_gpx_o_geojson(platform::file_system& fs, const std::string& percorso) {
   geo::lettura_traccia out;
   const std::string nome = per_terminale(percorso);
   platform::errore_file e;
@@ -88,10 +87,26 @@ geo::lettura_traccia leggi_gpx_o_geojson(platform::file_system& fs, const std::s
     }
     fatti += letti;
   }
-  return f == formato_traccia::gpx ? geo::leggi_gpx(nome, byte) : geo::leggi_geojson(nome, byte);
+  return traccia_da_byte(percorso, byte);
 }
 
 }  // namespace
+
+geo::lettura_traccia traccia_da_byte(const std::string& percorso, const std::string& byte) {
+  const std::string nome = per_terminale(percorso);
+  switch (formato_di(percorso)) {
+    case formato_traccia::gpx:
+      return geo::leggi_gpx(nome, byte);
+    case formato_traccia::geojson:
+      return geo::leggi_geojson(nome, byte);
+    default: {
+      geo::lettura_traccia out;
+      out.errore = geo::errore_traccia{
+          uscita_uso, nome + ": not a track file read from its bytes (.gpx, .geojson, .json)"};
+      return out;
+    }
+  }
+}
 
 geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string& percorso,
                                    const scelta_traccia& s) {
@@ -111,7 +126,7 @@ geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string&
       f == formato_traccia::osm
           ? geo::leggi_osm(percorso, geo::scelta_osm{s.select.value_or(""), s.from.value_or(""),
                                                      s.to.value_or("")})
-          : leggi_gpx_o_geojson(fs, percorso, f);
+          : leggi_gpx_o_geojson(fs, percorso);
   if (out.errore || !s.dem) return out;
   // The elevation model's heights replace the track's own, point by point;
   // a point the model does not cover has none.
@@ -134,7 +149,7 @@ geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string&
     out.errore = geo::errore_traccia{uscita_uso, "--dem is not in this build"};
     return out;
   }
-  return leggi_gpx_o_geojson(fs, percorso, f);
+  return leggi_gpx_o_geojson(fs, percorso);
 #endif
 }
 

@@ -51,6 +51,11 @@ struct scelta_traccia {
 geo::lettura_traccia leggi_traccia(platform::file_system& fs, const std::string& percorso,
                                    const scelta_traccia& s);
 
+// The track of a GPX or GeoJSON file's bytes, its format told by the name
+// `percorso`, which the messages give; an OpenStreetMap file is read only
+// from its path (above), where this build reads it.
+geo::lettura_traccia traccia_da_byte(const std::string& percorso, const std::string& byte);
+
 // "LAT,LON,HEADING" (degrees; the heading clockwise from north), as `import`
 // prints it; nothing when it is not three numbers in their ranges.
 std::optional<geo::ancora> leggi_ancora(const std::string& testo);

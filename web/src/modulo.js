@@ -47,4 +47,18 @@ function esempio(M) {
   return { linea: testo(true), treno: testo(false) };
 }
 
-module.exports = { analizza, hover, esempio };
+// A track file (its name and its bytes, Uint8Array) made a line as
+// `scenario-tool import` makes it: {status, error, name, code, line and run
+// ({name, base64}), report (import --json's document), text (its report)}.
+function importa(M, nome, byte) {
+  const pn = stringa(M, nome);
+  const pb = copia(M, byte);
+  try {
+    return JSON.parse(M.UTF8ToString(M._sb_importa(pn, pb, byte.length)));
+  } finally {
+    M._free(pn);
+    M._free(pb);
+  }
+}
+
+module.exports = { analizza, hover, esempio, importa };

@@ -1,8 +1,9 @@
 // The page: the line description and the train run side by side in two
 // editors, checked by the worker as the author types, with the build's
 // diagnostics and quick fixes, the hover, the outline and the route
-// picture; files opened and saved in Windows-1252 with their line ends, and
-// the package downloaded as a zip. Nothing is fetched from anywhere.
+// picture; files opened and saved in Windows-1252 with their line ends, a
+// GPX or GeoJSON track made a new line as `scenario-tool import` makes it,
+// and the package downloaded as a zip. Nothing is fetched from anywhere.
 'use strict';
 const { EditorView, basicSetup } = require('codemirror');
 const { EditorState } = require('@codemirror/state');
@@ -116,7 +117,8 @@ function diagnostiche_cm(t, analisi, persi) {
 // --- the check as the author types --------------------------------------------
 
 let versione = 0;     // of the pair of texts
-const mostrata = { versione: -1 };
+let tempo_versione = 0;  // when that version was made (performance.now())
+const mostrata = { versione: -1, prime: false, misure: 0 };
 // One request at a time to each worker; a change meanwhile asks again once
 // it answers, with the newest texts.
 const controllo = { in_corso: false, da_rifare: false };
@@ -144,6 +146,7 @@ async function controlla() {
   }
   controllo.in_corso = true;
   const v = versione;
+  const t0 = tempo_versione;
   const { linea, corsa, messaggio } = richiesta({});
   try {
     const r = await chiedi(messaggio);
@@ -155,6 +158,13 @@ async function controlla() {
       di(`${errors} error${errors === 1 ? '' : 's'}, ${warnings} warning${warnings === 1 ? '' : 's'} (checked in ${Math.round(r.ms)} ms)`);
       mostrata.versione = v;
       document.body.dataset.versione = String(v);
+      // The time from the edit to its diagnostics on screen, and the first
+      // diagnostics since the page opened, for whoever measures the page.
+      // (At most 500 of them kept, so that a long session does not grow.)
+      if (!mostrata.prime) {
+        mostrata.prime = true;
+        performance.mark('sb-prime-diagnostiche');
+      } else if (mostrata.misure++ < 500) performance.measure('sb-diagnostiche', { start: t0, end: performance.now() });
       clearTimeout(disegno.timer);
       disegno.timer = setTimeout(disegna, 400);
     }
@@ -199,6 +209,7 @@ async function disegna() {
 
 function cambiato() {
   ++versione;
+  tempo_versione = performance.now();
   clearTimeout(disegno.timer);
   controlla();
 }
@@ -339,7 +350,72 @@ async function apri_file(file) {
     presi.add(k);
     carica(k, f.name, new Uint8Array(await f.arrayBuffer()));
   }
-  if (presi.size === 0) di('No scenario text among the files: a line description ends in "_linea.txt", a train run in "-.txt".');
+  if (presi.size > 0) return;
+  // No text: a track starts a new line.
+  const traccia = file.find((f) => genere_traccia(f.name));
+  if (traccia) await importa_traccia(traccia);
+  else di('No scenario text or track among the files: a line description ends in "_linea.txt", a train run in "-.txt", a track in ".gpx" or ".geojson".');
+}
+
+// --- a real track -----------------------------------------------------------------
+
+// A track file by its name: GPX and GeoJSON are imported here; an
+// OpenStreetMap file needs the tool's own import.
+function genere_traccia(nome) {
+  const n = nome.toLowerCase();
+  if (/\.(gpx|geojson|json)$/.test(n)) return 'traccia';
+  if (/\.(osm|pbf)$/.test(n)) return 'osm';
+  return null;
+}
+
+// The largest track read in the page: the module holds the file, the
+// track and the fit in its memory at once (the tool's import reads up to
+// 512 MiB). A track of a point a metre over 200 km is under 20 MiB of GPX.
+const traccia_massima = 64 * 1024 * 1024;
+
+function mostra_rapporto(nome, testo) {
+  $('importazione').hidden = false;
+  $('nome-traccia').textContent = nome;
+  $('rapporto').textContent = testo;
+}
+
+// The track made a line as `scenario-tool import` makes it, in the worker:
+// both editors get its texts, named as import names them, the scenario's
+// name and code are set for the package, and import's report is shown. A
+// track that makes no line leaves the editors as they were, with import's
+// message.
+async function importa_traccia(f) {
+  if (genere_traccia(f.name) === 'osm') {
+    mostra_rapporto(f.name, `${f.name}: OpenStreetMap files are not read in this page: run "scenario-tool import ${f.name} --select LINE --name NAME --out DIR" and open the two texts it writes.`);
+    di(`${f.name} was not imported`);
+    return;
+  }
+  if (f.size > traccia_massima) {
+    mostra_rapporto(f.name, `${f.name}: ${Math.floor(f.size / 2 ** 20)} MiB: this page reads a track file up to 64 MiB (scenario-tool import reads up to 512 MiB)`);
+    di(`${f.name} was not imported`);
+    return;
+  }
+  di(`importing ${f.name}…`);
+  let r;
+  try {
+    r = await chiedi({ tipo: 'importa', nome: f.name, byte: new Uint8Array(await f.arrayBuffer()) });
+  } catch (err) {
+    mostra_rapporto(f.name, `the import failed: ${err.message}`);
+    di(`${f.name} was not imported`);
+    return;
+  }
+  if (r.error) {
+    mostra_rapporto(f.name, r.error);
+    di(`${f.name} was not imported (status ${r.status})`);
+    return;
+  }
+  const byte = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+  carica('line', r.line.name, byte(r.line.base64));
+  carica('run', r.run.name, byte(r.run.base64));
+  $('nome').value = r.name;
+  $('codice').value = r.code;
+  mostra_rapporto(f.name, r.text);
+  document.body.dataset.importata = f.name;
 }
 
 function scarica(nome, blob) {
@@ -421,6 +497,7 @@ chiedi({ tipo: 'esempio' }).then((e) => {
 
 $('apri').addEventListener('change', (e) => apri_file([...e.target.files]));
 $('apri-cartella').addEventListener('change', (e) => apri_file([...e.target.files]));
+$('importa').addEventListener('change', (e) => e.target.files.length && importa_traccia(e.target.files[0]));
 $('salva-linea').addEventListener('click', () => salva('line'));
 $('salva-corsa').addEventListener('click', () => salva('run'));
 $('pacchetto').addEventListener('click', () => scarica_pacchetto());

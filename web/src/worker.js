@@ -3,7 +3,7 @@
 // a check. `creaModulo` is the module's factory, put before this code in
 // the worker's script.
 'use strict';
-const { analizza, hover, esempio } = require('./modulo.js');
+const { analizza, hover, esempio, importa } = require('./modulo.js');
 
 /* global creaModulo */
 const pronto = creaModulo();
@@ -21,6 +21,8 @@ self.onmessage = async (e) => {
       risposta = hover(M, e.data.linea, e.data.riga, e.data.carattere);
     } else if (tipo === 'esempio') {
       risposta = esempio(M);
+    } else if (tipo === 'importa') {
+      risposta = importa(M, e.data.nome, e.data.byte);
     }
     self.postMessage({ id, risposta });
   } catch (err) {

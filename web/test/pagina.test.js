@@ -238,6 +238,154 @@ test('the downloaded package holds the bytes compile writes', async () => {
   await page.screenshot({ path: path.join(foto, 'pacchetto.png'), fullPage: true });
 });
 
+// A track dropped onto the page (or chosen with the import button) and the
+// same track through the native `scenario-tool import`, run in the track's
+// folder as an author would.
+const geo = path.join(dati, 'geo');
+function importa_nativo(cartella, nome_file, nome) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-import-'));
+  const r = spawnSync(tool, ['import', nome_file, '--name', nome, '--out', tmp], { cwd: cartella, encoding: 'utf8' });
+  return { cartella: tmp, status: r.status, out: r.stdout, err: r.stderr };
+}
+
+// The GPX fixture as GeoJSON: its track a LineString with elevations, its
+// waypoints named Points.
+function come_geojson(gpx) {
+  const punti = [...gpx.matchAll(/<trkpt lat="([^"]+)" lon="([^"]+)"><ele>([^<]+)<\/ele>/g)].map((m) => [Number(m[2]), Number(m[1]), Number(m[3])]);
+  const stazioni = [...gpx.matchAll(/<wpt lat="([^"]+)" lon="([^"]+)"><name>([^<]+)<\/name>/g)].map((m) => ({
+    type: 'Feature', properties: { name: m[3] }, geometry: { type: 'Point', coordinates: [Number(m[2]), Number(m[1])] },
+  }));
+  return JSON.stringify({
+    type: 'FeatureCollection',
+    features: [{ type: 'Feature', properties: {}, geometry: { type: 'LineString', coordinates: punti } }, ...stazioni],
+  });
+}
+
+function lascia(nome, byte) {
+  return page.evaluate(([nome, b]) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(b)], nome));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, [nome, [...byte]]);
+}
+
+const rapporto = () => page.evaluate(() => document.getElementById('rapporto').textContent);
+
+// The fixture as GPX and as GeoJSON, each in a folder of its own.
+for (const formato of ['gpx', 'geojson']) {
+  test(`a ${formato} track dropped onto the page starts a line: the editors hold the very texts import writes`, async () => {
+    const cartella = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-traccia-'));
+    const gpx = fs.readFileSync(path.join(geo, 'valle.gpx'), 'utf8');
+    const file = `valle.${formato}`;
+    fs.writeFileSync(path.join(cartella, file), formato === 'gpx' ? gpx : come_geojson(gpx));
+    const nativo = importa_nativo(cartella, file, 'valle');
+    assert.strictEqual(nativo.status, 0, nativo.err);
+    await lascia(file, fs.readFileSync(path.join(cartella, file)));
+    await page.waitForFunction((f) => document.body.dataset.importata === f, file);
+    await pronta(page);
+    // import's own report, after the line naming the files it wrote.
+    assert.strictEqual(await rapporto(), nativo.out.slice(nativo.out.indexOf('\n') + 1));
+    assert.match(await rapporto(), /tighter than the plan's 333 m/);
+    assert.strictEqual(await page.inputValue('#nome'), 'valle');
+    assert.strictEqual(await page.inputValue('#codice'), 'R00001');
+    assert.deepStrictEqual(await diagnostiche('line'), []);
+    await page.screenshot({ path: path.join(foto, `traccia-${formato}.png`), fullPage: true });
+    // Saved as usual: the names and bytes import wrote.
+    for (const [bottone, nome] of [['#salva-linea', 'valle_linea.txt'], ['#salva-corsa', 'valle_R00001-.txt']]) {
+      const [scaricato] = await Promise.all([page.waitForEvent('download'), page.click(bottone)]);
+      assert.strictEqual(scaricato.suggestedFilename(), nome);
+      assert.ok(fs.readFileSync(await scaricato.path()).equals(fs.readFileSync(path.join(nativo.cartella, nome))), nome);
+    }
+  });
+}
+
+test("a track that makes no line gives import's own message, and the editors keep their texts", async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'pagina-traccia-'));
+  const prima = await page.evaluate(() => window.scenarioPlayground.views.line.state.doc.toString());
+  const casi = [
+    ['rotta.gpx', '<gpx><trk><trkseg><trkpt lat="45" lon="7"></trk>'],
+    ['corta.geojson', '{"type": "LineString", "coordinates": [[7, 45], [7.001, 45]]}'],
+    ['vuota.gpx', '<gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1"><trk><trkseg></trkseg></trk></gpx>'],
+  ];
+  for (const [nome, testo] of casi) {
+    fs.writeFileSync(path.join(tmp, nome), testo);
+    const r = spawnSync(tool, ['import', nome, '--name', 'x', '--out', path.join(tmp, 'out')], { cwd: tmp, encoding: 'utf8' });
+    assert.ok(r.status === 65, `${nome}: ${r.status} ${r.stderr}`);
+    // Chosen with the button, from the keyboard's reach.
+    await page.setInputFiles('#importa', path.join(tmp, nome));
+    await page.waitForFunction((n) => document.getElementById('stato').textContent === `${n} was not imported (status 65)`, nome);
+    assert.strictEqual(await rapporto() + '\n', r.stderr.replace('scenario-tool import: ', ''), nome);
+    assert.ok(!fs.existsSync(path.join(tmp, 'out')));
+  }
+  // Beyond what the page reads: said, and not read.
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(64 * 1024 * 1024 + 1)], 'grande.gpx'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('stato').textContent === 'grande.gpx was not imported');
+  assert.match(await rapporto(), /^grande\.gpx: 64 MiB: this page reads a track file up to 64 MiB/);
+  await lascia('linea.osm', Buffer.from('<osm/>'));
+  await page.waitForFunction(() => document.getElementById('stato').textContent === 'linea.osm was not imported');
+  assert.match(await rapporto(), /OpenStreetMap files are not read in this page/);
+  assert.strictEqual(await page.evaluate(() => window.scenarioPlayground.views.line.state.doc.toString()), prima);
+});
+
+// A route of 1000 km written as an author would: gradients every 500 m,
+// curves every 2 km, and in the train run speed limits, signals every 2 km
+// and stations every 13 km.
+function scenario_1000_km() {
+  const L = 1000000;
+  const linea = ['[generale]', `lunghezza percorso, ${L}`, '[fine generale]'];
+  for (let p = 500; p < L; p += 500) {
+    linea.push(`pendenza, ${p}, ${((p / 500) % 13) - 6}`);
+    if (p % 2000 === 0) linea.push(`curva${p % 4000 ? 's' : 'd'}${1 + ((p / 2000) % 6)}, ${p}, 300`);
+  }
+  const treno = ['[generale]', 'percentuale massa frenata, 100', 'numero vetture, 6', 'orologio, 8, 0, 0', 'sabbia, 5', '[fine generale]', 'velocita, 0, 60', 'aderenza, 0, 100'];
+  for (let p = 1000; p < L - 1000; p += 2000) {
+    if (p % 26000 === 1000) treno.push(`velocita, ${p}, ${80 + (Math.floor(p / 26000) % 5) * 10}`);
+    treno.push(`segnale, ${p}, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0`);
+    const n = Math.floor(p / 13000);
+    if (p % 13000 === 7000 && n < 70) treno.push(`stazione, ${p + 500}, 8, 400, 0, 0, 0, 0,0,0, 0,0,0, 30, ${8 + Math.floor(n / 6)}, ${(n % 6) * 10}, 0, STAZIONE ${n}`);
+  }
+  return { linea: linea.join('\n') + '\n', treno: treno.join('\n') + '\n' };
+}
+
+// Typed at the keyboard into the train run's end: the edit-to-diagnostics
+// times the page measured (performance marks) while it went on.
+async function tempi_digitando(testo) {
+  await page.evaluate(() => {
+    performance.clearMeasures('sb-diagnostiche');
+    const v = window.scenarioPlayground.views.run;
+    v.focus();
+    v.dispatch({ selection: { anchor: v.state.doc.length } });
+  });
+  const t0 = Date.now();
+  // About a fast typist's pace.
+  await page.keyboard.type(testo, { delay: 50 });
+  const digitazione = (Date.now() - t0) / testo.length;
+  await pronta(page);
+  const ms = await page.evaluate(() => performance.getEntriesByName('sb-diagnostiche').map((m) => m.duration));
+  ms.sort((a, b) => a - b);
+  const r = (x) => Math.round(x * 10) / 10;
+  return { checks: ms.length, median_ms: r(ms[Math.floor(ms.length / 2)]), max_ms: r(ms[ms.length - 1]), ms_per_key: r(digitazione) };
+}
+
+test('speed: first diagnostics, and each keystroke at the embedded size and at 1000 km (figures printed)', async () => {
+  misure.prime_diagnostiche_mark_ms = await page.evaluate(() =>
+    Math.round(performance.getEntriesByName('sb-prime-diagnostiche')[0].startTime));
+  const esempio = await page.evaluate(() => ['line', 'run'].map((k) => window.scenarioPlayground.views[k].state.doc.toString()));
+  misure.battute_105_km = await tempi_digitando('\n; typed key by key');
+  const grande = scenario_1000_km();
+  await metti('line', grande.linea);
+  await metti('run', grande.treno);
+  misure.battute_1000_km = await tempi_digitando('\n; typed key by key');
+  misure.diagnostiche_1000_km = (await diagnostiche('line')).length + (await diagnostiche('run')).length;
+  await metti('line', esempio[0]);
+  await metti('run', esempio[1]);
+  assert.ok(misure.battute_1000_km.checks > 0);
+});
+
 test('readable at 200 % zoom: the editors stack and nothing overflows sideways', async () => {
   await page.setViewportSize({ width: 700, height: 500 });
   await page.evaluate(() => { document.body.style.zoom = '2'; });
