@@ -69,6 +69,10 @@ def funzioni_cpp(righe):
             continue
         if re.search(r"\b(if|for|while|switch|catch)\s*\(", firma.split("(")[0] + "("):
             continue
+        # A brace before the first parenthesis opens a value (a table's
+        # entry, "voce{"1", ...}"), not a function's body.
+        if "{" in firma.split("(")[0]:
+            continue
         k = chiusura(righe, i, rientro(righe[j]))
         if k is not None:
             yield j, k, nome_cpp(firma)

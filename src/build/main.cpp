@@ -15,6 +15,25 @@
 
 namespace {
 
+// What the builder says on stderr, where there is one, while it works: that
+// it waits for another build in its folder, and what it did to the folder
+// before the build.
+void annunci_su_stderr(build::ambiente& amb) {
+  amb.in_attesa = [&amb](const std::string& chi) {
+    std::cerr << amb.titolo << ": waiting for another build in "
+              << model::per_terminale(amb.cartella) << " to finish"
+              << (chi.empty() ? "" : " (held by " + model::per_terminale(chi) + ")") << "\n"
+              << std::flush;
+  };
+  // What it did to the folder before the build (a replace an interrupted run
+  // left finished, leftovers removed) is no error: said on stderr, where
+  // there is one, never in a message box.
+  amb.avviso = [&amb](const std::string& frase) {
+    std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n"
+              << std::flush;
+  };
+}
+
 int esegui(int argc, char** argv, platform::file_system& fs, platform::finestra_sistema& finestra,
            std::string& titolo) {
   build::lettura_pacco pacco = build::leggi_pacco(fs, platform::percorso_eseguibile());
@@ -50,19 +69,7 @@ int esegui(int argc, char** argv, platform::file_system& fs, platform::finestra_
 
   build::ambiente amb{fs, finestra, platform::cartella_eseguibile()};
   amb.titolo = titolo;
-  amb.in_attesa = [&amb](const std::string& chi) {
-    std::cerr << amb.titolo << ": waiting for another build in "
-              << model::per_terminale(amb.cartella) << " to finish"
-              << (chi.empty() ? "" : " (held by " + model::per_terminale(chi) + ")") << "\n"
-              << std::flush;
-  };
-  // What it did to the folder before the build (a replace an interrupted run
-  // left finished, leftovers removed) is no error: said on stderr, where
-  // there is one, never in a message box.
-  amb.avviso = [&amb](const std::string& frase) {
-    std::cerr << amb.titolo << ": " << model::per_terminale(amb.cartella) << ": " << frase << "\n"
-              << std::flush;
-  };
+  annunci_su_stderr(amb);
   model::stato_build s;
   s.registro.attivo = false;  // the builder shows no diagnostic: none is recorded
   build::esito e = portato ? build::form_load(s, amb, pacco.scenario) : build::form_load(s, amb);

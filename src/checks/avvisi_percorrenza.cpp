@@ -67,16 +67,45 @@ std::vector<long double> tempi_minimi(const lettura& l, const model::stato_build
   return somma;
 }
 
+// A stop of the train run as the timetable bound sets them side by side.
+struct fermata {
+  std::size_t riga;
+  std::int64_t t;      // seconds, counted from the first stop's day
+  std::int64_t cella;  // its stop cell
+};
+
+// W20 at the stop of row `ri` (time `t`, `previsto` seconds
+// after the stop before, `q`), which needs at least `minimo` seconds.
+model::diagnostica orario_stretto(const lettura& l, std::size_t ri, const valori_riga& v,
+                                  std::int64_t t, std::int64_t previsto, const fermata& q,
+                                  std::int64_t cella, long double minimo) {
+  const auto almeno = static_cast<std::int64_t>(std::ceil(minimo - margine));
+  const riga_letta r = l.righe[ri], rq = l.righe[q.riga];
+  auto d =
+      avviso(model::w_orario_stretto, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
+             r.item[item_ore].dove,
+             "stop " + nome_stazione(l, r) + " at " + orario(t) + " leaves " + orario(previsto) +
+                 " from " + nome_stazione(l, rq) + " at " + orario(q.t % giorno) +
+                 ", but the train needs at least " + orario(almeno) + " between them");
+  d.posizione = v[0];
+  nota(d,
+       "the stop before is on line " + std::to_string(linea_num(l, rq.item[item_ore].dove.inizio)),
+       &l, rq.item[item_ore].dove);
+  nota(d, "the least running time: the " + std::to_string((cella - q.cella - 1) * 50) +
+              " m between the two stop cells, each cell at its speed limit (at a slowdown's "
+              "speed within one), with "
+              "no time to speed up, brake or stand");
+  aiuto(d, "give the stop a time at least " + orario(almeno) +
+               " after the stop before, or check the stations' "
+               "positions and the speed limits");
+  return d;
+}
+
 }  // namespace
 
 void avvisi_percorrenza(const lettura& l, const model::stato_build& s,
                         std::vector<model::diagnostica>& out) {
   if (!s.celle.esiste()) return;
-  struct fermata {
-    std::size_t riga;
-    std::int64_t t;      // seconds, counted from the first stop's day
-    std::int64_t cella;  // its stop cell
-  };
   std::optional<fermata> prima;
   std::vector<long double> somma;
   std::int64_t giorni = 0;
@@ -108,27 +137,7 @@ void avvisi_percorrenza(const lettura& l, const model::stato_build& s,
         somma[static_cast<std::size_t>(cella)] - somma[static_cast<std::size_t>(q.cella) + 1];
     const std::int64_t previsto = adesso - q.t;
     if (static_cast<long double>(previsto) >= minimo - margine) continue;
-    const auto almeno = static_cast<std::int64_t>(std::ceil(minimo - margine));
-    const riga_letta r = l.righe[ri], rq = l.righe[q.riga];
-    auto d =
-        avviso(model::w_orario_stretto, l, riga_da(l, l.esaminati[r.esame].dove.inizio),
-               r.item[item_ore].dove,
-               "stop " + nome_stazione(l, r) + " at " + orario(t) + " leaves " + orario(previsto) +
-                   " from " + nome_stazione(l, rq) + " at " + orario(q.t % giorno) +
-                   ", but the train needs at least " + orario(almeno) + " between them");
-    d.posizione = v[0];
-    nota(
-        d,
-        "the stop before is on line " + std::to_string(linea_num(l, rq.item[item_ore].dove.inizio)),
-        &l, rq.item[item_ore].dove);
-    nota(d, "the least running time: the " + std::to_string((cella - q.cella - 1) * 50) +
-                " m between the two stop cells, each cell at its speed limit (at a slowdown's "
-                "speed within one), with "
-                "no time to speed up, brake or stand");
-    aiuto(d, "give the stop a time at least " + orario(almeno) +
-                 " after the stop before, or check the stations' "
-                 "positions and the speed limits");
-    out.push_back(std::move(d));
+    out.push_back(orario_stretto(l, ri, v, t, previsto, q, cella, minimo));
   }
 }
 

@@ -19,6 +19,61 @@ void in(model::voce_stazione& v, const riferimento& r) {
   v.valore3 = r.f;
 }
 
+// Slots 81 to 83 by decreasing position; the greatest must be strictly
+// greatest, or all stay 0.
+void per_posizione(const riferimento& T, const riferimento& D, const riferimento& U,
+                   riferimento& s81, riferimento& s82, riferimento& s83) {
+  if (T.p > D.p && T.p > U.p) {
+    s81 = T;
+    if (D.p > U.p) {
+      s82 = D;
+      s83 = U;
+    } else {
+      s82 = U;
+      s83 = D;
+    }
+  } else if (D.p > T.p && D.p > U.p) {
+    s81 = D;
+    if (T.p > U.p) {
+      s82 = T;
+      s83 = U;
+    } else {
+      s82 = U;
+      s83 = T;
+    }
+  } else if (U.p > T.p && U.p > D.p) {
+    s81 = U;
+    if (T.p > D.p) {
+      s82 = T;
+      s83 = D;
+    } else {
+      s82 = D;
+      s83 = T;
+    }
+  }
+}
+
+// Slots 81 to 83 by kilometric value, where no position is given: the last
+// test that holds decides.
+void per_valore(const riferimento& T, const riferimento& D, const riferimento& U, riferimento& s81,
+                riferimento& s82, riferimento& s83) {
+  if (T.k > 0) {
+    s81 = T;
+    s82 = D;
+    s83 = U;
+  }
+  if (D.k > 0) {
+    s81 = D;
+    s82 = T;
+    s83 = U;
+  }
+  if (U.k > 0) {
+    s81 = U;
+    s82 = D;
+    s83 = T;
+  }
+}
+
 }  // namespace
 
 void progressive_ordina(model::tabella_stazioni& tab, std::array<int, 3>* origine) {
@@ -29,52 +84,9 @@ void progressive_ordina(model::tabella_stazioni& tab, std::array<int, 3>* origin
 
   std::int64_t somma = static_cast<std::int64_t>(T.p) + D.p + U.p;
   if (somma != 0) {
-    // By decreasing position; the greatest must be strictly greatest.
-    if (T.p > D.p && T.p > U.p) {
-      s81 = T;
-      if (D.p > U.p) {
-        s82 = D;
-        s83 = U;
-      } else {
-        s82 = U;
-        s83 = D;
-      }
-    } else if (D.p > T.p && D.p > U.p) {
-      s81 = D;
-      if (T.p > U.p) {
-        s82 = T;
-        s83 = U;
-      } else {
-        s82 = U;
-        s83 = T;
-      }
-    } else if (U.p > T.p && U.p > D.p) {
-      s81 = U;
-      if (T.p > D.p) {
-        s82 = T;
-        s83 = D;
-      } else {
-        s82 = D;
-        s83 = T;
-      }
-    }
+    per_posizione(T, D, U, s81, s82, s83);
   } else {
-    // By kilometric value: the last test that holds decides.
-    if (T.k > 0) {
-      s81 = T;
-      s82 = D;
-      s83 = U;
-    }
-    if (D.k > 0) {
-      s81 = D;
-      s82 = T;
-      s83 = U;
-    }
-    if (U.k > 0) {
-      s81 = U;
-      s82 = D;
-      s83 = T;
-    }
+    per_valore(T, D, U, s81, s82, s83);
   }
   // K + 100 wraps in 32 bits.
   for (riferimento* r : {&s81, &s82, &s83}) {
