@@ -616,7 +616,7 @@ TEST(Codici, GliStatiDiUscitaSeguonoLaTabella) {
   EXPECT_EQ(readme.substr(inizio, fine - inizio), out)
       << "README.md's exit statuses differ from the table: run scripts/update-codes.sh";
   for (const std::string verbo : {"build", "example", "compile", "check", "explain", "dump", "plot",
-                                  "lsp", "pack", "import", "export", "compare"}) {
+                                  "lsp", "pack", "card", "import", "export", "compare"}) {
     std::string aiuto;
     ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {verbo, "--help"}, &aiuto), 0) << verbo;
     const std::string righe = build::righe_uscita(verbo);

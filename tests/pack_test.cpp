@@ -462,4 +462,95 @@ TEST(Scheda, PackMostraGliAvvisiEImpacchetta) {
   EXPECT_TRUE(fs::exists(d.path() / "uscita" / "R90001"));
 }
 
+// --- the timetable card written from the train run ----------------------------
+
+// The card `card` writes beside the embedded scenario's run agrees with it
+// (no W17), in the documents' line ends, under the run's NAME_CODE.
+TEST(Carta, DallaCorsaIncorporataNessunAvviso) {
+  const build::scenario_portato emb = build::scenario_incorporato();
+  prova::cartella_temporanea d;
+  const fs::path corsa = d.path() / "LORVENA-CASTIRO _R47093-.txt";
+  prova::scrivi_file(corsa, emb.treno);
+  std::string out, err;
+  ASSERT_EQ(esegui(tool, {"card", "--run", corsa.string()}, &out, &err), 0) << err;
+  const fs::path carta = d.path() / "LORVENA-CASTIRO _R47093_scheda_treno.txt";
+  EXPECT_EQ(out, "wrote " + carta.string() + "\n");
+  const std::string scheda = prova::leggi_file(carta);
+  EXPECT_TRUE(avvisi_della_scheda(emb.treno, scheda).empty()) << scheda;
+  std::string senza_crlf = scheda;
+  for (std::size_t p; (p = senza_crlf.find("\r\n")) != std::string::npos;) senza_crlf.erase(p, 2);
+  EXPECT_EQ(senza_crlf.find_first_of("\r\n"), std::string::npos) << "CR LF line ends only";
+  EXPECT_NE(scheda.find("|12:40     12:41 |"), std::string::npos) << "arrival, then departure";
+  EXPECT_NE(scheda.find("|          12:30 |"), std::string::npos) << "the first departure";
+  EXPECT_NE(scheda.find("|14:32           |"), std::string::npos) << "the last arrival";
+}
+
+// Names with Windows-1252 letters stay the run's bytes; a station passed is
+// on the card with no time, and a stop of 90 s arrives the minute before.
+TEST(Carta, StazionePassataENomiConAccenti) {
+  const std::string treno =
+      "[generale]\r\n"
+      "orologio, 7, 0, 0\r\n"
+      "[stazioni]\r\n"
+      "stazione,     0, 8, 400, 1,0,0, 0,0,0, 0,0,0,  1,  7, 5, 0, Citt\xE0 Alta\r\n"
+      "stazione,  4250, 4, 200, 0,0,0, 0,0,0, 0,0,0,  0,  0, 0, 0, Ponte \xABVecchio\xBB\r\n"
+      "stazione,  9000, 4, 200, 0,0,0, 0,0,0, 0,0,0, 90,  7,14,30, \xC8ze|Nord\r\n"
+      "stazione, 12000,22, 400, 0,0,0, 0,0,0, 0,0,0, 60,  7,21, 0, Fin\xE9\r\n"
+      "[fine]\r\n";
+  prova::cartella_temporanea d;
+  const fs::path corsa = d.path() / "corsa.txt", carta = d.path() / "carta.txt";
+  prova::scrivi_file(corsa, treno);
+  std::string err;
+  EXPECT_EQ(esegui(tool, {"card", "--run", corsa.string()}, nullptr, &err), 64);
+  EXPECT_NE(err.find("name the card with --out"), std::string::npos) << err;
+  ASSERT_EQ(esegui(tool, {"card", "--run", corsa.string(), "--out", carta.string()}, nullptr, &err),
+            0)
+      << err;
+  EXPECT_NE(err.find("written as '/'"), std::string::npos) << err;
+  const std::string scheda = prova::leggi_file(carta);
+  EXPECT_NE(scheda.find("|   0+000  |     | Citt\xE0 Alta                 |           7:05 |"),
+            std::string::npos)
+      << scheda;
+  EXPECT_NE(scheda.find("|   4+250  |     | Ponte \xABVecchio\xBB            |                |"),
+            std::string::npos)
+      << scheda;
+  EXPECT_NE(scheda.find("| \xC8ze/Nord                   | 7:13      7:14 |"), std::string::npos)
+      << scheda;
+  EXPECT_NE(scheda.find("| Fin\xE9                       | 7:21           |"), std::string::npos)
+      << scheda;
+  // The station whose name held a bar is the only difference.
+  std::size_t avvisi = 0;
+  for (const model::diagnostica& v : avvisi_della_scheda(treno, scheda)) {
+    ++avvisi;
+    EXPECT_NE(v.messaggio.find("Nord"), std::string::npos) << v.messaggio;
+  }
+  EXPECT_EQ(avvisi, 2u);
+  EXPECT_TRUE(avvisi_della_scheda(sostituisci(treno, "|", "-"),
+                                  sostituisci(scheda, "\xC8ze/Nord", "\xC8ze-Nord"))
+                  .empty());
+}
+
+// A card that is there already is kept unless --force is given.
+TEST(Carta, UnaSchedaEsistenteRestaSenzaForce) {
+  const build::scenario_portato emb = build::scenario_incorporato();
+  prova::cartella_temporanea d;
+  const fs::path corsa = d.path() / "VALLE_R7-.txt", carta = d.path() / "VALLE_R7_scheda_treno.txt";
+  prova::scrivi_file(corsa, emb.treno);
+  prova::scrivi_file(carta, "la mia scheda\r\n");
+  std::string err;
+  EXPECT_EQ(esegui(tool, {"card", "--run", corsa.string()}, nullptr, &err), 73);
+  EXPECT_NE(err.find("--force"), std::string::npos) << err;
+  EXPECT_EQ(prova::leggi_file(carta), "la mia scheda\r\n");
+  ASSERT_EQ(esegui(tool, {"card", "--run", corsa.string(), "--force"}, nullptr, &err), 0) << err;
+  EXPECT_NE(prova::leggi_file(carta).find("TRENO R7"), std::string::npos);
+  EXPECT_EQ(contenuto(d.path()),
+            (std::vector<std::string>{"VALLE_R7-.txt", "VALLE_R7_scheda_treno.txt"}))
+      << "no temporary left";
+  EXPECT_EQ(esegui(tool,
+                   {"card", "--run", (d.path() / "nessuna-.txt").string(), "--out",
+                    (d.path() / "x.txt").string()},
+                   nullptr, &err),
+            66);
+}
+
 }  // namespace

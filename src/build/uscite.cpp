@@ -71,7 +71,8 @@ constexpr voce_uscita voci[] = {
     {uscita_memoria,
      "the system gave no more memory; the run stopped and left no file half-written"},
     {uscita_scrittura,
-     "the picture cannot be written, or something other than a file or a link is at `--out`; or "
+     "the picture or the timetable card (`card`) cannot be written, or a card is there already "
+     "and `--force` is not given, or something other than a file or a link is at `--out`; or "
      "standard "
      "output could not be written (a closed pipe, a full disk) by a run that otherwise succeeded"},
 };
@@ -169,6 +170,14 @@ constexpr uscita_di uscite[] = {
     {"pack", uscita_memoria, memoria},
     {"pack", uscita_scrittura, stdout_perso},
 
+    {"card", uscita_ok, "written"},
+    {"card", uscita_uso, riga_uso},
+    {"card", uscita_ingresso, "the train run cannot be read"},
+    {"card", uscita_memoria, memoria},
+    {"card", uscita_scrittura,
+     "the card cannot be written, or one is there already and --force is not given (nothing "
+     "written); or standard output was lost"},
+
     {"import", uscita_ok, "written"},
     {"import", uscita_con_codice, "written, but the check of the pair found an error"},
     {"import", uscita_errore_file, "a text could not be written"},
@@ -200,9 +209,9 @@ constexpr uscita_di uscite[] = {
 };
 
 // The verbs of scenario-tool, as the README's table counts "every verb".
-constexpr std::array<std::string_view, 13> verbi = {
-    "build", "example", "compile", "check",  "explain", "dump",   "plot",
-    "lsp",   "pack",    "import",  "export", "compare", "version"};
+constexpr std::array<std::string_view, 14> verbi = {
+    "build", "example", "compile", "check",  "explain", "dump",    "plot",
+    "lsp",   "pack",    "card",    "import", "export",  "compare", "version"};
 
 bool da(std::string_view chi, int stato) {
   return std::any_of(std::begin(uscite), std::end(uscite),

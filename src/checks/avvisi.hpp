@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -101,5 +103,20 @@ std::vector<luogo_scheda> luoghi_scheda(std::string_view scheda);
 // A place's name as the card and the train run are compared: runs of blanks
 // as one, none at the ends, case left aside.
 std::string nome_confrontato(std::string_view nome);
+
+// A station row of a train run as the timetable card shows it: its name as
+// the row writes it (blanks around it left out), its route position, its
+// stop value and, for a stop, its time (the departure; the arrival at the
+// last station). A row whose time the card check takes for none (0:00:00,
+// or hours or minutes it cannot show) is a station passed.
+struct stazione_della_corsa {
+  std::string nome;  // Windows-1252 bytes
+  std::int64_t posizione = 0, sosta = 0;
+  bool ferma = false;
+  int ore = 0, minuti = 0, secondi = 0;  // when it stops
+};
+// The stations of the train run (Windows-1252 bytes), in the order of its
+// rows, read as the card check reads them.
+std::vector<stazione_della_corsa> stazioni_della_corsa(std::string_view treno);
 
 }  // namespace checks

@@ -124,23 +124,37 @@ struct stazione_treno {
   model::intervallo dove;     // the name item
 };
 
+// A station row's time as the card shows it: none for 0:00:00 (a station
+// passed), nor for hours or minutes a card's "h:mm" cannot hold.
+std::optional<orario> ora_della_riga(const riga_letta& r) {
+  const std::int64_t h = r.item[13].valore, m = r.item[14].valore, sec = r.item[15].valore;
+  if ((h == 0 && m == 0 && sec == 0) || h < 0 || h >= 100 || m < 0 || m >= 60) return std::nullopt;
+  orario o;
+  o.ore = static_cast<int>(h);
+  o.minuti = static_cast<int>(m);
+  return o;
+}
+
+bool riga_di_stazione(const riga_letta& r) {
+  return r.g == genere::stazione && !r.tronca && r.item.size() >= 17;
+}
+
+// Where a station row's name stands, blanks around it left out.
+model::intervallo nome_della_riga(const lettura& l, const riga_letta& r) {
+  return spoglia(l.byte, r.item[16].dove);
+}
+
 std::vector<stazione_treno> stazioni_treno(const lettura& l) {
   std::vector<stazione_treno> v;
   for (const riga_letta& r : l.righe) {
-    if (r.g != genere::stazione || r.tronca || r.item.size() < 17) continue;
+    if (!riga_di_stazione(r)) continue;
     stazione_treno s;
-    const model::intervallo nome = spoglia(l.byte, r.item[16].dove);
+    const model::intervallo nome = nome_della_riga(l, r);
     s.scritto = l.byte.substr(nome.inizio, nome.fine - nome.inizio);
     s.nome = normale(s.scritto);
     s.dove = nome;
     s.riga = linea_num(l, l.esaminati[r.esame].dove.inizio);
-    const std::int64_t h = r.item[13].valore, m = r.item[14].valore, sec = r.item[15].valore;
-    if ((h != 0 || m != 0 || sec != 0) && h >= 0 && h < 100 && m >= 0 && m < 60) {
-      orario o;
-      o.ore = static_cast<int>(h);
-      o.minuti = static_cast<int>(m);
-      s.ora = o;
-    }
+    s.ora = ora_della_riga(r);
     v.push_back(std::move(s));
   }
   return v;
@@ -247,19 +261,47 @@ void fermate_della_corsa(const lettura& carta, const lettura& corsa,
   }
 }
 
-}  // namespace
-
-void avvisi_scheda(std::string_view treno, std::string_view scheda,
-                   std::vector<model::diagnostica>& out) {
-  // The train run compiled in the check's reading against a line description
-  // of the longest route, so that every row of it is read and recorded.
-  model::stato_build s;
+// The train run compiled in the check's reading against a line description
+// of the longest route, so that every row of it is read and recorded.
+void leggi_corsa_sola(model::stato_build& s, std::string_view treno) {
   s.registro.riprendi = true;
   reader::testi_scenario testi;
   testi.linea = {true, true, "[generale]\r\nlunghezza percorso, 1000000\r\n[curve]\r\n", false};
   testi.treno = {true, true, std::string(treno), false};
   build::compila(s, 0, testi);
+}
+
+}  // namespace
+
+void avvisi_scheda(std::string_view treno, std::string_view scheda,
+                   std::vector<model::diagnostica>& out) {
+  model::stato_build s;
+  leggi_corsa_sola(s, treno);
   avvisi_scheda(s.registro.lettura_treno, treno, scheda, out);
+}
+
+std::vector<stazione_della_corsa> stazioni_della_corsa(std::string_view treno) {
+  model::stato_build s;
+  leggi_corsa_sola(s, treno);
+  const linee_testo linee(treno);
+  const lettura corsa(model::testo_sorgente::treno, treno, linee, s.registro.lettura_treno);
+  std::vector<stazione_della_corsa> v;
+  for (const riga_letta& r : corsa.righe) {
+    if (!riga_di_stazione(r)) continue;
+    const model::intervallo nome = nome_della_riga(corsa, r);
+    stazione_della_corsa st;
+    st.nome = corsa.byte.substr(nome.inizio, nome.fine - nome.inizio);
+    st.posizione = r.item[0].valore;
+    st.sosta = r.item[12].valore;
+    if (const auto o = ora_della_riga(r)) {
+      st.ferma = true;
+      st.ore = o->ore;
+      st.minuti = o->minuti;
+      st.secondi = static_cast<int>(std::clamp<std::int64_t>(r.item[15].valore, 0, 59));
+    }
+    v.push_back(std::move(st));
+  }
+  return v;
 }
 
 void avvisi_scheda(const model::lettura_registrata& letta, std::string_view treno,

@@ -30,6 +30,7 @@ constexpr std::string_view uso_generale =
     "  plot      draw a compiled scenario as an SVG picture\n"
     "  lsp       language server for editors, on standard input and output\n"
     "  pack      make a scenario into its own one-shot builder, for Linux or Windows\n"
+    "  card      write the timetable card from a train run\n"
     "  import    build a line description and a train run from a GPS track or a map's line\n"
     "  compare   measure how far a line description's plan lies from a real track\n"
     "  export    write a line description's plan on the map (GeoJSON, GPX, KML)\n"

@@ -60,6 +60,9 @@ int verbi_controllo(const std::string& verbo, std::span<const std::string> args,
 // `pack`: a scenario made into its own builder.
 int verbo_pack(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
+// `card`: the timetable card written from the train run.
+int verbo_card(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
 // `lsp`: the language server on standard input and output. The server lives
 // in src/lsp/ (verbo.cpp), over the tool's pieces it uses; the verb table
 // names it here so that the tool includes nothing of it.

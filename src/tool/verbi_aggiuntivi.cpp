@@ -12,6 +12,7 @@ int verbi_aggiuntivi(const std::string& verbo, std::span<const std::string> args
   if (int r = verbi_controllo(verbo, args, out, err); r >= 0) return r;
   if (verbo == "lsp") return verbo_lsp(args, out, err);
   if (verbo == "pack") return verbo_pack(args, out, err);
+  if (verbo == "card") return verbo_card(args, out, err);
   if (verbo == "import") return verbo_import(args, out, err);
   if (verbo == "compare") return verbo_compare(args, out, err);
   if (verbo == "export") return verbo_export(args, out, err);
