@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "build/pacco.hpp"
 #include "support/fixture.hpp"
 #include "tool/correggi.hpp"
 
@@ -271,6 +272,43 @@ TEST(CheckFix, ProposteEsatteApplicate) {
   atteso.replace(atteso.find("71+500"), 6, "1500");
   atteso.replace(atteso.find("3520"), 4, "3500");
   EXPECT_EQ(prova::leggi_file(d.path() / "corsa.txt"), atteso);
+}
+
+// A time written as one item ("h:mm:ss" or "h:mm") where a row takes hours,
+// minutes and seconds becomes its three items, and the run checks clean; an
+// item that is no time of day gets no edit.
+TEST(CheckFix, OraInUnSoloItem) {
+  const build::scenario_portato emb = build::scenario_incorporato();
+  const struct {
+    const char* nome;
+    std::string da, scritto, corretto;  // the row as it was, as written, as fixed
+  } casi[] = {
+      {"clock", "orologio,    12              29            30 ", "orologio,    12:29:30",
+       "orologio,    12, 29, 30"},
+      {"station h:mm:ss", "60,  12,41, 0, COLLEGNO", "60,  12:41:00, COLLEGNO",
+       "60,  12, 41, 0, COLLEGNO"},
+      {"station h:mm", "60,  13, 5, 0, S AMBROGIO", "60,  13:05, S AMBROGIO",
+       "60,  13, 5, 0, S AMBROGIO"},
+      {"minutes past 59", "60,  13, 5, 0, S AMBROGIO", "60,  13:75, S AMBROGIO", ""},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.nome);
+    prova::cartella_temporanea d;
+    std::string corsa = emb.treno;
+    const std::size_t p = corsa.find(c.da);
+    ASSERT_NE(p, std::string::npos);
+    corsa.replace(p, c.da.size(), c.scritto);
+    prova::scrivi_file(d.path() / "linea.txt", emb.linea);
+    prova::scrivi_file(d.path() / "corsa.txt", corsa);
+    std::string so, se;
+    const int uscita =
+        prova::esegui(SB_TOOL_PATH, {"check", "--line", "linea.txt", "--run", "corsa.txt", "--fix"},
+                      &so, &se, d.str());
+    std::string atteso = corsa;
+    if (!c.corretto.empty()) atteso.replace(p, c.scritto.size(), c.corretto);
+    EXPECT_EQ(uscita, c.corretto.empty() ? 1 : 0) << se;
+    EXPECT_EQ(prova::leggi_file(d.path() / "corsa.txt"), atteso);
+  }
 }
 
 }  // namespace

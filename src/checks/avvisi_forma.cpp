@@ -112,6 +112,26 @@ std::string_view perche(const numero_scritto& n) {
 }
 
 // A position or a length: a field the texts give in metres.
+// "h, m, s" of a time written "h:mm" or "h:mm:ss" (one or two digits of
+// hours), leading zeros left out; nothing for any other item.
+std::optional<std::string> parti_ora(std::string_view t) {
+  std::string v;
+  std::size_t parti = 0, i = 0;
+  while (i <= t.size()) {
+    std::size_t j = t.find(':', i);
+    if (j == std::string_view::npos) j = t.size();
+    const std::string_view p = t.substr(i, j - i);
+    const bool larga = parti == 0 ? (p.size() == 1 || p.size() == 2) : p.size() == 2;
+    if (!larga || p[0] == '-' || !intero_semplice(p) || ++parti > 3) return std::nullopt;
+    if (parti > 1 && (p[0] - '0') * 10 + (p[1] - '0') > 59) return std::nullopt;
+    const std::string_view cifre = p.size() == 2 && p[0] == '0' ? p.substr(1) : p;
+    v += (parti > 1 ? ", " : "") + std::string(cifre);
+    i = j + 1;
+  }
+  if (parti < 2) return std::nullopt;
+  return parti == 2 ? v + ", 0" : v;
+}
+
 bool in_metri(std::string_view campo) {
   return campo.ends_with("position") || campo.ends_with("length") || campo == "start";
 }
@@ -540,8 +560,25 @@ struct forma {
     else
       aiuto(d, "the row takes " + std::to_string(n) +
                    " items after its keyword: " + elenco_campi(r.g));
+    ora_in_un_item(d, r, dati);
     d.seguito = inghiottite(ln, r.dopo);
     emetti(std::move(d), ln);
+  }
+
+  // A time written "h:mm" or "h:mm:ss" in the hours item of a row that takes
+  // hours, minutes and seconds as three items: the three items it means.
+  void ora_in_un_item(model::diagnostica& d, const riga_letta& r, std::size_t dati) {
+    for (std::size_t k = 0; k + 2 < descrivi(r.g).letture.size() && k < dati; ++k) {
+      if (campo(r.g, k) != "hours"sv || campo(r.g, k + 1) != "minutes"sv ||
+          campo(r.g, k + 2) != "seconds"sv)
+        continue;
+      const model::intervallo dove = visibile(r.item[k].dove);
+      const auto parti = parti_ora(testo(dove));
+      if (!parti) return;
+      nota(d, cita(testo(dove)) + " is a time written as one item", &l, dove);
+      aiuto(d, "write it as the row's three items hours, minutes, seconds: '" + *parti + "'");
+      return;
+    }
   }
 
   // The lines after line `ln` that a row read on into, up to the end of the

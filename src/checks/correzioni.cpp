@@ -93,9 +93,20 @@ std::optional<correzione> correzione_di(const model::diagnostica& d, std::string
   // A place outside the text given is of another text.
   if (d.item.fine > testo.size() || d.riga.inizio > testo.size()) return std::nullopt;
   const std::string_view item = dentro(testo, d.item.inizio, d.item.fine);
+  // The last note that points into this text: a help may name an edit there.
+  std::optional<model::intervallo> luogo;
   for (const model::nota_diagnostica& n : d.note) {
+    if (!n.aiuto && n.dove == d.testo && n.item.fine <= testo.size() && !n.item.vuoto())
+      luogo = n.item;
     if (!n.aiuto) continue;
     const std::string_view h = n.testo;
+    // A time written as one item: its three items in its place.
+    if (const std::size_t p = h.find("three items hours, minutes, seconds: '");
+        p != std::string::npos && luogo && h.back() == '\'') {
+      const std::string_view ora = h.substr(p + 38, h.size() - p - 39);
+      return correzione{"Write the time as three items", luogo->inizio, luogo->fine,
+                        std::string(ora)};
+    }
     if (h.find("did you mean ") != std::string::npos) {
       if (auto k = proposta_di(d, h, item)) return k;
       continue;
