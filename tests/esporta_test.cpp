@@ -140,6 +140,21 @@ TEST(Esporta, CartellaSenzaPacchetto) {
   fs::resize_file(rotto / "LORVENA-CASTIRO _R47093.sim", 100);
   fs::copy(pacchetto, senza_piano);
   fs::remove(senza_piano / "LORVENA-CASTIRO _linea.dat");
+  // Two packages: one is chosen by --name and --code, as for plot.
+  const fs::path due = d.path() / "due";
+  fs::copy(pacchetto, due);
+  const std::string dati = SB_TESTDATA;
+  ASSERT_EQ(prova::esegui(SB_TOOL_PATH, {"compile", "--line", dati + "/piccola_linea.txt", "--run",
+                                         dati + "/piccola_corsa.txt", "--out", due.string(),
+                                         "--name", "MONTE", "--code", "X1"}),
+            0);
+  std::string out;
+  EXPECT_EQ(prova::esegui(SB_TOOL_PATH,
+                          {"export", "--dir", due.string(), "--name", "MONTE", "--code", "X1",
+                           "--anchor", ancora, "--format", "gpx", "--out", "-"},
+                          &out),
+            0);
+  EXPECT_NE(out.find("<name>MONTE_X1</name>"), std::string::npos) << out;
   struct caso {
     std::vector<std::string> args;
     int uscita;
@@ -152,6 +167,9 @@ TEST(Esporta, CartellaSenzaPacchetto) {
       {{"--dir", rotto.string()}, 65, "LORVENA-CASTIRO _R47093.sim: offset "},
       {{"--dir", senza_piano.string()}, 66, "LORVENA-CASTIRO _linea.dat"},
       {{"--dir", p, "--name", "ALTRO"}, 66, "ALTRO_R47093.sim"},
+      {{"--dir", due.string()},
+       64,
+       " holds 2 packages: give --name and --code of the one to export"},
       {{"--dir", p, "--line", "x.txt"}, 64, "give --dir or --line, not both"},
       {{"--line", "x.txt", "--code", "R1"}, 64, "--code goes with --dir"},
   };
