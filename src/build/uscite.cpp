@@ -41,7 +41,7 @@ constexpr voce_uscita voci[] = {
     {uscita_uso,
      "bad command line: unknown verb or option, any argument of a builder but `--version` (nothing "
      "written), a missing option, a file name `dump` cannot tell the kind "
-     "of, a folder of several packages for `plot` without `--name` and `--code`, or a "
+     "of, a folder of several packages for `plot` or `export` without `--name` and `--code`, or a "
      "`--name`/`--code` "
      "that is a path, holds a character Windows-1252 lacks, makes a file name longer than 255 "
      "bytes, or makes "
@@ -190,8 +190,10 @@ constexpr uscita_di uscite[] = {
 
     {"export", uscita_ok, "written"},
     {"export", uscita_uso, riga_uso},
-    {"export", uscita_dati, "the line does not compile"},
-    {"export", uscita_ingresso, "it cannot be read"},
+    {"export", uscita_dati,
+     "the line does not compile, or a package's file does not have its layout"},
+    {"export", uscita_ingresso,
+     "it cannot be read, or a run replacing the package held it past --wait"},
     {"export", uscita_memoria, memoria},
     {"export", uscita_scrittura, "the file cannot be written"},
 

@@ -20,6 +20,15 @@ std::string gradi(double v) {
 // last bits of its maths library's results.
 double come_scritto(double v) { return std::strtod(gradi(v).c_str(), nullptr); }
 
+// A property's value: a whole number as a JSON number, anything else as text.
+nlohmann::json valore_json(const std::string& v) {
+  const std::size_t cifre = v.rfind('-', 0) == 0 ? 1 : 0;
+  if (v.size() > cifre && v.size() <= 10 &&
+      v.find_first_not_of("0123456789", cifre) == std::string::npos)
+    return std::stoll(v);
+  return v;
+}
+
 std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& linea,
                        const std::vector<segno_mappa>& segni) {
   nlohmann::json coord = nlohmann::json::array();
@@ -30,7 +39,7 @@ std::string in_geojson(const std::string& nome, const std::vector<punto_mappa>& 
                       {"geometry", {{"type", "LineString"}, {"coordinates", coord}}}});
   for (const segno_mappa& s : segni) {
     nlohmann::json p = {{"name", s.nome}, {"kind", s.tipo}, {"route_metre", s.metro}};
-    for (const auto& [k, v] : s.proprieta) p[k] = v;
+    for (const auto& [k, v] : s.proprieta) p[k] = valore_json(v);
     features.push_back({{"type", "Feature"},
                         {"properties", p},
                         {"geometry",
@@ -109,6 +118,13 @@ std::string in_kml(const std::string& nome, const std::vector<punto_mappa>& line
 }
 
 }  // namespace
+
+std::optional<formato_esportazione> formato_esportazione_di(std::string_view nome) {
+  if (nome == "geojson") return formato_esportazione::geojson;
+  if (nome == "gpx") return formato_esportazione::gpx;
+  if (nome == "kml") return formato_esportazione::kml;
+  return std::nullopt;
+}
 
 std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a,
                                            std::size_t passo) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,9 @@ struct segno_mappa {
 };
 
 enum class formato_esportazione { geojson, gpx, kml };
+
+// The format a name gives: "geojson", "gpx" or "kml".
+std::optional<formato_esportazione> formato_esportazione_di(std::string_view nome);
 
 // The plan's points on the map (every `passo` metres, and the last).
 std::vector<punto_mappa> linea_sulla_mappa(const std::vector<punto_piano>& piano, const ancora& a,

@@ -5,7 +5,10 @@
 #include <tuple>
 
 #include "build/nomi_file.hpp"
+#include "model/lettura_binari.hpp"
+#include "tool/decodifica.hpp"
 #include "tool/nomi.hpp"
+#include "tool/uscite.hpp"
 
 namespace tool {
 namespace {
@@ -83,6 +86,72 @@ bool pacchetti_in(platform::file_system& fs, const std::string& cartella,
     return std::tie(a.nome, a.codice) < std::tie(b.nome, b.codice);
   });
   return true;
+}
+
+std::optional<errore_pacchetto> scegli_pacchetto(platform::file_system& fs,
+                                                 const std::string& cartella,
+                                                 const std::optional<std::string>& nome_dato,
+                                                 const std::optional<std::string>& codice_dato,
+                                                 const char* azione, std::string& nome,
+                                                 std::string& codice) {
+  const auto& n = nome_dato;
+  const auto& c = codice_dato;
+  if (n && c) {
+    nome = *n, codice = *c;
+    return std::nullopt;
+  }
+  std::vector<nome_e_codice> trovati;
+  platform::errore_file perche;
+  if (!pacchetti_in(fs, cartella, trovati, perche))
+    return errore_pacchetto{uscita_ingresso, per_terminale(perche.testo())};
+  std::erase_if(trovati, [&](const nome_e_codice& p) {
+    return (n && p.nome != *n) || (c && p.codice != *c);
+  });
+  if (trovati.size() == 1) {
+    nome = trovati[0].nome, codice = trovati[0].codice;
+    return std::nullopt;
+  }
+  if (trovati.empty()) {
+    // The embedded scenario's names, as before: reading them says what is missing.
+    nome = n.value_or(std::string(build::nome_predefinito));
+    codice = c.value_or(std::string(build::codice_predefinito));
+    return std::nullopt;
+  }
+  std::string elenco = per_terminale(cartella) + " holds " + std::to_string(trovati.size()) +
+                       " packages: give --name and --code of the one to " + azione;
+  for (const nome_e_codice& p : trovati)
+    elenco +=
+        "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
+  return errore_pacchetto{uscita_uso, elenco};
+}
+
+std::optional<errore_pacchetto> leggi_record_e_celle(platform::file_system& fs,
+                                                     const std::string& cartella,
+                                                     const build::nomi_file& n,
+                                                     model::tabella_stazioni& tabella,
+                                                     model::percorso& celle) {
+  // A file that cannot be opened, or whose reading fails.
+  auto illeggibile = [](const platform::errore_file& e) {
+    return errore_pacchetto{uscita_ingresso, e.testo()};
+  };
+  auto dati = [&](const file_binario& f, const model::errore_formato& e) {
+    if (f.errore()) return illeggibile(*f.errore());
+    return errore_pacchetto{uscita_dati, f.nome() + ": " + e.testo()};
+  };
+  platform::errore_file perche;
+  model::errore_formato e;
+  {
+    auto f = file_binario::apri(fs, platform::unisci(cartella, n.record), perche);
+    if (!f) return illeggibile(perche);
+    model::cursore_byte c(f->flusso(), f->dimensione());
+    // A failed read may cut the file short right after the last record.
+    if (!model::leggi_record(c, tabella, e) || f->errore()) return dati(*f, e);
+  }
+  auto f = file_binario::apri(fs, platform::unisci(cartella, n.celle), perche);
+  if (!f) return illeggibile(perche);
+  model::cursore_byte c(f->flusso(), f->dimensione());
+  if (!model::leggi_celle(c, celle, e)) return dati(*f, e);
+  return std::nullopt;
 }
 
 }  // namespace tool

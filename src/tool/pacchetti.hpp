@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "build/nomi_file.hpp"
+#include "model/percorso.hpp"
+#include "model/stazioni.hpp"
 #include "platform/platform.hpp"
 
 namespace tool {
@@ -29,5 +32,30 @@ std::optional<nome_e_codice> nomi_dai_testi(const std::string& linea, const std:
 // cannot be listed.
 bool pacchetti_in(platform::file_system& fs, const std::string& cartella,
                   std::vector<nome_e_codice>& pacchetti, platform::errore_file& err);
+
+// Why a package could not be chosen or read: the exit status and the
+// message (file names as they are; the caller makes them fit a terminal).
+struct errore_pacchetto {
+  int uscita = 0;
+  std::string testo;
+};
+
+// The package a reader of `cartella` takes: the one `nome` and `codice`
+// name; without them, the only package in the folder that fits the one
+// given, or a list to choose from (`azione` says what the choice is for:
+// "draw", "export"); with none, the embedded scenario's names.
+std::optional<errore_pacchetto> scegli_pacchetto(platform::file_system& fs,
+                                                 const std::string& cartella,
+                                                 const std::optional<std::string>& nome_dato,
+                                                 const std::optional<std::string>& codice_dato,
+                                                 const char* azione, std::string& nome,
+                                                 std::string& codice);
+
+// Reads the package's record file and cell file from `cartella`.
+std::optional<errore_pacchetto> leggi_record_e_celle(platform::file_system& fs,
+                                                     const std::string& cartella,
+                                                     const build::nomi_file& n,
+                                                     model::tabella_stazioni& tabella,
+                                                     model::percorso& celle);
 
 }  // namespace tool

@@ -140,18 +140,13 @@ std::vector<std::int64_t> metri_voluti(const scenario_letto& s) {
   return volute;
 }
 
-struct errore_plot {
-  int uscita = 0;
-  std::string testo;
-};
+using errore_plot = errore_pacchetto;
 
 std::optional<errore_plot> leggi_scenario(platform::file_system& fs, const std::string& cartella,
                                           const std::string& nome, const std::string& codice,
                                           scenario_letto& s) {
   build::nomi_file n = build::nomi(nome, codice);
-  const std::string record = platform::unisci(cartella, n.record),
-                    celle = platform::unisci(cartella, n.celle),
-                    piano_f = platform::unisci(cartella, n.piano);
+  const std::string piano_f = platform::unisci(cartella, n.piano);
 
   // A file that cannot be opened, or whose reading fails.
   auto illeggibile = [](const platform::errore_file& e) {
@@ -162,23 +157,10 @@ std::optional<errore_plot> leggi_scenario(platform::file_system& fs, const std::
     return errore_plot{tool::uscita_dati, f.nome() + ": " + e.testo()};
   };
 
+  if (auto e = leggi_record_e_celle(fs, cartella, n, s.tabella, s.celle)) return e;
+  completa_scenario(s);
   platform::errore_file perche;
   model::errore_formato e;
-  {
-    auto f = file_binario::apri(fs, record, perche);
-    if (!f) return illeggibile(perche);
-    model::cursore_byte c(f->flusso(), f->dimensione());
-    // A failed read may cut the file short right after the last record.
-    if (!model::leggi_record(c, s.tabella, e) || f->errore()) return dati(*f, e);
-  }
-  {
-    auto f = file_binario::apri(fs, celle, perche);
-    if (!f) return illeggibile(perche);
-    model::cursore_byte c(f->flusso(), f->dimensione());
-    if (!model::leggi_celle(c, s.celle, e)) return dati(*f, e);
-  }
-
-  completa_scenario(s);
 
   // Without a plan file only the profile is drawn; anything else at its
   // name (a folder, a file that cannot be read) is refused.
@@ -191,42 +173,6 @@ std::optional<errore_plot> leggi_scenario(platform::file_system& fs, const std::
       !leggi_piano(f->flusso(), f->dimensione(), s.fine, metri_voluti(s), s.pn, e))
     return dati(*f, e);
   return std::nullopt;
-}
-
-// The package to draw: the one --name and --code name; without them, the
-// only package in the folder that fits the one given, or a list to choose
-// from; with none, the embedded scenario's names.
-std::optional<errore_plot> scegli_pacchetto(platform::file_system& fs, const std::string& cartella,
-                                            const opzioni& o, std::string& nome,
-                                            std::string& codice) {
-  const auto n = o.valore("--name"), c = o.valore("--code");
-  if (n && c) {
-    nome = *n, codice = *c;
-    return std::nullopt;
-  }
-  std::vector<nome_e_codice> trovati;
-  platform::errore_file perche;
-  if (!pacchetti_in(fs, cartella, trovati, perche))
-    return errore_plot{tool::uscita_ingresso, per_terminale(perche.testo())};
-  std::erase_if(trovati, [&](const nome_e_codice& p) {
-    return (n && p.nome != *n) || (c && p.codice != *c);
-  });
-  if (trovati.size() == 1) {
-    nome = trovati[0].nome, codice = trovati[0].codice;
-    return std::nullopt;
-  }
-  if (trovati.empty()) {
-    // The embedded scenario's names, as before: reading them says what is missing.
-    nome = n.value_or(std::string(build::nome_predefinito));
-    codice = c.value_or(std::string(build::codice_predefinito));
-    return std::nullopt;
-  }
-  std::string elenco = per_terminale(cartella) + " holds " + std::to_string(trovati.size()) +
-                       " packages: give --name and --code of the one to draw";
-  for (const nome_e_codice& p : trovati)
-    elenco +=
-        "\n  --name \"" + per_terminale(p.nome) + "\" --code \"" + per_terminale(p.codice) + "\"";
-  return errore_plot{tool::uscita_uso, elenco};
 }
 
 }  // namespace
@@ -277,7 +223,8 @@ int verbo_plot(std::span<const std::string> args, platform::file_system& fs, std
     return tool::uscita_ingresso;
   }
   std::string nome, codice;
-  if (auto e = scegli_pacchetto(fs, *dir, o, nome, codice)) {
+  if (auto e = scegli_pacchetto(fs, *dir, o.valore("--name"), o.valore("--code"), "draw", nome,
+                                codice)) {
     err << "scenario-tool plot: " << e->testo << "\n";
     return e->uscita;
   }
